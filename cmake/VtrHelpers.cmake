@@ -1,0 +1,79 @@
+# Project-wide compile settings and helpers for libraries, plug-ins, tests and benchmarks.
+
+add_compile_options(-Wall -Wextra)
+
+if(VTR_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(VTR_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(NOT VTR_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "VTR_SANITIZE must be empty, 'address' or 'thread'")
+endif()
+
+# vtr_library(<name> [STATIC|SHARED] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# One library per subsystem folder; its folder is its public include directory.
+function(vtr_library name)
+  cmake_parse_arguments(A "SHARED" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS;INCLUDES" ${ARGN})
+  if(A_SHARED)
+    add_library(${name} SHARED ${A_SOURCES})
+  else()
+    add_library(${name} STATIC ${A_SOURCES})
+  endif()
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${A_INCLUDES})
+  target_link_libraries(${name} PUBLIC ${A_PUBLIC_LIBS} PRIVATE ${A_PRIVATE_LIBS})
+endfunction()
+
+# vtr_plugin(<name> <kind> SOURCES ... LIBS ...): a Qt plug-in in build/bin/<kind>/.
+function(vtr_plugin name kind)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} MODULE ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  set_target_properties(${name} PROPERTIES
+    PREFIX ""
+    LIBRARY_OUTPUT_DIRECTORY ${VTR_BIN_DIR}/${kind})
+endfunction()
+
+# vtr_test(<name> [TSAN] SOURCES ... LIBS ... [PROPERTIES ...]): one GoogleTest executable per
+# area, built into build/tests/ and run test by test through CTest. TSAN marks a concurrency test
+# that uses only the standard library: it is also built and run (label 'tsan') under ThreadSanitizer.
+function(vtr_test name)
+  cmake_parse_arguments(A "TSAN" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  if(VTR_TSAN_ONLY AND NOT A_TSAN)
+    return()
+  endif()
+  set(labels "")
+  if(A_TSAN)
+    set(labels LABELS tsan)
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE vtr_testsupport ${A_LIBS})
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 120 ${labels} ${A_PROPERTIES})
+endfunction()
+
+# vtr_bench(<name> SOURCES ... LIBS ...): a Google Benchmark program in build/bench/.
+function(vtr_bench name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE benchmark::benchmark ${A_LIBS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
+
+# Adds every immediate sub-folder of the current folder that has a CMakeLists.txt, in name order,
+# so a new subsystem folder joins the build without editing its parent.
+function(vtr_add_subdirectories)
+  file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()

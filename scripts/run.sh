@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds and starts the program. Without a radio on the network the
+# simulated radio is started on 127.0.0.2 first; without a display the program runs under xvfb-run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+bash scripts/build.sh -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+SIM=build/tools/vtr-simradio
+if [ -x "$SIM" ] && [ "${VTR_NO_SIM:-0}" != 1 ]; then
+  "$SIM" --address 127.0.0.2 &
+  SIM_PID=$!
+  trap 'kill $SIM_PID 2>/dev/null || true' EXIT
+fi
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  xvfb-run -a -s "-screen 0 1920x1080x24" build/bin/Vantrel2 "$@"
+else
+  build/bin/Vantrel2 "$@"
+fi

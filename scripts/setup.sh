@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs, idempotently, every Debian package the build, the tests and the program need.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config ccache git
+  qtbase5-dev qttools5-dev qttools5-dev-tools libqt5websockets5-dev libqt5serialport5-dev
+  libqt5svg5-dev libqt5opengl5-dev libglu1-mesa-dev libgl1-mesa-dri
+  libspdlog-dev libfmt-dev libfftw3-dev portaudio19-dev libhidapi-dev libxtst-dev libopus-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth socat sox lame binutils procps
+  fonts-dseg fonts-croscore fonts-roboto
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if ((${#missing[@]})); then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  echo "Installing: ${missing[*]}"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,38 @@
+// Common main of every test executable: a private set of home, configuration and runtime folders,
+// the offscreen platform, an application object, and a scripted prompt service.
+#include "ScriptedPrompts.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+
+    QTemporaryDir root(QDir::tempPath() + QLatin1String("/vtr-test-XXXXXX"));
+    if (!root.isValid())
+        return 2;
+    const QByteArray base = root.path().toLocal8Bit();
+    for (const char* sub : {"home", "config", "data", "cache", "runtime"})
+        QDir().mkpath(root.path() + QLatin1Char('/') + QLatin1String(sub));
+    QFile::setPermissions(root.path() + QLatin1String("/runtime"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    setenv("VTR_TEST_ROOT", base.constData(), 1);
+    setenv("HOME", (base + "/home").constData(), 1);
+    setenv("XDG_CONFIG_HOME", (base + "/config").constData(), 1);
+    setenv("XDG_DATA_HOME", (base + "/data").constData(), 1);
+    setenv("XDG_CACHE_HOME", (base + "/cache").constData(), 1);
+    setenv("XDG_RUNTIME_DIR", (base + "/runtime").constData(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+
+    QApplication app(argc, argv);
+    vtr::setPromptService(&vtr::test::scriptedPrompts());
+    const int rc = RUN_ALL_TESTS();
+    vtr::setPromptService(nullptr);
+    return rc;
+}
