@@ -7,8 +7,33 @@
 #include <type_traits>
 #include <utility>
 
+#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#define VTR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define VTR_CLONES
+#endif
+
 namespace vtr::dsp {
 namespace {
+
+// The copy into the plan's buffer carries the 1/N scale (and the window when there is one).
+template <typename R>
+VTR_CLONES void scaledCopy(const R* __restrict src, R* __restrict dst, int count, R scale)
+{
+    for (int i = 0; i < count; ++i)
+        dst[i] = src[i] * scale;
+}
+
+template <typename R>
+VTR_CLONES void windowedCopy(const Korvane::complex<R>* __restrict src, const R* __restrict window,
+                             Korvane::complex<R>* __restrict dst, int count, R scale)
+{
+    for (int i = 0; i < count; ++i) {
+        const R g = window[i] * scale;
+        dst[i].re = src[i].re * g;
+        dst[i].im = src[i].im * g;
+    }
+}
 
 template <typename R>
 struct Fftw;
@@ -129,11 +154,7 @@ Status FftC<R>::forward(const C* src, C* dst)
         return StsNullPtrErr;
     if (m_size == 0)
         return StsNotInitErr;
-    const R scale = R(1) / R(m_size);
-    const R* __restrict s = reinterpret_cast<const R*>(src);
-    R* __restrict in = reinterpret_cast<R*>(m_in.get());
-    for (int i = 0; i < 2 * m_size; ++i)
-        in[i] = s[i] * scale;
+    scaledCopy(reinterpret_cast<const R*>(src), reinterpret_cast<R*>(m_in.get()), 2 * m_size, R(1) / R(m_size));
     return execute(m_forward, m_in.get(), dst);
 }
 
@@ -144,15 +165,7 @@ Status FftC<R>::forward(const C* src, const R* window, C* dst)
         return StsNullPtrErr;
     if (m_size == 0)
         return StsNotInitErr;
-    const R scale = R(1) / R(m_size);
-    const C* __restrict s = src;
-    const R* __restrict w = window;
-    C* __restrict in = m_in.get();
-    for (int i = 0; i < m_size; ++i) {
-        const R g = w[i] * scale;
-        in[i].re = s[i].re * g;
-        in[i].im = s[i].im * g;
-    }
+    windowedCopy(src, window, m_in.get(), m_size, R(1) / R(m_size));
     return execute(m_forward, m_in.get(), dst);
 }
 
