@@ -275,8 +275,10 @@ TEST(ResamplerThread, RefusesWhatCannotWork)
     struct Case {
         double in, out;
     };
-    // 39062.5 -> 400000: 512 inputs would give 5243 outputs, more than the 4096-sample buffer.
-    for (const Case& c : {Case{39062.5, 400000}, Case{8000, 96000}, Case{0.0, 48000}, Case{48000, 0.05}, Case{-1, 48000}}) {
+    // 39062.5 -> 400000: 512 inputs would give 5243 outputs, more than the 4096-sample buffer;
+    // 39062.5 -> 48000.1 reduces to 480001/390625, a filter of 30 million taps.
+    const Case refused[] = {{39062.5, 400000}, {8000, 96000}, {0.0, 48000}, {48000, 0.05}, {-1, 48000}, {39062.5, 48000.1}};
+    for (const Case& c : refused) {
         MessageCapture log;
         EXPECT_FALSE(t.init(c.in, c.out)) << c.in << " -> " << c.out;
         EXPECT_FALSE(log.messages().isEmpty());

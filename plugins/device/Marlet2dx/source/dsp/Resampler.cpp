@@ -97,7 +97,7 @@ int Resampler::maxOutput(int n) const
 void Resampler::init(int L, int M)
 {
     release();
-    if (L < 1 || M < 1) {
+    if (L < 1 || M < 1 || filterLengthFor(L, M) > kMaxTaps) {
         qDebug().noquote() << "Resampler::init(): error - filter coeff: " << static_cast<const void*>(nullptr);
         return;
     }

@@ -31,6 +31,10 @@ public:
     // Zeroes the history (phase kept).
     void clearHistory();
 
+    // Longest filter that is built: (L > M ? 64 : 8) * L taps at most.
+    static constexpr long long kMaxTaps = 1LL << 22;
+    static long long filterLengthFor(int L, int M) { return static_cast<long long>(L > M ? 64 : 8) * L; }
+
     // Largest output count of n inputs for the current L/M.
     int maxOutput(int n) const;
     static long long maxOutput(int n, int L, int M);

@@ -53,6 +53,11 @@ bool vtrResamplerThread::init(double inputRate, double outputRate)
                               << "Ratio" << L << "/" << M << "too large for the work buffer";
         return false;
     }
+    if (Resampler::filterLengthFor(L, M) > Resampler::kMaxTaps) {
+        qCritical().noquote() << "bool vtrResamplerThread::init(double, double)" << inputRate << outputRate
+                              << "Ratio" << L << "/" << M << "needs a filter longer than" << Resampler::kMaxTaps;
+        return false;
+    }
     m_resampler.release();
     m_resampler.inputRate = float(inputRate);
     m_resampler.outputRate = float(outputRate);
