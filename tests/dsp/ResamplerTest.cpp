@@ -170,7 +170,7 @@ TEST(Resampler, MatchesTheLiteralLoopAcrossChunkSizes)
 {
     for (auto [L, M] : {std::pair{768, 625}, std::pair{625, 768}, std::pair{1, 1}, std::pair{147, 160}}) {
         const auto in = dsptest::randomSignal(5000, unsigned(L));
-        for (int chunk : {1, 199, 512}) {
+        for (int chunk : {1, 199, 512, 5000}) { // 5000: several history batches in one call
             SCOPED_TRACE(::testing::Message() << L << "/" << M << " chunk " << chunk);
             Resampler r;
             r.init(L, M);

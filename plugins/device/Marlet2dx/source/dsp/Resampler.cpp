@@ -17,43 +17,54 @@ namespace {
 constexpr double kPi = 3.141592653589793238462643383279;
 
 // Polyphase kernel over a block. The history holds interleaved I/Q floats, each pair written at w
-// and at w + ring, so the newest K pairs are always one contiguous run. Sixteen independent
-// accumulator lanes keep the sums vectorisable without reassociation: even lanes gather I, odd
-// lanes Q.
+// and at w + ring, so the newest K pairs are always one contiguous run. Inputs are stored a batch
+// at a time before the outputs are computed, so the vector loads never wait on the stores just
+// made. Sixteen independent accumulator lanes keep the sums vectorisable without reassociation:
+// even lanes gather I, odd lanes Q.
 VTR_CLONES int runPolyphase(const Korvane::complex<double>* __restrict in, int n, Korvane::complex<double>* __restrict out,
                             float* __restrict history, int ring, int& writePos, int& phasePos,
                             const float* __restrict poly, int K, int L, int M)
 {
     const int lanes = 2 * K; // a multiple of 16
+    const int mask = ring - 1;
     const float gain = float(L);
     int w = writePos;
     int phase = phasePos;
     int count = 0;
-    for (int i = 0; i < n; ++i) {
-        const float re = float(in[i].re);
-        const float im = float(in[i].im);
-        history[2 * w] = re;
-        history[2 * w + 1] = im;
-        history[2 * (w + ring)] = re;
-        history[2 * (w + ring) + 1] = im;
-        const float* __restrict x = history + 2 * (w + ring - K + 1);
-        w = (w + 1) & (ring - 1);
-        for (; phase < L; phase += M) {
-            const float* __restrict c = poly + std::size_t(phase) * lanes;
-            float acc[16] = {};
-            for (int j = 0; j < lanes; j += 16)
-                for (int l = 0; l < 16; ++l)
-                    acc[l] += c[j + l] * x[j + l];
-            float yi = 0.0f, yq = 0.0f;
-            for (int l = 0; l < 16; l += 2) {
-                yi += acc[l];
-                yq += acc[l + 1];
-            }
-            out[count].re = double(gain * yi);
-            out[count].im = double(gain * yq);
-            ++count;
+    for (int done = 0; done < n;) {
+        // A batch never overwrites the oldest pair a window of the same batch still reads.
+        const int batch = std::min(n - done, ring - K);
+        for (int i = 0; i < batch; ++i) {
+            const int p = (w + i) & mask;
+            const float re = float(in[done + i].re);
+            const float im = float(in[done + i].im);
+            history[2 * p] = re;
+            history[2 * p + 1] = im;
+            history[2 * (p + ring)] = re;
+            history[2 * (p + ring) + 1] = im;
         }
-        phase -= L;
+        for (int i = 0; i < batch; ++i) {
+            const int newest = (w + i) & mask;
+            const float* __restrict x = history + 2 * (newest + ring - K + 1);
+            for (; phase < L; phase += M) {
+                const float* __restrict c = poly + std::size_t(phase) * lanes;
+                float acc[16] = {};
+                for (int j = 0; j < lanes; j += 16)
+                    for (int l = 0; l < 16; ++l)
+                        acc[l] += c[j + l] * x[j + l];
+                // Fold the lanes pairwise down to one I and one Q sum.
+                for (int l = 0; l < 8; ++l)
+                    acc[l] += acc[l + 8];
+                for (int l = 0; l < 4; ++l)
+                    acc[l] += acc[l + 4];
+                out[count].re = double(gain * (acc[0] + acc[2]));
+                out[count].im = double(gain * (acc[1] + acc[3]));
+                ++count;
+            }
+            phase -= L;
+        }
+        w = (w + batch) & mask;
+        done += batch;
     }
     writePos = w;
     phasePos = phase;
