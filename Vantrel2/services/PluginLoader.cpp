@@ -11,13 +11,8 @@
 
 namespace {
 
-#if defined(Q_OS_WIN)
-const QString kLibraryFilter = QStringLiteral("*.dll");
-#elif defined(Q_OS_MACOS)
-const QString kLibraryFilter = QStringLiteral("*.dylib");
-#else
+// Plug-ins are shared objects.
 const QString kLibraryFilter = QStringLiteral("*.so");
-#endif
 
 // The candidate files of 'folder' and its sub-folders, depth first, a folder's own files first.
 void collectFiles(const QString& folder, QStringList& files)

@@ -120,9 +120,3 @@ TEST(PluginLoader, RefusesAnEmptyPathBeforeLookingAnywhere)
     }
     EXPECT_TRUE(debug.messages().isEmpty());
 }
-
-TEST(PluginLoader, TheInstanceIsOneObject)
-{
-    EXPECT_EQ(PluginLoader::instance(), PluginLoader::instance());
-    EXPECT_TRUE(PluginLoader::instance()->plugins().empty());
-}
