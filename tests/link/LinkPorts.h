@@ -25,6 +25,7 @@ enum Port : quint16 {
     kPortBootSequence = 27416,
     kPortBootFailures = 27418,
     kPortNotBound = 27420,
+    kPortBindFails = 27422,
     kPortDiscoverOne = 27430,
     kPortDiscoverTwo = 27432,
     kPortDiscoverMalformed = 27434,

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <iterator>
 
 using namespace linktest;
@@ -100,6 +101,21 @@ TEST_F(ChannelTest, OpenTwiceKeepsTheFirstBinding)
     EXPECT_FALSE(cmd.send(dg, false, 40));
     EXPECT_FALSE(cmd.send(dg, true, 40));
     EXPECT_EQ(radio.count(R, 0x05), 1);
+}
+
+TEST_F(ChannelTest, FailedBindLeavesTheChannelClosedAndALaterOpenWorks)
+{
+    auto blocker = std::make_unique<QUdpSocket>();
+    ASSERT_TRUE(blocker->bind(QHostAddress::AnyIPv4, kPortBindFails, QAbstractSocket::DontShareAddress));
+    EXPECT_FALSE(cmd.open(kPortBindFails, kRadioA));
+    EXPECT_FALSE(cmd.isBound());
+    QByteArray dg = command(0x05, 1);
+    EXPECT_FALSE(cmd.send(dg, false, 40));
+
+    blocker.reset();
+    startRadio(kPortBindFails);
+    ASSERT_TRUE(cmd.open(kPortBindFails, kRadioA));
+    EXPECT_TRUE(cmd.send(dg, true, 100));
 }
 
 TEST_F(ChannelTest, UnwaitedCommandGoesOutFiveTimesOnePeriodApartWhenUnanswered)

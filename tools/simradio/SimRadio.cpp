@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kHeader = 18;
 
-QElapsedTimer& clock()
+QElapsedTimer& uptime()
 {
     static QElapsedTimer timer = [] {
         QElapsedTimer t;
@@ -81,7 +81,7 @@ QByteArray simReply(const QByteArray& request, const QByteArray& payload, quint3
 
 SimRadio::SimRadio() : m_state(std::make_unique<State>())
 {
-    clock();
+    uptime();
 }
 
 SimRadio::~SimRadio()
@@ -146,7 +146,7 @@ void SimRadio::onReadyRead()
         {
             std::lock_guard<std::mutex> guard(m_mutex);
             m_state->received.append({datagram.senderAddress(), quint16(datagram.senderPort()),
-                                      datagram.data(), clock().elapsed()});
+                                      datagram.data(), uptime().elapsed()});
             reply = answer(datagram.data());
         }
         if (reply)

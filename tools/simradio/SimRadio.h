@@ -48,7 +48,7 @@ struct Received
     QHostAddress sender;
     quint16 senderPort = 0;
     QByteArray data;
-    qint64 atMs = 0; // since start()
+    qint64 atMs = 0; // monotonic milliseconds; differences between entries are meaningful
 };
 
 // A simulated radio on its own address (127.0.0.2 .. 127.0.0.254) and command port, served on a
