@@ -79,17 +79,24 @@ TEST(CrashBacktrace, NullWriteLeavesResolvableDump)
     struct Case
     {
         const char* then;
+        int signal;
         int expectedLines; // 0: any number up to 64
         bool reachesMain;  // the stack is shallow enough to show the start-up function
+        const char* culprit;
     };
-    for (const Case& c : {Case{"crash", 0, true}, Case{"deep-crash", 64, false}}) {
+    const Case cases[] = {
+        {"crash", SIGSEGV, 0, true, "crashByNullWrite"},
+        {"deep-crash", SIGSEGV, 64, false, "crashByNullWrite"},
+        {"abort", SIGABRT, 0, true, "crashByAbort"},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.then);
         writeFile(dumpPath(), QByteArray(100000, 'x')); // an older dump is replaced, not extended
         StartupProcess run;
         run.startLauncher({"--then", c.then});
         ASSERT_TRUE(run.finish());
         ASSERT_EQ(run.exitStatus(), QProcess::CrashExit);
-        EXPECT_EQ(run.exitCode(), SIGSEGV);
+        EXPECT_EQ(run.exitCode(), c.signal);
 
         const QByteArray dump = readFile(dumpPath());
         ASSERT_TRUE(dump.startsWith("0x")) << dump.left(200).toStdString();
@@ -102,7 +109,7 @@ TEST(CrashBacktrace, NullWriteLeavesResolvableDump)
         EXPECT_EQ(frames.front().module, QStringLiteral(STARTUP_LAUNCHER)) << "first frame in the handler";
 
         const QStringList resolved = resolve(frames, QStringLiteral(STARTUP_LAUNCHER));
-        EXPECT_TRUE(anyContains(resolved, QStringLiteral("crashByNullWrite"), QStringLiteral("StartupLauncher.cpp:")))
+        EXPECT_TRUE(anyContains(resolved, QString::fromLatin1(c.culprit), QStringLiteral("StartupLauncher.cpp:")))
             << resolved.join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(anyContains(resolved, QStringLiteral("crash"), QStringLiteral("CrashHandler.cpp:")));
         EXPECT_EQ(anyContains(resolved, QStringLiteral("runVantrel2"), QStringLiteral("AppMain.cpp:")),

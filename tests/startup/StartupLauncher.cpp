@@ -1,7 +1,7 @@
 // Runs the program's real start-up with scripted answers, for the start-up tests. Not a product.
 //
 //   startup_launcher [--hash-file F] [--answer yes|no]... [--text T | --cancel]...
-//                    [--then quit|wait|log|crash|deep-crash] -- <program arguments>
+//                    [--then quit|wait|log|crash|abort|deep-crash] -- <program arguments>
 //
 // Every question is printed as "PROMPT <title>|<text>"; once the main window is shown the
 // launcher prints "STARTED admin=<0|1> debug=<0|1> forced=<0|1>" and does what --then says.
@@ -15,6 +15,7 @@
 #include <spdlog/spdlog.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -72,6 +73,11 @@ volatile int* volatile g_nowhere = nullptr;
 [[gnu::noinline]] void crashByNullWrite()
 {
     *g_nowhere = 1;
+}
+
+[[gnu::noinline]] void crashByAbort()
+{
+    std::abort();
 }
 
 [[gnu::noinline]] int crashDeep(int depth)
@@ -132,6 +138,8 @@ int main(int argc, char** argv)
                 .arg(int(flags.forcedstart())));
         if (then == "crash")
             crashByNullWrite();
+        else if (then == "abort")
+            crashByAbort();
         else if (then == "deep-crash")
             crashDeep(100);
         else if (then == "log")

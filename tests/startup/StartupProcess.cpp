@@ -7,6 +7,16 @@
 
 #include <gtest/gtest.h>
 
+StartupProcess::StartupProcess()
+{
+#ifdef VTR_UNDER_SANITIZER
+    // Library start-up code leaves blocks behind at exit; exit codes are what these tests check.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    m_process.setProcessEnvironment(env);
+#endif
+}
+
 void StartupProcess::startLauncher(const QStringList& launcherArgs, const QStringList& programArgs)
 {
     m_process.start(QStringLiteral(STARTUP_LAUNCHER),

@@ -9,6 +9,8 @@
 class StartupProcess
 {
 public:
+    StartupProcess();
+
     // Launcher options (before "--") and the program's own arguments.
     void startLauncher(const QStringList& launcherArgs, const QStringList& programArgs = {});
     void startProgram(const QString& program, const QStringList& programArgs = {});

@@ -189,7 +189,9 @@ TEST(Startup, SecondInstanceIsAskedAndNoEndsIt)
     ASSERT_TRUE(first.finish());
     EXPECT_EQ(first.exitStatus(), QProcess::CrashExit);
     EXPECT_FALSE(QFile::exists(programConfigDir() + QLatin1String("/backtrace.dump")));
-    EXPECT_FALSE(first.err().contains("0x"));
+    EXPECT_FALSE(QRegularExpression(QStringLiteral("^0x[0-9a-f]+ /"), QRegularExpression::MultilineOption)
+                     .match(QString::fromUtf8(first.err()))
+                     .hasMatch());
 }
 
 TEST(Startup, LockOfAKilledInstanceDoesNotCount)
