@@ -6,7 +6,7 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QPointer>
+#include <QFile>
 #include <QStandardPaths>
 
 #include <cerrno>
