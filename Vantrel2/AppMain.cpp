@@ -1,15 +1,20 @@
 #include "AppMain.h"
 
 #include "AdminPassphrase.h"
+#include "Bridge.h"
 #include "Common.h"
 #include "ConfigDirectory.h"
 #include "CrashHandler.h"
 #include "Logging.h"
+#include "PluginAbstract.h"
+#include "PluginLoader.h"
 #include "PromptService.h"
+#include "SettingsImport.h"
 #include "SingleApplication.h"
 #include "StartupFlags.h"
 #include "TemporaryMainWindow.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QSurfaceFormat>
 #include <QThread>
@@ -92,6 +97,19 @@ void applyDarkStyleSheet(QApplication& app)
     app.setStyleSheet(QString::fromLatin1(bytes));
 }
 
+// Loads the extension plug-ins below the program folder and hands each the Bridge. No plug-in
+// found (the normal case) is only worth a warning.
+void loadExtensionPlugins()
+{
+    try {
+        PluginLoader::instance()->load(QCoreApplication::applicationDirPath());
+        for (PluginAbstract* plugin : PluginLoader::instance()->plugins())
+            plugin->init(Bridge::instance());
+    } catch (const std::exception& e) {
+        qWarning() << Q_FUNC_INFO << e.what();
+    }
+}
+
 } // namespace
 
 int runVantrel2(int argc, char** argv, vtr::PromptService& prompts, const StartupOptions& options)
@@ -105,7 +123,7 @@ int runVantrel2(int argc, char** argv, vtr::PromptService& prompts, const Startu
     crash::setDumpPath(configDirectory() + QLatin1String("/backtrace.dump"));
     logFilePath();
 
-    // INTEGRATION: the settings-folder import from the home folder (importHomeSettings) goes here.
+    importHomeSettings();
 
     Vantrel2& flags = Vantrel2::instance();
     flags.parseArguments(QCoreApplication::arguments());
@@ -131,7 +149,7 @@ int runVantrel2(int argc, char** argv, vtr::PromptService& prompts, const Startu
         // Added with their subsystems: signal analyzer, font manager, drive control, CW key
         // control, equalizer sync.
 
-        // INTEGRATION: PluginLoader::load(applicationDirPath) and init(Bridge) of each plug-in go here.
+        loadExtensionPlugins();
 
         auto window = std::make_unique<TemporaryMainWindow>();
         // With the real main window: commitDataRequest -> endOsSession, and the saved style.
