@@ -138,7 +138,7 @@ void emitDecoded(vtrCommand* self, const QVariantList& list,
                  void (vtrCommand::*signal)(SignalArgs...), std::index_sequence<I...>)
 {
     using SlotTypes = typename Params<Slot>::Types;
-    emit(self->*signal)(static_cast<std::decay_t<SignalArgs>>(
+    emit (self->*signal)(static_cast<std::decay_t<SignalArgs>>(
         readArg<Code, std::tuple_element_t<I, SlotTypes>>(list.at(int(I) + 1)))...);
 }
 
