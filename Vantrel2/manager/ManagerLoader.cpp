@@ -37,7 +37,11 @@ void ManagerLoader::setManager(Manager* manager)
 
 void ManagerLoader::load()
 {
-    const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/manager");
+    loadFrom(QCoreApplication::applicationDirPath() + QStringLiteral("/manager"));
+}
+
+void ManagerLoader::loadFrom(const QString& path)
+{
     if (!QFileInfo::exists(path))
         return;
     const QDir dir(path);

@@ -18,8 +18,11 @@ public:
     void setManager(Manager* manager);
     QObject* managerPlugin() const { return m_plugin; }
 
-    // Hands the manager to the first plug-in of the folder that answers the manager interface.
+    // Hands the manager to the first plug-in of "<app dir>/manager" that answers the manager
+    // interface.
     void load();
+    // The same for another folder (tests).
+    void loadFrom(const QString& path);
 
 private:
     QObject* m_plugin = nullptr;

@@ -1,8 +1,11 @@
 #include "Manager.h"
 #include "ManagerLoader.h"
 
+#include "TestEnv.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QPluginLoader>
 
 #include <gtest/gtest.h>
@@ -19,6 +22,15 @@ std::unique_ptr<ManagerLoader> makeLoader()
     auto loader = std::make_unique<ManagerLoader>();
     loader->setManager(new Manager);
     return loader;
+}
+
+// A fresh folder holding copies of the named files of the built plug-in folder.
+QString folderWith(const QString& name, const QStringList& files)
+{
+    const QString dir = vtr::test::freshDir(name);
+    for (const QString& file : files)
+        EXPECT_TRUE(QFile::copy(managerFolder() + "/" + file, dir + "/" + file)) << file.toStdString();
+    return dir;
 }
 
 } // namespace
@@ -90,4 +102,39 @@ TEST(ManagerLoader, DestructionDeletesManagerThenPlugin)
     EXPECT_TRUE(manager.isNull());
     EXPECT_TRUE(plugin.isNull());
     EXPECT_TRUE(managerGoneFirst);
+}
+
+TEST(ManagerLoader, MissingOrEmptyFolderLeavesTheManagerAlone)
+{
+    auto loader = makeLoader();
+    loader->loadFrom(vtr::test::freshDir("missing-parent") + "/manager");
+    EXPECT_EQ(loader->managerPlugin(), nullptr);
+    loader->loadFrom(folderWith("empty", {}));
+    EXPECT_EQ(loader->managerPlugin(), nullptr);
+    loader->loadFrom(folderWith("junk", {"readme.txt"}));
+    EXPECT_EQ(loader->managerPlugin(), nullptr);
+}
+
+// A plug-in of another kind answers the shared identifier too; it is skipped, never called.
+TEST(ManagerLoader, SkipsPluginsWithoutTheManagerInterface)
+{
+    const QString dir = folderWith("foreign", {"ForeignPlugin.so"});
+    auto loader = makeLoader();
+    loader->loadFrom(dir);
+    EXPECT_EQ(loader->managerPlugin(), nullptr);
+
+    QPluginLoader foreign(dir + "/ForeignPlugin.so");
+    ASSERT_TRUE(foreign.isLoaded());
+    EXPECT_FALSE(foreign.instance()->property("opened").isValid());
+}
+
+TEST(ManagerLoader, FindsTheManagerPluginAmongOtherFiles)
+{
+    const QString dir =
+        folderWith("mixed", {"readme.txt", "ForeignPlugin.so", "ManagerPluginSecond.so"});
+    auto loader = makeLoader();
+    loader->loadFrom(dir);
+    ASSERT_NE(loader->managerPlugin(), nullptr);
+    EXPECT_STREQ(loader->managerPlugin()->metaObject()->className(), "ManagerPluginSecond");
+    EXPECT_EQ(loader->managerPlugin()->property("manager").value<QObject*>(), loader->manager());
 }
