@@ -3,8 +3,6 @@
 #include "MixerControl.h"
 #include "RpxManager.h"
 
-#include <cmath>
-
 namespace {
 
 Korvane::RpxTrxState* rpxState() { return RpxManager::instance()->trxState(); }
@@ -46,7 +44,9 @@ Manager::Manager()
         },
         Qt::DirectConnection);
     connect(state, &Korvane::RpxTrxState::vfoChanged, this,
-            [this](uint trx, uint channel, qlonglong hz) { emit vfoChanged(trx, channel, double(hz)); });
+        [this](uint trx, uint channel, qlonglong hz) {
+            emit vfoChanged(trx, channel, double(hz));
+        });
     connect(state, &Korvane::RpxTrxState::trxChanged, this, &DeviceManagerAbstract::moxChanged);
 }
 
@@ -214,7 +214,10 @@ void Manager::setActiveTranceivers(uint value)
 }
 uint Manager::activeTranceivers() { return m_activeTranceivers; }
 
-void Manager::setPreamp(uint index) { setShared(m_preamp, index, &DeviceManagerAbstract::preampChanged); }
+void Manager::setPreamp(uint index)
+{
+    setShared(m_preamp, index, &DeviceManagerAbstract::preampChanged);
+}
 int Manager::preamp() { return int(m_preamp); }
 
 void Manager::setMonVolume(double value)
@@ -246,7 +249,10 @@ void Manager::setNb2Threshold(double state)
 }
 double Manager::nb2Threshold() { return m_nb2Threshold; }
 
-void Manager::setMainMute(bool state) { setShared(m_mainMute, state, &DeviceManagerAbstract::mainMuteChanged); }
+void Manager::setMainMute(bool state)
+{
+    setShared(m_mainMute, state, &DeviceManagerAbstract::mainMuteChanged);
+}
 bool Manager::mainMute() { return m_mainMute; }
 void Manager::setMon(bool state) { setShared(m_mon, state, &DeviceManagerAbstract::monChanged); }
 bool Manager::mon() { return m_mon; }
@@ -295,7 +301,10 @@ bool Manager::extCtrlTX(uint band, uint bit_index)
         && m_extCtrlTx[band][bit_index];
 }
 
-void Manager::setRxAnt(bool state) { setShared(m_rxAnt, state, &DeviceManagerAbstract::rxAntChanged); }
+void Manager::setRxAnt(bool state)
+{
+    setShared(m_rxAnt, state, &DeviceManagerAbstract::rxAntChanged);
+}
 bool Manager::rxAnt() { return m_rxAnt; }
 
 // Antenna selectors store at most the last antenna but announce the requested index.
@@ -333,14 +342,20 @@ uint Manager::txVhfAntSw() { return m_txVhfAntSw; }
 void Manager::increaseRxAnt() { emit increaseRxAntChanged(); }
 void Manager::increaseTxAnt() { emit increaseTxAntChanged(); }
 
-void Manager::setWideFilter(bool enable) { setShared(m_wideFilter, enable, &DeviceManagerAbstract::wideFilterChanged); }
+void Manager::setWideFilter(bool enable)
+{
+    setShared(m_wideFilter, enable, &DeviceManagerAbstract::wideFilterChanged);
+}
 bool Manager::wideFilter() { return m_wideFilter; }
 void Manager::setWideFilterAuto(bool enable)
 {
     setShared(m_wideFilterAuto, enable, &DeviceManagerAbstract::wideFilterAutoChanged);
 }
 bool Manager::wideFilterAuto() { return m_wideFilterAuto; }
-void Manager::setVhfLna(bool enable) { setShared(m_vhfLna, enable, &DeviceManagerAbstract::vhfLnaChanged); }
+void Manager::setVhfLna(bool enable)
+{
+    setShared(m_vhfLna, enable, &DeviceManagerAbstract::vhfLnaChanged);
+}
 bool Manager::vhfLna() { return m_vhfLna; }
 void Manager::setExternalReference(bool enable)
 {
@@ -351,7 +366,7 @@ bool Manager::externalReference() { return m_externalReference; }
 void Manager::setSampleRateIndex(uint index)
 {
     setShared(m_sampleRateIndex, lastIndexLimit(index, m_sampleRateCount),
-              &DeviceManagerAbstract::sampleRateIndexChanged);
+        &DeviceManagerAbstract::sampleRateIndexChanged);
 }
 uint Manager::sampleRateIndex() { return m_sampleRateIndex; }
 
@@ -360,11 +375,20 @@ void Manager::setDisableAudio(bool enable)
     setShared(m_disableAudio, enable, &DeviceManagerAbstract::disableAudioChanged);
 }
 bool Manager::disableAudio() { return m_disableAudio; }
-void Manager::setComp(bool enable) { setShared(m_comp, enable, &DeviceManagerAbstract::compChanged); }
+void Manager::setComp(bool enable)
+{
+    setShared(m_comp, enable, &DeviceManagerAbstract::compChanged);
+}
 bool Manager::comp() { return m_comp; }
-void Manager::setCompLevel(double value) { setShared(m_compLevel, value, &DeviceManagerAbstract::compLevelChanged); }
+void Manager::setCompLevel(double value)
+{
+    setShared(m_compLevel, value, &DeviceManagerAbstract::compLevelChanged);
+}
 double Manager::compLevel() { return m_compLevel; }
-void Manager::setVoxTimeout(int value) { setShared(m_voxTimeout, value, &DeviceManagerAbstract::voxTimeoutChanged); }
+void Manager::setVoxTimeout(int value)
+{
+    setShared(m_voxTimeout, value, &DeviceManagerAbstract::voxTimeoutChanged);
+}
 int Manager::voxTimeout() { return m_voxTimeout; }
 void Manager::setPA(bool state) { setShared(m_pa, state, &DeviceManagerAbstract::paChanged); }
 bool Manager::pa() { return m_pa; }
@@ -394,24 +418,26 @@ int Manager::agc(uint tranceiver) { return at(tranceiver) ? int(at(tranceiver)->
 
 void Manager::setRf(uint tranceiver, double value)
 {
-    setTrxValue(tranceiver, &Transceiver::rf, qBound(-20.0, value, 120.0), &DeviceManagerAbstract::rfChanged);
+    setTrxValue(tranceiver, &Transceiver::rf, qBound(-20.0, value, 120.0),
+        &DeviceManagerAbstract::rfChanged);
 }
 double Manager::rf(uint tranceiver) { return trxValue(tranceiver, &Transceiver::rf); }
 void Manager::setDrive(uint tranceiver, double value)
 {
-    setTrxValue(tranceiver, &Transceiver::drive, qBound(0.0, value, 1.0), &DeviceManagerAbstract::driveChanged);
+    setTrxValue(tranceiver, &Transceiver::drive, qBound(0.0, value, 1.0),
+        &DeviceManagerAbstract::driveChanged);
 }
 double Manager::drive(uint tranceiver) { return trxValue(tranceiver, &Transceiver::drive); }
 void Manager::setToneDrive(uint tranceiver, double value)
 {
     setTrxValue(tranceiver, &Transceiver::toneDrive, qBound(0.0, value, 1.0),
-                &DeviceManagerAbstract::toneDriveChanged);
+        &DeviceManagerAbstract::toneDriveChanged);
 }
 double Manager::toneDrive(uint tranceiver) { return trxValue(tranceiver, &Transceiver::toneDrive); }
 void Manager::setMicGain(uint tranceiver, double value)
 {
     setTrxValue(tranceiver, &Transceiver::micGain, qBound(0.0, value, 70.0),
-                &DeviceManagerAbstract::micGainChanged);
+        &DeviceManagerAbstract::micGainChanged);
 }
 double Manager::micGain(uint tranceiver) { return trxValue(tranceiver, &Transceiver::micGain); }
 
@@ -452,7 +478,10 @@ void Manager::setFilter(uint tranceiver, double low, double high)
     emit bandFilterChanged(tranceiver, low, high);
 }
 double Manager::lowFilter(uint tranceiver) { return trxValue(tranceiver, &Transceiver::lowFilter); }
-double Manager::highFilter(uint tranceiver) { return trxValue(tranceiver, &Transceiver::highFilter); }
+double Manager::highFilter(uint tranceiver)
+{
+    return trxValue(tranceiver, &Transceiver::highFilter);
+}
 
 // The VFO lives in the RPX state; a value without a 64-bit hertz equivalent is refused.
 void Manager::setVfo(uint tranceiver, uint channel, double value)
@@ -475,15 +504,30 @@ void Manager::setRxIF(uint tranceiver, double value)
 }
 double Manager::rxIF(uint tranceiver) { return trxValue(tranceiver, &Transceiver::rxIF); }
 
-void Manager::setSplit(uint tranceiver, bool state) { setTrxValue(tranceiver, &Transceiver::split, state, &DeviceManagerAbstract::splitChanged); }
+void Manager::setSplit(uint tranceiver, bool state)
+{
+    setTrxValue(tranceiver, &Transceiver::split, state, &DeviceManagerAbstract::splitChanged);
+}
 bool Manager::split(uint tranceiver) { return trxValue(tranceiver, &Transceiver::split); }
-void Manager::setSubRx(uint tranceiver, bool state) { setTrxValue(tranceiver, &Transceiver::subRx, state, &DeviceManagerAbstract::subRxChanged); }
+void Manager::setSubRx(uint tranceiver, bool state)
+{
+    setTrxValue(tranceiver, &Transceiver::subRx, state, &DeviceManagerAbstract::subRxChanged);
+}
 bool Manager::subRx(uint tranceiver) { return trxValue(tranceiver, &Transceiver::subRx); }
-void Manager::setBin(uint tranceiver, bool state) { setTrxValue(tranceiver, &Transceiver::bin, state, &DeviceManagerAbstract::binChanged); }
+void Manager::setBin(uint tranceiver, bool state)
+{
+    setTrxValue(tranceiver, &Transceiver::bin, state, &DeviceManagerAbstract::binChanged);
+}
 bool Manager::bin(uint tranceiver) { return trxValue(tranceiver, &Transceiver::bin); }
-void Manager::setNr(uint tranceiver, bool state) { setTrxValue(tranceiver, &Transceiver::nr, state, &DeviceManagerAbstract::nrChanged); }
+void Manager::setNr(uint tranceiver, bool state)
+{
+    setTrxValue(tranceiver, &Transceiver::nr, state, &DeviceManagerAbstract::nrChanged);
+}
 bool Manager::nr(uint tranceiver) { return trxValue(tranceiver, &Transceiver::nr); }
-void Manager::setAnf(uint tranceiver, bool state) { setTrxValue(tranceiver, &Transceiver::anf, state, &DeviceManagerAbstract::anfChanged); }
+void Manager::setAnf(uint tranceiver, bool state)
+{
+    setTrxValue(tranceiver, &Transceiver::anf, state, &DeviceManagerAbstract::anfChanged);
+}
 bool Manager::anf(uint tranceiver) { return trxValue(tranceiver, &Transceiver::anf); }
 
 // Audio peak filter and DSE are not kept here: the call is only announced.
@@ -500,13 +544,25 @@ void Manager::setDse(uint tranceiver, bool state)
 }
 bool Manager::dse(uint) { return false; }
 
-void Manager::setNb1(uint tranceiver, bool state) { setTrxValue(tranceiver, &Transceiver::nb1, state, &DeviceManagerAbstract::nb1Changed); }
+void Manager::setNb1(uint tranceiver, bool state)
+{
+    setTrxValue(tranceiver, &Transceiver::nb1, state, &DeviceManagerAbstract::nb1Changed);
+}
 bool Manager::nb1(uint tranceiver) { return trxValue(tranceiver, &Transceiver::nb1); }
-void Manager::setNb2(uint tranceiver, bool state) { setTrxValue(tranceiver, &Transceiver::nb2, state, &DeviceManagerAbstract::nb2Changed); }
+void Manager::setNb2(uint tranceiver, bool state)
+{
+    setTrxValue(tranceiver, &Transceiver::nb2, state, &DeviceManagerAbstract::nb2Changed);
+}
 bool Manager::nb2(uint tranceiver) { return trxValue(tranceiver, &Transceiver::nb2); }
-void Manager::setRxEq(uint tranceiver, bool state) { setTrxValue(tranceiver, &Transceiver::rxEq, state, &DeviceManagerAbstract::rxEqChanged); }
+void Manager::setRxEq(uint tranceiver, bool state)
+{
+    setTrxValue(tranceiver, &Transceiver::rxEq, state, &DeviceManagerAbstract::rxEqChanged);
+}
 bool Manager::rxEq(uint tranceiver) { return trxValue(tranceiver, &Transceiver::rxEq); }
-void Manager::setTxEq(uint tranceiver, bool state) { setTrxValue(tranceiver, &Transceiver::txEq, state, &DeviceManagerAbstract::txEqChanged); }
+void Manager::setTxEq(uint tranceiver, bool state)
+{
+    setTrxValue(tranceiver, &Transceiver::txEq, state, &DeviceManagerAbstract::txEqChanged);
+}
 bool Manager::txEq(uint tranceiver) { return trxValue(tranceiver, &Transceiver::txEq); }
 
 void Manager::setRxEqLevel(uint tranceiver, uint index, double level)
@@ -532,11 +588,20 @@ double Manager::txEqLevel(uint tranceiver, uint index)
     return t && index < eqBands ? t->txEqLevel[index] : 0.0;
 }
 
-void Manager::setMute(uint tranceiver, bool state) { setTrxValue(tranceiver, &Transceiver::mute, state, &DeviceManagerAbstract::muteChanged); }
+void Manager::setMute(uint tranceiver, bool state)
+{
+    setTrxValue(tranceiver, &Transceiver::mute, state, &DeviceManagerAbstract::muteChanged);
+}
 bool Manager::mute(uint tranceiver) { return trxValue(tranceiver, &Transceiver::mute); }
-void Manager::setVacEnable(uint tranceiver, bool enable) { setTrxValue(tranceiver, &Transceiver::vac, enable, &DeviceManagerAbstract::vacEnableChanged); }
+void Manager::setVacEnable(uint tranceiver, bool enable)
+{
+    setTrxValue(tranceiver, &Transceiver::vac, enable, &DeviceManagerAbstract::vacEnableChanged);
+}
 bool Manager::vacEnable(uint tranceiver) { return trxValue(tranceiver, &Transceiver::vac); }
-void Manager::setCatEnable(uint tranceiver, bool enable) { setTrxValue(tranceiver, &Transceiver::cat, enable, &DeviceManagerAbstract::catEnableChanged); }
+void Manager::setCatEnable(uint tranceiver, bool enable)
+{
+    setTrxValue(tranceiver, &Transceiver::cat, enable, &DeviceManagerAbstract::catEnableChanged);
+}
 bool Manager::catEnable(uint tranceiver) { return trxValue(tranceiver, &Transceiver::cat); }
 
 // Transmission lives in the RPX state.
@@ -545,42 +610,65 @@ void Manager::setMox(uint tranceiver, bool state)
     if (tranceiver < m_tranceivers)
         rpxState()->setTrx(tranceiver, state);
 }
-bool Manager::mox(uint tranceiver) { return tranceiver < m_tranceivers && rpxState()->trx(tranceiver); }
+bool Manager::mox(uint tranceiver)
+{
+    return tranceiver < m_tranceivers && rpxState()->trx(tranceiver);
+}
 
-void Manager::setTone(uint tranceiver, bool state) { setTrxValue(tranceiver, &Transceiver::tone, state, &DeviceManagerAbstract::toneChanged); }
+void Manager::setTone(uint tranceiver, bool state)
+{
+    setTrxValue(tranceiver, &Transceiver::tone, state, &DeviceManagerAbstract::toneChanged);
+}
 bool Manager::tone(uint tranceiver) { return trxValue(tranceiver, &Transceiver::tone); }
 
 void Manager::setVfoaToVfob(uint tranceiver) { emit vfoaToVfob(tranceiver); }
 void Manager::setVfobToVfoa(uint tranceiver) { emit vfobToVfoa(tranceiver); }
 void Manager::setVfoaSwapVfob(uint tranceiver) { emit vfoaSwapVfob(tranceiver); }
 
-void Manager::setLock(uint tranceiver, bool state) { setTrxValue(tranceiver, &Transceiver::lock, state, &DeviceManagerAbstract::lockChanged); }
+void Manager::setLock(uint tranceiver, bool state)
+{
+    setTrxValue(tranceiver, &Transceiver::lock, state, &DeviceManagerAbstract::lockChanged);
+}
 bool Manager::lock(uint tranceiver) { return trxValue(tranceiver, &Transceiver::lock); }
 
-void Manager::setRit(uint tranceiver, bool enable) { setTrxValue(tranceiver, &Transceiver::rit, enable, &DeviceManagerAbstract::ritChanged); }
+void Manager::setRit(uint tranceiver, bool enable)
+{
+    setTrxValue(tranceiver, &Transceiver::rit, enable, &DeviceManagerAbstract::ritChanged);
+}
 bool Manager::rit(uint tranceiver) { return trxValue(tranceiver, &Transceiver::rit); }
 void Manager::setRitOffset(uint tranceiver, double value)
 {
-    setTrxValue(tranceiver, &Transceiver::ritOffset, value, &DeviceManagerAbstract::ritOffsetChanged);
+    setTrxValue(
+        tranceiver, &Transceiver::ritOffset, value, &DeviceManagerAbstract::ritOffsetChanged);
 }
 double Manager::ritOffset(uint tranceiver) { return trxValue(tranceiver, &Transceiver::ritOffset); }
-void Manager::ritReset(uint) {}
-void Manager::setXit(uint tranceiver, bool enable) { setTrxValue(tranceiver, &Transceiver::xit, enable, &DeviceManagerAbstract::xitChanged); }
+void Manager::ritReset(uint) { }
+void Manager::setXit(uint tranceiver, bool enable)
+{
+    setTrxValue(tranceiver, &Transceiver::xit, enable, &DeviceManagerAbstract::xitChanged);
+}
 bool Manager::xit(uint tranceiver) { return trxValue(tranceiver, &Transceiver::xit); }
 void Manager::setXitOffset(uint tranceiver, double value)
 {
-    setTrxValue(tranceiver, &Transceiver::xitOffset, value, &DeviceManagerAbstract::xitOffsetChanged);
+    setTrxValue(
+        tranceiver, &Transceiver::xitOffset, value, &DeviceManagerAbstract::xitOffsetChanged);
 }
 double Manager::xitOffset(uint tranceiver) { return trxValue(tranceiver, &Transceiver::xitOffset); }
-void Manager::xitReset() {}
+void Manager::xitReset() { }
 
-void Manager::setSql(uint tranceiver, bool enable) { setTrxValue(tranceiver, &Transceiver::sql, enable, &DeviceManagerAbstract::sqlChanged); }
+void Manager::setSql(uint tranceiver, bool enable)
+{
+    setTrxValue(tranceiver, &Transceiver::sql, enable, &DeviceManagerAbstract::sqlChanged);
+}
 bool Manager::sql(uint tranceiver) { return trxValue(tranceiver, &Transceiver::sql); }
 void Manager::setSqlLevel(uint tranceiver, double value)
 {
     setTrxValue(tranceiver, &Transceiver::sqlLevel, value, &DeviceManagerAbstract::sqlLevelChanged);
 }
-double Manager::sqlLevel(uint tranceiver) { return trxValue(tranceiver, &Transceiver::sqlLevel, -120.0); }
+double Manager::sqlLevel(uint tranceiver)
+{
+    return trxValue(tranceiver, &Transceiver::sqlLevel, -120.0);
+}
 
 void Manager::setVox(uint tranceiver, bool enable)
 {
@@ -603,7 +691,8 @@ int Manager::voxThreshold(uint tranceiver)
 
 void Manager::setVfoStepId(uint tranceiver, uint index)
 {
-    setTrxValue(tranceiver, &Transceiver::vfoStepId, index, &DeviceManagerAbstract::vfoStepIdChanged);
+    setTrxValue(
+        tranceiver, &Transceiver::vfoStepId, index, &DeviceManagerAbstract::vfoStepIdChanged);
 }
 uint Manager::vfoStepId(uint tranceiver) { return trxValue(tranceiver, &Transceiver::vfoStepId); }
 void Manager::setMicId(uint tranceiver, uint index)
@@ -634,23 +723,23 @@ double Manager::sensorSMeter(uint tranceiver, uint channel)
     const Transceiver* t = at(tranceiver);
     return t && channel < 2 ? t->sMeter[channel] : 0.0;
 }
-void Manager::setPowerMeter(uint, uint, double) {}
-void Manager::setSwrMeter(uint, uint, double) {}
-void Manager::setMicMeter(uint, uint, double) {}
+void Manager::setPowerMeter(uint, uint, double) { }
+void Manager::setSwrMeter(uint, uint, double) { }
+void Manager::setMicMeter(uint, uint, double) { }
 
 // Calibration
 
-void Manager::userCalibrationRead() {}
-void Manager::userCalibrationWrite() {}
-void Manager::userCalibrationDefault() {}
-void Manager::setUserPowerCorrection(uint, double) {}
+void Manager::userCalibrationRead() { }
+void Manager::userCalibrationWrite() { }
+void Manager::userCalibrationDefault() { }
+void Manager::setUserPowerCorrection(uint, double) { }
 double Manager::userPowerCorrection(uint) { return 0.0; }
-void Manager::setUserFreqCorrection(double) {}
+void Manager::setUserFreqCorrection(double) { }
 double Manager::userFreqCorrection() { return 0.0; }
 
 void Manager::rootCalibrationRead() { emit readRootCoeffChanged(); }
 void Manager::rootCalibrationWrite() { emit writeRootCoeffChanged(); }
-void Manager::rootCalibrationDefault() {}
+void Manager::rootCalibrationDefault() { }
 
 void Manager::setRootPowerCorrection(uint band, double value)
 {
@@ -670,7 +759,10 @@ void Manager::setRootPreampCorrection(uint band, uint index, double value)
     if (storeIfChangedAt(m_rootPreampCorrection, index, value))
         emit rootPreampCorrectionChanged(band, index, m_rootPreampCorrection[index]);
 }
-double Manager::rootPreampCorrection(uint, uint index) { return valueAt(m_rootPreampCorrection, index); }
+double Manager::rootPreampCorrection(uint, uint index)
+{
+    return valueAt(m_rootPreampCorrection, index);
+}
 void Manager::setRootOF(uint index, double value)
 {
     if (storeIfChangedAt(m_rootOF, index, value))

@@ -37,8 +37,8 @@ RpxTrxState::RpxTrxState(bool withCwSender)
 
 const QStringList& RpxTrxState::modulationNames()
 {
-    static const QStringList names{"am",  "sam",  "dsb",  "lsb", "usb", "cw",
-                                   "nfm", "digl", "digu", "wfm", "drm"};
+    static const QStringList names{
+        "am", "sam", "dsb", "lsb", "usb", "cw", "nfm", "digl", "digu", "wfm", "drm"};
     return names;
 }
 

@@ -9,18 +9,18 @@ namespace SDR {
 // plug-ins. The field order and widths are shared by every deliverable.
 struct CwParam
 {
-    quint16 speed = 30;         // words per minute
-    qint16 keyerValueA = 30;    // further keyer value, carried and compared
+    quint16 speed = 30; // words per minute
+    qint16 keyerValueA = 30; // further keyer value, carried and compared
     quint16 breakInValue = 100; // ms
-    quint16 pttDelay = 0;       // ms
-    qint16 keyerValueB = 10;    // further keyer value, carried and compared
-    quint16 pitch = 700;        // Hz
-    quint16 dot = 100;          // percent
-    quint16 dash = 300;         // percent
-    quint16 pause = 100;        // percent
-    quint16 panelRatio = 300;   // sent to the second control panel only
-    quint16 ramp = 7;           // ms
-    bool state = false;         // set by the transmit control in the copy it announces; not compared
+    quint16 pttDelay = 0; // ms
+    qint16 keyerValueB = 10; // further keyer value, carried and compared
+    quint16 pitch = 700; // Hz
+    quint16 dot = 100; // percent
+    quint16 dash = 300; // percent
+    quint16 pause = 100; // percent
+    quint16 panelRatio = 300; // sent to the second control panel only
+    quint16 ramp = 7; // ms
+    bool state = false; // set by the transmit control in the copy it announces; not compared
     bool breakIn = false;
     bool iambic = true;
     bool revPaddle = false;

@@ -35,16 +35,34 @@ void DeviceManagerAbstract::setTxEqLevel2(QList<int> list) { emit changedTxEqLev
 
 void DeviceManagerAbstract::setQMemUndo(uint tranceiver) { emit qMemUndo(tranceiver); }
 void DeviceManagerAbstract::setQMemRedo(uint tranceiver) { emit qMemRedo(tranceiver); }
-void DeviceManagerAbstract::setVoiceRec(uint tranceiver, bool state) { emit voiceRec(tranceiver, state); }
-void DeviceManagerAbstract::setVoicePlay(uint tranceiver, bool state) { emit voicePlay(tranceiver, state); }
-void DeviceManagerAbstract::setVoicePlayTx(uint tranceiver, bool state) { emit voicePlayTx(tranceiver, state); }
+void DeviceManagerAbstract::setVoiceRec(uint tranceiver, bool state)
+{
+    emit voiceRec(tranceiver, state);
+}
+void DeviceManagerAbstract::setVoicePlay(uint tranceiver, bool state)
+{
+    emit voicePlay(tranceiver, state);
+}
+void DeviceManagerAbstract::setVoicePlayTx(uint tranceiver, bool state)
+{
+    emit voicePlayTx(tranceiver, state);
+}
 void DeviceManagerAbstract::setRecIQ(uint tranceiver, bool state) { emit recIQ(tranceiver, state); }
 void DeviceManagerAbstract::setRecIQSw(uint tranceiver) { emit recIQSw(tranceiver); }
 void DeviceManagerAbstract::setVoiceRecInd(bool state) { emit voiceRecInd(state); }
-void DeviceManagerAbstract::setRecIQtoGUI(uint tranceiver, bool state) { emit recIQtoGUI(tranceiver, state); }
-void DeviceManagerAbstract::setEiBiShow(uint tranceiver, bool state) { emit eibiShow(tranceiver, state); }
+void DeviceManagerAbstract::setRecIQtoGUI(uint tranceiver, bool state)
+{
+    emit recIQtoGUI(tranceiver, state);
+}
+void DeviceManagerAbstract::setEiBiShow(uint tranceiver, bool state)
+{
+    emit eibiShow(tranceiver, state);
+}
 void DeviceManagerAbstract::setBandScopeSW() { emit bandScopeSw(); }
-void DeviceManagerAbstract::setSwitchBand(uint tranceiver, uint index) { emit switchBand(tranceiver, index); }
+void DeviceManagerAbstract::setSwitchBand(uint tranceiver, uint index)
+{
+    emit switchBand(tranceiver, index);
+}
 void DeviceManagerAbstract::setMicSw() { emit micSw(); }
 void DeviceManagerAbstract::switchVoiceRec(uint tranceiver) { emit swVoiceRec(tranceiver); }
 void DeviceManagerAbstract::switchVoicePlay(uint tranceiver) { emit swVoicePlay(tranceiver); }
@@ -65,8 +83,14 @@ void DeviceManagerAbstract::switchRptr(uint tranceiver) { emit swRptr(tranceiver
 void DeviceManagerAbstract::switchBurstTone(uint tranceiver) { emit swBurstTone(tranceiver); }
 void DeviceManagerAbstract::switchEiBi(uint tranceiver) { emit swEiBi(tranceiver); }
 void DeviceManagerAbstract::setSaveToMem(uint tranceiver) { emit saveToMem(tranceiver); }
-void DeviceManagerAbstract::setCurrentBand(uint tranceiver, QString name) { emit currentBand(tranceiver, name); }
-void DeviceManagerAbstract::setCurrentMode(uint tranceiver, QString name) { emit currentMode(tranceiver, name); }
+void DeviceManagerAbstract::setCurrentBand(uint tranceiver, QString name)
+{
+    emit currentBand(tranceiver, name);
+}
+void DeviceManagerAbstract::setCurrentMode(uint tranceiver, QString name)
+{
+    emit currentMode(tranceiver, name);
+}
 void DeviceManagerAbstract::setBandUp(uint tranceiver) { emit bandUp(tranceiver); }
 void DeviceManagerAbstract::setBandDown(uint tranceiver) { emit bandDown(tranceiver); }
 void DeviceManagerAbstract::setModeUp(uint tranceiver) { emit modeUp(tranceiver); }

@@ -55,35 +55,151 @@ public slots:
     }
 
     // Transmit processing
-    void setTxDcBlockEnable(bool state) { if (storeIfChanged(m_txDcBlockEnable, state)) emit txDcBlockEnableChanged(m_txDcBlockEnable); }
-    void setTxDcBlockTau(uint value) { if (storeIfChanged(m_txDcBlockTau, value)) emit txDcBlockTauChanged(m_txDcBlockTau); }
-    void setTxNoiseGateEnable(bool state) { if (storeIfChanged(m_txNoiseGateEnable, state)) emit txNoiseGateEnableChanged(m_txNoiseGateEnable); }
-    void setTxNoiseGateRatio(double value) { if (storeIfChanged(m_txNoiseGateRatio, value)) emit txNoiseGateRatioChanged(m_txNoiseGateRatio); }
-    void setTxNoiseGateThreshold(int value) { if (storeIfChanged(m_txNoiseGateThreshold, value)) emit txNoiseGateThresholdChanged(m_txNoiseGateThreshold); }
-    void setTxNoiseGateAttack(uint value) { if (storeIfChanged(m_txNoiseGateAttack, value)) emit txNoiseGateAttackChanged(m_txNoiseGateAttack); }
-    void setTxNoiseGateRelease(uint value) { if (storeIfChanged(m_txNoiseGateRelease, value)) emit txNoiseGateReleaseChanged(m_txNoiseGateRelease); }
-    void setTxCompressorEnable(bool state) { if (storeIfChanged(m_txCompressorEnable, state)) emit txCompressorEnableChanged(m_txCompressorEnable); }
-    void setTxCompressorRatio(double value) { if (storeIfChanged(m_txCompressorRatio, value)) emit txCompressorRatioChanged(m_txCompressorRatio); }
-    void setTxCompressorThreshold(int value) { if (storeIfChanged(m_txCompressorThreshold, value)) emit txCompressorThresholdChanged(m_txCompressorThreshold); }
-    void setTxCompressorAttack(uint value) { if (storeIfChanged(m_txCompressorAttack, value)) emit txCompressorAttackChanged(m_txCompressorAttack); }
-    void setTxCompressorRelease(uint value) { if (storeIfChanged(m_txCompressorRelease, value)) emit txCompressorReleaseChanged(m_txCompressorRelease); }
-    void setTxCompressorType(uint value) { if (storeIfChanged(m_txCompressorType, value)) emit txCompressorTypeChanged(m_txCompressorType); }
-    void setTxCompressorKnee(uint value) { if (storeIfChanged(m_txCompressorKnee, value)) emit txCompressorKneeChanged(m_txCompressorKnee); }
-    void setTxAgcEnable(bool state) { if (storeIfChanged(m_txAgcEnable, state)) emit txAgcEnableChanged(m_txAgcEnable); }
-    void setTxAgcAttack(double value) { if (storeIfChanged(m_txAgcAttack, value)) emit txAgcAttackChanged(m_txAgcAttack); }
-    void setTxAgcRelease(uint value) { if (storeIfChanged(m_txAgcRelease, value)) emit txAgcReleaseChanged(m_txAgcRelease); }
-    void setTxAgcHangTime(uint value) { if (storeIfChanged(m_txAgcHangTime, value)) emit txAgcHangTimeChanged(m_txAgcHangTime); }
-    void setTxAgcMaxAmplitude(int value) { if (storeIfChanged(m_txAgcMaxAmplitude, value)) emit txAgcMaxAmplitudeChanged(m_txAgcMaxAmplitude); }
-    void setTxLimiterEnable(bool state) { if (storeIfChanged(m_txLimiterEnable, state)) emit txLimiterEnableChanged(m_txLimiterEnable); }
-    void setTxLimiterAttack(double value) { if (storeIfChanged(m_txLimiterAttack, value)) emit txLimiterAttackChanged(m_txLimiterAttack); }
-    void setTxLimiterRelease(uint value) { if (storeIfChanged(m_txLimiterRelease, value)) emit txLimiterReleaseChanged(m_txLimiterRelease); }
-    void setTxLimiterHangTime(uint value) { if (storeIfChanged(m_txLimiterHangTime, value)) emit txLimiterHangTimeChanged(m_txLimiterHangTime); }
-    void setTxLimiterInputBoost(int value) { if (storeIfChanged(m_txLimiterInputBoost, value)) emit txLimiterInputBoostChanged(m_txLimiterInputBoost); }
-    void setTxLimiterMaxAmplitude(int value) { if (storeIfChanged(m_txLimiterMaxAmplitude, value)) emit txLimiterMaxAmplitudeChanged(m_txLimiterMaxAmplitude); }
-    void setTxClipperEnable(bool state) { if (storeIfChanged(m_txClipperEnable, state)) emit txClipperEnableChanged(m_txClipperEnable); }
-    void setTxClipperType(uint value) { if (storeIfChanged(m_txClipperType, value)) emit txClipperTypeChanged(m_txClipperType); }
-    void setTxClipperKnee(double value) { if (storeIfChanged(m_txClipperKnee, value)) emit txClipperKneeChanged(m_txClipperKnee); }
-    void setTxClipperThreshold(int value) { if (storeIfChanged(m_txClipperThreshold, value)) emit txClipperThresholdChanged(m_txClipperThreshold); }
+    void setTxDcBlockEnable(bool state)
+    {
+        if (storeIfChanged(m_txDcBlockEnable, state))
+            emit txDcBlockEnableChanged(m_txDcBlockEnable);
+    }
+    void setTxDcBlockTau(uint value)
+    {
+        if (storeIfChanged(m_txDcBlockTau, value))
+            emit txDcBlockTauChanged(m_txDcBlockTau);
+    }
+    void setTxNoiseGateEnable(bool state)
+    {
+        if (storeIfChanged(m_txNoiseGateEnable, state))
+            emit txNoiseGateEnableChanged(m_txNoiseGateEnable);
+    }
+    void setTxNoiseGateRatio(double value)
+    {
+        if (storeIfChanged(m_txNoiseGateRatio, value))
+            emit txNoiseGateRatioChanged(m_txNoiseGateRatio);
+    }
+    void setTxNoiseGateThreshold(int value)
+    {
+        if (storeIfChanged(m_txNoiseGateThreshold, value))
+            emit txNoiseGateThresholdChanged(m_txNoiseGateThreshold);
+    }
+    void setTxNoiseGateAttack(uint value)
+    {
+        if (storeIfChanged(m_txNoiseGateAttack, value))
+            emit txNoiseGateAttackChanged(m_txNoiseGateAttack);
+    }
+    void setTxNoiseGateRelease(uint value)
+    {
+        if (storeIfChanged(m_txNoiseGateRelease, value))
+            emit txNoiseGateReleaseChanged(m_txNoiseGateRelease);
+    }
+    void setTxCompressorEnable(bool state)
+    {
+        if (storeIfChanged(m_txCompressorEnable, state))
+            emit txCompressorEnableChanged(m_txCompressorEnable);
+    }
+    void setTxCompressorRatio(double value)
+    {
+        if (storeIfChanged(m_txCompressorRatio, value))
+            emit txCompressorRatioChanged(m_txCompressorRatio);
+    }
+    void setTxCompressorThreshold(int value)
+    {
+        if (storeIfChanged(m_txCompressorThreshold, value))
+            emit txCompressorThresholdChanged(m_txCompressorThreshold);
+    }
+    void setTxCompressorAttack(uint value)
+    {
+        if (storeIfChanged(m_txCompressorAttack, value))
+            emit txCompressorAttackChanged(m_txCompressorAttack);
+    }
+    void setTxCompressorRelease(uint value)
+    {
+        if (storeIfChanged(m_txCompressorRelease, value))
+            emit txCompressorReleaseChanged(m_txCompressorRelease);
+    }
+    void setTxCompressorType(uint value)
+    {
+        if (storeIfChanged(m_txCompressorType, value))
+            emit txCompressorTypeChanged(m_txCompressorType);
+    }
+    void setTxCompressorKnee(uint value)
+    {
+        if (storeIfChanged(m_txCompressorKnee, value))
+            emit txCompressorKneeChanged(m_txCompressorKnee);
+    }
+    void setTxAgcEnable(bool state)
+    {
+        if (storeIfChanged(m_txAgcEnable, state))
+            emit txAgcEnableChanged(m_txAgcEnable);
+    }
+    void setTxAgcAttack(double value)
+    {
+        if (storeIfChanged(m_txAgcAttack, value))
+            emit txAgcAttackChanged(m_txAgcAttack);
+    }
+    void setTxAgcRelease(uint value)
+    {
+        if (storeIfChanged(m_txAgcRelease, value))
+            emit txAgcReleaseChanged(m_txAgcRelease);
+    }
+    void setTxAgcHangTime(uint value)
+    {
+        if (storeIfChanged(m_txAgcHangTime, value))
+            emit txAgcHangTimeChanged(m_txAgcHangTime);
+    }
+    void setTxAgcMaxAmplitude(int value)
+    {
+        if (storeIfChanged(m_txAgcMaxAmplitude, value))
+            emit txAgcMaxAmplitudeChanged(m_txAgcMaxAmplitude);
+    }
+    void setTxLimiterEnable(bool state)
+    {
+        if (storeIfChanged(m_txLimiterEnable, state))
+            emit txLimiterEnableChanged(m_txLimiterEnable);
+    }
+    void setTxLimiterAttack(double value)
+    {
+        if (storeIfChanged(m_txLimiterAttack, value))
+            emit txLimiterAttackChanged(m_txLimiterAttack);
+    }
+    void setTxLimiterRelease(uint value)
+    {
+        if (storeIfChanged(m_txLimiterRelease, value))
+            emit txLimiterReleaseChanged(m_txLimiterRelease);
+    }
+    void setTxLimiterHangTime(uint value)
+    {
+        if (storeIfChanged(m_txLimiterHangTime, value))
+            emit txLimiterHangTimeChanged(m_txLimiterHangTime);
+    }
+    void setTxLimiterInputBoost(int value)
+    {
+        if (storeIfChanged(m_txLimiterInputBoost, value))
+            emit txLimiterInputBoostChanged(m_txLimiterInputBoost);
+    }
+    void setTxLimiterMaxAmplitude(int value)
+    {
+        if (storeIfChanged(m_txLimiterMaxAmplitude, value))
+            emit txLimiterMaxAmplitudeChanged(m_txLimiterMaxAmplitude);
+    }
+    void setTxClipperEnable(bool state)
+    {
+        if (storeIfChanged(m_txClipperEnable, state))
+            emit txClipperEnableChanged(m_txClipperEnable);
+    }
+    void setTxClipperType(uint value)
+    {
+        if (storeIfChanged(m_txClipperType, value))
+            emit txClipperTypeChanged(m_txClipperType);
+    }
+    void setTxClipperKnee(double value)
+    {
+        if (storeIfChanged(m_txClipperKnee, value))
+            emit txClipperKneeChanged(m_txClipperKnee);
+    }
+    void setTxClipperThreshold(int value)
+    {
+        if (storeIfChanged(m_txClipperThreshold, value))
+            emit txClipperThresholdChanged(m_txClipperThreshold);
+    }
     // The one double compared exactly: NaN therefore counts as a change on every call.
     void setTxClipperOutGain(double value)
     {
@@ -92,25 +208,93 @@ public slots:
         m_txClipperOutGain = value;
         emit txClipperOutGainChanged(m_txClipperOutGain);
     }
-    void setTxFilterEnable(uint numFilter, bool state) { if (storeIfChangedAt(m_txFilterEnable, numFilter, state)) emit txFilterEnableChanged(numFilter, m_txFilterEnable[numFilter]); }
-    void setTxFilterType(uint numFilter, uint index) { if (storeIfChangedAt(m_txFilterType, numFilter, index)) emit txFilterTypeChanged(numFilter, m_txFilterType[numFilter]); }
-    void setTxFilterFreq(uint numFilter, double value) { if (storeIfChangedAt(m_txFilterFreq, numFilter, value)) emit txFilterFreqChanged(numFilter, m_txFilterFreq[numFilter]); }
-    void setTxFilterQuality(uint numFilter, double value) { if (storeIfChangedAt(m_txFilterQuality, numFilter, value)) emit txFilterQualityChanged(numFilter, m_txFilterQuality[numFilter]); }
-    void setTxFilterGain(uint numFilter, double value) { if (storeIfChangedAt(m_txFilterGain, numFilter, value)) emit txFilterGainChanged(numFilter, m_txFilterGain[numFilter]); }
-    void setTxEqualizerEnable(bool state) { if (storeIfChanged(m_txEqualizerEnable, state)) emit txEqualizerEnableChanged(m_txEqualizerEnable); }
-    void setTxEqualizerGain(double value) { if (storeIfChanged(m_txEqualizerGain, value)) emit txEqualizerGainChanged(m_txEqualizerGain); }
-    void setTxEqualizerBandGain(uint band, double value) { if (storeIfChangedAt(m_txEqualizerBandGain, band, value)) emit txEqualizerBandGainChanged(band, m_txEqualizerBandGain[band]); }
-    void setTxEqualizerBandFreq(uint band, double value) { if (storeIfChangedAt(m_txEqualizerBandFreq, band, value)) emit txEqualizerBandFreqChanged(band, m_txEqualizerBandFreq[band]); }
-    void setTxEqualizerBandQuality(uint band, double value) { if (storeIfChangedAt(m_txEqualizerBandQuality, band, value)) emit txEqualizerBandQualityChanged(band, m_txEqualizerBandQuality[band]); }
-    void setTxEqualizerProfile(int index) { if (storeIfChanged(m_txEqualizerProfile, index)) emit txEqualizerProfileChanged(m_txEqualizerProfile); }
-    void setTxProcProfile(int index) { if (storeIfChanged(m_txProcProfile, index)) emit txProcProfileChanged(m_txProcProfile); }
+    void setTxFilterEnable(uint numFilter, bool state)
+    {
+        if (storeIfChangedAt(m_txFilterEnable, numFilter, state))
+            emit txFilterEnableChanged(numFilter, m_txFilterEnable[numFilter]);
+    }
+    void setTxFilterType(uint numFilter, uint index)
+    {
+        if (storeIfChangedAt(m_txFilterType, numFilter, index))
+            emit txFilterTypeChanged(numFilter, m_txFilterType[numFilter]);
+    }
+    void setTxFilterFreq(uint numFilter, double value)
+    {
+        if (storeIfChangedAt(m_txFilterFreq, numFilter, value))
+            emit txFilterFreqChanged(numFilter, m_txFilterFreq[numFilter]);
+    }
+    void setTxFilterQuality(uint numFilter, double value)
+    {
+        if (storeIfChangedAt(m_txFilterQuality, numFilter, value))
+            emit txFilterQualityChanged(numFilter, m_txFilterQuality[numFilter]);
+    }
+    void setTxFilterGain(uint numFilter, double value)
+    {
+        if (storeIfChangedAt(m_txFilterGain, numFilter, value))
+            emit txFilterGainChanged(numFilter, m_txFilterGain[numFilter]);
+    }
+    void setTxEqualizerEnable(bool state)
+    {
+        if (storeIfChanged(m_txEqualizerEnable, state))
+            emit txEqualizerEnableChanged(m_txEqualizerEnable);
+    }
+    void setTxEqualizerGain(double value)
+    {
+        if (storeIfChanged(m_txEqualizerGain, value))
+            emit txEqualizerGainChanged(m_txEqualizerGain);
+    }
+    void setTxEqualizerBandGain(uint band, double value)
+    {
+        if (storeIfChangedAt(m_txEqualizerBandGain, band, value))
+            emit txEqualizerBandGainChanged(band, m_txEqualizerBandGain[band]);
+    }
+    void setTxEqualizerBandFreq(uint band, double value)
+    {
+        if (storeIfChangedAt(m_txEqualizerBandFreq, band, value))
+            emit txEqualizerBandFreqChanged(band, m_txEqualizerBandFreq[band]);
+    }
+    void setTxEqualizerBandQuality(uint band, double value)
+    {
+        if (storeIfChangedAt(m_txEqualizerBandQuality, band, value))
+            emit txEqualizerBandQualityChanged(band, m_txEqualizerBandQuality[band]);
+    }
+    void setTxEqualizerProfile(int index)
+    {
+        if (storeIfChanged(m_txEqualizerProfile, index))
+            emit txEqualizerProfileChanged(m_txEqualizerProfile);
+    }
+    void setTxProcProfile(int index)
+    {
+        if (storeIfChanged(m_txProcProfile, index))
+            emit txProcProfileChanged(m_txProcProfile);
+    }
 
     // Display, band scope, keying
-    void setRx2Avalible(bool state) { if (storeIfChanged(m_rx2Avalible, state)) emit rx2AvalibleChanged(m_rx2Avalible); }
-    void set4kMode(bool state) { if (storeIfChanged(m_display4kMode, state)) emit display4kModeChanged(m_display4kMode); }
-    void setBandScope(bool enable) { if (storeIfChanged(m_bandScope, enable)) emit bandScopeChanged(m_bandScope); }
-    void setBandScopeControl(bool enable) { if (storeIfChanged(m_bandScopeControl, enable)) emit bandScopeControlChanged(m_bandScopeControl); }
-    void setCwParam(SDR::CwParam param) { if (storeIfChanged(m_cwParam, param)) emit cwParamChanged(m_cwParam); }
+    void setRx2Avalible(bool state)
+    {
+        if (storeIfChanged(m_rx2Avalible, state))
+            emit rx2AvalibleChanged(m_rx2Avalible);
+    }
+    void set4kMode(bool state)
+    {
+        if (storeIfChanged(m_display4kMode, state))
+            emit display4kModeChanged(m_display4kMode);
+    }
+    void setBandScope(bool enable)
+    {
+        if (storeIfChanged(m_bandScope, enable))
+            emit bandScopeChanged(m_bandScope);
+    }
+    void setBandScopeControl(bool enable)
+    {
+        if (storeIfChanged(m_bandScopeControl, enable))
+            emit bandScopeControlChanged(m_bandScopeControl);
+    }
+    void setCwParam(SDR::CwParam param)
+    {
+        if (storeIfChanged(m_cwParam, param))
+            emit cwParamChanged(m_cwParam);
+    }
     // Stores and announces on every call.
     void setMicAgc(bool state)
     {
@@ -690,25 +874,101 @@ signals:
 
 public:
     // Values without a slot (set by the transmitter window and the spectrum options).
-    void setTxReverbEnable(bool state) { if (storeIfChanged(m_txReverbEnable, state)) emit txReverbEnableChanged(m_txReverbEnable); }
-    void setTxReverbMix(double value) { if (storeIfChanged(m_txReverbMix, value)) emit txReverbMixChanged(m_txReverbMix); }
-    void setTxReverbPreDelay(double value) { if (storeIfChanged(m_txReverbPreDelay, value)) emit txReverbPreDelayChanged(m_txReverbPreDelay); }
-    void setTxReverbEarlyMix(double value) { if (storeIfChanged(m_txReverbEarlyMix, value)) emit txReverbEarlyMixChanged(m_txReverbEarlyMix); }
-    void setTxReverbRoomSize(double value) { if (storeIfChanged(m_txReverbRoomSize, value)) emit txReverbRoomSizeChanged(m_txReverbRoomSize); }
-    void setTxReverbDensity(double value) { if (storeIfChanged(m_txReverbDensity, value)) emit txReverbDensityChanged(m_txReverbDensity); }
-    void setTxReverbFreqBand(double value) { if (storeIfChanged(m_txReverbFreqBand, value)) emit txReverbFreqBandChanged(m_txReverbFreqBand); }
-    void setTxReverbFreqDump(double value) { if (storeIfChanged(m_txReverbFreqDump, value)) emit txReverbFreqDumpChanged(m_txReverbFreqDump); }
-    void setTxReverbDecay(double value) { if (storeIfChanged(m_txReverbDecay, value)) emit txReverbDecayChanged(m_txReverbDecay); }
-    void setTxReverbGain(double value) { if (storeIfChanged(m_txReverbGain, value)) emit txReverbGainChanged(m_txReverbGain); }
-    void setTxRotatorEnable(bool state) { if (storeIfChanged(m_txRotatorEnable, state)) emit txRotatorEnableChanged(m_txRotatorEnable); }
-    void setTxRotatorTaps(int value) { if (storeIfChanged(m_txRotatorTaps, value)) emit txRotatorTapsChanged(m_txRotatorTaps); }
-    void setTxRotatorFreq(int value) { if (storeIfChanged(m_txRotatorFreq, value)) emit txRotatorFreqChanged(m_txRotatorFreq); }
-    void setTxPreProcEnable(bool state) { if (storeIfChanged(m_txPreProcEnable, state)) emit txPreProcEnableChanged(m_txPreProcEnable); }
-    void setTxPreProcAttack(int value) { if (storeIfChanged(m_txPreProcAttack, value)) emit txPreProcAttackChanged(m_txPreProcAttack); }
-    void setTxPreProcRelease(int value) { if (storeIfChanged(m_txPreProcRelease, value)) emit txPreProcReleaseChanged(m_txPreProcRelease); }
-    void setTxPreProcBoost(int value) { if (storeIfChanged(m_txPreProcBoost, value)) emit txPreProcBoostChanged(m_txPreProcBoost); }
-    void setTxPreProcMode(int value) { if (storeIfChanged(m_txPreProcMode, value)) emit txPreProcModeChanged(m_txPreProcMode); }
-    void setHideSpectrumSlopes(bool state) { if (storeIfChanged(m_hideSpectrumSlopes, state)) emit hideSpectrumSlopesChanged(m_hideSpectrumSlopes); }
+    void setTxReverbEnable(bool state)
+    {
+        if (storeIfChanged(m_txReverbEnable, state))
+            emit txReverbEnableChanged(m_txReverbEnable);
+    }
+    void setTxReverbMix(double value)
+    {
+        if (storeIfChanged(m_txReverbMix, value))
+            emit txReverbMixChanged(m_txReverbMix);
+    }
+    void setTxReverbPreDelay(double value)
+    {
+        if (storeIfChanged(m_txReverbPreDelay, value))
+            emit txReverbPreDelayChanged(m_txReverbPreDelay);
+    }
+    void setTxReverbEarlyMix(double value)
+    {
+        if (storeIfChanged(m_txReverbEarlyMix, value))
+            emit txReverbEarlyMixChanged(m_txReverbEarlyMix);
+    }
+    void setTxReverbRoomSize(double value)
+    {
+        if (storeIfChanged(m_txReverbRoomSize, value))
+            emit txReverbRoomSizeChanged(m_txReverbRoomSize);
+    }
+    void setTxReverbDensity(double value)
+    {
+        if (storeIfChanged(m_txReverbDensity, value))
+            emit txReverbDensityChanged(m_txReverbDensity);
+    }
+    void setTxReverbFreqBand(double value)
+    {
+        if (storeIfChanged(m_txReverbFreqBand, value))
+            emit txReverbFreqBandChanged(m_txReverbFreqBand);
+    }
+    void setTxReverbFreqDump(double value)
+    {
+        if (storeIfChanged(m_txReverbFreqDump, value))
+            emit txReverbFreqDumpChanged(m_txReverbFreqDump);
+    }
+    void setTxReverbDecay(double value)
+    {
+        if (storeIfChanged(m_txReverbDecay, value))
+            emit txReverbDecayChanged(m_txReverbDecay);
+    }
+    void setTxReverbGain(double value)
+    {
+        if (storeIfChanged(m_txReverbGain, value))
+            emit txReverbGainChanged(m_txReverbGain);
+    }
+    void setTxRotatorEnable(bool state)
+    {
+        if (storeIfChanged(m_txRotatorEnable, state))
+            emit txRotatorEnableChanged(m_txRotatorEnable);
+    }
+    void setTxRotatorTaps(int value)
+    {
+        if (storeIfChanged(m_txRotatorTaps, value))
+            emit txRotatorTapsChanged(m_txRotatorTaps);
+    }
+    void setTxRotatorFreq(int value)
+    {
+        if (storeIfChanged(m_txRotatorFreq, value))
+            emit txRotatorFreqChanged(m_txRotatorFreq);
+    }
+    void setTxPreProcEnable(bool state)
+    {
+        if (storeIfChanged(m_txPreProcEnable, state))
+            emit txPreProcEnableChanged(m_txPreProcEnable);
+    }
+    void setTxPreProcAttack(int value)
+    {
+        if (storeIfChanged(m_txPreProcAttack, value))
+            emit txPreProcAttackChanged(m_txPreProcAttack);
+    }
+    void setTxPreProcRelease(int value)
+    {
+        if (storeIfChanged(m_txPreProcRelease, value))
+            emit txPreProcReleaseChanged(m_txPreProcRelease);
+    }
+    void setTxPreProcBoost(int value)
+    {
+        if (storeIfChanged(m_txPreProcBoost, value))
+            emit txPreProcBoostChanged(m_txPreProcBoost);
+    }
+    void setTxPreProcMode(int value)
+    {
+        if (storeIfChanged(m_txPreProcMode, value))
+            emit txPreProcModeChanged(m_txPreProcMode);
+    }
+    void setHideSpectrumSlopes(bool state)
+    {
+        if (storeIfChanged(m_hideSpectrumSlopes, state))
+            emit hideSpectrumSlopesChanged(m_hideSpectrumSlopes);
+    }
 
     // Plain readers of the stored values.
     bool txDcBlockEnable() const { return m_txDcBlockEnable; }
@@ -754,9 +1014,18 @@ public:
     double txFilterGain(uint numFilter) const { return valueAt(m_txFilterGain, numFilter); }
     double txEqualizerBandGain(uint band) const { return valueAt(m_txEqualizerBandGain, band); }
     double txEqualizerBandFreq(uint band) const { return valueAt(m_txEqualizerBandFreq, band); }
-    double txEqualizerBandQuality(uint band) const { return valueAt(m_txEqualizerBandQuality, band); }
-    uint velkorSwitchRx(uint velkor_id) const { return velkor_id < m_velkorSwitch.size() ? m_velkorSwitch[velkor_id].trx : 0; }
-    uint velkorSwitchChannel(uint velkor_id) const { return velkor_id < m_velkorSwitch.size() ? m_velkorSwitch[velkor_id].channel : 0; }
+    double txEqualizerBandQuality(uint band) const
+    {
+        return valueAt(m_txEqualizerBandQuality, band);
+    }
+    uint velkorSwitchRx(uint velkor_id) const
+    {
+        return velkor_id < m_velkorSwitch.size() ? m_velkorSwitch[velkor_id].trx : 0;
+    }
+    uint velkorSwitchChannel(uint velkor_id) const
+    {
+        return velkor_id < m_velkorSwitch.size() ? m_velkorSwitch[velkor_id].channel : 0;
+    }
     bool txReverbEnable() const { return m_txReverbEnable; }
     double txReverbMix() const { return m_txReverbMix; }
     double txReverbPreDelay() const { return m_txReverbPreDelay; }

@@ -76,41 +76,73 @@ TEST(DeviceManagerInterface, InlineSettersNotifyOnlyOnChange)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::vector<InlineCase> cases = {
-        {"agc on already", SIGNAL(txAgcEnableChanged(bool)), [](auto& m) { m.setTxAgcEnable(true); }, 0},
+        {"agc on already", SIGNAL(txAgcEnableChanged(bool)),
+            [](auto& m) { m.setTxAgcEnable(true); }, 0},
         {"agc off twice", SIGNAL(txAgcEnableChanged(bool)),
-         [](auto& m) { m.setTxAgcEnable(false); m.setTxAgcEnable(false); }, 1},
+            [](auto& m) {
+                m.setTxAgcEnable(false);
+                m.setTxAgcEnable(false);
+            },
+            1},
         {"ratio within tolerance", SIGNAL(txNoiseGateRatioChanged(double)),
-         [](auto& m) { m.setTxNoiseGateRatio(3.0 + 1e-13); }, 0},
+            [](auto& m) { m.setTxNoiseGateRatio(3.0 + 1e-13); }, 0},
         {"ratio changed", SIGNAL(txNoiseGateRatioChanged(double)),
-         [](auto& m) { m.setTxNoiseGateRatio(3.5); }, 1},
+            [](auto& m) { m.setTxNoiseGateRatio(3.5); }, 1},
         {"zero to tiny", SIGNAL(txEqualizerGainChanged(double)),
-         [](auto& m) { m.setTxEqualizerGain(1e-300); }, 1},
+            [](auto& m) { m.setTxEqualizerGain(1e-300); }, 1},
         {"out gain equal", SIGNAL(txClipperOutGainChanged(double)),
-         [](auto& m) { m.setTxClipperOutGain(0.0); }, 0},
+            [](auto& m) { m.setTxClipperOutGain(0.0); }, 0},
         {"out gain NaN always", SIGNAL(txClipperOutGainChanged(double)),
-         [nan](auto& m) { m.setTxClipperOutGain(nan); m.setTxClipperOutGain(nan); }, 2},
-        {"knee same", SIGNAL(txCompressorKneeChanged(uint)), [](auto& m) { m.setTxCompressorKnee(15); }, 0},
+            [nan](auto& m) {
+                m.setTxClipperOutGain(nan);
+                m.setTxClipperOutGain(nan);
+            },
+            2},
+        {"knee same", SIGNAL(txCompressorKneeChanged(uint)),
+            [](auto& m) { m.setTxCompressorKnee(15); }, 0},
         {"filter 5 ignored", SIGNAL(txFilterFreqChanged(uint, double)),
-         [](auto& m) { m.setTxFilterFreq(5, 1.0); }, 0},
+            [](auto& m) { m.setTxFilterFreq(5, 1.0); }, 0},
         {"filter 4 changed", SIGNAL(txFilterFreqChanged(uint, double)),
-         [](auto& m) { m.setTxFilterFreq(4, 1.0); m.setTxFilterFreq(4, 1.0); }, 1},
+            [](auto& m) {
+                m.setTxFilterFreq(4, 1.0);
+                m.setTxFilterFreq(4, 1.0);
+            },
+            1},
         {"eq band 10 ignored", SIGNAL(txEqualizerBandGainChanged(uint, double)),
-         [](auto& m) { m.setTxEqualizerBandGain(10, 1.0); }, 0},
+            [](auto& m) { m.setTxEqualizerBandGain(10, 1.0); }, 0},
         {"eq freq default", SIGNAL(txEqualizerBandFreqChanged(uint, double)),
-         [](auto& m) { m.setTxEqualizerBandFreq(9, 10.0); }, 0},
+            [](auto& m) { m.setTxEqualizerBandFreq(9, 10.0); }, 0},
         {"velkor 100 ignored", SIGNAL(velkorSwitchRxChanged(uint, uint)),
-         [](auto& m) { m.setVelkorSwitchRx(100, 1); }, 0},
+            [](auto& m) { m.setVelkorSwitchRx(100, 1); }, 0},
         {"user filter 10 ignored", SIGNAL(userFilterChanged(int, bool)),
-         [](auto& m) { m.setUserFilter(10, true); m.setUserFilter(-1, true); }, 0},
+            [](auto& m) {
+                m.setUserFilter(10, true);
+                m.setUserFilter(-1, true);
+            },
+            0},
         {"user filter 9", SIGNAL(userFilterChanged(int, bool)),
-         [](auto& m) { m.setUserFilter(9, true); m.setUserFilter(9, true); }, 1},
+            [](auto& m) {
+                m.setUserFilter(9, true);
+                m.setUserFilter(9, true);
+            },
+            1},
         {"mic agc every call", SIGNAL(micAgcChanged(bool)),
-         [](auto& m) { m.setMicAgc(false); m.setMicAgc(false); }, 2},
-        {"reverb mix default", SIGNAL(txReverbMixChanged(double)), [](auto& m) { m.setTxReverbMix(0.5); }, 0},
-        {"slopes", SIGNAL(hideSpectrumSlopesChanged(bool)), [](auto& m) { m.setHideSpectrumSlopes(true); }, 1},
+            [](auto& m) {
+                m.setMicAgc(false);
+                m.setMicAgc(false);
+            },
+            2},
+        {"reverb mix default", SIGNAL(txReverbMixChanged(double)),
+            [](auto& m) { m.setTxReverbMix(0.5); }, 0},
+        {"slopes", SIGNAL(hideSpectrumSlopesChanged(bool)),
+            [](auto& m) { m.setHideSpectrumSlopes(true); }, 1},
         {"ctcss level 0", SIGNAL(ctcssLevelChanged(int)), [](auto& m) { m.setCtcssLevel(0); }, 0},
         {"ctcss level 5 twice", SIGNAL(ctcssLevelChanged(int)),
-         [](auto& m) { m.setCtcssLevel(5); m.setCtcssLevel(5); }, 1},
+            [](auto& m) {
+                m.setCtcssLevel(5);
+                m.setCtcssLevel(5);
+            },
+            1},
     };
     for (const auto& c : cases) {
         Manager m;
@@ -125,9 +157,8 @@ TEST(DeviceManagerInterface, StoredValuesAreSeenBySlotsOfTheSignal)
 {
     Manager m;
     double seen = 0.0;
-    QObject::connect(&m, &DeviceManagerAbstract::txEqualizerBandGainChanged, [&](uint band, double) {
-        seen = m.txEqualizerBandGain(band);
-    });
+    QObject::connect(&m, &DeviceManagerAbstract::txEqualizerBandGainChanged,
+        [&](uint band, double) { seen = m.txEqualizerBandGain(band); });
     m.setTxEqualizerBandGain(3, 6.0);
     EXPECT_EQ(seen, 6.0);
     EXPECT_FALSE(m.userFilter(10));

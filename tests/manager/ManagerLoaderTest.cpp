@@ -1,5 +1,5 @@
-#include "Manager.h"
 #include "ManagerLoader.h"
+#include "Manager.h"
 
 #include "TestEnv.h"
 
@@ -14,7 +14,10 @@
 
 namespace {
 
-QString managerFolder() { return QCoreApplication::applicationDirPath() + QStringLiteral("/manager"); }
+QString managerFolder()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/manager");
+}
 
 // The loader as the main window builds it.
 std::unique_ptr<ManagerLoader> makeLoader()
@@ -29,7 +32,8 @@ QString folderWith(const QString& name, const QStringList& files)
 {
     const QString dir = vtr::test::freshDir(name);
     for (const QString& file : files)
-        EXPECT_TRUE(QFile::copy(managerFolder() + "/" + file, dir + "/" + file)) << file.toStdString();
+        EXPECT_TRUE(QFile::copy(managerFolder() + "/" + file, dir + "/" + file))
+            << file.toStdString();
     return dir;
 }
 
@@ -63,15 +67,16 @@ TEST(ManagerLoader, GivesTheManagerToTheFirstManagerPluginOnlyAndSkipsOthers)
     QObject* plugin = loader->managerPlugin();
     ASSERT_NE(plugin, nullptr);
     const QString name = plugin->metaObject()->className();
-    EXPECT_TRUE(name == "ManagerPluginFirst" || name == "ManagerPluginSecond") << name.toStdString();
+    EXPECT_TRUE(name == "ManagerPluginFirst" || name == "ManagerPluginSecond")
+        << name.toStdString();
     EXPECT_EQ(plugin->property("manager").value<QObject*>(), loader->manager());
 
     // Files listed after the chosen plug-in are not loaded; the other manager plug-in, whichever
     // side of it it lies, never receives the manager.
     const QStringList files = dir.entryList(QDir::Files, QDir::Unsorted);
     const QString chosen = name + ".so";
-    const QString other =
-        name == "ManagerPluginFirst" ? "ManagerPluginSecond.so" : "ManagerPluginFirst.so";
+    const QString other
+        = name == "ManagerPluginFirst" ? "ManagerPluginSecond.so" : "ManagerPluginFirst.so";
     if (files.indexOf(other) > files.indexOf(chosen)) {
         EXPECT_FALSE(QPluginLoader(dir.absoluteFilePath(other)).isLoaded());
     } else {
@@ -97,7 +102,8 @@ TEST(ManagerLoader, DestructionDeletesManagerThenPlugin)
     ASSERT_TRUE(manager);
 
     bool managerGoneFirst = false;
-    QObject::connect(plugin.data(), &QObject::destroyed, [&] { managerGoneFirst = manager.isNull(); });
+    QObject::connect(
+        plugin.data(), &QObject::destroyed, [&] { managerGoneFirst = manager.isNull(); });
     loader.reset();
     EXPECT_TRUE(manager.isNull());
     EXPECT_TRUE(plugin.isNull());
@@ -130,8 +136,8 @@ TEST(ManagerLoader, SkipsPluginsWithoutTheManagerInterface)
 
 TEST(ManagerLoader, FindsTheManagerPluginAmongOtherFiles)
 {
-    const QString dir =
-        folderWith("mixed", {"readme.txt", "ForeignPlugin.so", "ManagerPluginSecond.so"});
+    const QString dir
+        = folderWith("mixed", {"readme.txt", "ForeignPlugin.so", "ManagerPluginSecond.so"});
     auto loader = makeLoader();
     loader->loadFrom(dir);
     ASSERT_NE(loader->managerPlugin(), nullptr);

@@ -33,67 +33,104 @@ TEST(Manager, SettersLimitCompareAndAnnounce)
 {
     const std::vector<SetterCase> cases = {
         {"rf limited", SIGNAL(rfChanged(uint, double)),
-         [](Manager& m) { m.setRf(0, 500.0); m.setRf(0, 500.0); }, {0u, 120.0}, 1,
-         [](Manager& m) { return m.rf(0) == 120.0; }},
+            [](Manager& m) {
+                m.setRf(0, 500.0);
+                m.setRf(0, 500.0);
+            },
+            {0u, 120.0}, 1, [](Manager& m) { return m.rf(0) == 120.0; }},
         {"nb1 compares the request", SIGNAL(nb1ThresholdChanged(double)),
-         [](Manager& m) { m.setNb1Threshold(50.0); m.setNb1Threshold(50.0); }, {20.0}, 2,
-         [](Manager& m) { return m.nb1Threshold() == 20.0; }},
+            [](Manager& m) {
+                m.setNb1Threshold(50.0);
+                m.setNb1Threshold(50.0);
+            },
+            {20.0}, 2, [](Manager& m) { return m.nb1Threshold() == 20.0; }},
         {"balance every call", SIGNAL(balanceChanged(uint, uint, double)),
-         [](Manager& m) { m.setBalance(0, 1, 100.0); m.setBalance(0, 1, 100.0); }, {0u, 1u, 40.0}, 2,
-         [](Manager& m) { return m.balance(0, 0) == 40.0; }},
+            [](Manager& m) {
+                m.setBalance(0, 1, 100.0);
+                m.setBalance(0, 1, 100.0);
+            },
+            {0u, 1u, 40.0}, 2, [](Manager& m) { return m.balance(0, 0) == 40.0; }},
         {"volume channel 2 ignored", SIGNAL(volumeChanged(uint, uint, double)),
-         [](Manager& m) { m.setVolume(0, 2, -10.0); }, {}, 0, nullptr},
+            [](Manager& m) { m.setVolume(0, 2, -10.0); }, {}, 0, nullptr},
         {"volume limited", SIGNAL(volumeChanged(uint, uint, double)),
-         [](Manager& m) { m.setVolume(0, 1, -100.0); }, {0u, 1u, -60.0}, 1,
-         [](Manager& m) { return m.volume(0, 1) == -60.0 && m.volume(0, 0) == 0.0; }},
-        {"monitor volume", SIGNAL(monVolumeChanged(double)), [](Manager& m) { m.setMonVolume(3.0); }, {}, 0,
-         [](Manager& m) { return m.monVolume() == 1.0; }},
-        {"mic gain", SIGNAL(micGainChanged(uint, double)), [](Manager& m) { m.setMicGain(0, 90.0); },
-         {0u, 70.0}, 1, nullptr},
+            [](Manager& m) { m.setVolume(0, 1, -100.0); }, {0u, 1u, -60.0}, 1,
+            [](Manager& m) { return m.volume(0, 1) == -60.0 && m.volume(0, 0) == 0.0; }},
+        {"monitor volume", SIGNAL(monVolumeChanged(double)),
+            [](Manager& m) { m.setMonVolume(3.0); }, {}, 0,
+            [](Manager& m) { return m.monVolume() == 1.0; }},
+        {"mic gain", SIGNAL(micGainChanged(uint, double)),
+            [](Manager& m) { m.setMicGain(0, 90.0); }, {0u, 70.0}, 1, nullptr},
         {"band twice", SIGNAL(bandChanged(uint, uint)),
-         [](Manager& m) { m.setBands(5); m.setBand(0, 3); m.setBand(0, 3); m.setBand(0, 5); }, {0u, 3u}, 2,
-         [](Manager& m) { return m.band(0) == 3; }},
-        {"mode beyond transceivers", SIGNAL(modeChanged(uint, uint)), [](Manager& m) { m.setMode(5, 2); },
-         {}, 0, nullptr},
-        {"mode 12 ignored", SIGNAL(modeChanged(uint, uint)), [](Manager& m) { m.setMode(0, 12); }, {}, 0,
-         [](Manager& m) { return m.mode(0) == 0; }},
-        {"agc limit", SIGNAL(agcChanged(uint, uint)), [](Manager& m) { m.setAgc(0, 6); m.setAgc(0, 5); },
-         {0u, 5u}, 1, nullptr},
+            [](Manager& m) {
+                m.setBands(5);
+                m.setBand(0, 3);
+                m.setBand(0, 3);
+                m.setBand(0, 5);
+            },
+            {0u, 3u}, 2, [](Manager& m) { return m.band(0) == 3; }},
+        {"mode beyond transceivers", SIGNAL(modeChanged(uint, uint)),
+            [](Manager& m) { m.setMode(5, 2); }, {}, 0, nullptr},
+        {"mode 12 ignored", SIGNAL(modeChanged(uint, uint)), [](Manager& m) { m.setMode(0, 12); },
+            {}, 0, [](Manager& m) { return m.mode(0) == 0; }},
+        {"agc limit", SIGNAL(agcChanged(uint, uint)),
+            [](Manager& m) {
+                m.setAgc(0, 6);
+                m.setAgc(0, 5);
+            },
+            {0u, 5u}, 1, nullptr},
         {"filter either edge", SIGNAL(bandFilterChanged(uint, double, double)),
-         [](Manager& m) { m.setFilter(0, 0.0, 3000.0); m.setFilter(0, 100.0, 3000.0); }, {0u, 100.0, 3000.0}, 1,
-         nullptr},
+            [](Manager& m) {
+                m.setFilter(0, 0.0, 3000.0);
+                m.setFilter(0, 100.0, 3000.0);
+            },
+            {0u, 100.0, 3000.0}, 1, nullptr},
         {"rx IF every call", SIGNAL(ifChanged(uint, double)),
-         [](Manager& m) { m.setRxIF(0, 0.0); m.setRxIF(0, 0.0); }, {0u, 0.0}, 2, nullptr},
-        {"squelch level", SIGNAL(sqlLevelChanged(uint, double)), [](Manager& m) { m.setSqlLevel(0, -120.0); },
-         {}, 0, nullptr},
+            [](Manager& m) {
+                m.setRxIF(0, 0.0);
+                m.setRxIF(0, 0.0);
+            },
+            {0u, 0.0}, 2, nullptr},
+        {"squelch level", SIGNAL(sqlLevelChanged(uint, double)),
+            [](Manager& m) { m.setSqlLevel(0, -120.0); }, {}, 0, nullptr},
         {"rx eq level limited", SIGNAL(rxEqLevelsChanged(uint, uint, double)),
-         [](Manager& m) { m.setRxEqLevel(0, 17, 20.0); m.setRxEqLevel(0, 18, 1.0); }, {0u, 17u, 15.0}, 1,
-         nullptr},
-        {"mon VAC every call", SIGNAL(monVacChanged(bool)), [](Manager& m) { m.setMonVac(true); }, {true}, 1,
-         nullptr},
+            [](Manager& m) {
+                m.setRxEqLevel(0, 17, 20.0);
+                m.setRxEqLevel(0, 18, 1.0);
+            },
+            {0u, 17u, 15.0}, 1, nullptr},
+        {"mon VAC every call", SIGNAL(monVacChanged(bool)), [](Manager& m) { m.setMonVac(true); },
+            {true}, 1, nullptr},
         {"vox every call", SIGNAL(voxChanged(uint, bool)), [](Manager& m) { m.setVox(0, false); },
-         {0u, false}, 1, nullptr},
+            {0u, false}, 1, nullptr},
         {"apf not stored", SIGNAL(apfChanged(uint, bool)), [](Manager& m) { m.setApf(0, true); },
-         {0u, true}, 1, [](Manager& m) { return !m.apf(0); }},
+            {0u, true}, 1, [](Manager& m) { return !m.apf(0); }},
         {"active transceivers", SIGNAL(activeTranceiverChanged(uint)),
-         [](Manager& m) {
-             m.setTranceivers(2);
-             m.setActiveTranceivers(0);
-             m.setActiveTranceivers(3);
-             m.setActiveTranceivers(2);
-         },
-         {2u}, 1, nullptr},
+            [](Manager& m) {
+                m.setTranceivers(2);
+                m.setActiveTranceivers(0);
+                m.setActiveTranceivers(3);
+                m.setActiveTranceivers(2);
+            },
+            {2u}, 1, nullptr},
         {"ext ctrl outside table", SIGNAL(extCtrlStateChangedTX(uint, uint, bool)),
-         [](Manager& m) { m.setExtCtrlTX(1, 0, true); m.setExtCtrlTX(0, 7, true); }, {}, 0, nullptr},
-        {"root OF 4 ignored", SIGNAL(rootOfChanged(uint, double)), [](Manager& m) { m.setRootOF(4, 1.0); },
-         {}, 0, [](Manager& m) { return m.rootOF(4) == 0.0; }},
-        {"root OF unchanged", SIGNAL(rootOfChanged(uint, double)), [](Manager& m) { m.setRootOF(3, 2.5); },
-         {}, 0, nullptr},
-        {"root OF changed", SIGNAL(rootOfChanged(uint, double)), [](Manager& m) { m.setRootOF(3, 3.0); },
-         {3u, 3.0}, 1, nullptr},
+            [](Manager& m) {
+                m.setExtCtrlTX(1, 0, true);
+                m.setExtCtrlTX(0, 7, true);
+            },
+            {}, 0, nullptr},
+        {"root OF 4 ignored", SIGNAL(rootOfChanged(uint, double)),
+            [](Manager& m) { m.setRootOF(4, 1.0); }, {}, 0,
+            [](Manager& m) { return m.rootOF(4) == 0.0; }},
+        {"root OF unchanged", SIGNAL(rootOfChanged(uint, double)),
+            [](Manager& m) { m.setRootOF(3, 2.5); }, {}, 0, nullptr},
+        {"root OF changed", SIGNAL(rootOfChanged(uint, double)),
+            [](Manager& m) { m.setRootOF(3, 3.0); }, {3u, 3.0}, 1, nullptr},
         {"root preamp shared by bands", SIGNAL(rootPreampCorrectionChanged(uint, uint, double)),
-         [](Manager& m) { m.setRootPreampCorrection(2, 5, 1.0); m.setRootPreampCorrection(2, 12, 1.0); },
-         {2u, 5u, 1.0}, 1, [](Manager& m) { return m.rootPreampCorrection(7, 5) == 1.0; }},
+            [](Manager& m) {
+                m.setRootPreampCorrection(2, 5, 1.0);
+                m.setRootPreampCorrection(2, 12, 1.0);
+            },
+            {2u, 5u, 1.0}, 1, [](Manager& m) { return m.rootPreampCorrection(7, 5) == 1.0; }},
     };
     for (const auto& c : cases) {
         Manager m;
@@ -105,7 +142,8 @@ TEST(Manager, SettersLimitCompareAndAnnounce)
             const QVariantList last = spy.last();
             ASSERT_EQ(last.size(), c.lastArgs.size()) << c.name;
             for (int i = 0; i < last.size(); ++i)
-                EXPECT_EQ(last.at(i).toDouble(), c.lastArgs.at(i).toDouble()) << c.name << " arg " << i;
+                EXPECT_EQ(last.at(i).toDouble(), c.lastArgs.at(i).toDouble())
+                    << c.name << " arg " << i;
         }
         if (c.stored) {
             EXPECT_TRUE(c.stored(m)) << c.name;
