@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QRegularExpression>
 #include <QTranslator>
 #include <QtTest/QTest>
 
@@ -157,6 +158,19 @@ const char *const kFocusChain[] = {
     "chbSynchDigl", "chbSynchDigu", "sbDspTxNfmFreqDiviation", "sbDspTxAmDsbFreqBand",
     "sbTxTimeDelayRxToTx", "sbTxTimeDelayTxToRx", "chbEnablePaInTone", "sbVoiceVolumeInTx",
     "chb2ToneEnable_3", "sbTone1Freq_5", "sbTone1Freq_6",
+    // Ext Ctrl enable, Calibration
+    "chbExtCtrlEnable", "leSdrWrAddr", "sbWrPort", "pbWrIpAddr", "dsb160", "dsb80", "dsb60", "dsb40",
+    "dsb30", "dsb20", "dsb17", "dsb15", "dsb12", "dsb10", "dsb6", "dsb2", "dsbFreqCoeffUser",
+    "chbPredistorter", "hsPredistorterAlpha", "sbPredistorterPow", "pbDefault", "pbCoeRead", "pbCoeWrite",
+    // Admin
+    "dsbManuf160", "dsbManuf80", "dsbManuf60", "dsbManuf40", "dsbManuf30", "dsbManuf20", "dsbManuf17",
+    "dsbManuf15", "dsbManuf12", "dsbManuf10", "dsbManuf6", "dsbManuf2", "dsbOF0", "dsbOF1", "dsbOF2",
+    "dsbOF3", "dsbAdminFreqCorrect", "dsbHfPreampM20", "dsbHfPreampM10", "dsbHfPreampM0",
+    "dsbHfPreampP10", "dsbVhfPreampM20", "dsbVhfPreampM10", "dsbVhfPreampM0", "dsbVhfPreampP10",
+    "dsbVhfPreampLNAM20", "dsbVhfPreampLNAM10", "dsbVhfPreampLNAM0", "dsbVhfPreampLNAP10",
+    "pbSaveAdmin", "pbLoadAdmin", "pbCoeDefaultMan", "pbCoeReadMan", "pbCoeWriteMan",
+    // then the external-control bit boxes, the first of them:
+    "chbExtCtrlTx160_6",
 };
 
 TEST(OptionsFrame, FocusChainFollowsTheListedOrder)
@@ -170,10 +184,15 @@ TEST(OptionsFrame, FocusChainFollowsTheListedOrder)
     QWidget *first = options->findChild<QWidget *>(kFocusChain[0]);
     ASSERT_NE(first, nullptr);
     QStringList seen;
+    QStringList bitsSeen; // the other bit boxes, in chain order after the listed controls
+    const QRegularExpression bitBox("^chbExtCtrl(Rx|Tx)");
     QWidget *w = first;
     do {
-        if (listed.count(w->objectName()) && !seen.contains(w->objectName()))
-            seen << w->objectName();
+        const QString name = w->objectName();
+        if (listed.count(name) && !seen.contains(name))
+            seen << name;
+        else if (bitBox.match(name).hasMatch() && seen.contains("chbExtCtrlTx160_6") && !bitsSeen.contains(name))
+            bitsSeen << name;
         w = w->nextInFocusChain();
     } while (w && w != first);
 
@@ -181,6 +200,8 @@ TEST(OptionsFrame, FocusChainFollowsTheListedOrder)
     for (const char *name : kFocusChain)
         expected << name;
     EXPECT_EQ(seen, expected);
+    // The chain ends with all 182 bit boxes.
+    EXPECT_EQ(bitsSeen.size(), 181);
 }
 
 // Marks every text it is asked for in the page's translation context.
@@ -257,6 +278,20 @@ const TextCase kTexts[] = {
     {"DSP_3", "Default", true},               {"DSP_3", " Hz", true},
     {"tabRxTx_3", "Sync with RX", true},      {"tabRxTx_3", "SWR >= ", true},
     {"tabRxTx_3", "Enable ", true},           {"tabRxTx_3", "Enable PA in Tone mode", true},
+    {"tabCW_3", "Dash: DTR    Dot: RTS", false}, {"tabCW_3", "Dash: RTS    Dot: DTR", false},
+    {"tabCW_3", "None", false},               {"tabCW_3", "RTS", false},
+    {"tabCW_3", "RX 1", true},                {"tabCW_3", "Enable Additional Key", true},
+    {"tabCW_3", "Port name:", true},          {"tabCW_3", "Key line:", true},
+    {"tabExtCtrl_3", "Enable", true},         {"tabExtCtrl_3", "RX Mode:", true},
+    {"tabExtCtrl_3", "160M: ", true},         {"tabExtCtrl_3", "GEN:", true},
+    {"tabExtCtrl_3", "7", true},
+    {"gbKorvane_3", "Default", false},        {"gbKorvane_3", "Read", false},
+    {"gbKorvane_3", "Write", false},          {"gbKorvane_3", "New IP Address:", true},
+    {"gbKorvane_3", " SDR firmware ", true},  {"gbKorvane_3", "DITH", true},
+    {"gbKorvane_3", "160M", true},            {"gbKorvane_3", "Alpha: 0.5100", true},
+    {"tabKorvane_3", "Frequency corection:", true}, {"tabKorvane_3", "HF Preamp -20dB", true},
+    {"tabKorvane_3", "Read", true},           {"tabKorvane_3", "ATU", true},
+    {"tabKorvane_3", " watts", true},         {"tabKorvane_3", "160M / 80M / 60M", true},
 };
 
 TEST(OptionsFrame, TextsForTranslationComeFromRetranslationOnly)
@@ -274,8 +309,13 @@ TEST(OptionsFrame, TextsForTranslationComeFromRetranslationOnly)
         const QString shown = c.translated ? QLatin1Char('#') + c.text : QString(c.text);
         EXPECT_TRUE(texts.contains(shown)) << c.container << ": " << shown.toStdString();
     }
-    // The empty label before the mode selector stays empty.
-    EXPECT_FALSE(textsOf(options->findChild<QWidget *>("tabDSP_3")).contains("#"));
+    // Empty texts stay empty: the label before the mode selector, the bit boxes.
+    EXPECT_FALSE(textsOf(options->ui.tabDSP_3).contains("#"));
+    EXPECT_FALSE(textsOf(options->ui.tabExtCtrl_3).contains("#"));
+    // The new-address field keeps its untranslated text; its mask is the one translated mask.
+    EXPECT_EQ(options->ui.leSdrWrAddr->text(), options->ui.leSdrAddr->text());
+    EXPECT_TRUE(options->ui.leSdrWrAddr->inputMask().startsWith('#'));
+    EXPECT_TRUE(options->ui.leSdrAddr->inputMask().startsWith('0'));
 }
 
 TEST(OptionsFrame, LanguageChangeAfterBuildLeavesTexts)
@@ -301,12 +341,14 @@ TEST(OptionsFrame, LabelsAlignRightExceptTheFewListed)
         int right;
     };
     const Page pages[] = {
-        {"wgtConnection", 7, 7}, {"tabVOX_3", 4, 4}, {"tabDSP_3", 36, 35}, {"tabRxTx_3", 23, 19},
+        {"wgtConnection", 7, 7},  {"tabVOX_3", 4, 4},      {"tabDSP_3", 36, 35},
+        {"tabRxTx_3", 23, 19},    {"tabCW_3", 8, 8},       {"tabExtCtrl_3", 40, 40},
+        {"tabCalibration_3", 19, 13}, {"tabKorvane_3", 58, 54}, {"Options", 195, 180},
     };
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignTrailing | Qt::AlignVCenter;
     auto options = makeOptions();
     for (const Page &p : pages) {
-        auto *page = options->findChild<QWidget *>(p.name);
+        QWidget *page = options->objectName() == p.name ? options.get() : options->findChild<QWidget *>(p.name);
         ASSERT_NE(page, nullptr) << p.name;
         const auto labels = page->findChildren<QLabel *>();
         const auto aligned = std::count_if(labels.begin(), labels.end(),
@@ -320,6 +362,10 @@ TEST(OptionsFrame, LabelsAlignRightExceptTheFewListed)
         ASSERT_NE(it, labels.end()) << name;
         EXPECT_NE((*it)->alignment(), right) << name;
     }
+    // The few labels with their own font size.
+    EXPECT_EQ(options->findChild<QLabel *>("label_3")->font().pointSize(), 8);
+    for (QLabel *l : options->ui.tabKorvane_3->findChildren<QLabel *>())
+        EXPECT_EQ(l->font().pointSize(), l->text() == "Frequency corection:" ? 9 : 8) << l->text().toStdString();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "OptionsTestSupport.h"
 
 #include <QAbstractSpinBox>
+#include <QDoubleSpinBox>
 
 using vtr::test::control;
 using vtr::test::makeOptions;
@@ -99,6 +100,83 @@ const Numeric kTx[] = {
     {"sbSwrThreshold", "QDoubleSpinBox", 2.0, 5.0, 0.1, 1, 3.5, ""},
 };
 
+const Numeric kCalibration[] = {
+    {"sbWrPort", "QSpinBox", 0, 65535, 1, kInteger, 50001, ""},
+    {"dsb160", "QDoubleSpinBox", 0.1, 100, 0.1, 1, 100, ""},
+    {"dsb80", "QDoubleSpinBox", 0.1, 100, 0.1, 1, 100, ""},
+    {"dsb60", "QDoubleSpinBox", 0.1, 100, 0.1, 1, 100, ""},
+    {"dsb40", "QDoubleSpinBox", 0.1, 100, 0.1, 1, 100, ""},
+    {"dsb30", "QDoubleSpinBox", 0.1, 100, 0.1, 1, 100, ""},
+    {"dsb20", "QDoubleSpinBox", 0.1, 100, 0.1, 1, 100, ""},
+    {"dsb17", "QDoubleSpinBox", 0.1, 100, 0.1, 1, 100, ""},
+    {"dsb15", "QDoubleSpinBox", 0.1, 100, 0.1, 1, 100, ""},
+    {"dsb12", "QDoubleSpinBox", 0.1, 100, 0.1, 1, 100, ""},
+    {"dsb10", "QDoubleSpinBox", 0.1, 100, 0.1, 1, 100, ""},
+    {"dsb6", "QDoubleSpinBox", 0.1, 50, 0.1, 1, 50, ""},
+    {"dsb2", "QDoubleSpinBox", 0.1, 10, 0.1, 1, 10, ""},
+    {"dsbFreqCoeffUser", "QDoubleSpinBox", -1, 1, 0.000001, 6, 0, ""},
+    {"hsPredistorterAlpha", "QSlider", 3000, 6000, 1, kInteger, 5200, nullptr},
+    {"sbPredistorterPow", "QSpinBox", 3, 101, 1, kInteger, 19, ""},
+};
+
+const Numeric kAdmin[] = {
+    {"dsbManuf160", "QDoubleSpinBox", 0, 0.9, 0.01, 2, 0.40, ""},
+    {"dsbManuf80", "QDoubleSpinBox", 0, 0.9, 0.01, 2, 0.40, ""},
+    {"dsbManuf60", "QDoubleSpinBox", 0, 0.9, 0.01, 2, 0.40, ""},
+    {"dsbManuf40", "QDoubleSpinBox", 0, 0.9, 0.01, 2, 0.40, ""},
+    {"dsbManuf30", "QDoubleSpinBox", 0, 0.9, 0.01, 2, 0.40, ""},
+    {"dsbManuf20", "QDoubleSpinBox", 0, 0.9, 0.01, 2, 0.40, ""},
+    {"dsbManuf17", "QDoubleSpinBox", 0, 0.9, 0.01, 2, 0.40, ""},
+    {"dsbManuf15", "QDoubleSpinBox", 0, 0.9, 0.01, 2, 0.40, ""},
+    {"dsbManuf12", "QDoubleSpinBox", 0, 0.9, 0.01, 2, 0.45, ""},
+    {"dsbManuf10", "QDoubleSpinBox", 0, 0.9, 0.01, 2, 0.40, ""},
+    {"dsbManuf6", "QDoubleSpinBox", 0, 0.9, 0.01, 2, 0.40, ""},
+    {"dsbManuf2", "QDoubleSpinBox", 0, 1.0, 0.01, 2, 0.65, ""},
+    {"dsbOF0", "QDoubleSpinBox", 2.5, 7.5, 0.05, 2, 2.5, ""},
+    {"dsbOF1", "QDoubleSpinBox", 2.5, 7.5, 0.05, 2, 2.5, ""},
+    {"dsbOF2", "QDoubleSpinBox", 2.5, 7.5, 0.05, 2, 2.5, ""},
+    {"dsbOF3", "QDoubleSpinBox", 2.5, 7.5, 0.05, 2, 2.5, ""},
+    {"dsbPowerMeter160", "QDoubleSpinBox", 0.1, 2, 0.01, 2, 1, ""},
+    {"dsbPowerMeter80", "QDoubleSpinBox", 0.1, 2, 0.01, 2, 1, ""},
+    {"dsbPowerMeter60", "QDoubleSpinBox", 0.1, 2, 0.01, 2, 1, ""},
+    {"dsbPowerMeter40", "QDoubleSpinBox", 0.1, 2, 0.01, 2, 1, ""},
+    {"dsbPowerMeter30", "QDoubleSpinBox", 0.1, 2, 0.01, 2, 1, ""},
+    {"dsbPowerMeter20", "QDoubleSpinBox", 0.1, 2, 0.01, 2, 1, ""},
+    {"dsbPowerMeter17", "QDoubleSpinBox", 0.1, 2, 0.01, 2, 1, ""},
+    {"dsbPowerMeter15", "QDoubleSpinBox", 0.1, 2, 0.01, 2, 1, ""},
+    {"dsbPowerMeter12", "QDoubleSpinBox", 0.1, 2, 0.01, 2, 1, ""},
+    {"dsbPowerMeter10", "QDoubleSpinBox", 0.1, 2, 0.01, 2, 1, ""},
+    {"dsbPowerMeter6", "QDoubleSpinBox", 0.1, 2, 0.01, 2, 1, ""},
+    {"dsbPowerMeter2", "QDoubleSpinBox", 0.1, 10, 0.01, 2, 1, ""},
+    {"dsbSwrMeter160M", "QDoubleSpinBox", -5, 5, 0.1, 1, 0, ""},
+    {"dsbSwrMeter40M", "QDoubleSpinBox", -5, 5, 0.1, 1, 0, ""},
+    {"dsbSwrMeter20M", "QDoubleSpinBox", -5, 5, 0.1, 1, 0, ""},
+    {"dsbSwrMeter17M", "QDoubleSpinBox", -5, 5, 0.1, 1, 0, ""},
+    {"dsbSwrMeter12M", "QDoubleSpinBox", -5, 5, 0.1, 1, 0, ""},
+    {"dsbSwrMeter6M", "QDoubleSpinBox", -5, 5, 0.1, 1, 0, ""},
+    {"dsbSwrMeter2M", "QDoubleSpinBox", -5, 5, 0.1, 1, 0, ""},
+    {"dsbAdminFreqCorrect", "QDoubleSpinBox", -1, 1, 0.000001, 10, 0, ""},
+    {"dsbHfPreampM20", "QDoubleSpinBox", -60, 60, 0.1, 1, 30, ""},
+    {"dsbHfPreampM10", "QDoubleSpinBox", -60, 60, 0.1, 1, 20, ""},
+    {"dsbHfPreampM0", "QDoubleSpinBox", -60, 60, 0.1, 1, 10, ""},
+    {"dsbHfPreampP10", "QDoubleSpinBox", -60, 60, 0.1, 1, 0, ""},
+    {"dsbVhfPreampM20", "QDoubleSpinBox", -60, 60, 0.1, 1, 40, ""},
+    {"dsbVhfPreampM10", "QDoubleSpinBox", -60, 60, 0.1, 1, 30, ""},
+    {"dsbVhfPreampM0", "QDoubleSpinBox", -60, 60, 0.1, 1, 20, ""},
+    {"dsbVhfPreampP10", "QDoubleSpinBox", -60, 60, 0.1, 1, 10, ""},
+    {"dsbVhfPreampLNAM20", "QDoubleSpinBox", -60, 60, 0.1, 1, -20, ""},
+    {"dsbVhfPreampLNAM10", "QDoubleSpinBox", -60, 60, 0.1, 1, -20, ""},
+    {"dsbVhfPreampLNAM0", "QDoubleSpinBox", -60, 60, 0.1, 1, -20, ""},
+    {"dsbVhfPreampLNAP10", "QDoubleSpinBox", -60, 60, 0.1, 1, -20, ""},
+    {"sbAtuC", "QSpinBox", 0, 65535, 1, kInteger, 0, ""},
+    {"sbAtuL", "QSpinBox", 0, 65535, 1, kInteger, 0, ""},
+};
+
+const Numeric kAdminAtuReadOnly[] = {
+    {"dsbAtuPower", "QDoubleSpinBox", 0, 200, 1, 1, 0, " watts"},
+    {"dsbAtuSwr", "QDoubleSpinBox", 0, 11, 1, 1, 0, ""},
+};
+
 void checkNumeric(const QObject *page, const Numeric &n)
 {
     SCOPED_TRACE(n.name);
@@ -114,24 +192,52 @@ void checkNumeric(const QObject *page, const Numeric &n)
     if (n.suffix) {
         EXPECT_EQ(c->property("suffix").toString(), QString(n.suffix));
     }
-    auto *w = qobject_cast<QWidget *>(c);
-    EXPECT_TRUE(w->isEnabled());
-    if (auto *box = qobject_cast<QAbstractSpinBox *>(c)) {
-        EXPECT_FALSE(box->isReadOnly());
-    }
+    EXPECT_TRUE(qobject_cast<QWidget *>(c)->isEnabled());
 }
 
 template <size_t N>
-void checkAll(const Numeric (&table)[N])
+void checkAll(const Numeric (&table)[N], bool readOnly = false)
 {
     auto options = makeOptions();
-    for (const Numeric &n : table)
+    for (const Numeric &n : table) {
         checkNumeric(options.get(), n);
+        if (auto *box = options->findChild<QAbstractSpinBox *>(n.name)) {
+            EXPECT_EQ(box->isReadOnly(), readOnly) << n.name;
+        }
+    }
 }
 
 TEST(OptionsRanges, FrameAndVox) { checkAll(kFrameVox); }
 TEST(OptionsRanges, DspAgcPages) { checkAll(kAgc); }
 TEST(OptionsRanges, DspPage) { checkAll(kDspPage); }
 TEST(OptionsRanges, TxTab) { checkAll(kTx); }
+TEST(OptionsRanges, CalibrationTab) { checkAll(kCalibration); }
+TEST(OptionsRanges, AdminTab)
+{
+    checkAll(kAdmin);
+    checkAll(kAdminAtuReadOnly, true);
+}
+
+// The double spin boxes that align their text right: the calibration values of the last two tabs.
+TEST(OptionsRanges, CalibrationValuesAlignRight)
+{
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignTrailing | Qt::AlignVCenter;
+    auto options = makeOptions();
+    QStringList aligned;
+    for (QDoubleSpinBox *box : options->findChildren<QDoubleSpinBox *>())
+        if (box->alignment() == right)
+            aligned << box->objectName();
+    QStringList expected;
+    for (const Numeric &n : kCalibration)
+        if (QByteArray(n.className) == "QDoubleSpinBox")
+            expected << n.name;
+    for (const Numeric &n : kAdmin)
+        if (QByteArray(n.className) == "QDoubleSpinBox")
+            expected << n.name;
+    aligned.sort();
+    expected.sort();
+    EXPECT_EQ(expected.size(), 13 + 48);
+    EXPECT_EQ(aligned, expected);
+}
 
 } // namespace

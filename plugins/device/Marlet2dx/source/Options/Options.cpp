@@ -2,6 +2,8 @@
 
 #include <QSignalBlocker>
 
+#include <initializer_list>
+
 namespace {
 
 // Where a failed string-form connection is reported: the assertion names the function, this
@@ -43,12 +45,37 @@ Options::Options(QWidget *parent)
     ui.swDsp->setCurrentIndex(0);
     ui.tabWidget->setCurrentIndex(0);
 
+    // Controls the page carries but does not offer. The antenna combo boxes keep working hidden.
+    ui.chbPga->setVisible(false);
+    ui.chbBps->setVisible(false);
+    const std::initializer_list<QWidget *> antennaRow{ui.label_30, ui.label_32, ui.label_31, ui.label_33,
+                                                      ui.cbRxHfAntSw, ui.cbRxVhfAntSw, ui.cbTxHfAntSw,
+                                                      ui.cbTxVhfAntSw};
+    for (QWidget *w : antennaRow)
+        w->setVisible(false);
+
     connect(ui.chbVoxEnable, &QCheckBox::toggled, this, &Options::voxEnableChanged);
     connect(ui.sbVoxTimeouToRX, qOverload<int>(&QSpinBox::valueChanged), this,
             [this](int value) { emit voxTimeoutChanged(value); });
     connect(ui.sbVoxThresholdMicPC, qOverload<double>(&QDoubleSpinBox::valueChanged), this,
             &Options::voxThreasholdPcChanged);
 
+    // An enabled key locks its port and line choices.
+    CHECKED_CONNECT(kConstructor, ui.chbEnableAddKey, SIGNAL(toggled(bool)), ui.cbPortNameAdd, SLOT(setDisabled(bool)));
+    CHECKED_CONNECT(kConstructor, ui.chbEnableAddKey, SIGNAL(toggled(bool)), ui.cbDashDotMode, SLOT(setDisabled(bool)));
+    CHECKED_CONNECT(kConstructor, ui.chbEnableSecondKey, SIGNAL(toggled(bool)), ui.cbPortNameSecond, SLOT(setDisabled(bool)));
+    CHECKED_CONNECT(kConstructor, ui.chbEnableSecondKey, SIGNAL(toggled(bool)), ui.cbPttLine, SLOT(setDisabled(bool)));
+    CHECKED_CONNECT(kConstructor, ui.chbEnableSecondKey, SIGNAL(toggled(bool)), ui.cbKeyLine, SLOT(setDisabled(bool)));
+    CHECKED_CONNECT(kConstructor, ui.chbEnableAddKey_2, SIGNAL(toggled(bool)), ui.cbPortNameAdd_2, SLOT(setDisabled(bool)));
+    CHECKED_CONNECT(kConstructor, ui.chbEnableAddKey_2, SIGNAL(toggled(bool)), ui.cbDashDotMode_2, SLOT(setDisabled(bool)));
+    CHECKED_CONNECT(kConstructor, ui.chbEnableSecondKey_2, SIGNAL(toggled(bool)), ui.cbPortNameSecond_2, SLOT(setDisabled(bool)));
+    CHECKED_CONNECT(kConstructor, ui.chbEnableSecondKey_2, SIGNAL(toggled(bool)), ui.cbPttLine_2, SLOT(setDisabled(bool)));
+    CHECKED_CONNECT(kConstructor, ui.chbEnableSecondKey_2, SIGNAL(toggled(bool)), ui.cbKeyLine_2, SLOT(setDisabled(bool)));
+    // "Enable" gates both external-control matrices; they start locked.
+    CHECKED_CONNECT(kConstructor, ui.chbExtCtrlEnable, SIGNAL(toggled(bool)), ui.gbExtCtrlTx, SLOT(setEnabled(bool)));
+    CHECKED_CONNECT(kConstructor, ui.chbExtCtrlEnable, SIGNAL(toggled(bool)), ui.gbExtCtrlRx, SLOT(setEnabled(bool)));
+    ui.gbExtCtrlRx->setDisabled(true);
+    ui.gbExtCtrlTx->setDisabled(true);
     CHECKED_CONNECT(kConstructor, ui.pbDspRxAgcDefaultLong, SIGNAL(clicked()), this, SLOT(setDefaultRxAgc()));
     CHECKED_CONNECT(kConstructor, ui.pbDspRxAgcDefaultSlow, SIGNAL(clicked()), this, SLOT(setDefaultRxAgc()));
     CHECKED_CONNECT(kConstructor, ui.pbDspRxAgcDefaultMed, SIGNAL(clicked()), this, SLOT(setDefaultRxAgc()));
@@ -67,9 +94,23 @@ Options::Options(QWidget *parent)
     CHECKED_CONNECT(kConstructor, ui.hsVoxThresholdMic1, SIGNAL(valueChanged(int)), this, SLOT(changedVoxMic1(int)));
     CHECKED_CONNECT(kConstructor, ui.hsVoxThresholdMic2, SIGNAL(valueChanged(int)), this, SLOT(changedVoxMic2(int)));
     CHECKED_CONNECT(kConstructor, ui.hsVoxThresholdMicPC, SIGNAL(valueChanged(int)), this, SLOT(changedVoxMicPC(int)));
+
+    // The predistorter row is stored with the settings but never shown.
+    ui.chbPredistorter->setVisible(false);
+    ui.lbPredistorterAlpha->setVisible(false);
+    ui.hsPredistorterAlpha->setVisible(false);
+    ui.label_3->setVisible(false);
+    ui.sbPredistorterPow->setVisible(false);
 }
 
 Options::~Options() = default;
+
+// The tuner's status word: bit 0 ticks the indicator, the whole word replaces its text.
+void Options::setAtuStatus(uint status)
+{
+    ui.chbAtuIndicator->setChecked(status & 1u);
+    ui.chbAtuIndicator->setText(QString::number(status));
+}
 
 void Options::setDefaultRxAgc()
 {

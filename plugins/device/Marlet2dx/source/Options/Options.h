@@ -21,6 +21,11 @@ signals:
     void voxEnableChanged(bool state);
     void voxTimeoutChanged(int ms);
     void voxThreasholdPcChanged(double db);
+    void readAtuStatus();
+    void atuStateChanged(bool state);
+
+public slots:
+    void setAtuStatus(uint status);
 
 private slots:
     void setDefaultRxAgc();
