@@ -136,3 +136,22 @@ TEST(OptionsVox, TabStartsAsBuilt)
 }
 
 } // namespace
+
+namespace {
+
+// The pairing slots re-attach their own connection; one that went missing is a programming
+// error that stops the program and names the slot and this unit.
+TEST(OptionsVoxDeathTest, PairingSlotStopsWhenItsConnectionIsMissing)
+{
+    EXPECT_DEATH(
+        {
+            auto options = makeOptions();
+            QObject::disconnect(options->ui.hsVoxThresholdMic2, SIGNAL(valueChanged(int)), options.get(),
+                                SLOT(changedVoxMic2(int)));
+            QMetaObject::invokeMethod(options.get(), "changedVoxMic2", Q_ARG(int, -20));
+        },
+        "void __cdecl Options::changedVoxMic2\\(int\\).*CHECKED_DISCONNECT failed.*"
+        "plugins/device/Marlet2dx/source/Options/Options, line [0-9]+");
+}
+
+} // namespace
