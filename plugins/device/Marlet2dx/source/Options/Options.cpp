@@ -29,6 +29,15 @@ constexpr AgcDefaults kAgcSlow{2.0, 500, 500};
 constexpr AgcDefaults kAgcMed{1.7, 250, 250};
 constexpr AgcDefaults kAgcFast{1.2, 100, 100};
 
+// A VOX threshold is shown twice: the spin box holds tenths of a decibel, its slider whole
+// decibels. The box moves its slider silently, so a typed or loaded value is never rounded by
+// the slider coming back; a moved slider sets its box to the whole number.
+void followSpinBox(QSlider *slider, double value)
+{
+    const QSignalBlocker quiet(slider);
+    slider->setValue(static_cast<int>(value));
+}
+
 } // namespace
 
 #define CHECKED_CONNECT(function, ...) \
@@ -189,15 +198,6 @@ void Options::setDefaultFilter39kHz()
     ui.sbDsp39kHzFilterTapsAM->setValue(1537);
     ui.sbDsp39kHzFilterTapsCW->setValue(1537);
     ui.sbDsp39kHzFilterTapsDIG->setValue(1537);
-}
-
-// A VOX threshold is shown twice: the spin box holds tenths of a decibel, its slider whole
-// decibels. The box moves its slider silently, so a typed or loaded value is never rounded by
-// the slider coming back; a moved slider sets its box to the whole number.
-void Options::followSpinBox(QSlider *slider, double value)
-{
-    const QSignalBlocker quiet(slider);
-    slider->setValue(static_cast<int>(value));
 }
 
 void Options::changedVoxMic1(double value)

@@ -44,7 +44,4 @@ private slots:
     void changedVoxMic2(int value);
     void changedVoxMicPC(double value);
     void changedVoxMicPC(int value);
-
-private:
-    void followSpinBox(QSlider *slider, double value);
 };
