@@ -2,6 +2,13 @@
 
 #include <system_error>
 
+namespace {
+
+// The worker whose callback the current thread runs, if any.
+thread_local const HighResTimerWorker* t_runningWorker = nullptr;
+
+} // namespace
+
 HighResTimerWorker::~HighResTimerWorker()
 {
     stop();
@@ -19,7 +26,7 @@ void HighResTimerWorker::stop()
 {
     if (!m_running.load(std::memory_order_acquire))
         return;
-    if (m_thread && m_thread->get_id() == std::this_thread::get_id())
+    if (t_runningWorker == this)
         throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur));
     {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -35,6 +42,7 @@ void HighResTimerWorker::stop()
 
 void HighResTimerWorker::run()
 {
+    t_runningWorker = this;
     for (;;) {
         std::unique_lock<std::mutex> guard(m_lock);
         if (!m_running.load(std::memory_order_acquire))

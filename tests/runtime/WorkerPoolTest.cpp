@@ -83,11 +83,11 @@ TEST(WorkerPool, ProcessPoolHasOneWorkerPerHardwareThread)
 // one of them, there is room for one more.
 TEST(WorkerPool, PostingToAFullQueueFailsAndQueuesNothing)
 {
-    WorkerPool pool(1, 1024);
     Gate holdFirst;
     Gate holdSecond;
     std::atomic<int> started{0};
     std::atomic<int> ran{0};
+    WorkerPool pool(1, 1024); // declared last: its workers are joined before the rest goes
 
     ASSERT_TRUE(pool.tryPost([&] {
         ++started;
@@ -120,13 +120,13 @@ TEST(WorkerPool, PostingToAFullQueueFailsAndQueuesNothing)
 // its own worker's queue, which fills after two posts although the other queue is empty.
 TEST(WorkerPool, PostFromATaskGoesToItsOwnWorker)
 {
-    WorkerPool pool(2, 2);
     Gate release;
     std::atomic<int> running{0};
     std::atomic<int> nestedRan{0};
     std::atomic<std::uint32_t> poster{WorkerPool::NoWorker};
     std::atomic<std::uint32_t> nestedWorker{WorkerPool::NoWorker};
     std::vector<bool> results;
+    WorkerPool pool(2, 2);
 
     ASSERT_TRUE(pool.tryPost([&] {
         ++running;
@@ -155,8 +155,8 @@ TEST(WorkerPool, PostFromATaskGoesToItsOwnWorker)
 
 TEST(WorkerPool, AFailingTaskDoesNotStopItsWorker)
 {
-    WorkerPool pool(1, 16);
     std::atomic<bool> after{false};
+    WorkerPool pool(1, 16);
     ASSERT_TRUE(pool.tryPost([] { throw std::runtime_error("task failed"); }));
     ASSERT_TRUE(pool.tryPost([] { throw 42; }));
     ASSERT_TRUE(pool.tryPost(WorkerTask())); // an empty task throws inside the worker
@@ -169,9 +169,9 @@ TEST(WorkerPool, EveryTaskIsDestroyedOnceWhetherItRanOrNot)
     auto token = std::make_shared<int>(0);
     std::atomic<int> ran{0};
     {
-        WorkerPool pool(1, 64);
         Gate hold;
         std::atomic<bool> held{false};
+        WorkerPool pool(1, 64);
         ASSERT_TRUE(pool.tryPost([&] {
             held = true;
             hold.wait();
