@@ -120,9 +120,10 @@ private:
         other.m_manager = nullptr;
     }
 
-    alignas(std::max_align_t) unsigned char m_storage[StorageSize];
+    // The two function pointers come first, so that a small callable shares their cache line.
     Invoker m_invoker = nullptr;
     Manager m_manager = nullptr;
+    alignas(std::max_align_t) unsigned char m_storage[StorageSize];
 };
 
 // Bounded multi-producer, multi-consumer queue of tasks with a sequence number per cell. Cell i
@@ -298,8 +299,16 @@ private:
     {
         threadWorker() = ThreadWorker{this, index};
         WorkerTask task;
+        unsigned linger = 0; // polls left before sleeping, granted by the last task run
         while (own->running()) {
             if (!own->dequeue(task) && !neighbour->dequeue(task)) {
+                // A worker that just ran a task polls a little longer, so a stream of posts
+                // does not wait for the sleep; an idle one wakes every 1 ms.
+                if (linger > 0) {
+                    --linger;
+                    std::this_thread::yield();
+                    continue;
+                }
                 std::this_thread::sleep_until(std::chrono::steady_clock::now()
                                               + std::chrono::nanoseconds(1000000));
                 continue;
@@ -310,6 +319,7 @@ private:
                 // A task's failure is its own; the worker goes on.
             }
             task.reset();
+            linger = LingerPolls;
         }
         threadWorker() = ThreadWorker{};
     }
@@ -323,6 +333,8 @@ private:
         }
         m_workers.clear();
     }
+
+    static constexpr unsigned LingerPolls = 64;
 
     std::vector<std::unique_ptr<WorkerQueue>> m_workers;
     std::uint32_t (*m_currentWorker)(const WorkerPool*) noexcept;
