@@ -74,14 +74,21 @@ bool contains(const Table& table, int value)
     return std::binary_search(std::begin(table), std::end(table), value);
 }
 
+AmateurRegion* s_instance = nullptr;
+
 } // namespace
 
 AmateurRegion* AmateurRegion::instance()
 {
-    static AmateurRegion* region = nullptr;
-    if (!region)
-        region = new AmateurRegion(QCoreApplication::instance());
-    return region;
+    if (!s_instance)
+        s_instance = new AmateurRegion(QCoreApplication::instance());
+    return s_instance;
+}
+
+AmateurRegion::~AmateurRegion()
+{
+    if (s_instance == this)
+        s_instance = nullptr;
 }
 
 AmateurRegion::AmateurRegion(QObject* parent) : QObject(parent)

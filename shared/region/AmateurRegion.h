@@ -44,10 +44,11 @@ public:
     static constexpr int MaxCountry = 261;
 
     // The process-wide band plan, created on first use with the application object as parent
-    // (GUI thread only).
+    // (GUI thread only). Deleting it lets the next call create a new one.
     static AmateurRegion* instance();
 
     explicit AmateurRegion(QObject* parent = nullptr);
+    ~AmateurRegion() override;
 
     // The record of one band (0 "160M" … 13 "0.7M") for the current country and region; an
     // identifier outside 0 … 13 gives an empty, disabled record.

@@ -21,14 +21,15 @@ bool before(const timespec& a, const timespec& b)
     return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
 
+HighResTimer* s_instance = nullptr;
+
 } // namespace
 
 HighResTimer* HighResTimer::instance()
 {
-    static HighResTimer* timer = nullptr;
-    if (!timer)
-        timer = new HighResTimer(QCoreApplication::instance());
-    return timer;
+    if (!s_instance)
+        s_instance = new HighResTimer(QCoreApplication::instance());
+    return s_instance;
 }
 
 HighResTimer::HighResTimer(QObject* parent)
@@ -39,6 +40,8 @@ HighResTimer::HighResTimer(QObject* parent)
 HighResTimer::~HighResTimer()
 {
     stopTicks();
+    if (s_instance == this)
+        s_instance = nullptr;
 }
 
 void HighResTimer::startTicks()

@@ -2,6 +2,7 @@
 
 #include "ConfigDirectory.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
@@ -216,6 +217,18 @@ TEST_F(AmateurRegionTest, SavedValuesComeBackAtTheNextStart)
     }
     plan.restoreSettings();
     EXPECT_FALSE(plan.band11m());
+}
+
+TEST_F(AmateurRegionTest, InstanceBelongsToTheApplicationUntilDeleted)
+{
+    AmateurRegion* plan = AmateurRegion::instance();
+    EXPECT_EQ(plan, AmateurRegion::instance());
+    EXPECT_EQ(plan->parent(), QCoreApplication::instance());
+    delete plan; // as start-up's shut-down does
+    AmateurRegion* again = AmateurRegion::instance();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->parent(), QCoreApplication::instance());
+    delete again;
 }
 
 TEST(AmateurRegion, KiloHertzToHertz)

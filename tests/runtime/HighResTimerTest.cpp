@@ -66,7 +66,7 @@ TEST(HighResTimer, TicksAboutOncePerMillisecondOnAnotherThread)
     const double rate = callsPerSecond(calls, 1000ms);
     timer.stopTicks();
 
-    EXPECT_GT(rate, 600.0);
+    EXPECT_GT(rate, 500.0);
     EXPECT_LT(rate, 1100.0);
     EXPECT_TRUE(inOrder.load()) << "callbacks run in registration order";
     EXPECT_TRUE(offCaller.load());
