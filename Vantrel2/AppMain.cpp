@@ -1,8 +1,10 @@
 #include "AppMain.h"
 
 #include "AdminPassphrase.h"
+#include "AmateurRegion.h"
 #include "Bridge.h"
 #include "Common.h"
+#include "HighResTimer.h"
 #include "ConfigDirectory.h"
 #include "CrashHandler.h"
 #include "Logging.h"
@@ -13,6 +15,7 @@
 #include "SingleApplication.h"
 #include "StartupFlags.h"
 #include "TemporaryMainWindow.h"
+#include "WorkerPool.h"
 
 #include <QDebug>
 #include <QFile>
@@ -138,13 +141,16 @@ int runVantrel2(int argc, char** argv, vtr::PromptService& prompts, const Startu
     try {
         std::shared_ptr<spdlog::logger> logger = setupLogging(logFilePath());
 
-        // Added with their subsystems: processor dispatch of the signal-processing layer, the
-        // worker pool, the high-resolution timer thread.
+        // Added with its subsystem: processor dispatch of the signal-processing layer.
+        WorkerPool::instance();
         QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
+        HighResTimer::instance()->startTicks();
 
         installDefaultSurfaceFormat();
 
-        // Added with their subsystems: fonts, languages, splash screen, microphone sync, band plan.
+        // Added with their subsystems: fonts, languages, splash screen, microphone sync.
+        std::unique_ptr<AmateurRegion> bandPlan(AmateurRegion::instance());
+        Q_CHECK_PTR(bandPlan.get());
         applyDarkStyleSheet(app);
         // Added with their subsystems: signal analyzer, font manager, drive control, CW key
         // control, equalizer sync.
@@ -159,6 +165,8 @@ int runVantrel2(int argc, char** argv, vtr::PromptService& prompts, const Startu
             options.started();
 
         const int exitCode = QApplication::exec();
+        // The temporary window has no close handling of its own: stop the tick thread here.
+        HighResTimer::instance()->stopTicks();
 
         spdlog::shutdown();
         window.reset();
