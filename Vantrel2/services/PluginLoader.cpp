@@ -1,0 +1,73 @@
+#include "PluginLoader.h"
+
+#include "PluginAbstract.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QPluginLoader>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+// Plug-ins are shared objects.
+const QString kLibraryFilter = QStringLiteral("*.so");
+
+// The candidate files of 'folder' and its sub-folders, depth first, a folder's own files first.
+void collectFiles(const QString& folder, QStringList& files)
+{
+    const QDir dir(folder);
+    const QString prefix = folder + QLatin1Char('/');
+    for (const QString& name : dir.entryList({kLibraryFilter}, QDir::NoFilter, QDir::NoSort))
+        files << prefix + name;
+    for (const QString& sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort))
+        collectFiles(prefix + sub, files);
+}
+
+} // namespace
+
+PluginLoader* PluginLoader::instance()
+{
+    static PluginLoader loader;
+    return &loader;
+}
+
+PluginLoader::~PluginLoader()
+{
+    clear();
+}
+
+void PluginLoader::load(QString path)
+{
+    if (path.isEmpty())
+        throw std::invalid_argument("path for load plugins is empty");
+
+    QStringList files;
+    collectFiles(path, files);
+
+    for (const QString& file : files) {
+        QPluginLoader loader(file);
+        // Dropping the loader keeps the library loaded and its root object alive.
+        PluginAbstract* plugin = qobject_cast<PluginAbstract*>(loader.instance());
+        if (!plugin) {
+            qDebug() << Q_FUNC_INFO << loader.errorString();
+            continue;
+        }
+        // Two names of one library (a symbolic link) give the same root object: keep it once,
+        // it is deleted once.
+        if (std::find(m_plugins.begin(), m_plugins.end(), plugin) == m_plugins.end())
+            m_plugins.push_back(plugin);
+    }
+
+    if (m_plugins.empty())
+        throw std::length_error("plugins not found");
+}
+
+void PluginLoader::clear()
+{
+    std::vector<PluginAbstract*> plugins;
+    plugins.swap(m_plugins);
+    for (PluginAbstract* plugin : plugins)
+        delete plugin;
+}

@@ -1,0 +1,3 @@
+#include "Rigmesh.h"
+
+Rigmesh::Rigmesh(QObject* parent) : QObject(parent) {}

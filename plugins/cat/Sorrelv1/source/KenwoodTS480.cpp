@@ -1,0 +1,3 @@
+#include "KenwoodTS480.h"
+
+KenwoodTS480::KenwoodTS480(QObject* parent) : QObject(parent) {}

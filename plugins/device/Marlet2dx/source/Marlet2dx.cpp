@@ -1,0 +1,3 @@
+#include "Marlet2dx.h"
+
+Marlet2DX::Marlet2DX(QObject* parent) : QObject(parent) {}

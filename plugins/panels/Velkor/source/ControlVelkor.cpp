@@ -1,0 +1,3 @@
+#include "ControlVelkor.h"
+
+ControlVelkor::ControlVelkor(QObject* parent) : QObject(parent) {}

@@ -1,0 +1,3 @@
+#include "Velkor2Interface.h"
+
+Velkor2Interface::Velkor2Interface(QObject* parent) : QObject(parent) {}

@@ -1,0 +1,5 @@
+#include "BridgeAbstract.h"
+
+BridgeAbstract::BridgeAbstract(QObject* parent) : QObject(parent) {}
+
+BridgeAbstract::~BridgeAbstract() = default;

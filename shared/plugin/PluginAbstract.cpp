@@ -1,0 +1,5 @@
+#include "PluginAbstract.h"
+
+PluginAbstract::PluginAbstract(QObject* parent) : QObject(parent) {}
+
+PluginAbstract::~PluginAbstract() = default;

@@ -1,0 +1,67 @@
+#include "Bridge.h"
+
+#include "ConfigDirectory.h"
+#include "WorkerPool.h"
+
+#include <QMetaMethod>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+TEST(Bridge, IsOneObjectWhoseIqSettingsStartInTheWaveFolder)
+{
+    Bridge* bridge = Bridge::instance();
+    ASSERT_EQ(bridge, Bridge::instance());
+    ASSERT_EQ(bridge->iqRecorderConfigure(), Bridge::instance()->iqRecorderConfigure());
+
+    const IQRecorderConfigure* iq = static_cast<BridgeAbstract*>(bridge)->iqRecorderConfigure();
+    EXPECT_EQ(iq->path, configDirectory() + "/wave");
+    EXPECT_EQ(iq->format, kv::file::IQFileFormat::Vantrel2);
+    EXPECT_EQ(bridge->parent(), nullptr);
+    EXPECT_EQ(static_cast<BridgeAbstract*>(bridge)->workerPool(), WorkerPool::instance());
+}
+
+// Separately built plug-ins raise these signals by position.
+TEST(Bridge, RelaysItsSignalsInAFixedOrder)
+{
+    const QMetaObject& meta = BridgeAbstract::staticMetaObject;
+    QStringList signalNames;
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
+        const QMetaMethod m = meta.method(i);
+        if (m.methodType() == QMetaMethod::Signal)
+            signalNames << QString::fromLatin1(m.methodSignature());
+    }
+    EXPECT_EQ(signalNames, QStringList({"switchedDisplayDpi(bool)", "atuAvalibleChanged(bool)",
+                                        "atuEnableChanged(bool)", "atuLock()", "atuUnlock()"}));
+}
+
+TEST(IQRecorderConfigure, AnnouncesOnlyARealFormatChange)
+{
+    using kv::file::IQFileFormat;
+    IQRecorderConfigure iq(QStringLiteral("/rec"));
+    QSignalSpy spy(&iq, &IQRecorderConfigure::formatChanged);
+
+    iq.setFormat(IQFileFormat::Vantrel2);
+    EXPECT_EQ(spy.count(), 0);
+
+    iq.setFormat(IQFileFormat::Hdsdr);
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).value<IQFileFormat>(), IQFileFormat::Hdsdr);
+    EXPECT_EQ(iq.format, IQFileFormat::Hdsdr);
+    EXPECT_EQ(static_cast<int>(iq.format), 2);
+
+    iq.setFormat(IQFileFormat::Hdsdr);
+    iq.setPath(QStringLiteral("/elsewhere"));
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(iq.path, "/elsewhere");
+}
+
+// The settings page is joined by name, as a plug-in or a page built elsewhere would do it.
+TEST(IQRecorderConfigure, AcceptsAStringBasedConnection)
+{
+    IQRecorderConfigure source{QString()}, target{QString()};
+    ASSERT_TRUE(QObject::connect(&source, SIGNAL(formatChanged(kv::file::IQFileFormat)), &target,
+                                 SLOT(setFormat(kv::file::IQFileFormat))));
+    source.setFormat(kv::file::IQFileFormat::Wave);
+    EXPECT_EQ(target.format, kv::file::IQFileFormat::Wave);
+}

@@ -1,0 +1,202 @@
+#include "MessageCapture.h"
+#include "SettingsBackup.h"
+#include "SettingsWorkingCopy.h"
+
+#include "ConfigDirectory.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    f.write(data);
+}
+
+// The raw 16-byte digest as the md5sum tool computes it.
+QByteArray md5sum(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("md5sum"), {path});
+    if (!p.waitForFinished(10000) || p.exitCode() != 0)
+        return {};
+    return QByteArray::fromHex(p.readAllStandardOutput().left(32));
+}
+
+class SettingsWorkingCopyTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QDir().mkpath(configDirectory());
+        SettingsBackup::instance()->setFileName(SettingsWorkingCopy::settingsPathFor({}));
+        SettingsWorkingCopy::removeFiles();
+        settings = SettingsBackup::instance()->settingsPath();
+        work = SettingsBackup::instance()->workingCopyPath();
+        digest = SettingsBackup::instance()->digestPath();
+    }
+
+    QString settings, work, digest;
+};
+
+} // namespace
+
+TEST_F(SettingsWorkingCopyTest, PathsFollowTheSettingsFileName)
+{
+    const QString dir = configDirectory();
+    EXPECT_EQ(SettingsBackup::instance()->files(),
+              QStringList({dir + "/options.ini", dir + "/options.ini.back",
+                           dir + "/options.ini.back.md5"}));
+
+    SettingsWorkingCopy::resolve(QStringLiteral("station.ini"));
+    EXPECT_EQ(SettingsBackup::instance()->files(),
+              QStringList({dir + "/station.ini", dir + "/station.ini.back",
+                           dir + "/station.ini.back.md5"}));
+}
+
+TEST_F(SettingsWorkingCopyTest, DigestIsTheRawMd5OfTheWorkingCopy)
+{
+    SettingsBackup::instance()->calcMD5();
+    EXPECT_FALSE(QFile::exists(digest)) << "no working copy, no digest";
+
+    writeFile(work, "[Main]\ncolour=amber\n");
+    SettingsBackup::instance()->calcMD5();
+    const QByteArray stored = readAll(digest);
+    ASSERT_EQ(stored.size(), 16);
+    EXPECT_EQ(stored, md5sum(work));
+    EXPECT_TRUE(SettingsBackup::instance()->checkBecup());
+}
+
+// How reading resolves each state of the three files.
+TEST_F(SettingsWorkingCopyTest, ReadingPromotesACompleteCopyAndRecoversAnyOther)
+{
+    enum class Digest { None, Match, Truncated, MatchThenEdited };
+    enum class Outcome { Promotion, Recovery, NoCopy };
+    struct Case
+    {
+        const char* name;
+        bool hasSettings;
+        bool hasWork;
+        Digest digest;
+        Outcome outcome;
+        bool md5Warning;
+    };
+    const Case cases[] = {
+        {"complete copy", true, true, Digest::Match, Outcome::Promotion, false},
+        {"complete copy, first settings file", false, true, Digest::Match, Outcome::Promotion, false},
+        {"copy edited after the save", true, true, Digest::MatchThenEdited, Outcome::Recovery, false},
+        {"no digest", true, true, Digest::None, Outcome::Recovery, true},
+        {"truncated digest", true, true, Digest::Truncated, Outcome::Recovery, false},
+        {"no copy", true, false, Digest::Match, Outcome::Recovery, false},
+        {"nothing at all", false, false, Digest::None, Outcome::NoCopy, false},
+    };
+    const QByteArray settingsData = "[Main]\nvolume=10\n";
+    const QByteArray workData = "[Main]\nvolume=25\nmode=cw\n";
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsWorkingCopy::removeFiles();
+        if (c.hasSettings)
+            writeFile(settings, settingsData);
+        writeFile(work, workData);
+        const QByteArray sum = md5sum(work);
+        ASSERT_EQ(sum.size(), 16);
+        if (c.digest == Digest::Match || c.digest == Digest::MatchThenEdited)
+            writeFile(digest, sum);
+        else if (c.digest == Digest::Truncated)
+            writeFile(digest, sum.left(10));
+        if (c.digest == Digest::MatchThenEdited)
+            writeFile(work, "[Main]\nvolume=99\nmode=cw\n");
+        if (!c.hasWork)
+            QFile::remove(work);
+
+        MessageCapture warnings(QtWarningMsg);
+        SettingsWorkingCopy::resolve();
+
+        switch (c.outcome) {
+        case Outcome::Promotion:
+            EXPECT_EQ(readAll(settings), workData);
+            EXPECT_EQ(readAll(work), workData);
+            break;
+        case Outcome::Recovery:
+            EXPECT_EQ(readAll(work), settingsData);
+            EXPECT_EQ(readAll(settings), settingsData);
+            break;
+        case Outcome::NoCopy:
+            EXPECT_FALSE(QFile::exists(work));
+            EXPECT_FALSE(QFile::exists(settings));
+            break;
+        }
+        EXPECT_EQ(warnings.count(QStringLiteral(" Failed to open MD5 file!")), c.md5Warning ? 1 : 0);
+    }
+}
+
+TEST_F(SettingsWorkingCopyTest, FirstSaveKeepsTheSettingsFileUntilTheNextRead)
+{
+    {
+        auto s = SettingsWorkingCopy::openForReading();
+        EXPECT_EQ(s->value("Main/volume", 7).toInt(), 7) << "defaults on a first start";
+    }
+    {
+        auto s = SettingsWorkingCopy::openForWriting();
+        s->setValue("Main/volume", 31);
+        SettingsWorkingCopy::commit(*s);
+    }
+    EXPECT_TRUE(QFile::exists(work));
+    EXPECT_EQ(readAll(digest), md5sum(work));
+    EXPECT_FALSE(QFile::exists(settings));
+
+    auto s = SettingsWorkingCopy::openForReading();
+    EXPECT_EQ(readAll(settings), readAll(work));
+    EXPECT_EQ(s->value("Main/volume").toInt(), 31);
+}
+
+TEST_F(SettingsWorkingCopyTest, ApplyPromotesAtOnceOnlyACompleteCopy)
+{
+    SettingsWorkingCopy::resolve(QStringLiteral("station.ini"));
+    const QString named = SettingsBackup::instance()->settingsPath();
+    {
+        auto s = SettingsWorkingCopy::openForWriting();
+        s->setValue("Main/band", 40);
+        SettingsWorkingCopy::commit(*s);
+    }
+    EXPECT_EQ(readAll(configDirectory() + "/station.ini.back.md5"),
+              md5sum(configDirectory() + "/station.ini.back"));
+    EXPECT_TRUE(SettingsWorkingCopy::promote());
+    EXPECT_EQ(readAll(named), readAll(named + ".back"));
+
+    const QByteArray promoted = readAll(named);
+    writeFile(named + ".back", "[Main]\nband=80\n");
+    EXPECT_FALSE(SettingsWorkingCopy::promote());
+    EXPECT_EQ(readAll(named), promoted);
+    SettingsWorkingCopy::removeFiles();
+}
+
+TEST_F(SettingsWorkingCopyTest, ReturnToDefaultsRemovesAllThreeFiles)
+{
+    {
+        auto s = SettingsWorkingCopy::openForWriting();
+        s->setValue("Main/volume", 12);
+        SettingsWorkingCopy::commit(*s);
+    }
+    ASSERT_TRUE(SettingsWorkingCopy::promote());
+
+    SettingsWorkingCopy::removeFiles();
+    for (const QString& file : SettingsBackup::instance()->files())
+        EXPECT_FALSE(QFile::exists(file)) << file.toStdString();
+    auto s = SettingsWorkingCopy::openForReading();
+    EXPECT_FALSE(s->contains("Main/volume"));
+}
