@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DspSpinLock.h"
+#include "SpinLockGuard.h"
 
 #include <algorithm>
 #include <atomic>
@@ -20,7 +20,7 @@ public:
         int c = 1;
         while (c < capacity)
             c <<= 1;
-        DspSpinGuard guard(m_lock);
+        SpinLockGuard guard(m_lock);
         m_data.assign(std::size_t(c), T{});
         m_capacity = c;
         m_mask = c - 1;
@@ -34,7 +34,7 @@ public:
     {
         if (n < 1 || !destination || m_readable.load(std::memory_order_acquire) < n)
             return false;
-        DspSpinGuard guard(m_lock);
+        SpinLockGuard guard(m_lock);
         if (m_readable.load(std::memory_order_relaxed) < n)
             return false;
         m_free.fetch_add(n);
@@ -51,7 +51,7 @@ public:
     {
         if (n <= 0 || !source || m_free.load(std::memory_order_acquire) < n)
             return;
-        DspSpinGuard guard(m_lock);
+        SpinLockGuard guard(m_lock);
         if (m_free.load(std::memory_order_relaxed) < n)
             return;
         const int fill = m_readable.fetch_add(n) + n;
@@ -72,7 +72,7 @@ public:
         const int n = int(block.size());
         if (n == 0 || m_free.load(std::memory_order_acquire) < n)
             return false;
-        DspSpinGuard guard(m_lock);
+        SpinLockGuard guard(m_lock);
         if (m_free.load(std::memory_order_relaxed) < n)
             return false;
         const int fill = m_readable.fetch_add(n) + n;
@@ -90,7 +90,7 @@ public:
     // Empties the ring and sets the below-threshold flag; returns the free count before.
     int clear()
     {
-        DspSpinGuard guard(m_lock);
+        SpinLockGuard guard(m_lock);
         const int before = m_free.load();
         m_readable.store(0);
         m_free.store(m_capacity);
@@ -136,5 +136,5 @@ private:
     std::atomic<int> m_readable{0};
     std::atomic<int> m_free{0};
     std::vector<T> m_data;
-    std::atomic<int> m_lock{0};
+    SpinLockFlag m_lock{0};
 };

@@ -1,6 +1,6 @@
 #include "QRingBuffer64fc.h"
 
-#include "DspSpinLock.h"
+#include "SpinLockGuard.h"
 
 #include <algorithm>
 
@@ -19,13 +19,13 @@ QRingBuffer64fc::QRingBuffer64fc(int size, QObject* parent) : QObject(parent)
 
 int QRingBuffer64fc::readable() const
 {
-    DspSpinGuard guard(m_lock);
+    SpinLockGuard guard(m_lock);
     return m_readable;
 }
 
 int QRingBuffer64fc::free() const
 {
-    DspSpinGuard guard(m_lock);
+    SpinLockGuard guard(m_lock);
     return m_free;
 }
 
@@ -38,7 +38,7 @@ bool QRingBuffer64fc::read(Korvane::complex<double>* destination, int n)
 {
     if (!destination || n < 1)
         return false;
-    DspSpinGuard guard(m_lock);
+    SpinLockGuard guard(m_lock);
     if (m_readable < n)
         return false;
     const int first = std::min(n, m_capacity - m_readIndex);
@@ -56,7 +56,7 @@ bool QRingBuffer64fc::write(const Korvane::complex<double>* source, int n)
         return false;
     int fill;
     {
-        DspSpinGuard guard(m_lock);
+        SpinLockGuard guard(m_lock);
         if (m_free < n)
             return false;
         const int first = std::min(n, m_capacity - m_writeIndex);
@@ -74,7 +74,7 @@ bool QRingBuffer64fc::write(const Korvane::complex<double>* source, int n)
 
 void QRingBuffer64fc::clear()
 {
-    DspSpinGuard guard(m_lock);
+    SpinLockGuard guard(m_lock);
     m_readable = 0;
     m_free = m_capacity;
     m_readIndex = m_writeIndex = 0;

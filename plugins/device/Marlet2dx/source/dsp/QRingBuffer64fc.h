@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DspTypes.h"
+#include "SpinLockGuard.h"
 
 #include <QObject>
 
@@ -41,7 +42,7 @@ private:
     int m_writeIndex = 0;
     std::atomic<int> m_threshold{0};
     std::vector<Korvane::complex<double>> m_data;
-    mutable std::atomic<int> m_lock{0};
+    mutable SpinLockFlag m_lock{0};
 };
 
 } // namespace Korvane

@@ -1,6 +1,6 @@
 #include "Spectrum.h"
 
-#include "DspSpinLock.h"
+#include "SpinLockGuard.h"
 
 #include <QDebug>
 
@@ -44,7 +44,7 @@ bool Spectrum::init(int size, bool, Window::WINDOW)
     vtr::dsp::Fft64fc fft;
     const int planStatus = fft.init(log2Of(size));
 
-    DspSpinGuard guard(m_lock);
+    SpinLockGuard guard(m_lock);
     m_applyWindow = false;
     m_fft = vtr::dsp::Fft64fc();
     m_size = size;
@@ -67,7 +67,7 @@ bool Spectrum::init(int size, bool, Window::WINDOW)
 bool Spectrum::dFft(Korvane::complex<double>* data, int size)
 {
     static const char* const sig = "bool Spectrum::dFft(Korvane::complex<double>*, int)";
-    DspSpinGuard guard(m_lock);
+    SpinLockGuard guard(m_lock);
     if (!data || size != m_size || m_size == 0) {
         qWarning().noquote() << sig << 1 << "data:" << static_cast<const void*>(data) << "size:" << size
                              << "): Input parameters - error!";
@@ -85,7 +85,7 @@ bool Spectrum::dFft(Korvane::complex<double>* data, int size)
 bool Spectrum::iFft(Korvane::complex<double>* data, int size)
 {
     static const char* const sig = "bool Spectrum::iFft(Korvane::complex<double>*, int)";
-    DspSpinGuard guard(m_lock);
+    SpinLockGuard guard(m_lock);
     if (!data || size != m_size || m_size == 0) {
         qWarning().noquote() << sig << 1 << "data:" << static_cast<const void*>(data) << "size:" << size
                              << "): Input parameters - error!";

@@ -2,6 +2,7 @@
 
 #include "DspFft.h"
 #include "DspTypes.h"
+#include "SpinLockGuard.h"
 #include "Window.h"
 
 #include <atomic>
@@ -34,7 +35,7 @@ private:
     int m_status = 0;
     vtr::dsp::Fft64fc m_fft;
     Window m_window;
-    std::atomic<int> m_lock{0};
+    SpinLockFlag m_lock{0};
 };
 
 // Complex 32-bit FFT with windowing for the panorama spectra. Its owner serialises the calls.
