@@ -1,0 +1,174 @@
+#include "AppMain.h"
+
+#include "AdminPassphrase.h"
+#include "Bridge.h"
+#include "Common.h"
+#include "ConfigDirectory.h"
+#include "CrashHandler.h"
+#include "Logging.h"
+#include "PluginAbstract.h"
+#include "PluginLoader.h"
+#include "PromptService.h"
+#include "SettingsImport.h"
+#include "SingleApplication.h"
+#include "StartupFlags.h"
+#include "TemporaryMainWindow.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QSurfaceFormat>
+#include <QThread>
+#include <QThreadPool>
+
+#include <spdlog/spdlog.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// Makes 'service' the process-wide prompt service for the life of the start-up function.
+class PromptScope
+{
+public:
+    explicit PromptScope(vtr::PromptService& service) : m_previous(&vtr::prompts())
+    {
+        vtr::setPromptService(&service);
+    }
+    ~PromptScope() { vtr::setPromptService(m_previous); }
+    PromptScope(const PromptScope&) = delete;
+    PromptScope& operator=(const PromptScope&) = delete;
+
+private:
+    vtr::PromptService* m_previous;
+};
+
+void setApplicationAttributes()
+{
+    QCoreApplication::setAttribute(Qt::AA_UseOpenGLES, false);
+    QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL, true);
+    QCoreApplication::setAttribute(Qt::AA_UseSoftwareOpenGL, false);
+    QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling, true);
+    QCoreApplication::setAttribute(Qt::AA_Use96Dpi, true);
+}
+
+// The administrator gate: false when the program is to end.
+bool passAdminGate(vtr::PromptService& prompts, const QString& hashFile)
+{
+    Vantrel2& flags = Vantrel2::instance();
+    if (!flags.admin())
+        return true;
+    AdminPassphrase passphrase;
+    if (!passphrase.load(hashFile))
+        qWarning("No administrator pass phrase is installed in %s", qPrintable(hashFile));
+    if (flags.checkAdminMode(passphrase))
+        return true;
+
+    QString typed;
+    const bool ok = prompts.getText(nullptr, QStringLiteral("Set Password"), QStringLiteral("Password:"),
+                                    QLineEdit::Password, &typed);
+    if (ok && flags.acceptTypedPassphrase(typed, passphrase))
+        return true;
+    prompts.critical(nullptr, QStringLiteral("Vantrel2"), QStringLiteral("Incorrect password!"));
+    return false;
+}
+
+void installDefaultSurfaceFormat()
+{
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    format.setSamples(0);
+    format.setSwapInterval(0);
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+    format.setSwapBehavior(QSurfaceFormat::TripleBuffer);
+    format.setVersion(1, 5);
+    QSurfaceFormat::setDefaultFormat(format);
+}
+
+void applyDarkStyleSheet(QApplication& app)
+{
+    QFile file(QStringLiteral(":/style/resource/stylesheet/dark.qss"));
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QByteArray bytes = file.readAll();
+    const int zero = bytes.indexOf('\0');
+    if (zero >= 0)
+        bytes.truncate(zero);
+    app.setStyleSheet(QString::fromLatin1(bytes));
+}
+
+// Loads the extension plug-ins below the program folder and hands each the Bridge. No plug-in
+// found (the normal case) is only worth a warning.
+void loadExtensionPlugins()
+{
+    try {
+        PluginLoader::instance()->load(QCoreApplication::applicationDirPath());
+        for (PluginAbstract* plugin : PluginLoader::instance()->plugins())
+            plugin->init(Bridge::instance());
+    } catch (const std::exception& e) {
+        qWarning() << Q_FUNC_INFO << e.what();
+    }
+}
+
+} // namespace
+
+int runVantrel2(int argc, char** argv, vtr::PromptService& prompts, const StartupOptions& options)
+{
+    crash::install();
+    setApplicationAttributes();
+    PromptScope promptScope(prompts);
+
+    vtr::SingleApplication app(argc, argv);
+    Common::initialize();
+    crash::setDumpPath(configDirectory() + QLatin1String("/backtrace.dump"));
+    logFilePath();
+
+    importHomeSettings();
+
+    Vantrel2& flags = Vantrel2::instance();
+    flags.parseArguments(QCoreApplication::arguments());
+    const QString hashFile = options.adminHashFile.isEmpty() ? AdminPassphrase::defaultHashFile()
+                                                             : options.adminHashFile;
+    if (!passAdminGate(prompts, hashFile))
+        return 0;
+    // isRunning() comes first: in the first instance it also takes the lock and listens.
+    if (app.isRunning() && !flags.forcedstart() && Vantrel2::askOtherInstances())
+        return 0;
+
+    try {
+        std::shared_ptr<spdlog::logger> logger = setupLogging(logFilePath());
+
+        // Added with their subsystems: processor dispatch of the signal-processing layer, the
+        // worker pool, the high-resolution timer thread.
+        QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
+
+        installDefaultSurfaceFormat();
+
+        // Added with their subsystems: fonts, languages, splash screen, microphone sync, band plan.
+        applyDarkStyleSheet(app);
+        // Added with their subsystems: signal analyzer, font manager, drive control, CW key
+        // control, equalizer sync.
+
+        loadExtensionPlugins();
+
+        auto window = std::make_unique<TemporaryMainWindow>();
+        // With the real main window: commitDataRequest -> endOsSession, and the saved style.
+        app.setActivationWindow(window.get());
+        window->show();
+        if (options.started)
+            options.started();
+
+        const int exitCode = QApplication::exec();
+
+        spdlog::shutdown();
+        window.reset();
+        logger.reset();
+        return exitCode;
+    } catch (const spdlog::spdlog_ex& e) {
+        std::printf("any failed: %s\n", e.what());
+        std::fflush(stdout);
+        return 1;
+    } catch (...) {
+        return 1;
+    }
+}

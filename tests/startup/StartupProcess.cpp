@@ -1,0 +1,99 @@
+#include "StartupProcess.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+StartupProcess::StartupProcess()
+{
+#ifdef VTR_UNDER_SANITIZER
+    // Library start-up code leaves blocks behind at exit; exit codes are what these tests check.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    m_process.setProcessEnvironment(env);
+#endif
+}
+
+void StartupProcess::startLauncher(const QStringList& launcherArgs, const QStringList& programArgs)
+{
+    m_process.start(QStringLiteral(STARTUP_LAUNCHER),
+                    launcherArgs + QStringList{QStringLiteral("--")} + programArgs);
+    ASSERT_TRUE(m_process.waitForStarted(10000));
+}
+
+void StartupProcess::startProgram(const QString& program, const QStringList& programArgs)
+{
+    m_process.start(program, programArgs);
+    ASSERT_TRUE(m_process.waitForStarted(10000));
+}
+
+void StartupProcess::collect()
+{
+    m_out += m_process.readAllStandardOutput();
+    m_err += m_process.readAllStandardError();
+}
+
+bool StartupProcess::waitForOutput(const QByteArray& needle, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    collect();
+    while (!m_out.contains(needle)) {
+        if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning) {
+            collect();
+            return m_out.contains(needle);
+        }
+        m_process.waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), 200)));
+        collect();
+    }
+    return true;
+}
+
+bool StartupProcess::finish(int timeoutMs)
+{
+    const bool done = m_process.state() == QProcess::NotRunning || m_process.waitForFinished(timeoutMs);
+    collect();
+    return done;
+}
+
+QByteArray StartupProcess::out()
+{
+    collect();
+    return m_out;
+}
+
+QByteArray StartupProcess::err()
+{
+    collect();
+    return m_err;
+}
+
+QStringList StartupProcess::prompts()
+{
+    QStringList result;
+    for (const QByteArray& line : out().split('\n'))
+        if (line.startsWith("PROMPT "))
+            result << QString::fromUtf8(line.mid(7));
+    return result;
+}
+
+QString programConfigDir()
+{
+    return qEnvironmentVariable("XDG_CONFIG_HOME") + QLatin1String("/Korvane/Vantrel2");
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    f.write(content);
+}

@@ -1,0 +1,213 @@
+#include "AdminPassphrase.h"
+#include "SingleInstance.h"
+#include "StartupProcess.h"
+#include "TestEnv.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+const QString kPhrase = QStringLiteral("Tr0ub4dor&3-xyzQ");
+const QByteArray kPreviousLog = "line of the previous run\n";
+
+QString logPath()
+{
+    return programConfigDir() + QLatin1String("/logfile.log");
+}
+
+// A hash file inside the test folder (few iterations keep the test fast).
+QString writeHashFile()
+{
+    const QString file = vtr::test::freshDir(QStringLiteral("install")) + QLatin1String("/admin.pbkdf2");
+    writeFile(file, AdminPassphrase::makeRecord(kPhrase, AdminPassphrase::kMinIterations));
+    return file;
+}
+
+struct GateCase
+{
+    const char* name;
+    QStringList programArgs;
+    QStringList launcherArgs;  // scripted answers
+    bool withHash;
+    QStringList expectedPrompts;
+    const char* started;       // expected "STARTED ..." line, or nullptr when the gate ends the start
+};
+
+const QString kAskPassword = QStringLiteral("Set Password|Password:");
+const QString kRefused = QStringLiteral("Vantrel2|Incorrect password!");
+
+} // namespace
+
+// Each gate outcome: the exit code, the questions asked, the flags the program ends up with, and
+// whether the previous log survived (a start ended at the gates must not touch it).
+TEST(Startup, FlagsAndAdministratorGate)
+{
+    const QString upper = kPhrase.toUpper() == kPhrase ? kPhrase.toLower() : kPhrase.toUpper();
+    const GateCase cases[] = {
+        {"wrong typed phrase", {"admin"}, {"--text", "not-the-phrase!!"}, true, {kAskPassword, kRefused}, nullptr},
+        {"cancelled prompt", {"admin"}, {"--cancel"}, true, {kAskPassword, kRefused}, nullptr},
+        {"case differs", {"admin"}, {"--text", upper}, true, {kAskPassword, kRefused}, nullptr},
+        {"wrong phrase on command line", {"admin", "Tr0ub4dor&3-xyzq"}, {"--text", "x"}, true,
+         {kAskPassword, kRefused}, nullptr},
+        {"no hash installed", {"admin", kPhrase}, {"--text", kPhrase}, false, {kAskPassword, kRefused}, nullptr},
+        {"typed phrase", {"admin"}, {"--text", kPhrase}, true, {kAskPassword}, "STARTED admin=1 debug=0 forced=0"},
+        {"phrase on command line", {kPhrase, "admin"}, {}, true, {}, "STARTED admin=1 debug=0 forced=0"},
+        {"phrase without admin", {kPhrase}, {}, true, {}, "STARTED admin=0 debug=0 forced=0"},
+        {"capitals set nothing", {"Admin", "DEBUG", "--LOGFILE", kPhrase}, {}, true, {},
+         "STARTED admin=0 debug=0 forced=0"},
+        {"debug and forcedstart", {"debug", "ForcedStart"}, {}, true, {}, "STARTED admin=0 debug=1 forced=1"},
+    };
+    for (const GateCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(logPath(), kPreviousLog);
+        QStringList launcherArgs = c.launcherArgs;
+        launcherArgs << "--hash-file"
+                     << (c.withHash ? writeHashFile() : vtr::test::testRoot() + QLatin1String("/missing"));
+
+        StartupProcess run;
+        run.startLauncher(launcherArgs, c.programArgs);
+        ASSERT_TRUE(run.finish());
+        EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(run.exitCode(), 0) << run.err().toStdString();
+        EXPECT_EQ(run.prompts(), c.expectedPrompts);
+        if (c.started) {
+            EXPECT_TRUE(run.out().contains(c.started)) << run.out().toStdString();
+            EXPECT_FALSE(readFile(logPath()).contains(kPreviousLog)) << "previous log not deleted";
+        } else {
+            EXPECT_FALSE(run.out().contains("STARTED"));
+            EXPECT_EQ(readFile(logPath()), kPreviousLog) << "log touched before the gates passed";
+        }
+        // The pass phrase never reaches the log or the console.
+        EXPECT_FALSE(readFile(logPath()).contains(kPhrase.toUtf8()));
+        EXPECT_FALSE(run.out().contains(kPhrase.toUtf8()));
+        EXPECT_FALSE(run.err().contains(kPhrase.toUtf8()));
+    }
+}
+
+TEST(Startup, LogfileFlagSendsQtMessagesToTheLog)
+{
+    const QRegularExpression spdlogLine(
+        QStringLiteral("^\\[thread \\d+ , time \\d\\d:\\d\\d:\\d\\d:\\d{3}\\] spdlog line$"),
+        QRegularExpression::MultilineOption);
+    for (const bool withFlag : {true, false}) {
+        SCOPED_TRACE(withFlag ? "with --logfile" : "without --logfile");
+        writeFile(logPath(), kPreviousLog);
+        StartupProcess run;
+        run.startLauncher({"--then", "log"}, withFlag ? QStringList{"--logfile"} : QStringList{});
+        ASSERT_TRUE(run.finish());
+        EXPECT_EQ(run.exitCode(), 0) << run.err().toStdString();
+
+        const QByteArray log = '\n' + readFile(logPath()); // every line starts after a line feed
+        EXPECT_FALSE(log.contains(kPreviousLog));
+        EXPECT_TRUE(spdlogLine.match(QString::fromUtf8(log)).hasMatch()) << log.toStdString();
+        EXPECT_TRUE(spdlogLine.match(QString::fromUtf8(run.out())).hasMatch()) << "console sink";
+        EXPECT_FALSE(log.contains("info line"));
+        if (withFlag) {
+            EXPECT_TRUE(log.contains("\nWarning: plain warning ;  ;  ; 0\r\n")) << log.toStdString();
+            EXPECT_TRUE(log.contains("\nDebug: with context ; launcher.cpp ; void emitLines() ; 42\r\n"));
+            EXPECT_TRUE(log.contains("\nCritical: critical line ; launcher.cpp ; void emitLines() ; 43\r\n"));
+            EXPECT_FALSE(run.err().contains("plain warning")) << "Qt messages still on stderr";
+        } else {
+            EXPECT_FALSE(log.contains("Warning: "));
+            EXPECT_FALSE(log.contains("with context"));
+            EXPECT_TRUE(run.err().contains("plain warning"));
+        }
+    }
+}
+
+// The start deletes the old log first; a non-empty directory in its place cannot be deleted, so
+// the file sink fails to open and the start ends with code 1.
+TEST(Startup, LogFileThatCannotBeOpenedEndsWithCodeOne)
+{
+    QDir().mkpath(logPath());
+    writeFile(logPath() + QLatin1String("/keep"), "x");
+    StartupProcess run;
+    run.startLauncher({});
+    ASSERT_TRUE(run.finish());
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode(), 1);
+    EXPECT_TRUE(run.out().startsWith("any failed: ")) << run.out().toStdString();
+    EXPECT_FALSE(run.out().contains("STARTED"));
+}
+
+TEST(Startup, SecondInstanceIsAskedAndNoEndsIt)
+{
+    // "forcedstart" skips the question only: the first instance still takes the lock and listens.
+    StartupProcess first;
+    first.startLauncher({"--then", "wait"}, {"forcedstart"});
+    ASSERT_TRUE(first.waitForOutput("STARTED"));
+    EXPECT_TRUE(first.prompts().isEmpty());
+    vtr::SingleInstance peer(vtr::SingleInstance::idForProgram(QStringLiteral(STARTUP_LAUNCHER)));
+    EXPECT_TRUE(peer.isRunning());
+    EXPECT_TRUE(peer.sendMessage(QStringLiteral("wake up")));
+    // The running instance's log must survive a second start that ends at the question.
+    {
+        QFile log(logPath());
+        ASSERT_TRUE(log.open(QIODevice::WriteOnly | QIODevice::Append));
+        log.write("marker of the first instance\n");
+    }
+
+    const QString question = QStringLiteral("|There are other Vantrel2 instances running./"
+                                            "Are you sure want to continue?");
+    struct Case
+    {
+        const char* name;
+        QStringList launcherArgs;
+        QStringList programArgs;
+        QStringList expectedPrompts;
+        bool starts;
+    };
+    const Case cases[] = {
+        {"no", {"--answer", "no"}, {}, {question}, false},
+        {"closed", {}, {}, {question}, false},
+        {"yes", {"--answer", "yes"}, {}, {question}, true},
+        {"forcedstart", {}, {"FORCEDSTART"}, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.starts) {
+            ASSERT_TRUE(readFile(logPath()).contains("marker of the first instance"));
+        }
+        StartupProcess second;
+        second.startLauncher(c.launcherArgs, c.programArgs);
+        ASSERT_TRUE(second.finish());
+        EXPECT_EQ(second.exitCode(), 0);
+        EXPECT_EQ(second.prompts(), c.expectedPrompts);
+        EXPECT_EQ(second.out().contains("STARTED"), c.starts);
+        if (!c.starts) {
+            EXPECT_TRUE(readFile(logPath()).contains("marker of the first instance"));
+        }
+    }
+
+    // SIGTERM keeps its default action: the process ends without a back-trace.
+    ::kill(pid_t(first.pid()), SIGTERM);
+    ASSERT_TRUE(first.finish());
+    EXPECT_EQ(first.exitStatus(), QProcess::CrashExit);
+    EXPECT_FALSE(QFile::exists(programConfigDir() + QLatin1String("/backtrace.dump")));
+    EXPECT_FALSE(QRegularExpression(QStringLiteral("^0x[0-9a-f]+ /"), QRegularExpression::MultilineOption)
+                     .match(QString::fromUtf8(first.err()))
+                     .hasMatch());
+}
+
+TEST(Startup, LockOfAKilledInstanceDoesNotCount)
+{
+    StartupProcess first;
+    first.startLauncher({"--then", "wait"});
+    ASSERT_TRUE(first.waitForOutput("STARTED"));
+    first.process().kill();
+    ASSERT_TRUE(first.finish());
+
+    for (int i = 0; i < 2; ++i) { // the next start takes over the lock and releases it again
+        StartupProcess next;
+        next.startLauncher({});
+        ASSERT_TRUE(next.finish());
+        EXPECT_EQ(next.exitCode(), 0);
+        EXPECT_TRUE(next.prompts().isEmpty()) << next.out().toStdString();
+        EXPECT_TRUE(next.out().contains("STARTED"));
+    }
+}

@@ -1,0 +1,140 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+class QThread;
+class QUdpSocket;
+
+namespace vtr::sim {
+
+// What the radio reports about itself.
+struct RadioIdentity
+{
+    // Discovery answer.
+    quint32 serialLow = 12345;
+    quint16 serialHigh = 0x0101;
+    quint16 discoveryStatus = 0;
+    // Device-information block (the 32 bytes after the header of the 0x1A answer).
+    quint16 firmwareMajor = 3;
+    quint16 firmwareMinor = 7;
+    quint32 serialFirst = 0x0A0B0000; // written big-endian at block offset 8
+    quint32 serialSecond = 123;
+    quint32 clockFlags = 0x1DF;
+    quint32 pcbRevision = 4;
+    // Amplifier (0x54): identifier, boot-loader flag, firmware, PCB revision.
+    quint8 paId = 1, paBootLoader = 0, paFirmware = 9, paPcb = 2;
+    // Tuner (0x5A): identifier (255: none), boot-loader flag, firmware, PCB revision, serial.
+    quint8 atuId = 2, atuBootLoader = 0, atuFirmware = 5, atuPcb = 1;
+    quint32 atuSerial = 4711;
+    // Tuner sensors (0x60) and indicator (0x61).
+    quint8 atuPower = 45, atuSwrTenths = 13;
+    quint32 atuStatus = 0;
+    // Boot loader's answer to code 4.
+    quint16 bootQueryWord = 0x0102;
+};
+
+// One datagram the radio received, in order of arrival.
+struct Received
+{
+    QHostAddress sender;
+    quint16 senderPort = 0;
+    QByteArray data;
+    qint64 atMs = 0; // monotonic milliseconds; differences between entries are meaningful
+};
+
+// A simulated radio on its own address (127.0.0.2 .. 127.0.0.254) and command port, served on a
+// thread of its own. It answers discovery and the command protocol, and records every datagram.
+class SimRadio
+{
+public:
+    static constexpr quint8 kRunning = 0x32;
+    static constexpr quint8 kBootLoader = 0x31;
+    static constexpr quint8 kProbe = 0x00;
+
+    SimRadio();
+    ~SimRadio();
+    SimRadio(const SimRadio&) = delete;
+    SimRadio& operator=(const SimRadio&) = delete;
+
+    bool start(const QHostAddress& address, quint16 port);
+    void stop();
+    QHostAddress address() const { return m_address; }
+    quint16 port() const { return m_port; }
+
+    void setIdentity(const RadioIdentity& identity);
+    RadioIdentity identity() const;
+
+    // Scripted behaviour for one command (protocol byte and code): leave the next 'count'
+    // requests unanswered (-1: all), or answer with this result word.
+    void setSilent(quint8 protocol, quint16 code, int count = -1);
+    void setResultWord(quint8 protocol, quint16 code, quint32 result);
+    void clearScripts();
+
+    bool inBootLoader() const;
+    void setInBootLoader(bool on);
+    // Whether code 0x1C takes the radio into its boot loader (default true).
+    void setEntersBootLoader(bool on);
+    // Flash written through the boot loader: offset -> 1024-byte block.
+    std::map<quint32, QByteArray> flash() const;
+
+    QList<Received> received() const;
+    // Received requests with this protocol byte and code.
+    QList<Received> requests(quint8 protocol, quint16 code) const;
+    int count(quint8 protocol, quint16 code) const { return requests(protocol, code).size(); }
+    QList<Received> discoveryRequests() const;
+    void clearReceived();
+
+    // Building blocks of the command table (SimRadioCommands.cpp).
+    struct State;
+    using Handler = std::function<std::optional<QByteArray>(State&, const QByteArray& request)>;
+    struct Command
+    {
+        quint8 protocol;
+        quint16 code;
+        Handler handler;
+    };
+
+private:
+    void onReadyRead();
+    std::optional<QByteArray> answer(const QByteArray& request);
+
+    std::unique_ptr<State> m_state;
+    mutable std::mutex m_mutex;
+    QThread* m_thread = nullptr;
+    QUdpSocket* m_socket = nullptr;
+    QHostAddress m_address;
+    quint16 m_port = 0;
+};
+
+// State the command handlers see (guarded by the radio's mutex while a handler runs).
+struct SimRadio::State
+{
+    RadioIdentity id;
+    QHostAddress address;
+    quint16 port = 0;
+    bool bootLoader = false;
+    bool entersBootLoader = true;
+    std::map<quint32, QByteArray> flash;
+    QByteArray atuParam = QByteArray(6, '\0');
+    std::map<quint32, int> silent;       // key -> requests left unanswered (-1: all)
+    std::map<quint32, quint32> results;  // key -> scripted result word
+    QList<Received> received;
+};
+
+// The command table: one entry per command the radio answers.
+const std::vector<SimRadio::Command>& simCommands();
+
+// Helpers for handlers: an answer with the request's header, this payload and result word.
+QByteArray simReply(const QByteArray& request, const QByteArray& payload, quint32 result);
+quint32 simKey(quint8 protocol, quint16 code);
+
+} // namespace vtr::sim
