@@ -40,9 +40,15 @@ void SplashScreen::start()
     m_splash->setWindowOpacity(0.0);
     m_splash->show();
     float opacity = 0.0f;
+    int shownLevel = 0;
     while (opacity < 1.0f) {
         opacity = qMin(1.0f, float(clock.monotonicMs() - started) / float(fadeInMs));
-        m_splash->setWindowOpacity(opacity);
+        // Window systems keep 8 bits of opacity: pass on only the steps that show.
+        const int level = qRound(opacity * 255.0f);
+        if (level != shownLevel) {
+            shownLevel = level;
+            m_splash->setWindowOpacity(opacity);
+        }
         m_splash->repaint();
     }
     loading();

@@ -1,3 +1,4 @@
+#include "CwSync.h"
 #include "MicSync.h"
 #include "NfmSync.h"
 
@@ -162,6 +163,29 @@ TEST(MicSync, IndexBeyondTheListIsKeptAndReadsZero)
     EXPECT_EQ(value.at(0).at(1).toInt(), 0);
     EXPECT_EQ(mic->value(3), 0);
     EXPECT_EQ(mic->value(uint(-1)), 0);
+}
+
+TEST(CwSync, AnnouncesOnlyARecordThatDiffers)
+{
+    SDR::registerCwParamMetaType();
+    CwSync* sync = CwSync::instance();
+    EXPECT_EQ(CwSync::instance(), sync);
+    EXPECT_TRUE(sync->cwParam() == SDR::CwParam());
+    QSignalSpy changed(sync, &CwSync::cwParamChanged);
+
+    SDR::CwParam same;
+    same.state = true; // not part of the comparison
+    sync->setCwParam(same);
+    EXPECT_EQ(changed.count(), 0);
+
+    SDR::CwParam faster;
+    faster.speed = 35;
+    sync->setCwParam(faster);
+    sync->setCwParam(faster);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).value<SDR::CwParam>().speed, 35);
+    EXPECT_EQ(sync->cwParam().speed, 35);
+    sync->setCwParam(SDR::CwParam());
 }
 
 #include "SyncTest.moc"
