@@ -99,7 +99,8 @@ void loadApplicationFonts()
     for (const char* path : applicationFonts)
         QFontDatabase::addApplicationFont(QString::fromLatin1(path));
     for (const auto& s : substitutes)
-        QFont::insertSubstitution(QString::fromLatin1(s.requested), QString::fromLatin1(s.embedded));
+        QFont::insertSubstitution(QString::fromLatin1(s.requested),
+                                  QString::fromLatin1(s.embedded));
 
     FontManager* fonts = FontManager::instance();
     QApplication::setFont(fonts->fitFontHeight(QApplication::font()));

@@ -56,8 +56,9 @@ ManagerLanguages::ManagerLanguages(const QString& translationsDir)
     installTranslators(m_current);
 
     bool ok = false;
+    const QString key = settingsGroup + QLatin1Char('/') + currentKey;
     const int saved = QSettings(settingsFile(), QSettings::IniFormat)
-                          .value(settingsGroup + QLatin1Char('/') + currentKey, int(QLocale::English))
+                          .value(key, int(QLocale::English))
                           .toInt(&ok);
     if (ok)
         setLanguage(saved);

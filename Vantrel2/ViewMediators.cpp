@@ -51,7 +51,8 @@ void MediatorNFM::updateVisibility()
 void MediatorWFM::updateVisibility()
 {
     emit rxControlsVisibleChanged(modulation() == Modulation::WFM);
-    emit txControlsVisibleChanged(txAvalible() && !modulationIsOneOf({Modulation::WFM, Modulation::DRM}));
+    emit txControlsVisibleChanged(txAvalible()
+                                  && !modulationIsOneOf({Modulation::WFM, Modulation::DRM}));
 }
 
 void MediatorDRM::updateVisibility()
@@ -178,9 +179,9 @@ void MediatorTxControls::setModulation(uint trx, Modulation index)
 
 void MediatorTxControls::updateVisibility()
 {
-    const bool someTransmits = std::any_of(m_modulations.begin(), m_modulations.end(), [](Modulation m) {
-        return m != Modulation::WFM && m != Modulation::DRM;
-    });
+    const bool someTransmits =
+        std::any_of(m_modulations.begin(), m_modulations.end(),
+                    [](Modulation m) { return m != Modulation::WFM && m != Modulation::DRM; });
     const bool controls = m_txAvalible && someTransmits;
     const bool monMenu = controls && !m_remote;
     if (assign(m_txControlsVisible, controls))
@@ -196,7 +197,8 @@ MediatorMainWindowSize::MediatorMainWindowSize(QObject* parent) : QObject(parent
     updateWidth();
 }
 
-void MediatorMainWindowSize::update(bool& field, bool value, void (MediatorMainWindowSize::*echo)(bool))
+void MediatorMainWindowSize::update(bool& field, bool value,
+                                    void (MediatorMainWindowSize::*echo)(bool))
 {
     if (!assign(field, value))
         return;

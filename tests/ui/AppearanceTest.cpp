@@ -173,7 +173,8 @@ TEST(Splash, LoadingLineCyclesThroughFourTexts)
     for (int i = 0; i < 5; ++i) {
         splash.loading();
         seen << splash.status();
-        EXPECT_EQ(splash.widget()->message(), QStringLiteral("\n\n\n") + splash.status() + QLatin1Char('\n'));
+        EXPECT_EQ(splash.widget()->message(),
+                  QStringLiteral("\n\n\n") + splash.status() + QLatin1Char('\n'));
     }
     // The counter is shared by the process, so the cycle may start anywhere.
     const QStringList texts{"Loading", "Loading.", "Loading..", "Loading..."};
@@ -193,7 +194,8 @@ TEST(Splash, MessagesShowTheLastSevenButLoadingShowsAll)
     QStringList shown = lines(splash.widget()->message());
     EXPECT_EQ(shown.mid(0, 5), (QStringList{"", "", "", "", ""}));
     EXPECT_EQ(shown[5], splash.status());
-    EXPECT_EQ(shown.mid(6, 7), (QStringList{"step 2", "step 3", "step 4", "step 5", "step 6", "step 7", "step 8"}));
+    EXPECT_EQ(shown.mid(6, 7),
+              (QStringList{"step 2", "step 3", "step 4", "step 5", "step 6", "step 7", "step 8"}));
 
     splash.loading();
     shown = lines(splash.widget()->message());
@@ -216,7 +218,8 @@ TEST(Fonts, RequestedFamiliesResolveToEmbeddedFonts)
 {
     loadApplicationFonts();
     EXPECT_TRUE(QFile::exists(QStringLiteral(":/resource/Fonts/DS-DIGI.TTF")));
-    EXPECT_TRUE(QFile::exists(QStringLiteral(":/fonts/resource/Fonts/Roboto/RobotoCondensed-Regular.ttf")));
+    EXPECT_TRUE(
+        QFile::exists(QStringLiteral(":/fonts/resource/Fonts/Roboto/RobotoCondensed-Regular.ttf")));
 
     const struct
     {

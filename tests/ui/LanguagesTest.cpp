@@ -44,8 +44,8 @@ protected:
     // Copies fixture 'fixture' (a compiled file name) into the folder as 'name'.
     void install(const QString& fixture, const QString& name)
     {
-        ASSERT_TRUE(QFile::copy(QStringLiteral(UI_QM_DIR "/") + fixture, m_dir + QLatin1Char('/') + name))
-            << fixture.toStdString();
+        const QString source = QStringLiteral(UI_QM_DIR "/") + fixture;
+        ASSERT_TRUE(QFile::copy(source, m_dir + QLatin1Char('/') + name)) << fixture.toStdString();
     }
     void writeSaved(int language)
     {
@@ -156,7 +156,8 @@ TEST_F(Languages, SetLanguageInstallsAnnouncesAndSaves)
     QObject::connect(&languages, &ManagerLanguages::languageChanged, [&](QLocale::Language l) {
         order << QStringLiteral("languageChanged %1").arg(int(l));
     });
-    QObject::connect(&languages, &ManagerLanguages::retranslate, [&] { order << QStringLiteral("retranslate"); });
+    QObject::connect(&languages, &ManagerLanguages::retranslate,
+                     [&] { order << QStringLiteral("retranslate"); });
 
     // Unknown and current languages change nothing.
     EXPECT_FALSE(languages.setLanguage(QLocale::Italian));

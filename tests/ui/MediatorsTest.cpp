@@ -42,7 +42,8 @@ TEST(Mediators, ModulationRulesOfTheReceiverWindowMediators)
             QSignalSpy wfmRx(&wfm, &MediatorWFM::rxControlsVisibleChanged);
             QSignalSpy wfmTx(&wfm, &MediatorWFM::txControlsVisibleChanged);
             QSignalSpy drmRx(&drm, &MediatorDRM::rxControlsVisibleChanged);
-            for (ModulationMediator* mediator : std::initializer_list<ModulationMediator*>{&nfm, &wfm, &drm, &mic}) {
+            const std::initializer_list<ModulationMediator*> all{&nfm, &wfm, &drm, &mic};
+            for (ModulationMediator* mediator : all) {
                 mediator->setModulation(mod == M::DRM ? M::USB : M::DRM); // a change in every case
                 mediator->setModulation(mod);
                 mediator->setTxAvalible(tx);

@@ -20,8 +20,8 @@ namespace {
 using vtr::test::scriptedPrompts;
 using Kind = vtr::PromptService::Kind;
 
-const QString refusedText = QStringLiteral(
-    "Failed to create a profile! \nThis name is unavailable, please change the profile name and try again.");
+const QString refusedText = QStringLiteral("Failed to create a profile! \nThis name is unavailable, "
+                                           "please change the profile name and try again.");
 
 // The owner's side: stored names and a log of every call.
 class TestOwner : public ProfileAbstract
