@@ -4,6 +4,7 @@
 #include "AmateurRegion.h"
 #include "Bridge.h"
 #include "Common.h"
+#include "HighResTimer.h"
 #include "ConfigDirectory.h"
 #include "CrashHandler.h"
 #include "FontManager.h"
@@ -19,6 +20,7 @@
 #include "StartupFlags.h"
 #include "StyleSheetControl.h"
 #include "TemporaryMainWindow.h"
+#include "WorkerPool.h"
 
 #include <QDebug>
 #include <QSurfaceFormat>
@@ -149,9 +151,10 @@ int runVantrel2(int argc, char** argv, vtr::PromptService& prompts, const Startu
     try {
         std::shared_ptr<spdlog::logger> logger = setupLogging(logFilePath());
 
-        // Added with their subsystems: processor dispatch of the signal-processing layer, the
-        // worker pool, the high-resolution timer thread.
+        // Added with its subsystem: processor dispatch of the signal-processing layer.
+        WorkerPool::instance();
         QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
+        HighResTimer::instance()->startTicks();
 
         installDefaultSurfaceFormat();
 
@@ -160,8 +163,8 @@ int runVantrel2(int argc, char** argv, vtr::PromptService& prompts, const Startu
         auto splash = std::make_unique<SplashScreen>();
         splash->start();
         MicSync::instance();
-        std::unique_ptr<AmateurRegion> region(AmateurRegion::instance());
-        Q_CHECK_PTR(region.get());
+        std::unique_ptr<AmateurRegion> bandPlan(AmateurRegion::instance());
+        Q_CHECK_PTR(bandPlan.get());
         applyDarkStyleSheet(app);
         // Added with its subsystem: the signal-analyzer manager.
         std::unique_ptr<FontManager> fonts(FontManager::instance());
@@ -180,11 +183,13 @@ int runVantrel2(int argc, char** argv, vtr::PromptService& prompts, const Startu
             options.started();
 
         const int exitCode = QApplication::exec();
+        // The temporary window has no close handling of its own: stop the tick thread here.
+        HighResTimer::instance()->stopTicks();
 
         spdlog::shutdown();
         window.reset();
         fonts.reset();
-        region.reset();
+        bandPlan.reset();
         languages.reset();
         logger.reset();
         return exitCode;
