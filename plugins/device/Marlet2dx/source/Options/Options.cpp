@@ -54,6 +54,7 @@ void followSpinBox(QSlider *slider, double value)
 Options::Options(QWidget *parent)
     : QWidget(parent)
 {
+    qRegisterMetaType<TransceiverMarlet2>("TransceiverMarlet2");  // setCurrent may be queued
     ui.setupUi(this);
     ui.leSdrAddr->setText(marlet2::defaultDeviceAddressText());
     ui.leSdrWrAddr->setText(marlet2::defaultDeviceAddressText());

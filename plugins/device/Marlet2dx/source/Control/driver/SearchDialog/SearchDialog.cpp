@@ -5,6 +5,7 @@
 SearchDialog::SearchDialog(QWidget *parent)
     : QDialog(parent)
 {
+    qRegisterMetaType<TransceiverMarlet2>("TransceiverMarlet2");  // the choice may cross threads
     ui.setupUi(this);
     setWindowFlags(Qt::Drawer);
 }
