@@ -266,3 +266,22 @@ TEST(OptionsDeviceMenu, Set4kPutsEveryTextThroughAChangeAndBack)
         EXPECT_EQ(seen, QStringList({"  ", "39062.5", "  ", "78125", "  ", "156250", "  ", "312500"}));
     }
 }
+
+// The host may drop the menu first; the page then goes on without it.
+TEST(OptionsDeviceMenu, PageOutlivesADeletedMenu)
+{
+    auto options = std::make_unique<Options>(nullptr);
+    delete options->deviceMenu();
+    delete options->deviceMenuAction();
+    EXPECT_EQ(options->deviceMenuWidget(), nullptr);
+
+    TransceiverMarlet2 trx;
+    trx.serial = "9";
+    trx.address = QHostAddress("10.0.0.9");
+    trx.port = 50009;
+    options->setCurrent(trx);
+    options->set4k(true);
+    options->ui.chbLpf->toggle();
+    options->ui.cbSampleRate->setCurrentIndex(1);
+    EXPECT_EQ(options->ui.leSdrAddr->text(), "10.0.0.9");
+}

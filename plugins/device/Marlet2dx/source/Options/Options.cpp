@@ -74,11 +74,11 @@ Options::Options(QWidget *parent)
 
     m_deviceMenu = new QMenu;
     m_deviceMenuAction = new QWidgetAction(nullptr);
-    m_deviceMenuWidget = new DeviceMenuMarlet2;
-    m_deviceMenuAction->setDefaultWidget(m_deviceMenuWidget);
+    auto *menu = new DeviceMenuMarlet2;
+    m_deviceMenuWidget = menu;
+    m_deviceMenuAction->setDefaultWidget(menu);
     m_deviceMenu->addAction(m_deviceMenuAction);
 
-    DeviceMenuMarlet2 *menu = m_deviceMenuWidget;
     menu->setAddress(addressText());
     menu->setLpf(ui.chbLpf->isChecked());
     menu->setLpfAuto(ui.chbAuto->isChecked());
@@ -169,8 +169,10 @@ void Options::setCurrent(TransceiverMarlet2 trx)
 {
     ui.leSdrAddr->setText(trx.address.toString());
     ui.sbPort->setValue(trx.port);
-    m_deviceMenuWidget->setSerial(trx.serial);
-    m_deviceMenuWidget->setAddress(addressText());
+    if (m_deviceMenuWidget) {
+        m_deviceMenuWidget->setSerial(trx.serial);
+        m_deviceMenuWidget->setAddress(addressText());
+    }
 }
 
 // The host switched its 4K display mode: every entry text and tab title goes through a real
@@ -193,7 +195,8 @@ void Options::set4k(bool)
         ui.tabWidget->setTabText(i, QStringLiteral("  "));
         ui.tabWidget->setTabText(i, title);
     }
-    refreshCombo(m_deviceMenuWidget->cbSampleRate);
+    if (m_deviceMenuWidget)
+        refreshCombo(m_deviceMenuWidget->cbSampleRate);
 }
 
 // The mouse wheel neither changes the sample rate nor scrolls the page through its combo box.

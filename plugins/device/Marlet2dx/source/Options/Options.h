@@ -1,12 +1,13 @@
 #pragma once
 
+#include "DeviceMenuMarlet2.h"
 #include "TransceiverMarlet2.h"
 #include "ui_Options.h"
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
-class DeviceMenuMarlet2;
 class QMenu;
 class QSettings;
 class QWidgetAction;
@@ -81,5 +82,6 @@ private:
 
     QMenu *m_deviceMenu = nullptr;
     QWidgetAction *m_deviceMenuAction = nullptr;
-    DeviceMenuMarlet2 *m_deviceMenuWidget = nullptr;
+    // The host may delete the menu (and with its action this widget) before the page.
+    QPointer<DeviceMenuMarlet2> m_deviceMenuWidget;
 };
