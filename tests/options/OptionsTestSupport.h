@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QMenu>
 #include <QString>
+#include <QWidgetAction>
 
 #include <memory>
 
@@ -28,10 +30,25 @@ T *control(const QObject *page, const QString &name)
     return qobject_cast<T *>(found);
 }
 
-// A page as the device plug-in makes it: no parent.
-inline std::unique_ptr<Options> makeOptions()
+// Drops a page and, as the host does with the menu it was given, the device menu and its action
+// (the action takes the menu widget with it).
+struct DeleteOptionsAndMenu
 {
-    return std::make_unique<Options>(nullptr);
+    void operator()(Options *options) const
+    {
+        QMenu *menu = options->deviceMenu();
+        QWidgetAction *action = options->deviceMenuAction();
+        delete options;
+        delete menu;
+        delete action;
+    }
+};
+using OptionsPtr = std::unique_ptr<Options, DeleteOptionsAndMenu>;
+
+// A page as the device plug-in makes it: no parent.
+inline OptionsPtr makeOptions()
+{
+    return OptionsPtr(new Options(nullptr));
 }
 
 } // namespace vtr::test

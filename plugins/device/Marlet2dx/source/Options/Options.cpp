@@ -1,6 +1,12 @@
 #include "Options.h"
 
+#include "DefaultAddress.h"
+#include "DeviceMenuMarlet2.h"
+
+#include <QEvent>
+#include <QMenu>
 #include <QSignalBlocker>
+#include <QWidgetAction>
 
 #include <initializer_list>
 
@@ -48,7 +54,10 @@ void followSpinBox(QSlider *slider, double value)
 Options::Options(QWidget *parent)
     : QWidget(parent)
 {
+    qRegisterMetaType<TransceiverMarlet2>("TransceiverMarlet2");  // setCurrent may be queued
     ui.setupUi(this);
+    ui.leSdrAddr->setText(marlet2::defaultDeviceAddressText());
+    ui.leSdrWrAddr->setText(marlet2::defaultDeviceAddressText());
 
     ui.tabWidget_6->setCurrentIndex(0);
     ui.swDsp->setCurrentIndex(0);
@@ -63,11 +72,46 @@ Options::Options(QWidget *parent)
     for (QWidget *w : antennaRow)
         w->setVisible(false);
 
+    m_deviceMenu = new QMenu;
+    m_deviceMenuAction = new QWidgetAction(nullptr);
+    auto *menu = new DeviceMenuMarlet2;
+    m_deviceMenuWidget = menu;
+    m_deviceMenuAction->setDefaultWidget(menu);
+    m_deviceMenu->addAction(m_deviceMenuAction);
+
+    menu->setAddress(addressText());
+    menu->setLpf(ui.chbLpf->isChecked());
+    menu->setLpfAuto(ui.chbAuto->isChecked());
+    menu->setVhfLna(ui.cbVhfLna->isChecked());
+    menu->setPll(ui.chbPll->isChecked());
+
+    // The page and the menu mirror each other; both act only on a real change, so each pair
+    // settles after one exchange.
+    connect(ui.cbSampleRate, qOverload<int>(&QComboBox::currentIndexChanged), menu, &DeviceMenuMarlet2::setSampleRate);
+    connect(menu, &DeviceMenuMarlet2::sampleRateChanged, ui.cbSampleRate, &QComboBox::setCurrentIndex);
+    connect(ui.chbLpf, &QCheckBox::toggled, menu, &DeviceMenuMarlet2::setLpf);
+    connect(ui.chbAuto, &QCheckBox::toggled, menu, &DeviceMenuMarlet2::setLpfAuto);
+    connect(ui.cbVhfLna, &QCheckBox::toggled, menu, &DeviceMenuMarlet2::setVhfLna);
+    connect(ui.chbPll, &QCheckBox::toggled, menu, &DeviceMenuMarlet2::setPll);
+    connect(menu, &DeviceMenuMarlet2::lpfChanged, ui.chbLpf, &QCheckBox::setChecked);
+    connect(menu, &DeviceMenuMarlet2::lpfAutoChanged, ui.chbAuto, &QCheckBox::setChecked);
+    connect(menu, &DeviceMenuMarlet2::vhfLnaChanged, ui.cbVhfLna, &QCheckBox::setChecked);
+    connect(menu, &DeviceMenuMarlet2::pllChanged, ui.chbPll, &QCheckBox::setChecked);
+    connect(menu, &DeviceMenuMarlet2::info, ui.pbMarlet2Info, &QPushButton::click);
+    connect(menu, &DeviceMenuMarlet2::discover, ui.pbSearch, &QPushButton::click);
+
     connect(ui.chbVoxEnable, &QCheckBox::toggled, this, &Options::voxEnableChanged);
     connect(ui.sbVoxTimeouToRX, qOverload<int>(&QSpinBox::valueChanged), this,
             [this](int value) { emit voxTimeoutChanged(value); });
     connect(ui.sbVoxThresholdMicPC, qOverload<double>(&QDoubleSpinBox::valueChanged), this,
             &Options::voxThreasholdPcChanged);
+
+    ui.cbSampleRate->installEventFilter(this);
+
+    // The menu shows where the page points the radio link.
+    connect(ui.leSdrAddr, &QLineEdit::textChanged, menu, [this] { m_deviceMenuWidget->setAddress(addressText()); });
+    connect(ui.sbPort, qOverload<int>(&QSpinBox::valueChanged), menu,
+            [this] { m_deviceMenuWidget->setAddress(addressText()); });
 
     // An enabled key locks its port and line choices.
     CHECKED_CONNECT(kConstructor, ui.chbEnableAddKey, SIGNAL(toggled(bool)), ui.cbPortNameAdd, SLOT(setDisabled(bool)));
@@ -113,6 +157,57 @@ Options::Options(QWidget *parent)
 }
 
 Options::~Options() = default;
+
+QString Options::addressText() const
+{
+    return ui.leSdrAddr->text() + QLatin1Char(':') + QString::number(ui.sbPort->value());
+}
+
+// A radio picked in the discovery dialog. Changing the fields already updates the menu's
+// address; the serial is known only from here.
+void Options::setCurrent(TransceiverMarlet2 trx)
+{
+    ui.leSdrAddr->setText(trx.address.toString());
+    ui.sbPort->setValue(trx.port);
+    if (m_deviceMenuWidget) {
+        m_deviceMenuWidget->setSerial(trx.serial);
+        m_deviceMenuWidget->setAddress(addressText());
+    }
+}
+
+// The host switched its 4K display mode: every entry text and tab title goes through a real
+// change and back, so views that cache text metrics lay themselves out again.
+void Options::set4k(bool)
+{
+    const auto refreshCombo = [](QComboBox *box) {
+        for (int i = 0; i < box->count(); ++i) {
+            const QString text = box->itemText(i);
+            box->setItemText(i, QStringLiteral("  "));
+            box->setItemText(i, text);
+        }
+    };
+    for (QComboBox *box : {ui.cbSampleRate, ui.cbDspMode, ui.cbPortNameAdd, ui.cbDashDotMode, ui.cbPortNameSecond,
+                           ui.cbPttLine, ui.cbKeyLine, ui.cbPortNameAdd_2, ui.cbDashDotMode_2,
+                           ui.cbPortNameSecond_2, ui.cbPttLine_2, ui.cbKeyLine_2})
+        refreshCombo(box);
+    for (int i = 0; i < ui.tabWidget->count(); ++i) {
+        const QString title = ui.tabWidget->tabText(i);
+        ui.tabWidget->setTabText(i, QStringLiteral("  "));
+        ui.tabWidget->setTabText(i, title);
+    }
+    if (m_deviceMenuWidget)
+        refreshCombo(m_deviceMenuWidget->cbSampleRate);
+}
+
+// The mouse wheel neither changes the sample rate nor scrolls the page through its combo box.
+bool Options::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui.cbSampleRate && event->type() == QEvent::Wheel) {
+        event->accept();
+        return true;
+    }
+    return false;
+}
 
 // The tuner's status word: bit 0 ticks the indicator, the whole word replaces its text.
 void Options::setAtuStatus(uint status)

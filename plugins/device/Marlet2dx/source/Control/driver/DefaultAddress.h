@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 #include <QString>
+#include <QStringView>
 
 namespace marlet2 {
 
@@ -14,5 +15,13 @@ inline constexpr quint16 kDefaultCommandPort = 50001;
 
 QString defaultDeviceAddressText();
 QHostAddress defaultDeviceAddress();
+
+// Reads a dotted IPv4 address of exactly four decimal parts 0 to 255. Leading zeros are decimal
+// ("192.168.001.010" is 192.168.1.10); short, hexadecimal and IPv6 forms are refused. Gives a
+// null address when the text is not such an address. Every reader of the device address field
+// goes through this.
+QHostAddress parseDecimalIpv4(QStringView text);
+// The same, but the default device address when the text is not an address.
+QHostAddress deviceAddressOrDefault(QStringView text);
 
 } // namespace marlet2
