@@ -1,15 +1,23 @@
 #include "AppMain.h"
 
 #include "AdminPassphrase.h"
+#include "AmateurRegion.h"
+#include "Bridge.h"
 #include "Common.h"
+#include "HighResTimer.h"
 #include "ConfigDirectory.h"
 #include "CrashHandler.h"
 #include "Logging.h"
+#include "PluginAbstract.h"
+#include "PluginLoader.h"
 #include "PromptService.h"
+#include "SettingsImport.h"
 #include "SingleApplication.h"
 #include "StartupFlags.h"
 #include "TemporaryMainWindow.h"
+#include "WorkerPool.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QSurfaceFormat>
 #include <QThread>
@@ -92,6 +100,19 @@ void applyDarkStyleSheet(QApplication& app)
     app.setStyleSheet(QString::fromLatin1(bytes));
 }
 
+// Loads the extension plug-ins below the program folder and hands each the Bridge. No plug-in
+// found (the normal case) is only worth a warning.
+void loadExtensionPlugins()
+{
+    try {
+        PluginLoader::instance()->load(QCoreApplication::applicationDirPath());
+        for (PluginAbstract* plugin : PluginLoader::instance()->plugins())
+            plugin->init(Bridge::instance());
+    } catch (const std::exception& e) {
+        qWarning() << Q_FUNC_INFO << e.what();
+    }
+}
+
 } // namespace
 
 int runVantrel2(int argc, char** argv, vtr::PromptService& prompts, const StartupOptions& options)
@@ -105,7 +126,7 @@ int runVantrel2(int argc, char** argv, vtr::PromptService& prompts, const Startu
     crash::setDumpPath(configDirectory() + QLatin1String("/backtrace.dump"));
     logFilePath();
 
-    // INTEGRATION: the settings-folder import from the home folder (importHomeSettings) goes here.
+    importHomeSettings();
 
     Vantrel2& flags = Vantrel2::instance();
     flags.parseArguments(QCoreApplication::arguments());
@@ -120,18 +141,21 @@ int runVantrel2(int argc, char** argv, vtr::PromptService& prompts, const Startu
     try {
         std::shared_ptr<spdlog::logger> logger = setupLogging(logFilePath());
 
-        // Added with their subsystems: processor dispatch of the signal-processing layer, the
-        // worker pool, the high-resolution timer thread.
+        // Added with its subsystem: processor dispatch of the signal-processing layer.
+        WorkerPool::instance();
         QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
+        HighResTimer::instance()->startTicks();
 
         installDefaultSurfaceFormat();
 
-        // Added with their subsystems: fonts, languages, splash screen, microphone sync, band plan.
+        // Added with their subsystems: fonts, languages, splash screen, microphone sync.
+        std::unique_ptr<AmateurRegion> bandPlan(AmateurRegion::instance());
+        Q_CHECK_PTR(bandPlan.get());
         applyDarkStyleSheet(app);
         // Added with their subsystems: signal analyzer, font manager, drive control, CW key
         // control, equalizer sync.
 
-        // INTEGRATION: PluginLoader::load(applicationDirPath) and init(Bridge) of each plug-in go here.
+        loadExtensionPlugins();
 
         auto window = std::make_unique<TemporaryMainWindow>();
         // With the real main window: commitDataRequest -> endOsSession, and the saved style.
@@ -141,6 +165,8 @@ int runVantrel2(int argc, char** argv, vtr::PromptService& prompts, const Startu
             options.started();
 
         const int exitCode = QApplication::exec();
+        // The temporary window has no close handling of its own: stop the tick thread here.
+        HighResTimer::instance()->stopTicks();
 
         spdlog::shutdown();
         window.reset();

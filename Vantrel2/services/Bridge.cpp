@@ -1,6 +1,7 @@
 #include "Bridge.h"
 
 #include "ConfigDirectory.h"
+#include "WorkerPool.h"
 
 Bridge* Bridge::instance()
 {
@@ -8,9 +9,15 @@ Bridge* Bridge::instance()
     return &bridge;
 }
 
-Bridge::Bridge() : m_iqRecorderConfigure(configDirectory() + QLatin1String("/wave"))
+Bridge::Bridge()
+    : m_workerPool(WorkerPool::instance()), m_iqRecorderConfigure(configDirectory() + QLatin1String("/wave"))
 {
     qRegisterMetaType<kv::file::IQFileFormat>();
+}
+
+WorkerPool* Bridge::workerPool()
+{
+    return m_workerPool;
 }
 
 IQRecorderConfigure* Bridge::iqRecorderConfigure()

@@ -12,10 +12,12 @@ class Bridge final : public BridgeAbstract
 public:
     static Bridge* instance();
 
+    WorkerPool* workerPool() override;
     IQRecorderConfigure* iqRecorderConfigure() override;
 
 private:
     Bridge();
 
+    WorkerPool* m_workerPool;
     IQRecorderConfigure m_iqRecorderConfigure;
 };

@@ -3,6 +3,7 @@
 #include <QObject>
 
 class IQRecorderConfigure;
+class WorkerPool;
 
 // The program's process-wide services as plug-ins and loosely bound program classes see them.
 //
@@ -19,6 +20,7 @@ public:
     explicit BridgeAbstract(QObject* parent = nullptr);
     ~BridgeAbstract() override;
 
+    virtual WorkerPool* workerPool() = 0;
     virtual IQRecorderConfigure* iqRecorderConfigure() = 0;
 
 signals:

@@ -1,6 +1,7 @@
 #include "Bridge.h"
 
 #include "ConfigDirectory.h"
+#include "WorkerPool.h"
 
 #include <QMetaMethod>
 #include <QSignalSpy>
@@ -17,6 +18,7 @@ TEST(Bridge, IsOneObjectWhoseIqSettingsStartInTheWaveFolder)
     EXPECT_EQ(iq->path, configDirectory() + "/wave");
     EXPECT_EQ(iq->format, kv::file::IQFileFormat::Vantrel2);
     EXPECT_EQ(bridge->parent(), nullptr);
+    EXPECT_EQ(static_cast<BridgeAbstract*>(bridge)->workerPool(), WorkerPool::instance());
 }
 
 // Separately built plug-ins raise these signals by position.

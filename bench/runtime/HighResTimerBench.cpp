@@ -1,0 +1,112 @@
+// Tick-interval distribution of the high-resolution timer (p50, p99, max over VTR_TICK_SECONDS,
+// default 10 s), next to a bare absolute-deadline sleep loop on a plain thread measured in the same
+// run as the baseline. No real-time rights are assumed.
+#include "HighResTimer.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+int seconds()
+{
+    const char* env = std::getenv("VTR_TICK_SECONDS");
+    const int s = env ? std::atoi(env) : 10;
+    return s > 0 ? s : 10;
+}
+
+// Records call times into a preallocated buffer; the callback itself never allocates.
+struct Recorder
+{
+    explicit Recorder(std::size_t capacity) : times(capacity) {}
+    void record()
+    {
+        const std::size_t i = count.load(std::memory_order_relaxed);
+        if (i < times.size()) {
+            times[i] = SteadyClock::now();
+            count.store(i + 1, std::memory_order_release);
+        }
+    }
+    void report(benchmark::State& state, double elapsedSeconds) const
+    {
+        const std::size_t n = count.load(std::memory_order_acquire);
+        std::vector<double> intervals;
+        for (std::size_t i = 1; i < n; ++i)
+            intervals.push_back(std::chrono::duration<double, std::milli>(times[i] - times[i - 1]).count());
+        if (intervals.empty())
+            return;
+        std::sort(intervals.begin(), intervals.end());
+        auto at = [&](double q) { return intervals[std::size_t(q * double(intervals.size() - 1))]; };
+        state.counters["p50_ms"] = at(0.50);
+        state.counters["p99_ms"] = at(0.99);
+        state.counters["max_ms"] = intervals.back();
+        state.counters["ticks_per_s"] = double(n) / elapsedSeconds;
+    }
+    std::vector<SteadyClock::time_point> times;
+    std::atomic<std::size_t> count{0};
+};
+
+void BM_HighResTimerTicks(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Recorder recorder(std::size_t(seconds()) * 1100 + 100);
+        HighResTimer timer;
+        timer.addCallback([&recorder] { recorder.record(); });
+        const auto start = SteadyClock::now();
+        timer.startTicks();
+        std::this_thread::sleep_for(std::chrono::seconds(seconds()));
+        timer.stopTicks();
+        recorder.report(state, std::chrono::duration<double>(SteadyClock::now() - start).count());
+    }
+}
+
+void BM_SleepLoopBaseline(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Recorder recorder(std::size_t(seconds()) * 1100 + 100);
+        std::atomic<bool> running{true};
+        const auto start = SteadyClock::now();
+        std::thread loop([&] {
+            timespec next {};
+            clock_gettime(CLOCK_MONOTONIC, &next);
+            while (running.load()) {
+                next.tv_nsec += 1000000;
+                if (next.tv_nsec >= 1000000000) {
+                    next.tv_nsec -= 1000000000;
+                    ++next.tv_sec;
+                }
+                clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+                recorder.record();
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::seconds(seconds()));
+        running = false;
+        loop.join();
+        recorder.report(state, std::chrono::duration<double>(SteadyClock::now() - start).count());
+    }
+}
+
+BENCHMARK(BM_HighResTimerTicks)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_SleepLoopBaseline)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

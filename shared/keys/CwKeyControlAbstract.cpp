@@ -1,0 +1,12 @@
+#include "CwKeyControlAbstract.h"
+
+CwKeyControlAbstract::CwKeyControlAbstract(QObject* parent)
+    : QThread(parent)
+{
+}
+
+CwKeyControlAbstract::~CwKeyControlAbstract() = default;
+
+void CwKeyControlAbstract::addListener(std::shared_ptr<CwKeyListener> /*listener*/)
+{
+}

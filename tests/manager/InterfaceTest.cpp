@@ -1,0 +1,219 @@
+#include "Manager.h"
+
+#include <QMenu>
+#include <QMetaMethod>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+namespace {
+
+QStringList methodNames(QMetaMethod::MethodType type)
+{
+    const QMetaObject& mo = DeviceManagerAbstract::staticMetaObject;
+    QStringList names;
+    for (int i = mo.methodOffset(); i < mo.methodCount(); ++i)
+        if (mo.method(i).methodType() == type)
+            names << QString::fromLatin1(mo.method(i).name());
+    return names;
+}
+
+} // namespace
+
+// The meta-object is shared by separately built deliverables: its counts and anchors must hold.
+TEST(DeviceManagerInterface, MetaObjectLayout)
+{
+    const QStringList signalNames = methodNames(QMetaMethod::Signal);
+    const QStringList slotNames = methodNames(QMetaMethod::Slot);
+    ASSERT_EQ(signalNames.size(), 247);
+    ASSERT_EQ(slotNames.size(), 357);
+    EXPECT_EQ(signalNames.first(), "cwParamChanged");
+    EXPECT_EQ(signalNames.last(), "micIdChanged");
+
+    EXPECT_EQ(slotNames.at(0), "setVelkorSwitchRx");
+    EXPECT_EQ(slotNames.at(59), "setOutputTraffic");
+    EXPECT_EQ(slotNames.at(60), "setServerStatus");
+    EXPECT_EQ(slotNames.at(61), "onWfmStereo");
+    EXPECT_EQ(slotNames.at(77), "setVariablePreampValue");
+    EXPECT_EQ(slotNames.at(78), "setMixerMode");
+    EXPECT_EQ(slotNames.at(79), "setMixerVfoMode");
+    EXPECT_EQ(slotNames.at(80), "setSwitchRx2Enable");
+    EXPECT_EQ(slotNames.at(81), "setStart");
+    EXPECT_EQ(slotNames.at(slotNames.indexOf("pa") + 1), "setSwitchNF");
+    EXPECT_EQ(slotNames.at(slotNames.indexOf("setMicSw") + 1), "setZoomAddChanged");
+    EXPECT_EQ(slotNames.at(slotNames.indexOf("setMicSw") + 7), "switchVoiceRec");
+    EXPECT_EQ(slotNames.at(345), "setFreqUp");
+    EXPECT_EQ(slotNames.last(), "setVfobDownx100");
+}
+
+TEST(DeviceManagerInterface, ConnectsByNameWithQuint32)
+{
+    Manager m;
+    m.setBands(2);
+    QSignalSpy spy(&m, SIGNAL(extCtrlStateChangedRX(quint32, quint32, bool)));
+    ASSERT_TRUE(spy.isValid());
+    m.setExtCtrlRX(1, 3, true);
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toUInt(), 1u);
+    EXPECT_EQ(spy.at(0).at(1).toUInt(), 3u);
+}
+
+struct InlineCase
+{
+    const char* name;
+    const char* signal;
+    std::function<void(DeviceManagerAbstract&)> act;
+    int emits;
+};
+
+// Change-only notification of the header-inline setters, with their initial values, the fuzzy
+// rule for doubles and the index bounds of the tables.
+TEST(DeviceManagerInterface, InlineSettersNotifyOnlyOnChange)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<InlineCase> cases = {
+        {"agc on already", SIGNAL(txAgcEnableChanged(bool)),
+            [](auto& m) { m.setTxAgcEnable(true); }, 0},
+        {"agc off twice", SIGNAL(txAgcEnableChanged(bool)),
+            [](auto& m) {
+                m.setTxAgcEnable(false);
+                m.setTxAgcEnable(false);
+            },
+            1},
+        {"ratio within tolerance", SIGNAL(txNoiseGateRatioChanged(double)),
+            [](auto& m) { m.setTxNoiseGateRatio(3.0 + 1e-13); }, 0},
+        {"ratio changed", SIGNAL(txNoiseGateRatioChanged(double)),
+            [](auto& m) { m.setTxNoiseGateRatio(3.5); }, 1},
+        {"zero to tiny", SIGNAL(txEqualizerGainChanged(double)),
+            [](auto& m) { m.setTxEqualizerGain(1e-300); }, 1},
+        {"out gain equal", SIGNAL(txClipperOutGainChanged(double)),
+            [](auto& m) { m.setTxClipperOutGain(0.0); }, 0},
+        {"out gain NaN always", SIGNAL(txClipperOutGainChanged(double)),
+            [nan](auto& m) {
+                m.setTxClipperOutGain(nan);
+                m.setTxClipperOutGain(nan);
+            },
+            2},
+        {"knee same", SIGNAL(txCompressorKneeChanged(uint)),
+            [](auto& m) { m.setTxCompressorKnee(15); }, 0},
+        {"filter 5 ignored", SIGNAL(txFilterFreqChanged(uint, double)),
+            [](auto& m) { m.setTxFilterFreq(5, 1.0); }, 0},
+        {"filter 4 changed", SIGNAL(txFilterFreqChanged(uint, double)),
+            [](auto& m) {
+                m.setTxFilterFreq(4, 1.0);
+                m.setTxFilterFreq(4, 1.0);
+            },
+            1},
+        {"eq band 10 ignored", SIGNAL(txEqualizerBandGainChanged(uint, double)),
+            [](auto& m) { m.setTxEqualizerBandGain(10, 1.0); }, 0},
+        {"eq freq default", SIGNAL(txEqualizerBandFreqChanged(uint, double)),
+            [](auto& m) { m.setTxEqualizerBandFreq(9, 10.0); }, 0},
+        {"velkor 100 ignored", SIGNAL(velkorSwitchRxChanged(uint, uint)),
+            [](auto& m) { m.setVelkorSwitchRx(100, 1); }, 0},
+        {"user filter 10 ignored", SIGNAL(userFilterChanged(int, bool)),
+            [](auto& m) {
+                m.setUserFilter(10, true);
+                m.setUserFilter(-1, true);
+            },
+            0},
+        {"user filter 9", SIGNAL(userFilterChanged(int, bool)),
+            [](auto& m) {
+                m.setUserFilter(9, true);
+                m.setUserFilter(9, true);
+            },
+            1},
+        {"mic agc every call", SIGNAL(micAgcChanged(bool)),
+            [](auto& m) {
+                m.setMicAgc(false);
+                m.setMicAgc(false);
+            },
+            2},
+        {"reverb mix default", SIGNAL(txReverbMixChanged(double)),
+            [](auto& m) { m.setTxReverbMix(0.5); }, 0},
+        {"slopes", SIGNAL(hideSpectrumSlopesChanged(bool)),
+            [](auto& m) { m.setHideSpectrumSlopes(true); }, 1},
+        {"ctcss level 0", SIGNAL(ctcssLevelChanged(int)), [](auto& m) { m.setCtcssLevel(0); }, 0},
+        {"ctcss level 5 twice", SIGNAL(ctcssLevelChanged(int)),
+            [](auto& m) {
+                m.setCtcssLevel(5);
+                m.setCtcssLevel(5);
+            },
+            1},
+    };
+    for (const auto& c : cases) {
+        Manager m;
+        QSignalSpy spy(&m, c.signal);
+        ASSERT_TRUE(spy.isValid()) << c.name;
+        c.act(m);
+        EXPECT_EQ(spy.count(), c.emits) << c.name;
+    }
+}
+
+TEST(DeviceManagerInterface, StoredValuesAreSeenBySlotsOfTheSignal)
+{
+    Manager m;
+    double seen = 0.0;
+    QObject::connect(&m, &DeviceManagerAbstract::txEqualizerBandGainChanged,
+        [&](uint band, double) { seen = m.txEqualizerBandGain(band); });
+    m.setTxEqualizerBandGain(3, 6.0);
+    EXPECT_EQ(seen, 6.0);
+    EXPECT_FALSE(m.userFilter(10));
+    EXPECT_EQ(m.txFilterFreq(5), 0.0);
+
+    QSignalSpy rx(&m, &DeviceManagerAbstract::velkorSwitchRxChanged);
+    QSignalSpy channel(&m, &DeviceManagerAbstract::velkorSwitchChannelChanged);
+    m.setVelkorSwitchChannel(3, 1);
+    m.setVelkorSwitchRx(3, 1);
+    EXPECT_EQ(rx.count(), 1);
+    EXPECT_EQ(channel.count(), 1);
+    EXPECT_EQ(m.velkorSwitchRx(3), 1u);
+    EXPECT_EQ(m.velkorSwitchChannel(3), 1u);
+}
+
+TEST(DeviceManagerInterface, CwParamNotifiesOnRealChangesOnly)
+{
+    Manager m;
+    QSignalSpy spy(&m, &DeviceManagerAbstract::cwParamChanged);
+    SDR::CwParam p;
+    p.state = true;
+    m.setCwParam(p);
+    EXPECT_EQ(spy.count(), 0);
+    p.panelRatio = 250;
+    m.setCwParam(p);
+    m.setCwParam(p);
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).value<SDR::CwParam>().panelRatio, 250);
+}
+
+TEST(DeviceManagerInterface, DefaultOperations)
+{
+    Manager m;
+    QMenu menu;
+    QSignalSpy menuSpy(&m, &DeviceManagerAbstract::deviceMenuChanged);
+    m.setDeviceMenu(nullptr);
+    m.setDeviceMenu(&menu);
+    m.setDeviceMenu(&menu);
+    m.setDeviceMenu(nullptr);
+    EXPECT_EQ(menuSpy.count(), 2);
+
+    EXPECT_FALSE(m.deviceAvalible());
+    QObject::connect(&m, &DeviceManagerAbstract::sDeviceAvalible, [] { return true; });
+    EXPECT_TRUE(m.deviceAvalible());
+
+    QSignalSpy band(&m, &DeviceManagerAbstract::switchBand);
+    m.setSwitchBand(1, 4);
+    ASSERT_EQ(band.count(), 1);
+    EXPECT_EQ(band.at(0).at(1).toUInt(), 4u);
+
+    QSignalSpy eq(&m, &DeviceManagerAbstract::changedTxEqLevel);
+    m.setTxEqLevel2({1, 2, 3});
+    ASSERT_EQ(eq.count(), 1);
+    EXPECT_EQ(eq.at(0).at(0).value<QList<int>>(), (QList<int>{1, 2, 3}));
+
+    m.setStart(true);
+    EXPECT_TRUE(m.started());
+}

@@ -1,0 +1,163 @@
+#include "RpxTrxState.h"
+
+#include "ManualClock.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using Korvane::RpxTrxState;
+
+namespace {
+
+// A state whose construction hold-off has passed, on a clock the test steps.
+class RpxState : public ::testing::Test
+{
+protected:
+    RpxState()
+        : scoped(&clock)
+    {
+        clock.advance(RpxTrxState::vfoHoldOffMs);
+    }
+
+    vtr::test::ManualClock clock;
+    vtr::test::ScopedClock scoped;
+    RpxTrxState state{false};
+};
+
+} // namespace
+
+TEST(RpxTrxStateHoldOff, ArmedAtConstruction)
+{
+    vtr::test::ManualClock clock;
+    vtr::test::ScopedClock scoped(&clock);
+    RpxTrxState state(false);
+    QSignalSpy vfo(&state, &RpxTrxState::vfoChanged);
+
+    clock.advance(99);
+    state.setVfo(0, 0, 1810000);
+    EXPECT_EQ(vfo.count(), 0);
+    clock.advance(1);
+    state.setVfo(0, 0, 1810000);
+    EXPECT_EQ(vfo.count(), 1);
+}
+
+struct VfoCase
+{
+    const char* name;
+    double dds;
+    qlonglong request;
+    qlonglong ddsAfter;
+    qlonglong ifAfter;
+};
+
+// The channel-0 rule with S = 48000 (window 19200) and its worked numbers.
+TEST_F(RpxState, Channel0VfoMovesIfOrDds)
+{
+    const VfoCase cases[] = {
+        {"inside the window", 7000000, 7010000, 7000000, 10000},
+        {"above, near", 7000000, 7100000, 7080800, 19200},
+        {"below, near", 7000000, 6950000, 6969200, -19200},
+        {"far away", 1800000, 7100000, 7100000, 0},
+        {"clamped to the upper limit", 29990000, 45000000, 29990000, 10000},
+    };
+    for (const auto& c : cases) {
+        RpxTrxState s(false);
+        clock.advance(RpxTrxState::vfoHoldOffMs);
+        s.setDdsFreq(0, c.dds);
+        std::vector<QString> order;
+        QObject::connect(&s, &RpxTrxState::ddsFreqChanged, [&] { order.push_back("dds"); });
+        QObject::connect(&s, &RpxTrxState::ifFreqChanged, [&] { order.push_back("if"); });
+        QObject::connect(&s, &RpxTrxState::vfoChanged, [&](uint, uint, qlonglong hz) {
+            order.push_back("vfo");
+            EXPECT_EQ(hz, c.ddsAfter + c.ifAfter) << c.name;
+        });
+        s.setVfo(0, 0, c.request);
+        EXPECT_EQ(qlonglong(s.ddsFreq(0)), c.ddsAfter) << c.name;
+        EXPECT_EQ(qlonglong(s.ifFreq(0, 0)), c.ifAfter) << c.name;
+        EXPECT_EQ(qlonglong(s.vfo(0, 0)), c.ddsAfter + c.ifAfter) << c.name;
+        ASSERT_FALSE(order.empty()) << c.name;
+        EXPECT_EQ(order.back(), "vfo") << c.name;
+    }
+}
+
+TEST_F(RpxState, Channel1MovesOnlyItsIf)
+{
+    state.setVfo(0, 1, 25000000);
+    EXPECT_EQ(state.ddsFreq(0), 1800000.0);
+    EXPECT_EQ(state.ifFreq(0, 1), 23200000.0);
+    EXPECT_EQ(state.ifFreq(0, 0), 0.0);
+    EXPECT_EQ(state.vfo(0, 1), 25000000.0);
+}
+
+TEST_F(RpxState, PublishedVfoHoldsOffItsOwnChannel)
+{
+    QSignalSpy vfo(&state, &RpxTrxState::vfoChanged);
+    state.setIfFreq(0, 0, 5000);
+    state.emitVfo(0, 0);
+    ASSERT_EQ(vfo.count(), 1);
+    EXPECT_EQ(vfo.at(0).at(2).toLongLong(), 1805000);
+
+    state.setVfo(0, 0, 1806000); // within 100 ms of the publication: ignored
+    state.setVfo(0, 1, 1807000); // another channel: accepted
+    EXPECT_EQ(vfo.count(), 2);
+    EXPECT_EQ(state.vfo(0, 0), 1805000.0);
+
+    clock.advance(RpxTrxState::vfoHoldOffMs);
+    state.setVfo(0, 0, 1806000);
+    EXPECT_EQ(state.vfo(0, 0), 1806000.0);
+
+    state.setVfo(1, 0, 1806000); // beyond the transceiver count
+    state.setVfo(0, 2, 1806000); // no channel 2
+    EXPECT_EQ(vfo.count(), 3);
+}
+
+TEST_F(RpxState, TransmitFlags)
+{
+    QSignalSpy trx(&state, &RpxTrxState::trxChanged);
+    EXPECT_FALSE(state.setTrx(0, false));
+    EXPECT_FALSE(state.setTrx(1, true));
+    EXPECT_EQ(state.transmittingTrx(), -1);
+
+    state.setModulation(0, "DRM");
+    EXPECT_EQ(state.modulation(0), "drm");
+    EXPECT_FALSE(state.setTrx(0, true));
+    state.setModulation(0, "fm"); // not a known name: ignored
+    EXPECT_EQ(state.modulation(0), "drm");
+    state.setModulation(0, "usb");
+    EXPECT_TRUE(state.setTrx(0, true));
+    EXPECT_TRUE(state.trx(0));
+    EXPECT_EQ(trx.count(), 1);
+
+    state.setTrxCount(2);
+    EXPECT_TRUE(state.setTrx(1, true));
+    EXPECT_TRUE(state.setTrx(0, false));
+    EXPECT_EQ(state.transmittingTrx(), 1);
+}
+
+TEST_F(RpxState, CountsPreampAndLimits)
+{
+    QSignalSpy count(&state, &RpxTrxState::trxCountChanged);
+    state.setTrxCount(0);
+    EXPECT_EQ(count.count(), 0);
+    EXPECT_EQ(state.trxCount(), 1u);
+    state.setTrxCount(RpxTrxState::maxTrxCount + 1);
+    EXPECT_EQ(state.trxCount(), 1u);
+    state.setTrxCount(2);
+    EXPECT_EQ(count.count(), 1);
+
+    QSignalSpy preamp(&state, &RpxTrxState::preampChanged);
+    state.setPreamp(0);
+    state.setPreamp(4);
+    state.setPreamp(4);
+    EXPECT_EQ(preamp.count(), 1);
+
+    state.setVfoLimits(100000, 60000000);
+    state.setVfo(0, 0, 50);
+    EXPECT_EQ(state.vfo(0, 0), 100000.0);
+
+    QSignalSpy rate(&state, &RpxTrxState::sampleRateChanged);
+    state.setSampleRate(48000.0);
+    state.setSampleRate(96000.0);
+    EXPECT_EQ(rate.count(), 1);
+}

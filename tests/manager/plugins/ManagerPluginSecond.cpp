@@ -1,0 +1,8 @@
+#include "ManagerPluginSecond.h"
+
+#include "DeviceManagerAbstract.h"
+
+void ManagerPluginSecond::setManager(DeviceManagerAbstract* manager)
+{
+    setProperty("manager", QVariant::fromValue<QObject*>(manager));
+}
