@@ -1,6 +1,7 @@
 #include "PowerMeterProc.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QTimerEvent>
 
 #include <algorithm>
@@ -40,7 +41,7 @@ float holdAndDisplay(float& hold, float y)
 
 PowerMeterProc* PowerMeterProc::instance()
 {
-    static PowerMeterProc* object = nullptr;
+    static QPointer<PowerMeterProc> object;
     if (!object)
         object = new PowerMeterProc(QCoreApplication::instance());
     return object;
