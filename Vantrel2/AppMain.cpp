@@ -7,18 +7,22 @@
 #include "HighResTimer.h"
 #include "ConfigDirectory.h"
 #include "CrashHandler.h"
+#include "FontManager.h"
 #include "Logging.h"
+#include "ManagerLanguages.h"
+#include "MicSync.h"
 #include "PluginAbstract.h"
 #include "PluginLoader.h"
 #include "PromptService.h"
 #include "SettingsImport.h"
 #include "SingleApplication.h"
+#include "SplashScreen.h"
 #include "StartupFlags.h"
+#include "StyleSheetControl.h"
 #include "TemporaryMainWindow.h"
 #include "WorkerPool.h"
 
 #include <QDebug>
-#include <QFile>
 #include <QSurfaceFormat>
 #include <QThread>
 #include <QThreadPool>
@@ -90,14 +94,20 @@ void installDefaultSurfaceFormat()
 
 void applyDarkStyleSheet(QApplication& app)
 {
-    QFile file(QStringLiteral(":/style/resource/stylesheet/dark.qss"));
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    QByteArray bytes = file.readAll();
-    const int zero = bytes.indexOf('\0');
-    if (zero >= 0)
-        bytes.truncate(zero);
-    app.setStyleSheet(QString::fromLatin1(bytes));
+    const QString sheet =
+        StyleSheetControl::readStyleSheet(QStringLiteral(":/style/resource/stylesheet/dark.qss"));
+    if (!sheet.isNull())
+        app.setStyleSheet(sheet);
+}
+
+// Switches to the other style and back, so that windows built meanwhile receive styleChanged()
+// and updateGuiControls().
+void reapplyStyle()
+{
+    StyleSheetControl* styles = StyleSheetControl::instance();
+    const bool dark = styles->requestedStyle() == 0;
+    styles->setStyle(dark ? 1 : 0);
+    styles->setStyle(dark ? 0 : 1);
 }
 
 // Loads the extension plug-ins below the program folder and hands each the Bridge. No plug-in
@@ -148,19 +158,27 @@ int runVantrel2(int argc, char** argv, vtr::PromptService& prompts, const Startu
 
         installDefaultSurfaceFormat();
 
-        // Added with their subsystems: fonts, languages, splash screen, microphone sync.
+        loadApplicationFonts();
+        std::unique_ptr<ManagerLanguages> languages(ManagerLanguages::instance());
+        auto splash = std::make_unique<SplashScreen>();
+        splash->start();
+        MicSync::instance();
         std::unique_ptr<AmateurRegion> bandPlan(AmateurRegion::instance());
         Q_CHECK_PTR(bandPlan.get());
         applyDarkStyleSheet(app);
-        // Added with their subsystems: signal analyzer, font manager, drive control, CW key
-        // control, equalizer sync.
+        // Added with its subsystem: the signal-analyzer manager.
+        std::unique_ptr<FontManager> fonts(FontManager::instance());
+        // Added with their subsystems: drive control, CW key control, equalizer sync.
 
         loadExtensionPlugins();
 
         auto window = std::make_unique<TemporaryMainWindow>();
-        // With the real main window: commitDataRequest -> endOsSession, and the saved style.
+        // With the real main window: commitDataRequest -> endOsSession.
         app.setActivationWindow(window.get());
+        reapplyStyle();
         window->show();
+        splash->finish();
+        splash.reset();
         if (options.started)
             options.started();
 
@@ -170,6 +188,9 @@ int runVantrel2(int argc, char** argv, vtr::PromptService& prompts, const Startu
 
         spdlog::shutdown();
         window.reset();
+        fonts.reset();
+        bandPlan.reset();
+        languages.reset();
         logger.reset();
         return exitCode;
     } catch (const spdlog::spdlog_ex& e) {

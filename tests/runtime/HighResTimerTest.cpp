@@ -1,3 +1,4 @@
+#include "Eventually.h"
 #include "HighResTimer.h"
 
 #include <QCoreApplication>
@@ -8,22 +9,12 @@
 #include <chrono>
 #include <thread>
 
+using vtr::test::eventually;
+
 namespace {
 
 using namespace std::chrono_literals;
 using SteadyClock = std::chrono::steady_clock;
-
-template <typename Pred>
-bool eventually(Pred done, std::chrono::milliseconds timeout = 10s)
-{
-    const auto deadline = SteadyClock::now() + timeout;
-    while (!done()) {
-        if (SteadyClock::now() > deadline)
-            return done();
-        std::this_thread::sleep_for(200us);
-    }
-    return true;
-}
 
 // Counts the calls of a callback over a measured stretch of time.
 double callsPerSecond(std::atomic<int>& calls, std::chrono::milliseconds span)

@@ -1,3 +1,4 @@
+#include "Eventually.h"
 #include "HighResTimerWorker.h"
 
 #include <gtest/gtest.h>
@@ -7,21 +8,11 @@
 #include <system_error>
 #include <thread>
 
+using vtr::test::eventually;
+
 namespace {
 
 using namespace std::chrono_literals;
-
-template <typename Pred>
-bool eventually(Pred done, std::chrono::milliseconds timeout = 10s)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return done();
-        std::this_thread::sleep_for(100us);
-    }
-    return true;
-}
 
 // Wakes a worker every 'period' on its own thread, like the timer thread does, until stopped.
 class Waker

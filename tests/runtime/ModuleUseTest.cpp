@@ -1,3 +1,4 @@
+#include "Eventually.h"
 #include "HighResTimer.h"
 #include "WorkerPool.h"
 
@@ -10,21 +11,11 @@
 #include <thread>
 #include <vector>
 
+using vtr::test::eventually;
+
 namespace {
 
 using namespace std::chrono_literals;
-
-template <typename Pred>
-bool eventually(Pred done, std::chrono::milliseconds timeout = 10s)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return done();
-        std::this_thread::sleep_for(200us);
-    }
-    return true;
-}
 
 // The module is loaded like a plug-in (local symbols), so its copies of the header-inline code
 // and of their thread-local data are its own.

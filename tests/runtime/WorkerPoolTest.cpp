@@ -1,3 +1,4 @@
+#include "Eventually.h"
 #include "WorkerPool.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+using vtr::test::eventually;
 
 namespace {
 
@@ -38,18 +41,6 @@ private:
     std::condition_variable m_changed;
     bool m_open = false;
 };
-
-template <typename Pred>
-bool eventually(Pred done, std::chrono::milliseconds timeout = 10s)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return done();
-        std::this_thread::sleep_for(100us);
-    }
-    return true;
-}
 
 TEST(WorkerPool, QueueSizeMustBeAPowerOfTwoOfAtLeastTwo)
 {

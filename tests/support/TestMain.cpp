@@ -36,3 +36,9 @@ int main(int argc, char** argv)
     vtr::setPromptService(nullptr);
     return rc;
 }
+
+// Under LeakSanitizer: the offscreen platform plug-in keeps its screen objects until exit.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libqoffscreen.so\nleak:libQt5Gui.so\n";
+}

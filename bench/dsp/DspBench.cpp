@@ -1,0 +1,258 @@
+// Signal-processing hot paths against baselines measured in the same run: the FFT primitive
+// against a raw FFTW plan, the vector kernels against scalar loops, the polyphase resampler
+// against the literal stride-L loop. Each pair's ratio of medians is printed at the end.
+#include "DspFft.h"
+#include "DspVector.h"
+#include "Resampler.h"
+#include "ScalarBaseline.h"
+
+#include <benchmark/benchmark.h>
+#include <fftw3.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace vtr::dsp;
+
+namespace {
+
+template <typename T>
+std::vector<T> randomVec(int n, unsigned seed, double lo = 0.01, double hi = 1.0)
+{
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<double> d(lo, hi);
+    std::vector<T> v(static_cast<std::size_t>(n));
+    for (auto& x : v) {
+        if constexpr (std::is_same_v<T, Cplx32f>)
+            x = {float(d(gen)), float(d(gen))};
+        else if constexpr (std::is_same_v<T, Cplx64f>)
+            x = {d(gen), d(gen)};
+        else
+            x = T(d(gen));
+    }
+    return v;
+}
+
+// ---- FFT ------------------------------------------------------------------------------------
+
+void BM_FftRawFftw(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    auto* in = fftwf_alloc_complex(std::size_t(n));
+    auto* out = fftwf_alloc_complex(std::size_t(n));
+    fftwf_plan plan = fftwf_plan_dft_1d(n, in, out, FFTW_FORWARD, fftPlannerFlags());
+    const auto data = randomVec<Cplx32f>(n, 1);
+    std::copy(data.begin(), data.end(), reinterpret_cast<Cplx32f*>(in));
+    for (auto _ : state) {
+        fftwf_execute(plan);
+        benchmark::DoNotOptimize(out[0][0]);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    fftwf_destroy_plan(plan);
+    fftwf_free(in);
+    fftwf_free(out);
+}
+
+// As the spectra call it: scaled copy-in from the caller's block, transform into an aligned output.
+void BM_FftPrimitive(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    Fft32fc fft;
+    fft.init(int(std::log2(n)));
+    const auto data = randomVec<Cplx32f>(n, 1);
+    auto out = makeAligned<Cplx32f>(std::size_t(n));
+    for (auto _ : state) {
+        fft.forward(data.data(), out.get());
+        benchmark::DoNotOptimize(out[0].re);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_FftRawFftw)->Arg(4096)->Arg(16384);
+BENCHMARK(BM_FftPrimitive)->Arg(4096)->Arg(16384);
+
+// ---- vector kernels -------------------------------------------------------------------------
+
+constexpr int kVec = 2048; // cache resident
+
+template <typename R>
+void BM_Mul(benchmark::State& state)
+{
+    const auto a = randomVec<R>(kVec, 1), b = randomVec<R>(kVec, 2);
+    std::vector<R> d(kVec);
+    const bool base = state.range(0) == 0;
+    for (auto _ : state) {
+        if (base)
+            baseline::mul(a.data(), b.data(), d.data(), kVec);
+        else
+            mul(a.data(), b.data(), d.data(), kVec);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kVec);
+}
+
+template <typename C, typename R>
+void BM_Power(benchmark::State& state)
+{
+    const auto a = randomVec<C>(kVec, 1);
+    std::vector<R> d(kVec);
+    const bool base = state.range(0) == 0;
+    for (auto _ : state) {
+        if (base)
+            baseline::power(a.data(), d.data(), kVec);
+        else
+            power(a.data(), d.data(), kVec);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kVec);
+}
+
+template <typename C, typename R>
+void BM_Magnitude(benchmark::State& state)
+{
+    const auto a = randomVec<C>(kVec, 1);
+    std::vector<R> d(kVec);
+    const bool base = state.range(0) == 0;
+    for (auto _ : state) {
+        if (base)
+            baseline::magnitude(a.data(), d.data(), kVec);
+        else
+            magnitude(a.data(), d.data(), kVec);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kVec);
+}
+
+template <typename R>
+void BM_Log10(benchmark::State& state)
+{
+    const auto a = randomVec<R>(kVec, 1, 1e-6, 1e3);
+    std::vector<R> d(kVec);
+    const bool base = state.range(0) == 0;
+    for (auto _ : state) {
+        if (base)
+            baseline::log10(a.data(), d.data(), kVec);
+        else
+            vtr::dsp::log10(a.data(), d.data(), kVec);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kVec);
+}
+
+// Arg 0: scalar baseline, 1: primitive.
+BENCHMARK_TEMPLATE(BM_Mul, float)->Arg(0)->Arg(1);
+BENCHMARK_TEMPLATE(BM_Mul, double)->Arg(0)->Arg(1);
+BENCHMARK_TEMPLATE(BM_Mul, Cplx32f)->Arg(0)->Arg(1);
+BENCHMARK_TEMPLATE(BM_Mul, Cplx64f)->Arg(0)->Arg(1);
+BENCHMARK_TEMPLATE(BM_Power, Cplx32f, float)->Arg(0)->Arg(1);
+BENCHMARK_TEMPLATE(BM_Power, Cplx64f, double)->Arg(0)->Arg(1);
+BENCHMARK_TEMPLATE(BM_Magnitude, Cplx32f, float)->Arg(0)->Arg(1);
+BENCHMARK_TEMPLATE(BM_Magnitude, Cplx64f, double)->Arg(0)->Arg(1);
+BENCHMARK_TEMPLATE(BM_Log10, float)->Arg(0)->Arg(1);
+BENCHMARK_TEMPLATE(BM_Log10, double)->Arg(0)->Arg(1);
+
+// ---- resampler ------------------------------------------------------------------------------
+
+// Arg 0: 39062.5 -> 48000 (L/M 768/625), 1: 48000 -> 39062.5 (625/768); second arg 0: literal
+// loop, 1: polyphase. Chunks of 512 inputs as the resampler thread runs them.
+void BM_Resampler(benchmark::State& state)
+{
+    const bool up = state.range(0) == 0;
+    const bool base = state.range(1) == 0;
+    const int L = up ? 768 : 625, M = up ? 625 : 768;
+    const double inRate = up ? 39062.5 : 48000.0;
+    Resampler r;
+    r.init(L, M);
+    baseline::LiteralResampler literal(r.coefficients(), L, M);
+    const auto in = randomVec<Cplx64f>(512, 3, -1.0, 1.0);
+    std::vector<Cplx64f> out(std::size_t(r.maxOutput(512)));
+    long long produced = 0, consumed = 0;
+    for (auto _ : state) {
+        int count = 0;
+        if (base)
+            count = literal.process(in.data(), 512, out.data());
+        else
+            r.process(in.data(), out.data(), 512, count);
+        benchmark::DoNotOptimize(out[0].re);
+        produced += count;
+        consumed += 512;
+    }
+    state.SetItemsProcessed(produced);
+    // Seconds of signal per second of processing, on this one core.
+    state.counters["realtime_x"] = benchmark::Counter(double(consumed) / inRate, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Resampler)->Args({0, 0})->Args({0, 1})->Args({1, 0})->Args({1, 1})->Unit(benchmark::kMicrosecond);
+
+// Prints baseline/primitive ratios of the medians (or of single runs without repetitions).
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            const std::string name = r.benchmark_name();
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if (median || r.repetitions <= 1)
+                m_time[strip(name)] = r.GetAdjustedRealTime();
+        }
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::printf("\nRatios (baseline time / measured time, >1 means faster than the baseline):\n");
+        pair("FFT 4096 float (raw plan / primitive)", "BM_FftRawFftw/4096", "BM_FftPrimitive/4096");
+        pair("FFT 16384 float (raw plan / primitive)", "BM_FftRawFftw/16384", "BM_FftPrimitive/16384");
+        const char* kernels[] = {"BM_Mul<float>", "BM_Mul<double>", "BM_Mul<Cplx32f>", "BM_Mul<Cplx64f>",
+                                 "BM_Power<Cplx32f, float>", "BM_Power<Cplx64f, double>",
+                                 "BM_Magnitude<Cplx32f, float>", "BM_Magnitude<Cplx64f, double>",
+                                 "BM_Log10<float>", "BM_Log10<double>"};
+        for (const char* k : kernels)
+            pair(k, std::string(k) + "/0", std::string(k) + "/1");
+        pair("Resampler 39062.5->48000 (literal / polyphase)", "BM_Resampler/0/0", "BM_Resampler/0/1");
+        pair("Resampler 48000->39062.5 (literal / polyphase)", "BM_Resampler/1/0", "BM_Resampler/1/1");
+    }
+
+private:
+    static std::string strip(std::string name)
+    {
+        for (const char* suffix : {"_median", "_mean", "_stddev", "_cv"}) {
+            const std::string s(suffix);
+            if (name.size() > s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0)
+                return name.substr(0, name.size() - s.size());
+        }
+        const auto rep = name.find("/repeats:");
+        return rep == std::string::npos ? name : name.substr(0, rep);
+    }
+    void pair(const std::string& label, const std::string& base, const std::string& ours)
+    {
+        auto b = m_time.find(base), o = m_time.find(ours);
+        if (b != m_time.end() && o != m_time.end() && o->second > 0)
+            std::printf("  %-50s %6.2fx\n", label.c_str(), b->second / o->second);
+    }
+    std::map<std::string, double> m_time;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Medians of interleaved repetitions: the baseline and the measured run see the same load.
+    // Flags given on the command line come later and win.
+    std::vector<char*> args{argv[0]};
+    std::string defaults[] = {"--benchmark_repetitions=9", "--benchmark_report_aggregates_only=true",
+                              "--benchmark_enable_random_interleaving=true"};
+    for (std::string& d : defaults)
+        args.push_back(d.data());
+    args.insert(args.end(), argv + 1, argv + argc);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

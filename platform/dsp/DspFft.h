@@ -1,0 +1,69 @@
+#pragma once
+
+#include "DspMemory.h"
+#include "DspStatus.h"
+#include "DspTypes.h"
+
+namespace vtr::dsp {
+
+// Planner flags of every plan this layer makes; benchmarks build their reference plans with them.
+unsigned fftPlannerFlags();
+
+// Complex FFT of 2^order points (order 4..14) over float or double samples. The forward
+// transform is scaled by 1/N, the inverse is not, so inverse(forward(x)) == x.
+//
+// Plans come from a process-wide cache, made once per size and direction under the planner lock,
+// so init() may be slow the first time for a size but the transforms never plan or allocate.
+// The scaling is folded into the copy of the input into the plan's aligned buffer (together with
+// an optional real window), so a transform reads its source once and writes its destination once.
+// Source and destination may be the same array. One object is used by one thread at a time.
+template <typename R>
+class FftC {
+public:
+    using C = Korvane::complex<R>;
+    static constexpr int kMinOrder = 4;
+    static constexpr int kMaxOrder = 14;
+
+    FftC() = default;
+    FftC(const FftC&) = delete;
+    FftC& operator=(const FftC&) = delete;
+    FftC(FftC&& other) noexcept { swap(other); }
+    FftC& operator=(FftC&& other) noexcept
+    {
+        swap(other);
+        return *this;
+    }
+    ~FftC() = default;
+
+    // Sets the transform up for 2^order points; on failure the object is left unset (size 0).
+    Status init(int order);
+    int order() const { return m_order; }
+    int size() const { return m_size; }
+
+    // dst = FFT(src) / N.
+    Status forward(const C* src, C* dst);
+    // dst = FFT(src * window) / N, window holding N reals.
+    Status forward(const C* src, const R* window, C* dst);
+    // dst = inverse FFT(src), unscaled.
+    Status inverse(const C* src, C* dst);
+
+    void swap(FftC& other) noexcept;
+
+private:
+    Status execute(void* plan, const C* in, C* dst);
+
+    void* m_forward = nullptr; // plans belong to the cache
+    void* m_inverse = nullptr;
+    int m_order = 0;
+    int m_size = 0;
+    AlignedPtr<C> m_in;
+    AlignedPtr<C> m_out;
+};
+
+using Fft32fc = FftC<float>;
+using Fft64fc = FftC<double>;
+
+extern template class FftC<float>;
+extern template class FftC<double>;
+
+} // namespace vtr::dsp

@@ -1,0 +1,478 @@
+#include "DspVector.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <type_traits>
+
+// Kernels are written as plain loops over __restrict pointers so the compiler vectorises them;
+// the arithmetic ones are cloned for AVX2 and picked at load time.
+#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#define VTR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define VTR_CLONES
+#endif
+#define VTR_INLINE inline __attribute__((always_inline))
+
+namespace vtr::dsp {
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586476925286766559;
+
+template <typename T>
+struct RealOf {
+    using type = T;
+};
+template <typename T>
+struct RealOf<Korvane::complex<T>> {
+    using type = T;
+};
+
+template <typename T>
+VTR_INLINE Status check(const T* p, int n)
+{
+    if (!p)
+        return StsNullPtrErr;
+    return n < 1 ? StsSizeErr : StsOk;
+}
+template <typename A, typename B>
+VTR_INLINE Status check(const A* a, const B* b, int n)
+{
+    if (!a || !b)
+        return StsNullPtrErr;
+    return n < 1 ? StsSizeErr : StsOk;
+}
+template <typename A, typename B, typename C>
+VTR_INLINE Status check(const A* a, const B* b, const C* c, int n)
+{
+    if (!a || !b || !c)
+        return StsNullPtrErr;
+    return n < 1 ? StsSizeErr : StsOk;
+}
+
+// Element-wise binary kernels. Real types use the operator; complex types spell out the parts.
+template <typename T>
+VTR_INLINE T addOne(T a, T b) { return a + b; }
+template <typename T>
+VTR_INLINE Korvane::complex<T> addOne(Korvane::complex<T> a, Korvane::complex<T> b)
+{
+    return {a.re + b.re, a.im + b.im};
+}
+template <typename T>
+VTR_INLINE T mulOne(T a, T b) { return a * b; }
+template <typename T>
+VTR_INLINE Korvane::complex<T> mulOne(Korvane::complex<T> a, Korvane::complex<T> b)
+{
+    return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
+}
+
+template <typename T, typename Op>
+VTR_INLINE void binary(const T* __restrict a, const T* __restrict b, T* __restrict dst, int n, Op op)
+{
+    for (int i = 0; i < n; ++i)
+        dst[i] = op(a[i], b[i]);
+}
+template <typename T, typename Op>
+VTR_INLINE void binaryInPlace(const T* __restrict src, T* __restrict srcDst, int n, Op op)
+{
+    for (int i = 0; i < n; ++i)
+        srcDst[i] = op(srcDst[i], src[i]);
+}
+template <typename T, typename Op>
+VTR_INLINE void withConst(const T* __restrict src, T value, T* __restrict dst, int n, Op op)
+{
+    for (int i = 0; i < n; ++i)
+        dst[i] = op(src[i], value);
+}
+template <typename T, typename Op>
+VTR_INLINE void withConstInPlace(T value, T* __restrict srcDst, int n, Op op)
+{
+    for (int i = 0; i < n; ++i)
+        srcDst[i] = op(srcDst[i], value);
+}
+// Out-of-place call that may also be handed the same array twice (in-place use).
+template <typename S, typename D, typename Op>
+VTR_INLINE void unary(const S* src, D* dst, int n, Op op)
+{
+    if (static_cast<const void*>(src) == static_cast<const void*>(dst)) {
+        if constexpr (std::is_same_v<S, D>) {
+            D* __restrict p = dst;
+            for (int i = 0; i < n; ++i)
+                p[i] = op(p[i]);
+        } else {
+            for (int i = 0; i < n; ++i)
+                dst[i] = op(src[i]);
+        }
+    } else {
+        const S* __restrict s = src;
+        D* __restrict d = dst;
+        for (int i = 0; i < n; ++i)
+            d[i] = op(s[i]);
+    }
+}
+
+template <typename T>
+VTR_INLINE Status doBinary(const T* a, const T* b, T* dst, int n, bool isMul)
+{
+    if (Status s = check(a, b, dst, n))
+        return s;
+    // Aliasing of dst with a or b is allowed: route to the in-place form.
+    auto run = [&](auto op) {
+        if (dst == a && dst == b) {
+            T* __restrict p = dst;
+            for (int i = 0; i < n; ++i)
+                p[i] = op(p[i], p[i]);
+        } else if (dst == a) {
+            binaryInPlace(b, dst, n, op);
+        } else if (dst == b) {
+            binaryInPlace(a, dst, n, [op](T x, T y) { return op(y, x); });
+        } else {
+            binary(a, b, dst, n, op);
+        }
+    };
+    if (isMul)
+        run([](T x, T y) { return mulOne(x, y); });
+    else
+        run([](T x, T y) { return addOne(x, y); });
+    return StsOk;
+}
+
+template <typename T>
+VTR_INLINE T saturate(double x)
+{
+    return static_cast<T>(x);
+}
+template <>
+VTR_INLINE float saturate<float>(double x)
+{
+    // A plain cast of an out-of-range double is undefined; clamp first (NaN passes through).
+    return static_cast<float>(x < -double(FLT_MAX) ? -double(FLT_MAX) : (x > double(FLT_MAX) ? double(FLT_MAX) : x));
+}
+
+// Exact sample of the tone at 'phase'.
+template <typename R>
+VTR_INLINE Korvane::complex<R> polar(R magnitude, double phase)
+{
+    return {static_cast<R>(magnitude * std::cos(phase)), static_cast<R>(magnitude * std::sin(phase))};
+}
+
+template <typename R>
+Status doTone(Korvane::complex<R>* dst, int n, R magnitude, double relFreq, double* phase)
+{
+    if (Status s = check(dst, phase, n))
+        return s;
+    if (!(magnitude >= 0) || !(relFreq >= 0.0 && relFreq < 1.0) || !(*phase >= 0.0 && *phase < kTwoPi))
+        return StsBadArgErr;
+    // Every 32nd sample is computed exactly from the block's phase; the ones between rotate from
+    // it, so rounding never accumulates over more than 31 steps.
+    constexpr int kSpan = 32;
+    const double w = kTwoPi * relFreq;
+    const double p0 = *phase;
+    double rot[kSpan][2];
+    for (int k = 0; k < kSpan; ++k) {
+        rot[k][0] = std::cos(w * k);
+        rot[k][1] = std::sin(w * k);
+    }
+    for (int base = 0; base < n; base += kSpan) {
+        const double ph = p0 + w * base;
+        const double c = magnitude * std::cos(ph), s = magnitude * std::sin(ph);
+        const int m = std::min(kSpan, n - base);
+        Korvane::complex<R>* __restrict out = dst + base;
+        for (int k = 0; k < m; ++k) {
+            out[k].re = static_cast<R>(c * rot[k][0] - s * rot[k][1]);
+            out[k].im = static_cast<R>(c * rot[k][1] + s * rot[k][0]);
+        }
+    }
+    double next = std::fmod(p0 + w * static_cast<double>(n), kTwoPi);
+    if (next < 0.0 || next >= kTwoPi)
+        next = 0.0;
+    *phase = next;
+    return StsOk;
+}
+
+} // namespace
+
+// ---- copy, move, zero, set, reverse ----------------------------------------------------------
+#define VTR_DSP_DEF(T)                                                              \
+    Status copy(const T* src, T* dst, int n)                                        \
+    {                                                                               \
+        if (Status s = check(src, dst, n))                                          \
+            return s;                                                               \
+        if (src != dst)                                                             \
+            std::memcpy(static_cast<void*>(dst), src, sizeof(T) * std::size_t(n));  \
+        return StsOk;                                                               \
+    }                                                                               \
+    Status move(const T* src, T* dst, int n)                                        \
+    {                                                                               \
+        if (Status s = check(src, dst, n))                                          \
+            return s;                                                               \
+        std::memmove(static_cast<void*>(dst), src, sizeof(T) * std::size_t(n));     \
+        return StsOk;                                                               \
+    }                                                                               \
+    Status zero(T* dst, int n)                                                      \
+    {                                                                               \
+        if (Status s = check(dst, n))                                               \
+            return s;                                                               \
+        std::memset(static_cast<void*>(dst), 0, sizeof(T) * std::size_t(n));        \
+        return StsOk;                                                               \
+    }                                                                               \
+    Status set(T value, T* dst, int n)                                              \
+    {                                                                               \
+        if (Status s = check(dst, n))                                               \
+            return s;                                                               \
+        std::fill_n(dst, n, value);                                                 \
+        return StsOk;                                                               \
+    }                                                                               \
+    Status reverse(T* srcDst, int n)                                                \
+    {                                                                               \
+        if (Status s = check(srcDst, n))                                            \
+            return s;                                                               \
+        std::reverse(srcDst, srcDst + n);                                           \
+        return StsOk;                                                               \
+    }                                                                               \
+    Status reverse(const T* src, T* dst, int n)                                     \
+    {                                                                               \
+        if (Status s = check(src, dst, n))                                          \
+            return s;                                                               \
+        if (src == dst)                                                             \
+            std::reverse(dst, dst + n);                                             \
+        else                                                                        \
+            std::reverse_copy(src, src + n, dst);                                   \
+        return StsOk;                                                               \
+    }
+VTR_DSP_DEF(float)
+VTR_DSP_DEF(double)
+VTR_DSP_DEF(Cplx32f)
+VTR_DSP_DEF(Cplx64f)
+#undef VTR_DSP_DEF
+
+// ---- add, multiply ---------------------------------------------------------------------------
+#define VTR_DSP_DEF(T)                                                                       \
+    VTR_CLONES Status add(const T* a, const T* b, T* dst, int n) { return doBinary(a, b, dst, n, false); } \
+    VTR_CLONES Status add(const T* src, T* srcDst, int n) { return doBinary<T>(srcDst, src, srcDst, n, false); } \
+    VTR_CLONES Status mul(const T* a, const T* b, T* dst, int n) { return doBinary(a, b, dst, n, true); } \
+    VTR_CLONES Status mul(const T* src, T* srcDst, int n) { return doBinary<T>(srcDst, src, srcDst, n, true); } \
+    VTR_CLONES Status addC(const T* src, T value, T* dst, int n)                              \
+    {                                                                                        \
+        if (Status s = check(src, dst, n))                                                   \
+            return s;                                                                        \
+        unary(src, dst, n, [value](T x) { return addOne(x, value); });                      \
+        return StsOk;                                                                        \
+    }                                                                                        \
+    VTR_CLONES Status addC(T value, T* srcDst, int n)                                         \
+    {                                                                                        \
+        if (Status s = check(srcDst, n))                                                     \
+            return s;                                                                        \
+        withConstInPlace(value, srcDst, n, [](T x, T y) { return addOne(x, y); });           \
+        return StsOk;                                                                        \
+    }                                                                                        \
+    VTR_CLONES Status mulC(const T* src, T value, T* dst, int n)                              \
+    {                                                                                        \
+        if (Status s = check(src, dst, n))                                                   \
+            return s;                                                                        \
+        unary(src, dst, n, [value](T x) { return mulOne(x, value); });                      \
+        return StsOk;                                                                        \
+    }                                                                                        \
+    VTR_CLONES Status mulC(T value, T* srcDst, int n)                                         \
+    {                                                                                        \
+        if (Status s = check(srcDst, n))                                                     \
+            return s;                                                                        \
+        withConstInPlace(value, srcDst, n, [](T x, T y) { return mulOne(x, y); });           \
+        return StsOk;                                                                        \
+    }
+VTR_DSP_DEF(float)
+VTR_DSP_DEF(double)
+VTR_DSP_DEF(Cplx32f)
+VTR_DSP_DEF(Cplx64f)
+#undef VTR_DSP_DEF
+
+// ---- complex with real -----------------------------------------------------------------------
+#define VTR_DSP_DEF(C, R)                                                                    \
+    VTR_CLONES Status mul(const C* src, const R* re, C* dst, int n)                          \
+    {                                                                                        \
+        if (Status s = check(src, re, dst, n))                                               \
+            return s;                                                                        \
+        if (src == dst) {                                                                    \
+            C* __restrict d = dst;                                                           \
+            const R* __restrict r = re;                                                      \
+            for (int i = 0; i < n; ++i)                                                      \
+                d[i] = {d[i].re * r[i], d[i].im * r[i]};                                     \
+        } else {                                                                             \
+            const C* __restrict x = src;                                                     \
+            const R* __restrict r = re;                                                      \
+            C* __restrict d = dst;                                                           \
+            for (int i = 0; i < n; ++i)                                                      \
+                d[i] = {x[i].re * r[i], x[i].im * r[i]};                                     \
+        }                                                                                    \
+        return StsOk;                                                                        \
+    }                                                                                        \
+    Status mul(const R* re, C* srcDst, int n) { return mul(srcDst, re, srcDst, n); }          \
+    VTR_CLONES Status mulC(R value, C* srcDst, int n)                                         \
+    {                                                                                        \
+        if (Status s = check(srcDst, n))                                                     \
+            return s;                                                                        \
+        R* __restrict p = reinterpret_cast<R*>(srcDst);                                      \
+        for (int i = 0; i < 2 * n; ++i)                                                      \
+            p[i] *= value;                                                                   \
+        return StsOk;                                                                        \
+    }                                                                                        \
+    VTR_CLONES Status magnitude(const C* src, R* dst, int n)                                  \
+    {                                                                                        \
+        if (Status s = check(src, dst, n))                                                   \
+            return s;                                                                        \
+        unary(src, dst, n, [](C x) { return std::sqrt(x.re * x.re + x.im * x.im); });        \
+        return StsOk;                                                                        \
+    }                                                                                        \
+    VTR_CLONES Status power(const C* src, R* dst, int n)                                      \
+    {                                                                                        \
+        if (Status s = check(src, dst, n))                                                   \
+            return s;                                                                        \
+        unary(src, dst, n, [](C x) { return x.re * x.re + x.im * x.im; });                   \
+        return StsOk;                                                                        \
+    }                                                                                        \
+    Status split(const C* src, R* re, R* im, int n)                                          \
+    {                                                                                        \
+        if (Status s = check(src, re, im, n))                                                \
+            return s;                                                                        \
+        const C* __restrict x = src;                                                         \
+        R* __restrict a = re;                                                                \
+        R* __restrict b = im;                                                                \
+        for (int i = 0; i < n; ++i) {                                                        \
+            a[i] = x[i].re;                                                                  \
+            b[i] = x[i].im;                                                                  \
+        }                                                                                    \
+        return StsOk;                                                                        \
+    }                                                                                        \
+    Status join(const R* re, const R* im, C* dst, int n)                                     \
+    {                                                                                        \
+        if (Status s = check(re, im, dst, n))                                                \
+            return s;                                                                        \
+        const R* __restrict a = re;                                                          \
+        const R* __restrict b = im;                                                          \
+        C* __restrict d = dst;                                                               \
+        for (int i = 0; i < n; ++i)                                                          \
+            d[i] = {a[i], b[i]};                                                             \
+        return StsOk;                                                                        \
+    }                                                                                        \
+    Status tone(C* dst, int n, R magnitude, double relFreq, double* phase)                   \
+    {                                                                                        \
+        return doTone<R>(dst, n, magnitude, relFreq, phase);                                 \
+    }
+VTR_DSP_DEF(Cplx32f, float)
+VTR_DSP_DEF(Cplx64f, double)
+#undef VTR_DSP_DEF
+
+// ---- real functions and statistics -----------------------------------------------------------
+#define VTR_DSP_DEF(T)                                                                       \
+    VTR_CLONES Status sqr(const T* src, T* dst, int n)                                       \
+    {                                                                                        \
+        if (Status s = check(src, dst, n))                                                   \
+            return s;                                                                        \
+        unary(src, dst, n, [](T x) { return x * x; });                                       \
+        return StsOk;                                                                        \
+    }                                                                                        \
+    VTR_CLONES Status sqrt(const T* src, T* dst, int n)                                      \
+    {                                                                                        \
+        if (Status s = check(src, dst, n))                                                   \
+            return s;                                                                        \
+        unary(src, dst, n, [](T x) { return std::sqrt(x); });                                \
+        return StsOk;                                                                        \
+    }                                                                                        \
+    Status log10(const T* src, T* dst, int n)                                                \
+    {                                                                                        \
+        if (Status s = check(src, dst, n))                                                   \
+            return s;                                                                        \
+        unary(src, dst, n, [](T x) { return std::log10(x); });                               \
+        return StsOk;                                                                        \
+    }                                                                                        \
+    Status min(const T* src, int n, T* result)                                               \
+    {                                                                                        \
+        if (Status s = check(src, result, n))                                                \
+            return s;                                                                        \
+        *result = *std::min_element(src, src + n);                                           \
+        return StsOk;                                                                        \
+    }                                                                                        \
+    Status max(const T* src, int n, T* result)                                               \
+    {                                                                                        \
+        if (Status s = check(src, result, n))                                                \
+            return s;                                                                        \
+        *result = *std::max_element(src, src + n);                                           \
+        return StsOk;                                                                        \
+    }                                                                                        \
+    Status maxAbs(const T* src, int n, T* result)                                            \
+    {                                                                                        \
+        if (Status s = check(src, result, n))                                                \
+            return s;                                                                        \
+        T m = 0;                                                                             \
+        for (int i = 0; i < n; ++i)                                                          \
+            m = std::max(m, std::abs(src[i]));                                               \
+        *result = m;                                                                         \
+        return StsOk;                                                                        \
+    }                                                                                        \
+    Status minMax(const T* src, int n, T* lo, T* hi)                                         \
+    {                                                                                        \
+        if (Status s = check(src, lo, hi, n))                                                \
+            return s;                                                                        \
+        const auto mm = std::minmax_element(src, src + n);                                   \
+        *lo = *mm.first;                                                                     \
+        *hi = *mm.second;                                                                    \
+        return StsOk;                                                                        \
+    }                                                                                        \
+    Status sum(const T* src, int n, T* result)                                               \
+    {                                                                                        \
+        if (Status s = check(src, result, n))                                                \
+            return s;                                                                        \
+        /* Four partial sums in double: fast and no worse than one running sum. */           \
+        double acc[4] = {0, 0, 0, 0};                                                        \
+        int i = 0;                                                                           \
+        for (; i + 4 <= n; i += 4)                                                           \
+            for (int k = 0; k < 4; ++k)                                                      \
+                acc[k] += double(src[i + k]);                                                \
+        for (; i < n; ++i)                                                                   \
+            acc[0] += double(src[i]);                                                        \
+        *result = T((acc[0] + acc[1]) + (acc[2] + acc[3]));                                  \
+        return StsOk;                                                                        \
+    }
+VTR_DSP_DEF(float)
+VTR_DSP_DEF(double)
+#undef VTR_DSP_DEF
+
+// ---- conversions -----------------------------------------------------------------------------
+VTR_CLONES Status convert(const float* src, double* dst, int n)
+{
+    if (Status s = check(src, dst, n))
+        return s;
+    const float* __restrict a = src;
+    double* __restrict d = dst;
+    for (int i = 0; i < n; ++i)
+        d[i] = a[i];
+    return StsOk;
+}
+
+VTR_CLONES Status convert(const double* src, float* dst, int n)
+{
+    if (Status s = check(src, dst, n))
+        return s;
+    const double* __restrict a = src;
+    float* __restrict d = dst;
+    for (int i = 0; i < n; ++i)
+        d[i] = saturate<float>(a[i]);
+    return StsOk;
+}
+
+Status convert(const Cplx32f* src, Cplx64f* dst, int n)
+{
+    if (Status s = check(src, dst, n))
+        return s;
+    return convert(reinterpret_cast<const float*>(src), reinterpret_cast<double*>(dst), 2 * n);
+}
+
+Status convert(const Cplx64f* src, Cplx32f* dst, int n)
+{
+    if (Status s = check(src, dst, n))
+        return s;
+    return convert(reinterpret_cast<const double*>(src), reinterpret_cast<float*>(dst), 2 * n);
+}
+
+} // namespace vtr::dsp

@@ -1,0 +1,281 @@
+// Vector primitives against plain reference loops, argument checks, conversions and the tone.
+#include "DspMemory.h"
+#include "DspVector.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <complex>
+#include <limits>
+#include <random>
+#include <vector>
+
+using namespace vtr::dsp;
+
+namespace {
+
+template <typename R>
+class PrimitivesTyped : public ::testing::Test {};
+using RealTypes = ::testing::Types<float, double>;
+TYPED_TEST_SUITE(PrimitivesTyped, RealTypes);
+
+template <typename R>
+std::vector<R> randomReal(int n, unsigned seed, R lo = R(-2), R hi = R(2))
+{
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<R> d(lo, hi);
+    std::vector<R> v(static_cast<std::size_t>(n));
+    for (auto& x : v)
+        x = d(gen);
+    return v;
+}
+
+template <typename R>
+std::vector<Korvane::complex<R>> randomCplx(int n, unsigned seed)
+{
+    auto v = randomReal<R>(2 * n, seed);
+    std::vector<Korvane::complex<R>> c(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        c[static_cast<std::size_t>(i)] = {v[std::size_t(2 * i)], v[std::size_t(2 * i + 1)]};
+    return c;
+}
+
+template <typename R>
+std::complex<R> toStd(Korvane::complex<R> c) { return {c.re, c.im}; }
+
+template <typename R>
+R tol() { return std::is_same_v<R, float> ? R(2e-6) : R(1e-14); }
+
+} // namespace
+
+// Lengths around the vector widths catch tail-loop faults.
+TYPED_TEST(PrimitivesTyped, ElementWiseKernelsMatchReferenceLoops)
+{
+    using R = TypeParam;
+    using C = Korvane::complex<R>;
+    for (int n : {1, 3, 7, 8, 15, 16, 17, 33, 1000}) {
+        SCOPED_TRACE(n);
+        const auto a = randomReal<R>(n, 1), b = randomReal<R>(n, 2);
+        const auto ca = randomCplx<R>(n, 3), cb = randomCplx<R>(n, 4);
+        std::vector<R> r(static_cast<std::size_t>(n)), r2(static_cast<std::size_t>(n));
+        std::vector<C> c(static_cast<std::size_t>(n));
+
+        ASSERT_EQ(StsOk, mul(a.data(), b.data(), r.data(), n));
+        ASSERT_EQ(StsOk, add(a.data(), b.data(), r2.data(), n));
+        for (int i = 0; i < n; ++i) {
+            EXPECT_EQ(a[i] * b[i], r[i]);
+            EXPECT_EQ(a[i] + b[i], r2[i]);
+        }
+        ASSERT_EQ(StsOk, mul(ca.data(), cb.data(), c.data(), n));
+        for (int i = 0; i < n; ++i) {
+            const auto e = toStd(ca[i]) * toStd(cb[i]);
+            EXPECT_NEAR(e.real(), c[i].re, tol<R>() * 4);
+            EXPECT_NEAR(e.imag(), c[i].im, tol<R>() * 4);
+        }
+        // Complex times real, complex constant, real constant.
+        ASSERT_EQ(StsOk, mul(ca.data(), a.data(), c.data(), n));
+        for (int i = 0; i < n; ++i) {
+            EXPECT_EQ(ca[i].re * a[i], c[i].re);
+            EXPECT_EQ(ca[i].im * a[i], c[i].im);
+        }
+        const C k{R(0.5), R(-1.5)};
+        ASSERT_EQ(StsOk, mulC(ca.data(), k, c.data(), n));
+        for (int i = 0; i < n; ++i) {
+            const auto e = toStd(ca[i]) * toStd(k);
+            EXPECT_NEAR(e.real(), c[i].re, tol<R>() * 4);
+            EXPECT_NEAR(e.imag(), c[i].im, tol<R>() * 4);
+        }
+        ASSERT_EQ(StsOk, addC(a.data(), R(3), r.data(), n));
+        for (int i = 0; i < n; ++i)
+            EXPECT_EQ(a[i] + R(3), r[i]);
+
+        ASSERT_EQ(StsOk, magnitude(ca.data(), r.data(), n));
+        ASSERT_EQ(StsOk, power(ca.data(), r2.data(), n));
+        for (int i = 0; i < n; ++i) {
+            EXPECT_NEAR(std::abs(toStd(ca[i])), r[i], tol<R>() * 4);
+            EXPECT_NEAR(std::norm(toStd(ca[i])), r2[i], tol<R>() * 8);
+        }
+        const auto pos = randomReal<R>(n, 5, R(0.001), R(1000));
+        ASSERT_EQ(StsOk, sqrt(pos.data(), r.data(), n));
+        ASSERT_EQ(StsOk, log10(pos.data(), r2.data(), n));
+        for (int i = 0; i < n; ++i) {
+            EXPECT_NEAR(std::sqrt(pos[i]), r[i], std::sqrt(pos[i]) * tol<R>());
+            EXPECT_NEAR(std::log10(pos[i]), r2[i], 4 * tol<R>());
+        }
+        ASSERT_EQ(StsOk, sqr(a.data(), r.data(), n));
+        for (int i = 0; i < n; ++i)
+            EXPECT_EQ(a[i] * a[i], r[i]);
+
+        // Split and join round trip.
+        std::vector<R> re(static_cast<std::size_t>(n)), im(static_cast<std::size_t>(n));
+        ASSERT_EQ(StsOk, split(ca.data(), re.data(), im.data(), n));
+        ASSERT_EQ(StsOk, join(re.data(), im.data(), c.data(), n));
+        for (int i = 0; i < n; ++i) {
+            EXPECT_EQ(ca[i].re, re[i]);
+            EXPECT_EQ(ca[i].im, c[i].im);
+        }
+    }
+}
+
+TYPED_TEST(PrimitivesTyped, InPlaceFormsEqualOutOfPlace)
+{
+    using R = TypeParam;
+    using C = Korvane::complex<R>;
+    const int n = 101;
+    const auto ca = randomCplx<R>(n, 7), cb = randomCplx<R>(n, 8);
+    const auto a = randomReal<R>(n, 9);
+    std::vector<C> expect(static_cast<std::size_t>(n)), x = ca;
+
+    mul(ca.data(), cb.data(), expect.data(), n);
+    ASSERT_EQ(StsOk, mul(cb.data(), x.data(), n));
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(expect[i].re, x[i].re);
+
+    x = ca;
+    mul(cb.data(), ca.data(), expect.data(), n);
+    ASSERT_EQ(StsOk, mul(cb.data(), x.data(), x.data(), n)); // dst aliases the second operand
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(expect[i].im, x[i].im);
+
+    x = ca;
+    ASSERT_EQ(StsOk, mul(a.data(), x.data(), n));
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(ca[i].re * a[i], x[i].re);
+
+    x = ca;
+    ASSERT_EQ(StsOk, mulC(R(2), x.data(), n));
+    ASSERT_EQ(StsOk, add(ca.data(), x.data(), n));
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(ca[i].im * R(3), x[i].im);
+
+    std::vector<R> y = a;
+    ASSERT_EQ(StsOk, sqr(y.data(), y.data(), n));
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(a[i] * a[i], y[i]);
+}
+
+TYPED_TEST(PrimitivesTyped, StatisticsReverseAndFill)
+{
+    using R = TypeParam;
+    const std::vector<R> v{R(3), R(-7), R(2.5), R(6), R(-1)};
+    R lo{}, hi{}, r{};
+    ASSERT_EQ(StsOk, min(v.data(), 5, &r));
+    EXPECT_EQ(R(-7), r);
+    ASSERT_EQ(StsOk, max(v.data(), 5, &r));
+    EXPECT_EQ(R(6), r);
+    ASSERT_EQ(StsOk, maxAbs(v.data(), 5, &r));
+    EXPECT_EQ(R(7), r);
+    ASSERT_EQ(StsOk, minMax(v.data(), 5, &lo, &hi));
+    EXPECT_EQ(R(-7), lo);
+    EXPECT_EQ(R(6), hi);
+    ASSERT_EQ(StsOk, sum(v.data(), 5, &r));
+    EXPECT_EQ(R(3.5), r);
+
+    std::vector<R> w = v;
+    ASSERT_EQ(StsOk, reverse(w.data(), 5));
+    EXPECT_EQ((std::vector<R>{R(-1), R(6), R(2.5), R(-7), R(3)}), w);
+    ASSERT_EQ(StsOk, set(R(4), w.data(), 3));
+    ASSERT_EQ(StsOk, zero(w.data() + 3, 2));
+    EXPECT_EQ((std::vector<R>{R(4), R(4), R(4), R(0), R(0)}), w);
+}
+
+TEST(Primitives, MoveHandlesOverlapBothWays)
+{
+    std::vector<double> v{0, 1, 2, 3, 4, 5, 6, 7};
+    ASSERT_EQ(StsOk, move(v.data(), v.data() + 2, 6));
+    EXPECT_EQ((std::vector<double>{0, 1, 0, 1, 2, 3, 4, 5}), v);
+    ASSERT_EQ(StsOk, move(v.data() + 2, v.data(), 6));
+    EXPECT_EQ((std::vector<double>{0, 1, 2, 3, 4, 5, 4, 5}), v);
+}
+
+TEST(Primitives, BadArgumentsReportStatusAndLeaveDataAlone)
+{
+    std::vector<float> a{1, 2, 3}, d{9, 9, 9};
+    EXPECT_EQ(StsNullPtrErr, mul(a.data(), static_cast<const float*>(nullptr), d.data(), 3));
+    EXPECT_EQ(StsSizeErr, mul(a.data(), a.data(), d.data(), 0));
+    EXPECT_EQ(StsSizeErr, copy(a.data(), d.data(), -1));
+    EXPECT_EQ(StsNullPtrErr, zero(static_cast<float*>(nullptr), 3));
+    EXPECT_EQ((std::vector<float>{9, 9, 9}), d);
+
+    double phase = 0.0;
+    Cplx64f t[4];
+    EXPECT_EQ(StsBadArgErr, tone(t, 4, 1.0, 1.0, &phase));  // relative frequency must be < 1
+    EXPECT_EQ(StsBadArgErr, tone(t, 4, 1.0, -0.1, &phase));
+    phase = 7.0;
+    EXPECT_EQ(StsBadArgErr, tone(t, 4, 1.0, 0.1, &phase));  // phase outside [0, 2 pi)
+
+    // Every status has its own text.
+    QStringList texts;
+    for (int s : {StsOk, StsSizeErr, StsBadArgErr, StsNullPtrErr, StsMemAllocErr, StsFftOrderErr, StsFftPlanErr,
+                  StsNotInitErr}) {
+        const QString t = QString::fromUtf8(statusText(s));
+        EXPECT_FALSE(t.isEmpty());
+        EXPECT_FALSE(texts.contains(t)) << t.toStdString();
+        texts << t;
+    }
+}
+
+TEST(Primitives, DoubleToFloatSaturates)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<double> src{1e300, -1e300, inf, -inf, 1.5, -0.25, 3.5e38, std::nan("")};
+    std::vector<float> dst(src.size());
+    ASSERT_EQ(StsOk, convert(src.data(), dst.data(), int(src.size())));
+    EXPECT_EQ(FLT_MAX, dst[0]);
+    EXPECT_EQ(-FLT_MAX, dst[1]);
+    EXPECT_EQ(FLT_MAX, dst[2]);
+    EXPECT_EQ(-FLT_MAX, dst[3]);
+    EXPECT_EQ(1.5f, dst[4]);
+    EXPECT_EQ(-0.25f, dst[5]);
+    EXPECT_EQ(FLT_MAX, dst[6]);
+    EXPECT_TRUE(std::isnan(dst[7]));
+
+    std::vector<double> back(src.size());
+    ASSERT_EQ(StsOk, convert(dst.data(), back.data(), int(src.size())));
+    EXPECT_EQ(1.5, back[4]);
+    EXPECT_EQ(double(FLT_MAX), back[0]);
+}
+
+// A long tone built block by block keeps its frequency, amplitude and phase: compared with the
+// closed form exp(j 2 pi f k) evaluated with an exactly reduced phase.
+TEST(Primitives, ToneCarriesPhaseAcrossBlocksWithoutDrift)
+{
+    const double f = 1000.0 / 39062.5; // exact in binary: k f mod 1 is exact in long double
+    const int blocks = 4000, len = 37;  // odd block length: seams land everywhere
+    double phase = 0.0;
+    std::vector<Cplx64f> buf(len);
+    double worst = 0.0;
+    for (int b = 0; b < blocks; ++b) {
+        ASSERT_EQ(StsOk, tone(buf.data(), len, 2.0, f, &phase));
+        ASSERT_GE(phase, 0.0);
+        ASSERT_LT(phase, 2 * M_PI);
+        for (int k = 0; k < len; ++k) {
+            const long long idx = static_cast<long long>(b) * len + k;
+            const long double cyc = std::fmod(static_cast<long double>(idx) * static_cast<long double>(f), 1.0L);
+            const double ph = double(2.0L * static_cast<long double>(M_PI) * cyc);
+            worst = std::max(worst, std::abs(std::complex<double>(buf[k].re, buf[k].im) - std::polar(2.0, ph)));
+        }
+    }
+    EXPECT_LT(worst, 1e-9);
+
+    // Single precision output with a non-zero start phase.
+    double p = 1.0;
+    Cplx32f t[3];
+    ASSERT_EQ(StsOk, tone(t, 3, 0.5f, 0.25, &p));
+    EXPECT_NEAR(0.5 * std::cos(1.0 + M_PI), t[2].re, 1e-6);
+    EXPECT_NEAR(0.5 * std::sin(1.0 + M_PI), t[2].im, 1e-6);
+    EXPECT_NEAR(1.0 + 1.5 * M_PI, p, 1e-12);
+}
+
+TEST(Primitives, AlignedAllocation)
+{
+    for (std::size_t n : {1u, 3u, 1000u}) {
+        auto p = makeAligned<Cplx32f>(n);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(0u, reinterpret_cast<std::uintptr_t>(p.get()) % kAlignment);
+    }
+    EXPECT_EQ(nullptr, dspMalloc(0));
+}
