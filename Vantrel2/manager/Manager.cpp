@@ -1,7 +1,9 @@
 #include "Manager.h"
 
+#include "HidControl.h"
 #include "MixerControl.h"
 #include "RpxManager.h"
+#include "Stend.h"
 
 namespace {
 
@@ -11,6 +13,8 @@ Korvane::RpxTrxState* rpxState() { return RpxManager::instance()->trxState(); }
 
 Manager::Manager()
 {
+    m_hid = new HidControl;
+    m_stand = new Stend(m_hid);
     resetTables(1);
     // Until setTranceivers sizes it, the VOX-threshold table has a single entry.
     m_voxThreshold.assign(1, -40);
@@ -50,7 +54,11 @@ Manager::Manager()
     connect(state, &Korvane::RpxTrxState::trxChanged, this, &DeviceManagerAbstract::moxChanged);
 }
 
-Manager::~Manager() = default;
+Manager::~Manager()
+{
+    delete m_stand;
+    delete m_hid; // stops the reader and closes an open stand
+}
 
 // Helpers
 
@@ -123,14 +131,17 @@ void Manager::rebuildExtCtrlTables()
 void Manager::setRemoteDevice(bool state) { emit remoteDeviceChanged(state); }
 void Manager::onRemoteDeviceChanged(bool state) { emit remoteDeviceChanged(state); }
 
-// The test stand arrives with its own subsystem; until then there is none to list or open.
-QStringList Manager::hidDeviceList() { return {}; }
+QStringList Manager::hidDeviceList() { return m_hid->enumerate(); }
+
 bool Manager::openHidDevice(bool open, int index)
 {
-    Q_UNUSED(index)
-    return !open;
+    if (open)
+        return m_hid->openDevice(index); // an index outside the list is refused
+    m_hid->closeDevice();
+    return true;
 }
-StendAbstract* Manager::stand() { return nullptr; }
+
+StendAbstract* Manager::stand() { return m_stand; }
 
 void Manager::setMixerMode(int index)
 {
@@ -723,7 +734,7 @@ double Manager::sensorSMeter(uint tranceiver, uint channel)
     const Transceiver* t = at(tranceiver);
     return t && channel < 2 ? t->sMeter[channel] : 0.0;
 }
-void Manager::setPowerMeter(uint, uint, double) { }
+void Manager::setPowerMeter(uint, uint, double value) { m_stand->setPwr(value); }
 void Manager::setSwrMeter(uint, uint, double) { }
 void Manager::setMicMeter(uint, uint, double) { }
 

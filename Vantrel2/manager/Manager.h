@@ -7,7 +7,9 @@
 #include <array>
 #include <vector>
 
+class HidControl;
 class MixerControl;
+class Stend;
 
 // The program's device manager: the radio's description and every transceiver's settings. VFO,
 // transmit and preamplifier state live in the RPX state mirror and are read and written there.
@@ -377,4 +379,7 @@ private:
     std::array<double, rootOfEntries> m_rootOF{};
     QVector<double> m_spectrumFreq;
     QVector<double> m_spectrumAmplitude;
+
+    HidControl* m_hid = nullptr; // owned; reads the test stand on its own thread
+    Stend* m_stand = nullptr;    // owned
 };

@@ -295,7 +295,7 @@ TEST(Manager, MetersStandAndSpectrumMaximum)
     m.setSMeter(0, 1, -73.0);
     EXPECT_EQ(m.sensorSMeter(0, 1), -73.0);
 
-    EXPECT_EQ(m.stand(), nullptr);
+    EXPECT_NE(m.stand(), nullptr);
     EXPECT_TRUE(m.hidDeviceList().isEmpty());
     EXPECT_TRUE(m.openHidDevice(false, 0));
     EXPECT_FALSE(m.openHidDevice(true, 0));

@@ -1,0 +1,194 @@
+#include "SensorsControl.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTimerEvent>
+#include <QWidget>
+
+namespace {
+
+constexpr int tickMs = 16;
+
+QString oneDecimal(float value) { return QStringLiteral("%1").arg(double(value), 0, 'f', 1); }
+
+QLabel* makeLabel(QWidget* parent, const char* name)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setVisible(false);
+    return label;
+}
+
+} // namespace
+
+template <std::size_t N> float SensorsControl::MovingMean<N>::push(float v)
+{
+    values[next] = v;
+    next = (next + 1) % N;
+    if (count < N)
+        ++count;
+    float sum = 0.0f;
+    for (std::size_t k = 0; k < count; ++k)
+        sum += values[k];
+    return sum / float(count);
+}
+
+SensorsControl* SensorsControl::instance()
+{
+    static SensorsControl object;
+    return &object;
+}
+
+SensorsControl::SensorsControl()
+{
+    m_readout = new QWidget;
+    auto* layout = new QHBoxLayout(m_readout);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(3);
+    m_labelU = makeLabel(m_readout, "LabelUpit");
+    m_labelU->setMinimumWidth(60);
+    m_labelI = makeLabel(m_readout, "LabelIpit");
+    m_labelI->setMinimumWidth(50);
+    m_labelThermometerIcon = makeLabel(m_readout, "LabelTermometrIcon");
+    m_labelThermometerIcon->setScaledContents(true);
+    m_labelThermometer = makeLabel(m_readout, "LabelTermometr");
+    layout->addWidget(m_labelU);
+    layout->addSpacing(10);
+    layout->addWidget(m_labelI);
+    layout->addSpacing(10);
+    layout->addWidget(m_labelThermometerIcon);
+    layout->addWidget(m_labelThermometer);
+
+    m_timer.start(tickMs, this);
+    connect(this, &SensorsAbstract::uChanged, this, &SensorsControl::showUpit);
+    connect(this, &SensorsAbstract::iChanged, this, &SensorsControl::showIpit);
+    connect(this, &SensorsAbstract::temperatureChanged, this, &SensorsControl::showTemperature);
+}
+
+SensorsControl::~SensorsControl()
+{
+    // The program's object outlives the application object; widgets cannot be destroyed then.
+    if (QCoreApplication::instance())
+        delete m_readout.data();
+}
+
+void SensorsControl::setRxAdc(uint receiver, float re, float im)
+{
+    m_readings.setRxAdc(receiver, re, im);
+}
+void SensorsControl::rxAdc(uint receiver, float& re, float& im) const
+{
+    m_readings.rxAdc(receiver, re, im);
+}
+void SensorsControl::setRxDbm(uint receiver, uint channel, float value)
+{
+    m_readings.setRxDbm(receiver, channel, value);
+}
+float SensorsControl::rxDbm(uint receiver, uint channel) const
+{
+    return m_readings.rxDbm(receiver, channel);
+}
+void SensorsControl::setPowerRms(float value) { m_readings.setPowerRms(value); }
+float SensorsControl::powerRms() const { return m_readings.powerRms(); }
+void SensorsControl::setPowerPeak(float value) { m_readings.setPowerPeak(value); }
+float SensorsControl::powerPeak() const { return m_readings.powerPeak(); }
+void SensorsControl::setSwr(float value) { m_readings.setSwr(value); }
+float SensorsControl::swr() const { return m_readings.swr(); }
+void SensorsControl::setU(float value) { m_readings.setU(value); }
+float SensorsControl::u() const { return m_readings.u(); }
+void SensorsControl::setI(float value) { m_readings.setI(value); }
+float SensorsControl::i() const { return m_readings.i(); }
+void SensorsControl::setTemperature(float value) { m_readings.setTemperature(value); }
+float SensorsControl::temperature() const { return m_readings.temperature(); }
+void SensorsControl::setWfmStereo(uint receiver, bool state)
+{
+    m_readings.setWfmStereo(receiver, state);
+}
+bool SensorsControl::wfmStereo(uint receiver) const { return m_readings.wfmStereo(receiver); }
+bool SensorsControl::enableU() const { return m_readings.shown(SensorReadings::Readout::U); }
+bool SensorsControl::enableI() const { return m_readings.shown(SensorReadings::Readout::I); }
+bool SensorsControl::enableTemperature() const
+{
+    return m_readings.shown(SensorReadings::Readout::Temperature);
+}
+void SensorsControl::setSwrCoeff(float value) { m_readings.setSwrOffset(value); }
+
+void SensorsControl::setEnableU(bool state)
+{
+    m_readings.setShown(SensorReadings::Readout::U, state);
+    m_labelU->setVisible(state);
+}
+
+void SensorsControl::setEnableI(bool state)
+{
+    m_readings.setShown(SensorReadings::Readout::I, state);
+    m_labelI->setVisible(state);
+}
+
+void SensorsControl::setEnableTemperature(bool state)
+{
+    m_readings.setShown(SensorReadings::Readout::Temperature, state);
+    m_labelThermometer->setVisible(state);
+    m_labelThermometerIcon->setVisible(state);
+    emit temperatureChanged(m_readings.temperatureSent());
+}
+
+void SensorsControl::stopTimer() { m_timer.stop(); }
+
+void SensorsControl::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == m_timer.timerId())
+        tick();
+    else
+        SensorsAbstract::timerEvent(event);
+}
+
+void SensorsControl::tick()
+{
+    SensorReadings::Update& up = m_update;
+    m_readings.collect(up);
+
+    // Emitted outside the lock: receivers may call back into the object.
+    if (up.rms)
+        emit powerRmsChanged(up.rmsValue);
+    if (up.peak)
+        emit powerPeakChanged(up.peakValue);
+    if (up.swr)
+        emit powerSwrChanged(up.swrValue);
+    if (up.uShown)
+        emit uChanged(m_uWindow.push(up.uValue));
+    if (up.iShown)
+        emit iChanged(m_iWindow.push(up.iValue));
+    if (up.temperature)
+        emit temperatureChanged(up.temperatureValue);
+    for (uint r = 0; r < SensorReadings::receivers; ++r) {
+        if (up.adc[r])
+            emit rxAdcChanged(r, up.adcRe[r], up.adcIm[r]);
+        if (up.stereo[r])
+            emit wfmStereoChanged(r, up.stereoValue[r]);
+        for (uint c = 0; c < SensorReadings::channels; ++c) {
+            if (up.dbm[r][c])
+                emit rxDbmChanged(r, c, up.dbmValue[r][c]);
+        }
+    }
+}
+
+void SensorsControl::showUpit(float value)
+{
+    m_labelU->setText(QLatin1String(" U:") + oneDecimal(value) + QLatin1Char('V'));
+}
+
+void SensorsControl::showIpit(float value)
+{
+    m_labelI->setText(QLatin1String(" I:") + oneDecimal(value) + QLatin1Char('A'));
+}
+
+void SensorsControl::showTemperature(float value)
+{
+    if (value > -100.0f)
+        m_labelThermometer->setText(
+            oneDecimal(value) + QLatin1String(" <span style=\" vertical-align:super;\">o</span>C"));
+    else
+        m_labelThermometer->setText(QStringLiteral("ERROR"));
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "SensorReadings.h"
+#include "SensorsAbstract.h"
+
+#include <QBasicTimer>
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+
+class QLabel;
+
+// The program's sensor hub: device threads write the newest readings, a 16 ms timer on the GUI
+// thread announces what changed, at most once per tick. Also owns the status-bar read-out of
+// supply voltage, supply current and temperature.
+class SensorsControl : public SensorsAbstract
+{
+    Q_OBJECT
+
+public:
+    // The program's object, created on the first call (GUI thread).
+    static SensorsControl* instance();
+
+    SensorsControl();
+    ~SensorsControl() override;
+
+    void rxAdc(uint receiver, float& re, float& im) const override;
+    float rxDbm(uint receiver, uint channel) const override;
+    float powerRms() const override;
+    float powerPeak() const override;
+    float swr() const override;
+    float u() const override;
+    float i() const override;
+    float temperature() const override;
+    bool wfmStereo(uint receiver) const override;
+    bool enableU() const override;
+    bool enableI() const override;
+    bool enableTemperature() const override;
+
+    // One timer tick: change tests, then the signals of what changed.
+    void tick();
+    void stopTimer();
+    // The read-out container; the main window places it.
+    QWidget* readoutWidget() const { return m_readout; }
+
+public slots:
+    void setRxAdc(uint receiver, float re, float im) override;
+    void setRxDbm(uint receiver, uint channel, float value) override;
+    void setPowerRms(float value) override;
+    void setPowerPeak(float value) override;
+    void setSwr(float value) override;
+    void setU(float value) override;
+    void setI(float value) override;
+    void setTemperature(float value) override;
+    void setWfmStereo(uint receiver, bool state) override;
+    void setEnableU(bool state) override;
+    void setEnableI(bool state) override;
+    void setEnableTemperature(bool state) override;
+    void setSwrCoeff(float value) override;
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    // Mean of the last N values, without allocation.
+    template <std::size_t N>
+    struct MovingMean
+    {
+        std::array<float, N> values{};
+        std::size_t count = 0;
+        std::size_t next = 0;
+        float push(float v);
+    };
+
+    void showUpit(float value);
+    void showIpit(float value);
+    void showTemperature(float value);
+
+    SensorReadings m_readings;
+    SensorReadings::Update m_update;
+    MovingMean<8> m_uWindow;
+    MovingMean<14> m_iWindow;
+    QBasicTimer m_timer;
+    QPointer<QWidget> m_readout;
+    QLabel* m_labelU = nullptr;
+    QLabel* m_labelI = nullptr;
+    QLabel* m_labelThermometerIcon = nullptr;
+    QLabel* m_labelThermometer = nullptr;
+};

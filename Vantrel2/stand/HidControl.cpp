@@ -1,0 +1,129 @@
+#include "HidControl.h"
+
+#include <QDebug>
+#include <QMetaObject>
+
+HidControl::HidControl() = default;
+
+HidControl::~HidControl()
+{
+    closeDevice();
+}
+
+QStringList HidControl::enumerate()
+{
+    m_devices = vtr::hidApi().enumerate(vendorId, productId);
+    QStringList names;
+    names.reserve(m_devices.size());
+    for (const vtr::HidDeviceInfo& info : qAsConst(m_devices))
+        names.append(info.product.simplified());
+    return names;
+}
+
+bool HidControl::openDevice(int index)
+{
+    closeDevice();
+    if (index < 0 || index >= m_devices.size())
+        return false;
+    const vtr::HidDeviceInfo& info = m_devices[index];
+    std::unique_ptr<vtr::HidDevice> device =
+        vtr::hidApi().open(info.vendorId, info.productId, info.serialNumber);
+    if (!device)
+        return false;
+    device->setBlocking(true);
+    {
+        std::lock_guard<std::mutex> lock(m_deviceMutex);
+        m_device = std::move(device);
+        m_reader = m_device.get();
+    }
+    ++m_session;
+    m_open.store(true);
+    start(QThread::NormalPriority);
+    return true;
+}
+
+void HidControl::closeDevice()
+{
+    m_open.store(false);
+    wait(); // the reader sees the cleared flag within one read time-out
+    std::lock_guard<std::mutex> lock(m_deviceMutex);
+    m_reader = nullptr;
+    if (m_device) {
+        m_device.reset();
+        ++m_session; // a loss notice still queued for this device is stale now
+    }
+}
+
+int HidControl::plainReadTimeout() const
+{
+    return m_reader && m_reader->isBlocking() ? -1 : 0;
+}
+
+int HidControl::readInto(quint8* data, std::size_t length, int timeoutMs)
+{
+    if (!m_open.load() || !m_reader)
+        return -1;
+    return m_reader->read(data, length, timeoutMs);
+}
+
+int HidControl::readBuf(QVector<quint8>* vector)
+{
+    if (!vector)
+        return -1;
+    return readInto(vector->data(), std::size_t(vector->size()), plainReadTimeout());
+}
+
+int HidControl::readBuf(QByteArray* array)
+{
+    if (!array || !m_open.load())
+        return -1;
+    const int result = readInto(reinterpret_cast<quint8*>(array->data()),
+                                std::size_t(array->size()), plainReadTimeout());
+    if (!array->isEmpty())
+        array->remove(0, 1);
+    return result;
+}
+
+int HidControl::writeBuf(QVector<quint8> vector)
+{
+    if (!m_open.load())
+        return -1;
+    vector.prepend(0x00);
+    std::lock_guard<std::mutex> lock(m_deviceMutex);
+    if (!m_device)
+        return -1;
+    const int result = m_device->write(vector.constData(), std::size_t(vector.size()));
+    return result < 0 ? result : 0;
+}
+
+void HidControl::run()
+{
+    const quint64 session = m_session;
+    QByteArray buffer;
+    while (m_open.load()) {
+        buffer.fill('\0', readSize);
+        const int result =
+            readInto(reinterpret_cast<quint8*>(buffer.data()), readSize, readTimeoutMs);
+        if (result == 0)
+            continue;
+        if (result < 0) {
+            if (!m_open.exchange(false))
+                break; // closing, not a loss
+            qWarning() << Q_FUNC_INFO << __LINE__ << " Test stand lost: HID read failed!";
+            QMetaObject::invokeMethod(this, [this, session] { onLost(session); },
+                                      Qt::QueuedConnection);
+            break;
+        }
+        buffer.remove(0, 1);
+        emit hidData(buffer);
+        msleep(1);
+    }
+}
+
+void HidControl::onLost(quint64 session)
+{
+    if (session != m_session)
+        return;
+    closeDevice();
+    emit deviceLost();
+}

@@ -1,0 +1,3 @@
+#include "SysInfo.h"
+
+SysInfo::~SysInfo() = default;

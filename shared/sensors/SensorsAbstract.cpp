@@ -1,0 +1,3 @@
+#include "SensorsAbstract.h"
+
+SensorsAbstract::~SensorsAbstract() = default;
