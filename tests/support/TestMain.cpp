@@ -37,8 +37,9 @@ int main(int argc, char** argv)
     return rc;
 }
 
-// Under LeakSanitizer: the offscreen platform plug-in keeps its screen objects until exit.
+// Under LeakSanitizer: the offscreen platform plug-in keeps its screen objects, and FFTW its
+// plans and planner data, until exit.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libqoffscreen.so\nleak:libQt5Gui.so\n";
+    return "leak:libqoffscreen.so\nleak:libQt5Gui.so\nleak:libfftw3\n";
 }

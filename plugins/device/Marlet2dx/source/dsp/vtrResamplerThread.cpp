@@ -72,11 +72,14 @@ void vtrResamplerThread::setThreshold(int threshold)
 
 void vtrResamplerThread::reset()
 {
-    // The thread holds this mutex while it processes, so a reset never lands inside a chunk.
+    // The thread holds this mutex while it processes, so a reset never lands inside a chunk. It
+    // leaves its drain loop when it sees a reset waiting, so a steady producer cannot starve us.
+    m_resetsWaiting.fetch_add(1);
     std::lock_guard<std::mutex> guard(m_mutex);
     m_input.clear();
     m_output->clear();
     m_resampler.clearHistory();
+    m_resetsWaiting.fetch_sub(1);
 }
 
 void vtrResamplerThread::wake()
@@ -115,6 +118,8 @@ void vtrResamplerThread::run()
     while (m_keepRunning.load()) {
         m_wake.wait(lock);
         for (int ready = m_input.readable(); ready >= kMinChunk; ready = m_input.readable()) {
+            if (m_resetsWaiting.load() > 0)
+                break;
             const int count = std::min(ready, kChunk);
             if (!m_input.read(inBuffer.get(), count))
                 break;
