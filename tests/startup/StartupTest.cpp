@@ -124,7 +124,14 @@ TEST(Startup, LogfileFlagSendsQtMessagesToTheLog)
 // the file sink fails to open and the start ends with code 1.
 TEST(Startup, LogFileThatCannotBeOpenedEndsWithCodeOne)
 {
-    QDir().mkpath(logPath());
+    // Earlier starts in this process may have left a log file where the folder goes, and later
+    // ones need the file back.
+    struct LogFolder
+    {
+        LogFolder() { QFile::remove(logPath()); }
+        ~LogFolder() { QDir(logPath()).removeRecursively(); }
+    } folder;
+    ASSERT_TRUE(QDir().mkpath(logPath()));
     writeFile(logPath() + QLatin1String("/keep"), "x");
     StartupProcess run;
     run.startLauncher({});
