@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QPluginLoader>
+#include <QSet>
 
 #include <algorithm>
 #include <stdexcept>
@@ -15,14 +16,20 @@ namespace {
 const QString kLibraryFilter = QStringLiteral("*.so");
 
 // The candidate files of 'folder' and its sub-folders, depth first, a folder's own files first.
-void collectFiles(const QString& folder, QStringList& files)
+// A folder reached a second time through a link (one pointing back up the tree, say) is skipped:
+// walking it again would never end.
+void collectFiles(const QString& folder, QStringList& files, QSet<QString>& visited)
 {
     const QDir dir(folder);
+    const QString canonical = dir.canonicalPath();
+    if (visited.contains(canonical))
+        return;
+    visited.insert(canonical);
     const QString prefix = folder + QLatin1Char('/');
     for (const QString& name : dir.entryList({kLibraryFilter}, QDir::NoFilter, QDir::NoSort))
         files << prefix + name;
     for (const QString& sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort))
-        collectFiles(prefix + sub, files);
+        collectFiles(prefix + sub, files, visited);
 }
 
 } // namespace
@@ -44,7 +51,8 @@ void PluginLoader::load(QString path)
         throw std::invalid_argument("path for load plugins is empty");
 
     QStringList files;
-    collectFiles(path, files);
+    QSet<QString> visited;
+    collectFiles(path, files, visited);
 
     for (const QString& file : files) {
         QPluginLoader loader(file);

@@ -19,8 +19,9 @@ public:
     PluginLoader& operator=(const PluginLoader&) = delete;
 
     // Tries every plug-in library in 'path' and below it, the files of a folder before its
-    // sub-folders, and appends every extension plug-in found. Every Qt plug-in met is
-    // instantiated, whatever its kind, and stays loaded.
+    // sub-folders (a folder reached again through a link is skipped), and appends every
+    // extension plug-in found. Every Qt plug-in met is instantiated, whatever its kind, and
+    // stays loaded.
     // Throws std::invalid_argument when 'path' is empty and std::length_error when the list is
     // still empty afterwards.
     void load(QString path);

@@ -108,6 +108,22 @@ TEST(PluginLoader, RaisesWhenNothingAnswersAfterTryingEveryLibrary)
     EXPECT_TRUE(loader.plugins().empty());
 }
 
+// A link back up the tree must not make the search walk the same folders again and again.
+TEST(PluginLoader, FolderReachedAgainThroughALinkIsSearchedOnce)
+{
+    const QString root = vtr::test::freshDir("plugins-loop");
+    place(CORE_EXTENSION_TOP, root + "/top.so");
+    place(CORE_EXTENSION_NESTED, root + "/a/nested.so");
+    placeOthers(root);
+    ASSERT_TRUE(QFile::link(root, root + "/a/up"));
+
+    PluginLoader loader;
+    MessageCapture debug(QtDebugMsg);
+    loader.load(root);
+    EXPECT_EQ(names(loader.plugins()), QStringList({"top", "nested"}));
+    EXPECT_EQ(debug.count("PluginLoader::load"), 3) << debug.messages().join('\n').toStdString();
+}
+
 TEST(PluginLoader, RefusesAnEmptyPathBeforeLookingAnywhere)
 {
     PluginLoader loader;
