@@ -4,13 +4,31 @@
 
 #include <QtGlobal>
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace Korvane {
 
 namespace {
 
-qint64 truncated(double value) { return qint64(value); }
+// DDS and IF frequencies must be numbers below 2^53 Hz in magnitude, where a double still
+// counts every hertz; the sums and differences of the VFO rule then cannot overflow.
+constexpr double hertzLimit = 9007199254740992.0; // 2^53
+
+// Hertz toward zero; beyond the 64-bit range the nearest end, not-a-number 0 (a plain cast
+// of such a value is undefined).
+qint64 truncated(double value)
+{
+    constexpr double limit = 9223372036854775808.0; // 2^63
+    if (std::isnan(value))
+        return 0;
+    if (value >= limit)
+        return std::numeric_limits<qint64>::max();
+    if (value < -limit)
+        return std::numeric_limits<qint64>::min();
+    return qint64(value);
+}
 
 } // namespace
 
@@ -105,7 +123,7 @@ int RpxTrxState::preamp() const { return stored(QStringLiteral("preamp")).toInt(
 
 void RpxTrxState::setDdsFreq(uint trx, double freq)
 {
-    if (trx >= trxCount() || freq < 0)
+    if (trx >= trxCount() || !(freq >= 0 && freq < hertzLimit))
         return;
     const QString k = key("dds", trx);
     if (truncated(stored(k).toDouble(0)) == truncated(freq))
@@ -121,7 +139,7 @@ double RpxTrxState::ddsFreq(uint trx) const
 
 void RpxTrxState::setIfFreq(uint trx, uint channel, double freq)
 {
-    if (trx >= trxCount() || channel >= channelCount())
+    if (trx >= trxCount() || channel >= channelCount() || !(std::abs(freq) < hertzLimit))
         return;
     const QString k = key("if", trx, channel);
     if (truncated(stored(k).toDouble(0)) == truncated(freq))

@@ -3,6 +3,8 @@
 #include <QDebug>
 #include <QMetaObject>
 
+#include <array>
+
 HidControl::HidControl() = default;
 
 HidControl::~HidControl()
@@ -99,11 +101,10 @@ int HidControl::writeBuf(QVector<quint8> vector)
 void HidControl::run()
 {
     const quint64 session = m_session;
-    QByteArray buffer;
+    std::array<quint8, readSize> buffer{};
     while (m_open.load()) {
-        buffer.fill('\0', readSize);
-        const int result =
-            readInto(reinterpret_cast<quint8*>(buffer.data()), readSize, readTimeoutMs);
+        buffer.fill(0);
+        const int result = readInto(buffer.data(), buffer.size(), readTimeoutMs);
         if (result == 0)
             continue;
         if (result < 0) {
@@ -114,8 +115,9 @@ void HidControl::run()
                                       Qt::QueuedConnection);
             break;
         }
-        buffer.remove(0, 1);
-        emit hidData(buffer);
+        // Each report gets an array of its own: the queued copy never shares memory with the
+        // next read.
+        emit hidData(QByteArray(reinterpret_cast<const char*>(buffer.data()) + 1, readSize - 1));
         msleep(1);
     }
 }

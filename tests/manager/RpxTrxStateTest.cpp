@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using Korvane::RpxTrxState;
 
 namespace {
@@ -160,4 +162,35 @@ TEST_F(RpxState, CountsPreampAndLimits)
     state.setSampleRate(48000.0);
     state.setSampleRate(96000.0);
     EXPECT_EQ(rate.count(), 1);
+}
+
+// Frequencies from panels and RPX clients are not trusted to be numbers or to fit 64 bits.
+TEST_F(RpxState, FrequenciesThatAreNotNumbersOrTooLargeAreIgnored)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    QSignalSpy dds(&state, &RpxTrxState::ddsFreqChanged);
+    QSignalSpy ifs(&state, &RpxTrxState::ifFreqChanged);
+    for (double bad : {nan, inf, 1e30, 9007199254740992.0}) {
+        state.setDdsFreq(0, bad);
+        state.setIfFreq(0, 0, bad);
+        state.setIfFreq(0, 1, -bad);
+    }
+    EXPECT_EQ(dds.count(), 0);
+    EXPECT_EQ(ifs.count(), 0);
+    EXPECT_EQ(state.ddsFreq(0), 1800000.0);
+    EXPECT_EQ(state.ifFreq(0, 0), 0.0);
+    EXPECT_EQ(state.ifFreq(0, 1), 0.0);
+
+    state.setDdsFreq(0, 9007199254740991.0); // the largest accepted
+    state.setIfFreq(0, 1, -9007199254740991.0);
+    EXPECT_EQ(dds.count(), 1);
+    EXPECT_EQ(ifs.count(), 1);
+
+    // A sample rate that is not a number gives a zero-width window, not an undefined one.
+    state.setDdsFreq(0, 7000000.0);
+    state.setSampleRate(nan);
+    state.setVfo(0, 0, 7000100);
+    EXPECT_EQ(state.ddsFreq(0), 7000100.0);
+    EXPECT_EQ(state.vfo(0, 0), 7000100.0);
 }
