@@ -58,7 +58,7 @@ protected:
 private:
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_keepRunning{false};
-    std::atomic<int> m_resetsWaiting{0}; // resets waiting for the thread to leave its drain loop
+    std::atomic<int> m_lockWaiters{0}; // resets and stops waiting for the thread's mutex
     std::atomic<int> m_threshold{200};
     CircularBuffer<Sample> m_input{kRingSize};
     std::shared_ptr<CircularBuffer<Sample>> m_output;
