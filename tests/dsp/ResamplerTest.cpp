@@ -389,3 +389,21 @@ TEST(ResamplerThread, StopsWhileAProducerOutrunsIt)
     EXPECT_FALSE(t.running());
     EXPECT_TRUE(t.isFinished());
 }
+
+// A stopped resampler may be set up on one thread while another (the audio server's enable switch)
+// resets it: the reset must never clear a history that init is replacing.
+TEST(ResamplerThread, InitAndResetFromTwoThreads)
+{
+    vtrResamplerThread t;
+    std::atomic<bool> stop{false};
+    std::thread resetter([&] {
+        while (!stop.load())
+            t.reset();
+    });
+    for (int i = 0; i < 200; ++i)
+        ASSERT_TRUE(i % 2 ? t.init(48000, 39062.5) : t.init(39062.5, 48000));
+    stop.store(true);
+    resetter.join();
+    EXPECT_EQ(625, t.resampler().interpolation()); // the last init: 48000 -> 39062.5
+    EXPECT_EQ(768, t.resampler().decimation());
+}

@@ -58,6 +58,8 @@ bool vtrResamplerThread::init(double inputRate, double outputRate)
                               << "Ratio" << L << "/" << M << "needs a filter longer than" << Resampler::kMaxTaps;
         return false;
     }
+    // The thread is stopped, but a reset from another thread may be clearing the history.
+    std::lock_guard<std::mutex> guard(m_mutex);
     m_resampler.release();
     m_resampler.inputRate = float(inputRate);
     m_resampler.outputRate = float(outputRate);
