@@ -80,12 +80,6 @@ VTR_INLINE void binaryInPlace(const T* __restrict src, T* __restrict srcDst, int
         srcDst[i] = op(srcDst[i], src[i]);
 }
 template <typename T, typename Op>
-VTR_INLINE void withConst(const T* __restrict src, T value, T* __restrict dst, int n, Op op)
-{
-    for (int i = 0; i < n; ++i)
-        dst[i] = op(src[i], value);
-}
-template <typename T, typename Op>
 VTR_INLINE void withConstInPlace(T value, T* __restrict srcDst, int n, Op op)
 {
     for (int i = 0; i < n; ++i)

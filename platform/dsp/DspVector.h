@@ -9,7 +9,6 @@
 namespace vtr::dsp {
 
 #define VTR_DSP_FOR_ALL(DECL) DECL(float) DECL(double) DECL(Cplx32f) DECL(Cplx64f)
-#define VTR_DSP_FOR_ARITH(DECL) DECL(float) DECL(double) DECL(Cplx32f) DECL(Cplx64f)
 #define VTR_DSP_FOR_REAL(DECL) DECL(float) DECL(double)
 
 // Copy, move (overlapping ranges allowed), zero, set.
@@ -34,10 +33,17 @@ VTR_DSP_FOR_ALL(VTR_DSP_DECL)
     Status mul(const T* src, T* srcDst, int n);             \
     Status mulC(const T* src, T value, T* dst, int n);      \
     Status mulC(T value, T* srcDst, int n);
-VTR_DSP_FOR_ARITH(VTR_DSP_DECL)
+VTR_DSP_FOR_ALL(VTR_DSP_DECL)
 #undef VTR_DSP_DECL
 
-// Complex x real: each complex element scaled by the matching real element or a real constant.
+// Complex x real: each complex element scaled by the matching real element or a real constant;
+// magnitude, power, split and join.
+//
+// tone(): dst[k] = magnitude * exp(j(*phase + 2*pi*relFreq*k)), magnitude >= 0, relFreq in
+// [0, 1), *phase in [0, 2*pi) (anything else: StsBadArgErr). Afterwards *phase = the phase of
+// sample n, reduced to [0, 2*pi), so consecutive blocks continue without a seam. Each block is
+// computed from the phase (no running recurrence across blocks), so long runs keep their
+// amplitude and frequency exactly.
 #define VTR_DSP_DECL(C, R)                                   \
     Status mul(const C* src, const R* re, C* dst, int n);    \
     Status mul(const R* re, C* srcDst, int n);               \
@@ -70,13 +76,7 @@ Status convert(const double* src, float* dst, int n);
 Status convert(const Cplx32f* src, Cplx64f* dst, int n);
 Status convert(const Cplx64f* src, Cplx32f* dst, int n);
 
-// tone(): dst[k] = magnitude * exp(j(*phase + 2*pi*relFreq*k)), relFreq in [0, 1), *phase in
-// [0, 2*pi). Afterwards *phase = the phase of sample n, reduced to [0, 2*pi), so consecutive
-// blocks continue without a seam. Each block is computed from the phase (no running recurrence
-// across blocks), so long runs keep their amplitude and frequency exactly.
-
 #undef VTR_DSP_FOR_ALL
-#undef VTR_DSP_FOR_ARITH
 #undef VTR_DSP_FOR_REAL
 
 } // namespace vtr::dsp

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <complex>
 #include <thread>
@@ -354,4 +355,55 @@ TEST(ResamplerThread, DrainsInChunksDropsWhatDoesNotFitAndResetsWhileRunning)
     t.stopResampling();
     EXPECT_FALSE(t.running());
     EXPECT_TRUE(t.isFinished());
+}
+
+// A producer that outruns the filter keeps the input ring above a chunk for ever; a stop must still
+// get the thread's lock and end it.
+TEST(ResamplerThread, StopsWhileAProducerOutrunsIt)
+{
+    vtrResamplerThread t;
+    ASSERT_TRUE(t.init(39062.5, 48000));
+    t.startResampling();
+    std::atomic<bool> stop{false};
+    std::atomic<bool> filled{false};
+    std::thread producer([&] {
+        std::vector<Sample> block(300, {0.5, 0.5});
+        while (!stop.load()) {
+            t.inputRing().write(block.data(), 300);
+            if (t.inputRing().free() < 300)
+                filled = true;
+            t.wake();
+        }
+    });
+    ASSERT_TRUE(vtr::test::waitFor([&] { return filled.load(); }));
+    std::atomic<bool> stopped{false};
+    std::thread stopper([&] {
+        t.stopResampling();
+        stopped = true;
+    });
+    const bool stoppedInTime = vtr::test::waitFor([&] { return stopped.load(); }, 5000);
+    stop.store(true); // lets a starved stop through, so the test ends either way
+    producer.join();
+    stopper.join();
+    EXPECT_TRUE(stoppedInTime);
+    EXPECT_FALSE(t.running());
+    EXPECT_TRUE(t.isFinished());
+}
+
+// A stopped resampler may be set up on one thread while another (the audio server's enable switch)
+// resets it: the reset must never clear a history that init is replacing.
+TEST(ResamplerThread, InitAndResetFromTwoThreads)
+{
+    vtrResamplerThread t;
+    std::atomic<bool> stop{false};
+    std::thread resetter([&] {
+        while (!stop.load())
+            t.reset();
+    });
+    for (int i = 0; i < 200; ++i)
+        ASSERT_TRUE(i % 2 ? t.init(48000, 39062.5) : t.init(39062.5, 48000));
+    stop.store(true);
+    resetter.join();
+    EXPECT_EQ(625, t.resampler().interpolation()); // the last init: 48000 -> 39062.5
+    EXPECT_EQ(768, t.resampler().decimation());
 }

@@ -8,7 +8,9 @@
 // complex double; the complex forms carry the window in the real part and 0 in the imaginary).
 class Window {
 public:
-    enum WINDOW {
+    // Fixed underlying type: a type read from settings may be any int (outside 1..14 it means
+    // rectangular), and converting such a value to an enum without one is undefined.
+    enum WINDOW : int {
         RECTANGULAR = 0,
         SINE = 1,
         SINC = 2,

@@ -58,6 +58,8 @@ bool vtrResamplerThread::init(double inputRate, double outputRate)
                               << "Ratio" << L << "/" << M << "needs a filter longer than" << Resampler::kMaxTaps;
         return false;
     }
+    // The thread is stopped, but a reset from another thread may be clearing the history.
+    std::lock_guard<std::mutex> guard(m_mutex);
     m_resampler.release();
     m_resampler.inputRate = float(inputRate);
     m_resampler.outputRate = float(outputRate);
@@ -72,14 +74,13 @@ void vtrResamplerThread::setThreshold(int threshold)
 
 void vtrResamplerThread::reset()
 {
-    // The thread holds this mutex while it processes, so a reset never lands inside a chunk. It
-    // leaves its drain loop when it sees a reset waiting, so a steady producer cannot starve us.
-    m_resetsWaiting.fetch_add(1);
+    // The thread holds this mutex while it processes, so a reset never lands inside a chunk.
+    m_lockWaiters.fetch_add(1);
     std::lock_guard<std::mutex> guard(m_mutex);
     m_input.clear();
     m_output->clear();
     m_resampler.clearHistory();
-    m_resetsWaiting.fetch_sub(1);
+    m_lockWaiters.fetch_sub(1);
 }
 
 void vtrResamplerThread::wake()
@@ -97,11 +98,13 @@ void vtrResamplerThread::startResampling()
 
 void vtrResamplerThread::stopResampling()
 {
+    m_lockWaiters.fetch_add(1);
     {
         std::lock_guard<std::mutex> guard(m_mutex);
         m_keepRunning.store(false);
         m_wake.notify_all();
     }
+    m_lockWaiters.fetch_sub(1);
     wait();
     m_running.store(false);
 }
@@ -118,7 +121,9 @@ void vtrResamplerThread::run()
     while (m_keepRunning.load()) {
         m_wake.wait(lock);
         for (int ready = m_input.readable(); ready >= kMinChunk; ready = m_input.readable()) {
-            if (m_resetsWaiting.load() > 0)
+            // A producer that outruns the filter keeps the ring above a chunk: leave the drain
+            // loop for a reset or a stop waiting for the mutex, and end it once stopped.
+            if (m_lockWaiters.load() > 0 || !m_keepRunning.load())
                 break;
             const int count = std::min(ready, kChunk);
             if (!m_input.read(inBuffer.get(), count))

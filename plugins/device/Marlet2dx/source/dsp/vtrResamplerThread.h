@@ -28,7 +28,8 @@ public:
 
     // Sets the rates and rebuilds the filter. Refused (false, logged) while running, for rates
     // below 0.1 Hz, for a ratio whose output of one chunk would not fit a work buffer, and for a
-    // reduced ratio whose filter would exceed Resampler::kMaxTaps.
+    // reduced ratio whose filter would exceed Resampler::kMaxTaps. A reset from another thread
+    // may run at the same time.
     bool init(double inputRate, double outputRate);
     // Empties both rings and zeroes the filter history; safe while the thread runs.
     void reset();
@@ -58,7 +59,7 @@ protected:
 private:
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_keepRunning{false};
-    std::atomic<int> m_resetsWaiting{0}; // resets waiting for the thread to leave its drain loop
+    std::atomic<int> m_lockWaiters{0}; // resets and stops waiting for the thread's mutex
     std::atomic<int> m_threshold{200};
     CircularBuffer<Sample> m_input{kRingSize};
     std::shared_ptr<CircularBuffer<Sample>> m_output;
