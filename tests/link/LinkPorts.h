@@ -29,6 +29,7 @@ enum Port : quint16 {
     kPortDiscoverOne = 27430,
     kPortDiscoverTwo = 27432,
     kPortDiscoverMalformed = 27434,
+    kPortDiscoverNested = 27436,
     kPortTool = 27440,
 };
 

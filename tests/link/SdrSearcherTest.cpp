@@ -4,6 +4,8 @@
 #include "SdrSearcher.h"
 #include "SimRadio.h"
 
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -108,6 +110,33 @@ TEST(SdrSearcherTest, MalformedAnswersAreIgnored)
     EXPECT_EQ(found[0].serial, QStringLiteral("77"));
     EXPECT_EQ(found[0].address, QHostAddress(QStringLiteral("10.1.2.3")));
     EXPECT_EQ(found[0].port, 50001);
+}
+
+// A search started while another runs (a second click on "Discover" during the first search's
+// wait) finds nothing and leaves the running search and its socket alone.
+TEST(SdrSearcherTest, SearchStartedDuringASearchLeavesTheFirstIntact)
+{
+    SimRadio radio;
+    ASSERT_TRUE(radio.start(kRadioA, kPortDiscoverNested));
+    radio.setIdentity(serial(321, 0));
+
+    SdrSearcher searcher;
+    searcher.setTargets({kRadioA});
+    QList<TransceiverMarlet2> inner{TransceiverMarlet2{}};
+    bool innerRan = false;
+    QTimer::singleShot(50, [&] {
+        inner = searcher.search(kPortDiscoverNested);
+        innerRan = true;
+    });
+    const auto outer = searcher.search(kPortDiscoverNested);
+    ASSERT_TRUE(innerRan);
+    EXPECT_TRUE(inner.isEmpty());
+    ASSERT_EQ(outer.size(), 1);
+    EXPECT_EQ(outer[0].serial, QStringLiteral("321"));
+    EXPECT_EQ(radio.discoveryRequests().size(), 1);
+
+    // Afterwards searching works as before.
+    EXPECT_EQ(searcher.search(kPortDiscoverNested).size(), 1);
 }
 
 TEST(SdrSearcherTest, SerialText)

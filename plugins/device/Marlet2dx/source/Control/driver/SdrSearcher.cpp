@@ -7,6 +7,8 @@
 #include <QUdpSocket>
 #include <QtEndian>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kRequestSize = 24;
@@ -58,6 +60,10 @@ QString SdrSearcher::serialText(quint32 low, quint16 high)
 QList<TransceiverMarlet2> SdrSearcher::search(quint16 port)
 {
     QList<TransceiverMarlet2> found;
+    // A search started from the events run during another one's wait finds nothing; it must not
+    // take over or close the running search's socket.
+    if (m_socket->state() != QAbstractSocket::UnconnectedState)
+        return found;
     for (int i = 0; i < kPortTries && port >= i; ++i) {
         const quint16 local = quint16(port - i);
         // IPv4 only (answers must come from IPv4 senders); shared with the command channel.

@@ -147,13 +147,12 @@ void UdpCmd2::run()
     if (bound) {
         socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kReadBufferSize);
         socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        m_socket = &socket;
         // Emitted on this thread (resends) the write is direct; from a caller's thread it is
         // queued to this one, so the socket is only ever used here.
         toSocket = connect(this, &UdpCmd2::sendDataramm, &socket,
                            QOverload<QByteArray, QHostAddress, quint16>::of(&SDR::UdpSocket::send));
-        fromSocket = connect(&socket, &QUdpSocket::readyRead, this, &UdpCmd2::readPending,
-                             Qt::DirectConnection);
+        fromSocket = connect(&socket, &QUdpSocket::readyRead, this,
+                             [this, &socket] { readPending(socket); }, Qt::DirectConnection);
         tick = connect(&timer, &QTimer::timeout, this, &UdpCmd2::checkSend, Qt::DirectConnection);
     }
     m_start.store(0);
@@ -169,7 +168,6 @@ void UdpCmd2::run()
     disconnect(toSocket);
     disconnect(fromSocket);
     disconnect(tick);
-    m_socket = nullptr;
 }
 
 UdpCmd2::Item UdpCmd2::makeItem(const QByteArray& datagram, bool wait, int period, quint32 retries)
@@ -244,12 +242,12 @@ void UdpCmd2::checkSend()
     }
 }
 
-void UdpCmd2::readPending()
+void UdpCmd2::readPending(QUdpSocket& socket)
 {
     bool radioOk = false;
     const quint32 radio = m_address.toIPv4Address(&radioOk);
-    while (m_socket->hasPendingDatagrams()) {
-        const QNetworkDatagram datagram = m_socket->receiveDatagram();
+    while (socket.hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = socket.receiveDatagram();
         if (!datagram.isValid())
             break;
         const QByteArray data = datagram.data();

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <optional>
 
+class QUdpSocket;
+
 // The command channel to the radio: one UDP socket on the channel's own thread, a queue of the
 // commands sent, resends on a 1 ms timer until the radio answers with the same command code, and
 // callers that wait for the answer while their own thread's events keep running.
@@ -83,7 +85,8 @@ private:
     // the reply (nullopt on time-out); for another, an empty array.
     std::optional<QByteArray> post(const Item& item);
     std::optional<QByteArray> waitReply(quint64 id);
-    void readPending();
+    // The read handler, on the channel thread.
+    void readPending(QUdpSocket& socket);
     // Sends a command of this channel's own and waits; the reply or nullopt.
     std::optional<QByteArray> transact(const QByteArray& request, int period, quint32 retries);
 
@@ -95,5 +98,4 @@ private:
     std::atomic<quint64> m_nextId{0};
     std::atomic<int> m_start{0};
     int m_bootDelayMs = 5000;
-    class QUdpSocket* m_socket = nullptr; // channel thread only
 };
