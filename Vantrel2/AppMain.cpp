@@ -151,7 +151,7 @@ int runVantrel2(int argc, char** argv, vtr::PromptService& prompts, const Startu
     try {
         std::shared_ptr<spdlog::logger> logger = setupLogging(logFilePath());
 
-        // Added with its subsystem: processor dispatch of the signal-processing layer.
+        // No processor-dispatch call: the signal-processing layer picks its kernels when it loads.
         WorkerPool::instance();
         QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
         HighResTimer::instance()->startTicks();

@@ -1,9 +1,12 @@
 // Tick-interval distribution of the high-resolution timer (p50, p99, max over VTR_TICK_SECONDS,
-// default 10 s), next to a bare absolute-deadline sleep loop on a plain thread measured in the same
-// run as the baseline. No real-time rights are assumed.
+// default 10 s), next to two baselines measured in the same run: a bare absolute-deadline sleep
+// loop on a plain thread, and Qt's precise 1 ms timer in the event loop of a time-critical thread.
+// No real-time rights are assumed.
 #include "HighResTimer.h"
 
 #include <QCoreApplication>
+#include <QThread>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -97,8 +100,44 @@ void BM_SleepLoopBaseline(benchmark::State& state)
     }
 }
 
+// A precise 1 ms QTimer whose timeouts are recorded directly on its own thread.
+class QtTimerThread : public QThread
+{
+public:
+    explicit QtTimerThread(Recorder& recorder) : m_recorder(recorder) {}
+
+protected:
+    void run() override
+    {
+        QTimer timer;
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.setInterval(1);
+        QObject::connect(&timer, &QTimer::timeout, [this] { m_recorder.record(); });
+        timer.start();
+        exec();
+    }
+
+private:
+    Recorder& m_recorder;
+};
+
+void BM_QtPreciseTimerBaseline(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Recorder recorder(std::size_t(seconds()) * 1100 + 100);
+        QtTimerThread thread(recorder);
+        const auto start = SteadyClock::now();
+        thread.start(QThread::TimeCriticalPriority);
+        std::this_thread::sleep_for(std::chrono::seconds(seconds()));
+        thread.quit();
+        thread.wait();
+        recorder.report(state, std::chrono::duration<double>(SteadyClock::now() - start).count());
+    }
+}
+
 BENCHMARK(BM_HighResTimerTicks)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_SleepLoopBaseline)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_QtPreciseTimerBaseline)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 } // namespace
 
