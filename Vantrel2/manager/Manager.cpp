@@ -118,6 +118,8 @@ void Manager::resetTables(uint count)
     m_rootFreqCorrection = 0.0;
     m_rootPreampCorrection.fill(0.0);
     m_rootOF.fill(2.5);
+    m_spectrumFreq.clear();
+    m_spectrumAmplitude.clear();
 }
 
 void Manager::rebuildExtCtrlTables()

@@ -1,3 +1,4 @@
+#include "InterfaceTable.h"
 #include "Manager.h"
 
 #include <QMenu>
@@ -20,6 +21,30 @@ QStringList methodNames(QMetaMethod::MethodType type)
         if (mo.method(i).methodType() == type)
             names << QString::fromLatin1(mo.method(i).name());
     return names;
+}
+
+QStringList words(const char* text)
+{
+    return QString::fromLatin1(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+// Equal lists, or the first position where they differ.
+::testing::AssertionResult sameList(const QStringList& actual, const QStringList& expected)
+{
+    for (int i = 0; i < qMax(actual.size(), expected.size()); ++i) {
+        const QString a = actual.value(i, QStringLiteral("(none)"));
+        const QString e = expected.value(i, QStringLiteral("(none)"));
+        if (a != e)
+            return ::testing::AssertionFailure() << "at " << i << ": " << a.toStdString()
+                                                 << " instead of " << e.toStdString();
+    }
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace
@@ -48,6 +73,28 @@ TEST(DeviceManagerInterface, MetaObjectLayout)
     EXPECT_EQ(slotNames.at(slotNames.indexOf("setMicSw") + 7), "switchVoiceRec");
     EXPECT_EQ(slotNames.at(345), "setFreqUp");
     EXPECT_EQ(slotNames.last(), "setVfobDownx100");
+}
+
+// Every signal signature and the slot order, against the lists typed from the interface's
+// description; the slots written in the header before setMixerMode form two groups whose inner
+// order is free.
+TEST(DeviceManagerInterface, SignalSignaturesAndSlotOrder)
+{
+    const QMetaObject& mo = DeviceManagerAbstract::staticMetaObject;
+    QStringList signalSignatures;
+    for (int i = mo.methodOffset(); i < mo.methodCount(); ++i)
+        if (mo.method(i).methodType() == QMetaMethod::Signal)
+            signalSignatures << QString::fromLatin1(mo.method(i).methodSignature());
+    EXPECT_TRUE(sameList(signalSignatures, words(kSignals)));
+
+    const QStringList slotNames = methodNames(QMetaMethod::Slot);
+    ASSERT_EQ(slotNames.size(), 357);
+    EXPECT_TRUE(sameList(sorted(slotNames.mid(0, 60)), sorted(words(kLeadingInlineSlots))));
+    EXPECT_EQ(slotNames.at(60), "setServerStatus");
+    EXPECT_TRUE(sameList(sorted(slotNames.mid(61, 17)), sorted(words(kMiddleInlineSlots))));
+    EXPECT_TRUE(sameList(slotNames.mid(78, 3),
+        QStringList{"setMixerMode", "setMixerVfoMode", "setSwitchRx2Enable"}));
+    EXPECT_TRUE(sameList(slotNames.mid(81), words(kVirtualSlotsOnward)));
 }
 
 TEST(DeviceManagerInterface, ConnectsByNameWithQuint32)

@@ -230,6 +230,9 @@ TEST(Manager, SetTranceiversResetsSilently)
     m.setExtCtrlRX(2, 1, true);
     m.setRootOF(0, 1.0);
     m.setSMeter(0, 1, -73.0);
+    QVector<float> x{7.0e6f};
+    QVector<float> y{-3.0f};
+    m.setSpectrumMaxVector(x, y);
     m.setTxAgcEnable(false);
 
     QSignalSpy any(&m, &DeviceManagerAbstract::rfChanged);
@@ -251,6 +254,8 @@ TEST(Manager, SetTranceiversResetsSilently)
     EXPECT_FALSE(m.comp());
     EXPECT_FALSE(m.extCtrlRX(2, 1));
     EXPECT_EQ(m.rootOF(0), 2.5);
+    EXPECT_TRUE(m.getFreqVector().isEmpty());
+    EXPECT_TRUE(m.getAmplitudeVector().isEmpty());
     EXPECT_FALSE(m.txAgcEnable()); // interface values are never reset
 }
 
@@ -357,6 +362,10 @@ TEST(Manager, PreampMirrorEndsWithTheManager)
     delete m;
     rpx()->setPreamp(rpx()->preamp() + 7); // must not reach the deleted manager
     EXPECT_TRUE(guard.isNull());
+
+    // No Manager is left, so nothing may still listen to the RPX state's preamplifier.
+    EXPECT_FALSE(
+        QObject::disconnect(rpx(), &Korvane::RpxTrxState::preampChanged, nullptr, nullptr));
 }
 
 TEST(Manager, VfoAndMoxLiveInTheRpxState)
