@@ -188,6 +188,8 @@ TEST(OptionsSettings, MalformedValuesFallBack)
         {"agc_med_hangTime", 5000.5, "sbDspRxAgcHangTimeMed", 250},
         {"agc_long_hangTime", 750.9, "sbDspRxAgcHangTimeLong", 750},
         {"agc_fast_hangTime", "inf", "sbDspRxAgcHangTimeFast", 100},
+        {"VoxThreshold1", -25.5, "sbVoxThresholdMic1", -25.5},
+        {"VoxThreshold", -30.5, "sbVoxThresholdMicPC", -30.5},
         {"VoxTimeoutToRx", 1000.7, "sbVoxTimeouToRX", 1000},
         {"VoxTimeoutToRx", 9.9, "sbVoxTimeouToRX", 500},
         {"VoxTimeoutToRx", "1e300", "sbVoxTimeouToRX", 500},
