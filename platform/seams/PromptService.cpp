@@ -14,6 +14,15 @@ QMessageBox::StandardButton PromptService::question(QWidget* parent, const QStri
     return message(parent, Kind::Question, title, text, buttons, defaultButton);
 }
 
+QMessageBox::StandardButton PromptService::styledQuestion(QWidget* parent, const QString& title,
+                                                          const QString& text,
+                                                          QMessageBox::StandardButtons buttons,
+                                                          QMessageBox::StandardButton defaultButton,
+                                                          const QString&)
+{
+    return message(parent, Kind::Question, title, text, buttons, defaultButton);
+}
+
 QMessageBox::StandardButton PromptService::information(QWidget* parent, const QString& title,
                                                        const QString& text)
 {
@@ -69,6 +78,23 @@ bool DialogPromptService::getItem(QWidget* parent, const QString& title, const Q
     if (ok && item)
         *item = answer;
     return ok;
+}
+
+QMessageBox::StandardButton
+DialogPromptService::styledQuestion(QWidget* parent, const QString& title, const QString& text,
+                                    QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton defaultButton,
+                                    const QString& styleSheet)
+{
+    auto* box = new QMessageBox(parent);
+    box->setWindowTitle(title);
+    box->setText(text);
+    box->setStandardButtons(buttons);
+    box->setDefaultButton(defaultButton);
+    box->setStyleSheet(styleSheet);
+    const auto answer = QMessageBox::StandardButton(box->exec());
+    box->deleteLater();
+    return answer;
 }
 
 namespace {

@@ -31,6 +31,14 @@ public:
     virtual bool getItem(QWidget* parent, const QString& title, const QString& label,
                          const QStringList& items, int current, bool editable, QString* item) = 0;
 
+    // A question in a box of the caller's own look: no icon, 'styleSheet' applied, 'parent' as
+    // parent. Services other than the real dialogs answer it as a plain question.
+    virtual QMessageBox::StandardButton styledQuestion(QWidget* parent, const QString& title,
+                                                       const QString& text,
+                                                       QMessageBox::StandardButtons buttons,
+                                                       QMessageBox::StandardButton defaultButton,
+                                                       const QString& styleSheet);
+
     QMessageBox::StandardButton question(QWidget* parent, const QString& title, const QString& text,
                                          QMessageBox::StandardButtons buttons
                                          = QMessageBox::Yes | QMessageBox::No,
@@ -52,6 +60,11 @@ public:
                  QLineEdit::EchoMode echo, QString* text) override;
     bool getItem(QWidget* parent, const QString& title, const QString& label,
                  const QStringList& items, int current, bool editable, QString* item) override;
+    QMessageBox::StandardButton styledQuestion(QWidget* parent, const QString& title,
+                                               const QString& text,
+                                               QMessageBox::StandardButtons buttons,
+                                               QMessageBox::StandardButton defaultButton,
+                                               const QString& styleSheet) override;
 };
 
 // The process-wide prompt service (the real dialogs unless one was installed).

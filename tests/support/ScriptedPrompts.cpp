@@ -36,7 +36,7 @@ QMessageBox::StandardButton ScriptedPrompts::message(QWidget*, Kind kind, const 
                                                      QMessageBox::StandardButton)
 {
     std::lock_guard<std::mutex> g(m_lock);
-    m_asked.push_back({kind, title, text});
+    m_asked.push_back({kind, title, text, QString()});
     if (kind != Kind::Question && m_buttons.empty())
         return QMessageBox::Ok; // plain notices need no script
     if (m_buttons.empty()) {
@@ -48,11 +48,23 @@ QMessageBox::StandardButton ScriptedPrompts::message(QWidget*, Kind kind, const 
     return b;
 }
 
+QMessageBox::StandardButton ScriptedPrompts::styledQuestion(QWidget* parent, const QString& title,
+                                                            const QString& text,
+                                                            QMessageBox::StandardButtons buttons,
+                                                            QMessageBox::StandardButton defaultButton,
+                                                            const QString& styleSheet)
+{
+    const auto answer = message(parent, Kind::Question, title, text, buttons, defaultButton);
+    std::lock_guard<std::mutex> g(m_lock);
+    m_asked.back().styleSheet = styleSheet;
+    return answer;
+}
+
 bool ScriptedPrompts::getText(QWidget*, const QString& title, const QString& label,
                               QLineEdit::EchoMode, QString* text)
 {
     std::lock_guard<std::mutex> g(m_lock);
-    m_asked.push_back({Kind::Question, title, label});
+    m_asked.push_back({Kind::Question, title, label, QString()});
     if (m_texts.empty()) {
         ADD_FAILURE() << "unscripted text prompt: " << title.toStdString();
         return false;
@@ -68,7 +80,7 @@ bool ScriptedPrompts::getItem(QWidget*, const QString& title, const QString& lab
                               const QStringList&, int, bool, QString* item)
 {
     std::lock_guard<std::mutex> g(m_lock);
-    m_asked.push_back({Kind::Question, title, label});
+    m_asked.push_back({Kind::Question, title, label, QString()});
     if (m_texts.empty()) {
         ADD_FAILURE() << "unscripted item prompt: " << title.toStdString();
         return false;

@@ -20,6 +20,7 @@ public:
         Kind kind;
         QString title;
         QString text;
+        QString styleSheet; // of a styled question
     };
 
     // Queue answers, consumed in order by message() and getText()/getItem() respectively.
@@ -37,6 +38,11 @@ public:
                  QLineEdit::EchoMode echo, QString* text) override;
     bool getItem(QWidget* parent, const QString& title, const QString& label,
                  const QStringList& items, int current, bool editable, QString* item) override;
+    QMessageBox::StandardButton styledQuestion(QWidget* parent, const QString& title,
+                                               const QString& text,
+                                               QMessageBox::StandardButtons buttons,
+                                               QMessageBox::StandardButton defaultButton,
+                                               const QString& styleSheet) override;
 
 private:
     mutable std::mutex m_lock;

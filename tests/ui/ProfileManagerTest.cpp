@@ -239,9 +239,13 @@ TEST_F(Profiles, ProgrammaticUpdateAndRemoveUseTheOwnBox)
     EXPECT_EQ(owner.calls, QStringList{"update Elsewhere"});
     EXPECT_EQ(scriptedPrompts().asked().back().text, "Do you really want update \"Elsewhere\"?");
     EXPECT_TRUE(scriptedPrompts().asked().back().title.isEmpty());
+    EXPECT_EQ(scriptedPrompts().asked().back().styleSheet,
+              " font-size: 26px; font-family: \"Roboto\";");
 
     scriptedPrompts().answer(QMessageBox::Yes);
     manager->onProfileRemove("Missing");
+    EXPECT_EQ(scriptedPrompts().asked().back().text, "Do you really want remove \"Missing\"?");
+    EXPECT_FALSE(scriptedPrompts().asked().back().styleSheet.isEmpty());
     EXPECT_EQ(owner.calls.size(), 1);
     EXPECT_EQ(changed->count(), 1);
 

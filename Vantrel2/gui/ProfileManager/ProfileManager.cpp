@@ -21,6 +21,7 @@ namespace {
 
 const QString defaultName = QStringLiteral("Default");
 const QString actionName = QStringLiteral("actProfile");
+const QString ownBoxStyle = QStringLiteral(" font-size: 26px; font-family: \"Roboto\";");
 
 // The question, a blank, the name in double quotation marks and a question mark.
 QString quoted(const QString& question, const QString& name)
@@ -259,12 +260,16 @@ void ProfileManager::onProfileAdd(const QString& name)
     emit profileChanged();
 }
 
+QMessageBox::StandardButton ProfileManager::ownQuestion(const QString& text) const
+{
+    return vtr::prompts().styledQuestion(m_parent, QString(), text,
+                                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
+                                         ownBoxStyle);
+}
+
 void ProfileManager::onProfileUpdate(const QString& name)
 {
-    const auto answer = vtr::prompts().message(
-        m_parent, vtr::PromptService::Kind::Question, QString(),
-        quoted(tr("Do you really want update"), name), QMessageBox::Yes | QMessageBox::No,
-        QMessageBox::No);
+    const auto answer = ownQuestion(quoted(tr("Do you really want update"), name));
     if (answer != QMessageBox::Yes)
         return;
     m_profile->updateProfileFile(name);
@@ -273,10 +278,7 @@ void ProfileManager::onProfileUpdate(const QString& name)
 
 void ProfileManager::onProfileRemove(const QString& name)
 {
-    const auto answer = vtr::prompts().message(
-        m_parent, vtr::PromptService::Kind::Question, QString(),
-        quoted(tr("Do you really want remove"), name), QMessageBox::Yes | QMessageBox::No,
-        QMessageBox::No);
+    const auto answer = ownQuestion(quoted(tr("Do you really want remove"), name));
     if (answer != QMessageBox::Yes)
         return;
     const auto entry = findBy(&ProfileEntry::select, name);

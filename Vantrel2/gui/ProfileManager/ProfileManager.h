@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMessageBox>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -76,6 +77,8 @@ private:
     };
 
     void createMenu();
+    // The manager's own box: parent the owner's window, no title, Yes and No with No preset.
+    QMessageBox::StandardButton ownQuestion(const QString& text) const;
     // The entry's three actions; the remove action is connected only when 'removable'.
     ProfileEntry makeEntry(const QString& name, bool removable);
     // Inserts the entry's actions above those of the entry that was last so far (at the end of
