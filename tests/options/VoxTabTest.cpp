@@ -150,8 +150,8 @@ TEST(OptionsVoxDeathTest, PairingSlotStopsWhenItsConnectionIsMissing)
                                 SLOT(changedVoxMic2(int)));
             QMetaObject::invokeMethod(options.get(), "changedVoxMic2", Q_ARG(int, -20));
         },
-        "void __cdecl Options::changedVoxMic2\\(int\\).*CHECKED_DISCONNECT failed.*"
-        "plugins/device/Marlet2dx/source/Options/Options, line [0-9]+");
+        "Options::changedVoxMic2\\(int\\).*CHECKED_DISCONNECT failed.*"
+        "Options/Options\\.cpp, line [0-9]+");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "Options.h"
 
+#include "CheckedConnect.h"
 #include "DefaultAddress.h"
 #include "DeviceMenuMarlet2.h"
 
@@ -11,17 +12,6 @@
 #include <initializer_list>
 
 namespace {
-
-// Where a failed string-form connection is reported: the assertion names the function, this
-// source and the line, and stops the program in every build type.
-constexpr char kSourceFile[] = "plugins/device/Marlet2dx/source/Options/Options";
-constexpr char kConstructor[] = "__cdecl Options::Options(class QWidget *)";
-
-void checked(bool ok, const char *what, const char *function, int line)
-{
-    if (!ok)
-        qt_assert_x(function, what, kSourceFile, line);
-}
 
 // AGC values restored by the Default button of each mode page: attack, decay, hang time.
 struct AgcDefaults
@@ -45,11 +35,6 @@ void followSpinBox(QSlider *slider, double value)
 }
 
 } // namespace
-
-#define CHECKED_CONNECT(function, ...) \
-    checked(bool(QObject::connect(__VA_ARGS__)), "CHECKED_CONNECT failed", function, __LINE__)
-#define CHECKED_DISCONNECT(function, ...) \
-    checked(QObject::disconnect(__VA_ARGS__), "CHECKED_DISCONNECT failed", function, __LINE__)
 
 Options::Options(QWidget *parent)
     : QWidget(parent)
@@ -114,39 +99,39 @@ Options::Options(QWidget *parent)
             [this] { m_deviceMenuWidget->setAddress(addressText()); });
 
     // An enabled key locks its port and line choices.
-    CHECKED_CONNECT(kConstructor, ui.chbEnableAddKey, SIGNAL(toggled(bool)), ui.cbPortNameAdd, SLOT(setDisabled(bool)));
-    CHECKED_CONNECT(kConstructor, ui.chbEnableAddKey, SIGNAL(toggled(bool)), ui.cbDashDotMode, SLOT(setDisabled(bool)));
-    CHECKED_CONNECT(kConstructor, ui.chbEnableSecondKey, SIGNAL(toggled(bool)), ui.cbPortNameSecond, SLOT(setDisabled(bool)));
-    CHECKED_CONNECT(kConstructor, ui.chbEnableSecondKey, SIGNAL(toggled(bool)), ui.cbPttLine, SLOT(setDisabled(bool)));
-    CHECKED_CONNECT(kConstructor, ui.chbEnableSecondKey, SIGNAL(toggled(bool)), ui.cbKeyLine, SLOT(setDisabled(bool)));
-    CHECKED_CONNECT(kConstructor, ui.chbEnableAddKey_2, SIGNAL(toggled(bool)), ui.cbPortNameAdd_2, SLOT(setDisabled(bool)));
-    CHECKED_CONNECT(kConstructor, ui.chbEnableAddKey_2, SIGNAL(toggled(bool)), ui.cbDashDotMode_2, SLOT(setDisabled(bool)));
-    CHECKED_CONNECT(kConstructor, ui.chbEnableSecondKey_2, SIGNAL(toggled(bool)), ui.cbPortNameSecond_2, SLOT(setDisabled(bool)));
-    CHECKED_CONNECT(kConstructor, ui.chbEnableSecondKey_2, SIGNAL(toggled(bool)), ui.cbPttLine_2, SLOT(setDisabled(bool)));
-    CHECKED_CONNECT(kConstructor, ui.chbEnableSecondKey_2, SIGNAL(toggled(bool)), ui.cbKeyLine_2, SLOT(setDisabled(bool)));
+    CHECKED_CONNECT(ui.chbEnableAddKey, SIGNAL(toggled(bool)), ui.cbPortNameAdd, SLOT(setDisabled(bool)));
+    CHECKED_CONNECT(ui.chbEnableAddKey, SIGNAL(toggled(bool)), ui.cbDashDotMode, SLOT(setDisabled(bool)));
+    CHECKED_CONNECT(ui.chbEnableSecondKey, SIGNAL(toggled(bool)), ui.cbPortNameSecond, SLOT(setDisabled(bool)));
+    CHECKED_CONNECT(ui.chbEnableSecondKey, SIGNAL(toggled(bool)), ui.cbPttLine, SLOT(setDisabled(bool)));
+    CHECKED_CONNECT(ui.chbEnableSecondKey, SIGNAL(toggled(bool)), ui.cbKeyLine, SLOT(setDisabled(bool)));
+    CHECKED_CONNECT(ui.chbEnableAddKey_2, SIGNAL(toggled(bool)), ui.cbPortNameAdd_2, SLOT(setDisabled(bool)));
+    CHECKED_CONNECT(ui.chbEnableAddKey_2, SIGNAL(toggled(bool)), ui.cbDashDotMode_2, SLOT(setDisabled(bool)));
+    CHECKED_CONNECT(ui.chbEnableSecondKey_2, SIGNAL(toggled(bool)), ui.cbPortNameSecond_2, SLOT(setDisabled(bool)));
+    CHECKED_CONNECT(ui.chbEnableSecondKey_2, SIGNAL(toggled(bool)), ui.cbPttLine_2, SLOT(setDisabled(bool)));
+    CHECKED_CONNECT(ui.chbEnableSecondKey_2, SIGNAL(toggled(bool)), ui.cbKeyLine_2, SLOT(setDisabled(bool)));
     // "Enable" gates both external-control matrices; they start locked.
-    CHECKED_CONNECT(kConstructor, ui.chbExtCtrlEnable, SIGNAL(toggled(bool)), ui.gbExtCtrlTx, SLOT(setEnabled(bool)));
-    CHECKED_CONNECT(kConstructor, ui.chbExtCtrlEnable, SIGNAL(toggled(bool)), ui.gbExtCtrlRx, SLOT(setEnabled(bool)));
+    CHECKED_CONNECT(ui.chbExtCtrlEnable, SIGNAL(toggled(bool)), ui.gbExtCtrlTx, SLOT(setEnabled(bool)));
+    CHECKED_CONNECT(ui.chbExtCtrlEnable, SIGNAL(toggled(bool)), ui.gbExtCtrlRx, SLOT(setEnabled(bool)));
     ui.gbExtCtrlRx->setDisabled(true);
     ui.gbExtCtrlTx->setDisabled(true);
-    CHECKED_CONNECT(kConstructor, ui.pbDspRxAgcDefaultLong, SIGNAL(clicked()), this, SLOT(setDefaultRxAgc()));
-    CHECKED_CONNECT(kConstructor, ui.pbDspRxAgcDefaultSlow, SIGNAL(clicked()), this, SLOT(setDefaultRxAgc()));
-    CHECKED_CONNECT(kConstructor, ui.pbDspRxAgcDefaultMed, SIGNAL(clicked()), this, SLOT(setDefaultRxAgc()));
-    CHECKED_CONNECT(kConstructor, ui.pbDspRxAgcDefaultFast, SIGNAL(clicked()), this, SLOT(setDefaultRxAgc()));
-    CHECKED_CONNECT(kConstructor, ui.pbDefaultNR, SIGNAL(clicked()), this, SLOT(setDefaultNR()));
-    CHECKED_CONNECT(kConstructor, ui.pbDefaultANF, SIGNAL(clicked()), this, SLOT(setDefaultANF()));
-    CHECKED_CONNECT(kConstructor, ui.pbDefaultNB1, SIGNAL(clicked()), this, SLOT(setDefaultNB1()));
-    CHECKED_CONNECT(kConstructor, ui.pbDefaultNB2, SIGNAL(clicked()), this, SLOT(setDefaultNB2()));
-    CHECKED_CONNECT(kConstructor, ui.pbDefaultAPF, SIGNAL(clicked()), this, SLOT(setDefaultAPF()));
-    CHECKED_CONNECT(kConstructor, ui.pbDefaultDSE, SIGNAL(clicked()), this, SLOT(setDefaultDSE()));
-    CHECKED_CONNECT(kConstructor, ui.pbDefaultAPF_2, SIGNAL(clicked()), this, SLOT(setDefaultSsbAPF()));
-    CHECKED_CONNECT(kConstructor, ui.pbDspRxFilterTaps39khz, SIGNAL(clicked()), this, SLOT(setDefaultFilter39kHz()));
-    CHECKED_CONNECT(kConstructor, ui.sbVoxThresholdMic1, SIGNAL(valueChanged(double)), this, SLOT(changedVoxMic1(double)));
-    CHECKED_CONNECT(kConstructor, ui.sbVoxThresholdMic2, SIGNAL(valueChanged(double)), this, SLOT(changedVoxMic2(double)));
-    CHECKED_CONNECT(kConstructor, ui.sbVoxThresholdMicPC, SIGNAL(valueChanged(double)), this, SLOT(changedVoxMicPC(double)));
-    CHECKED_CONNECT(kConstructor, ui.hsVoxThresholdMic1, SIGNAL(valueChanged(int)), this, SLOT(changedVoxMic1(int)));
-    CHECKED_CONNECT(kConstructor, ui.hsVoxThresholdMic2, SIGNAL(valueChanged(int)), this, SLOT(changedVoxMic2(int)));
-    CHECKED_CONNECT(kConstructor, ui.hsVoxThresholdMicPC, SIGNAL(valueChanged(int)), this, SLOT(changedVoxMicPC(int)));
+    CHECKED_CONNECT(ui.pbDspRxAgcDefaultLong, SIGNAL(clicked()), this, SLOT(setDefaultRxAgc()));
+    CHECKED_CONNECT(ui.pbDspRxAgcDefaultSlow, SIGNAL(clicked()), this, SLOT(setDefaultRxAgc()));
+    CHECKED_CONNECT(ui.pbDspRxAgcDefaultMed, SIGNAL(clicked()), this, SLOT(setDefaultRxAgc()));
+    CHECKED_CONNECT(ui.pbDspRxAgcDefaultFast, SIGNAL(clicked()), this, SLOT(setDefaultRxAgc()));
+    CHECKED_CONNECT(ui.pbDefaultNR, SIGNAL(clicked()), this, SLOT(setDefaultNR()));
+    CHECKED_CONNECT(ui.pbDefaultANF, SIGNAL(clicked()), this, SLOT(setDefaultANF()));
+    CHECKED_CONNECT(ui.pbDefaultNB1, SIGNAL(clicked()), this, SLOT(setDefaultNB1()));
+    CHECKED_CONNECT(ui.pbDefaultNB2, SIGNAL(clicked()), this, SLOT(setDefaultNB2()));
+    CHECKED_CONNECT(ui.pbDefaultAPF, SIGNAL(clicked()), this, SLOT(setDefaultAPF()));
+    CHECKED_CONNECT(ui.pbDefaultDSE, SIGNAL(clicked()), this, SLOT(setDefaultDSE()));
+    CHECKED_CONNECT(ui.pbDefaultAPF_2, SIGNAL(clicked()), this, SLOT(setDefaultSsbAPF()));
+    CHECKED_CONNECT(ui.pbDspRxFilterTaps39khz, SIGNAL(clicked()), this, SLOT(setDefaultFilter39kHz()));
+    CHECKED_CONNECT(ui.sbVoxThresholdMic1, SIGNAL(valueChanged(double)), this, SLOT(changedVoxMic1(double)));
+    CHECKED_CONNECT(ui.sbVoxThresholdMic2, SIGNAL(valueChanged(double)), this, SLOT(changedVoxMic2(double)));
+    CHECKED_CONNECT(ui.sbVoxThresholdMicPC, SIGNAL(valueChanged(double)), this, SLOT(changedVoxMicPC(double)));
+    CHECKED_CONNECT(ui.hsVoxThresholdMic1, SIGNAL(valueChanged(int)), this, SLOT(changedVoxMic1(int)));
+    CHECKED_CONNECT(ui.hsVoxThresholdMic2, SIGNAL(valueChanged(int)), this, SLOT(changedVoxMic2(int)));
+    CHECKED_CONNECT(ui.hsVoxThresholdMicPC, SIGNAL(valueChanged(int)), this, SLOT(changedVoxMicPC(int)));
 
     // The predistorter row is stored with the settings but never shown.
     ui.chbPredistorter->setVisible(false);
@@ -302,10 +287,9 @@ void Options::changedVoxMic1(double value)
 
 void Options::changedVoxMic1(int value)
 {
-    static constexpr char function[] = "void __cdecl Options::changedVoxMic1(int)";
-    CHECKED_DISCONNECT(function, ui.hsVoxThresholdMic1, SIGNAL(valueChanged(int)), this, SLOT(changedVoxMic1(int)));
+    CHECKED_DISCONNECT(ui.hsVoxThresholdMic1, SIGNAL(valueChanged(int)), this, SLOT(changedVoxMic1(int)));
     ui.sbVoxThresholdMic1->setValue(value);
-    CHECKED_CONNECT(function, ui.hsVoxThresholdMic1, SIGNAL(valueChanged(int)), this, SLOT(changedVoxMic1(int)));
+    CHECKED_CONNECT(ui.hsVoxThresholdMic1, SIGNAL(valueChanged(int)), this, SLOT(changedVoxMic1(int)));
 }
 
 void Options::changedVoxMic2(double value)
@@ -315,10 +299,9 @@ void Options::changedVoxMic2(double value)
 
 void Options::changedVoxMic2(int value)
 {
-    static constexpr char function[] = "void __cdecl Options::changedVoxMic2(int)";
-    CHECKED_DISCONNECT(function, ui.hsVoxThresholdMic2, SIGNAL(valueChanged(int)), this, SLOT(changedVoxMic2(int)));
+    CHECKED_DISCONNECT(ui.hsVoxThresholdMic2, SIGNAL(valueChanged(int)), this, SLOT(changedVoxMic2(int)));
     ui.sbVoxThresholdMic2->setValue(value);
-    CHECKED_CONNECT(function, ui.hsVoxThresholdMic2, SIGNAL(valueChanged(int)), this, SLOT(changedVoxMic2(int)));
+    CHECKED_CONNECT(ui.hsVoxThresholdMic2, SIGNAL(valueChanged(int)), this, SLOT(changedVoxMic2(int)));
 }
 
 void Options::changedVoxMicPC(double value)
@@ -328,8 +311,7 @@ void Options::changedVoxMicPC(double value)
 
 void Options::changedVoxMicPC(int value)
 {
-    static constexpr char function[] = "void __cdecl Options::changedVoxMicPC(int)";
-    CHECKED_DISCONNECT(function, ui.hsVoxThresholdMicPC, SIGNAL(valueChanged(int)), this, SLOT(changedVoxMicPC(int)));
+    CHECKED_DISCONNECT(ui.hsVoxThresholdMicPC, SIGNAL(valueChanged(int)), this, SLOT(changedVoxMicPC(int)));
     ui.sbVoxThresholdMicPC->setValue(value);
-    CHECKED_CONNECT(function, ui.hsVoxThresholdMicPC, SIGNAL(valueChanged(int)), this, SLOT(changedVoxMicPC(int)));
+    CHECKED_CONNECT(ui.hsVoxThresholdMicPC, SIGNAL(valueChanged(int)), this, SLOT(changedVoxMicPC(int)));
 }
