@@ -4,6 +4,7 @@
 #include "CwCoreAbstract.h"
 #include "DeviceAbstract.h"
 #include "DeviceFunctionsAbstract.h"
+#include "TestBridge.h"
 #include "VelkorAbstract.h"
 #include "VirtualSlot.h"
 
@@ -245,6 +246,34 @@ TEST(BridgeInterface, GettersInTheirOrder)
         {11, virtualSlot(&B::audioServer)},
     };
     expectConsecutive(ops, first, "bridge");
+}
+
+// The test Bridge that device tests hand to the plug-in: getters answer what the test placed,
+// and the relayed signals work as on the program's.
+TEST(BridgeInterface, TestBridgeAnswersWhatATestPlaced)
+{
+    vtr::test::TestBridge bridge;
+    BridgeAbstract& b = bridge;
+    EXPECT_EQ(b.audioServer(), nullptr);
+    struct Hub : kv::audio::AudioServerAbstract
+    {
+        bool write(kv::audio::AudioSpan) override { return true; }
+        bool read(kv::audio::AudioSpan) override { return true; }
+        void setEnable(bool) override {}
+        void setLevel(float) override {}
+        void notifyListeners() override {}
+        void addListener(std::shared_ptr<kv::audio::AudioEventListenerAbstract>) override {}
+        void addDestination(std::shared_ptr<kv::audio::AudioDstAbstract>) override {}
+        void addSource(std::shared_ptr<kv::audio::AudioSrcAbstract>) override {}
+        void removeListener(std::shared_ptr<kv::audio::AudioEventListenerAbstract>) override {}
+        void removeDestination(std::shared_ptr<kv::audio::AudioDstAbstract>) override {}
+        void removeSource(std::shared_ptr<kv::audio::AudioSrcAbstract>) override {}
+    } hub;
+    bridge.audioHub = &hub;
+    EXPECT_EQ(b.audioServer(), &hub);
+    QSignalSpy lock(&bridge, SIGNAL(atuLock()));
+    emit b.atuLock();
+    EXPECT_EQ(lock.count(), 1);
 }
 
 TEST(PluginInterfaces, CatAndPanelBaseAnswersAndCommandSlots)
