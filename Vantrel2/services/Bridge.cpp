@@ -1,6 +1,7 @@
 #include "Bridge.h"
 
 #include "ConfigDirectory.h"
+#include "KvAudioServer.h"
 #include "WorkerPool.h"
 
 Bridge* Bridge::instance()
@@ -15,6 +16,36 @@ Bridge::Bridge()
     qRegisterMetaType<kv::file::IQFileFormat>();
 }
 
+SoundDeviceManagerAbstract* Bridge::soundDeviceManager()
+{
+    return nullptr;
+}
+
+CwCoreManagerAbstract* Bridge::cwCoreManager()
+{
+    return nullptr;
+}
+
+SoundOutAbstract* Bridge::soundOut()
+{
+    return nullptr;
+}
+
+TrafficExchangeAbstract* Bridge::trafficManager()
+{
+    return nullptr;
+}
+
+VacManagerAbstract* Bridge::vacManager()
+{
+    return nullptr;
+}
+
+LineOutManagerAbstract* Bridge::lineOutManager()
+{
+    return nullptr;
+}
+
 WorkerPool* Bridge::workerPool()
 {
     return m_workerPool;
@@ -23,4 +54,19 @@ WorkerPool* Bridge::workerPool()
 IQRecorderConfigure* Bridge::iqRecorderConfigure()
 {
     return &m_iqRecorderConfigure;
+}
+
+SignalAnalyzerAbstract* Bridge::signalAnalyzerManager()
+{
+    return nullptr;
+}
+
+RadioNotchFilterControlAbstract* Bridge::radioNotchFilterControl()
+{
+    return nullptr;
+}
+
+kv::audio::AudioServerAbstract* Bridge::audioServer()
+{
+    return kv::vtr2::KvAudioServer::instance();
 }

@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <ctime>
 
 namespace {
@@ -65,10 +67,45 @@ void HighResTimer::stopTicks()
     m_started = false;
 }
 
-void HighResTimer::addCallback(std::function<void()> callback)
+HighResTimer::CallbackId HighResTimer::addCallback(std::function<void()> callback)
 {
+    const CallbackId id = m_lastId.fetch_add(1, std::memory_order_relaxed) + 1;
+    if (insideTick()) {
+        // The worker holds the lock and walks the list: park the entry until the walk ends.
+        m_added.push_back({id, std::move(callback), false});
+        return id;
+    }
     SpinLockGuard guard(m_callbackLock);
-    m_callbacks.push_back(std::move(callback));
+    m_callbacks.push_back({id, std::move(callback), false});
+    return id;
+}
+
+// A member, not a thread-local: a plug-in runs its own copy of this code on the program's timer.
+bool HighResTimer::insideTick() const
+{
+    return m_tickThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
+}
+
+void HighResTimer::removeCallback(CallbackId id)
+{
+    const auto matches = [id](const Entry& e) { return e.id == id; };
+    if (insideTick()) {
+        // Called from a callback: the lock is ours already. Mark it; the walk skips marked
+        // entries and drops them when it ends.
+        for (auto* list : {&m_callbacks, &m_added}) {
+            const auto it = std::find_if(list->begin(), list->end(), matches);
+            if (it != list->end()) {
+                it->removed = true;
+                m_removedInTick = true;
+            }
+        }
+        return;
+    }
+    // Taking the lock waits for a running walk, so no call is under way once we return.
+    SpinLockGuard guard(m_callbackLock);
+    const auto it = std::find_if(m_callbacks.begin(), m_callbacks.end(), matches);
+    if (it != m_callbacks.end())
+        m_callbacks.erase(it);
 }
 
 // The tick source: absolute deadlines on the monotonic clock, so the rate stays at one tick per
@@ -97,6 +134,22 @@ void HighResTimer::run()
 void HighResTimer::tick()
 {
     SpinLockGuard guard(m_callbackLock);
-    for (const auto& callback : m_callbacks)
-        callback();
+    m_tickThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    // By index: entries are only marked, never moved, while the walk runs.
+    for (std::size_t i = 0; i < m_callbacks.size(); ++i)
+        if (!m_callbacks[i].removed)
+            m_callbacks[i].callback();
+    m_tickThread.store(std::thread::id(), std::memory_order_relaxed);
+
+    if (m_removedInTick) {
+        m_removedInTick = false;
+        const auto removed = [](const Entry& e) { return e.removed; };
+        m_callbacks.erase(std::remove_if(m_callbacks.begin(), m_callbacks.end(), removed),
+            m_callbacks.end());
+        m_added.erase(std::remove_if(m_added.begin(), m_added.end(), removed), m_added.end());
+    }
+    if (!m_added.empty()) {
+        std::move(m_added.begin(), m_added.end(), std::back_inserter(m_callbacks));
+        m_added.clear();
+    }
 }

@@ -7,12 +7,14 @@
 
 #include <atomic>
 #include <functional>
+#include <thread>
 #include <vector>
 
 // Steady 1 ms tick outside the GUI thread. The timer's own thread (time-critical priority) only
 // wakes the embedded worker; the worker calls every registered callback in registration order
 // under the callback lock. Ticks that come while the callbacks run are dropped, not queued.
-// Plug-ins compile this class too and call addCallback() on the program's object.
+// Plug-ins compile this class too and call addCallback() and removeCallback() on the program's
+// object.
 class HighResTimer : public QThread
 {
     Q_OBJECT
@@ -32,20 +34,41 @@ public:
     void stopTicks();
     bool isStarted() const { return m_started; }
 
-    // Appends a callback; it runs on the worker thread after every tick from then on and cannot be
-    // removed, so what it refers to must outlive the ticks. Safe from any thread. Must not be empty.
-    void addCallback(std::function<void()> callback);
+    // Identifies one registration; 0 is never handed out.
+    using CallbackId = quint64;
+
+    // Appends a callback; it runs on the worker thread after every tick from then on, until
+    // removeCallback() with the returned handle. Safe from any thread, a running callback
+    // included. Must not be empty.
+    CallbackId addCallback(std::function<void()> callback);
+
+    // Ends a registration: once this returns, the callback is not called again (a call already
+    // running on another thread has finished). Safe from any thread, also from inside a callback
+    // (the running call itself completes). An unknown or already removed handle is ignored.
+    void removeCallback(CallbackId id);
 
 protected:
     void run() override;
 
 private:
     void tick();
+    bool insideTick() const;
 
     bool m_started = false;
     int m_interval = 1;
     std::atomic<bool> m_ticking{false};
-    std::vector<std::function<void()>> m_callbacks;
+    struct Entry
+    {
+        CallbackId id;
+        std::function<void()> callback;
+        bool removed;
+    };
+
+    std::vector<Entry> m_callbacks;
+    std::vector<Entry> m_added; // registered from inside a tick; joins after it
+    bool m_removedInTick = false;
+    std::atomic<std::thread::id> m_tickThread{}; // the worker, while it walks the callbacks
+    std::atomic<CallbackId> m_lastId{0};
     SpinLockFlag m_callbackLock{0};
     std::function<void()> m_tick;
     HighResTimerWorker m_worker;

@@ -1,6 +1,7 @@
 #include "Bridge.h"
 
 #include "ConfigDirectory.h"
+#include "KvAudioServer.h"
 #include "WorkerPool.h"
 
 #include <QMetaMethod>
@@ -19,6 +20,22 @@ TEST(Bridge, IsOneObjectWhoseIqSettingsStartInTheWaveFolder)
     EXPECT_EQ(iq->format, kv::file::IQFileFormat::Vantrel2);
     EXPECT_EQ(bridge->parent(), nullptr);
     EXPECT_EQ(static_cast<BridgeAbstract*>(bridge)->workerPool(), WorkerPool::instance());
+}
+
+// The audio hub is there from the start; the services the program does not have yet answer null.
+TEST(Bridge, HandsOutTheAudioHubAndNullForServicesNotYetBuilt)
+{
+    BridgeAbstract* bridge = Bridge::instance();
+    kv::audio::AudioServerAbstract* hub = kv::vtr2::KvAudioServer::instance();
+    EXPECT_EQ(bridge->audioServer(), hub);
+    EXPECT_EQ(bridge->soundDeviceManager(), nullptr);
+    EXPECT_EQ(bridge->cwCoreManager(), nullptr);
+    EXPECT_EQ(bridge->soundOut(), nullptr);
+    EXPECT_EQ(bridge->trafficManager(), nullptr);
+    EXPECT_EQ(bridge->vacManager(), nullptr);
+    EXPECT_EQ(bridge->lineOutManager(), nullptr);
+    EXPECT_EQ(bridge->signalAnalyzerManager(), nullptr);
+    EXPECT_EQ(bridge->radioNotchFilterControl(), nullptr);
 }
 
 // Separately built plug-ins raise these signals by position.

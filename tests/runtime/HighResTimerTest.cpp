@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 using vtr::test::eventually;
@@ -99,6 +100,77 @@ TEST(HighResTimer, NothingRunsAfterStopTicksAndItRestarts)
     timer.startTicks();
     EXPECT_TRUE(eventually([&] { return calls.load() >= atStop + 10; }));
     timer.stopTicks();
+}
+
+// Registrations come and go from another thread while the timer ticks; once removeCallback has
+// returned, the callback never runs again.
+TEST(HighResTimer, RemoveCallbackFromAnotherThreadStopsItsCalls)
+{
+    HighResTimer timer;
+    std::atomic<int> steady{0};
+    timer.addCallback([&] { ++steady; });
+    timer.startTicks();
+
+    constexpr int rounds = 40;
+    std::atomic<int> lateCalls{0};
+    std::atomic<int> totalCalls{0};
+    std::thread remover([&] {
+        for (int round = 0; round < rounds; ++round) {
+            auto gone = std::make_shared<std::atomic<bool>>(false);
+            auto calls = std::make_shared<std::atomic<int>>(0);
+            const auto id = timer.addCallback([&, gone, calls] {
+                if (gone->load())
+                    ++lateCalls;
+                ++*calls;
+                ++totalCalls;
+            });
+            ASSERT_NE(id, 0u);
+            eventually([&] { return calls->load() >= 2; });
+            timer.removeCallback(id);
+            gone->store(true);
+            timer.removeCallback(id); // a second removal is ignored
+        }
+    });
+    remover.join();
+    const int atEnd = steady.load();
+    ASSERT_TRUE(eventually([&] { return steady.load() >= atEnd + 20; }));
+    timer.stopTicks();
+
+    EXPECT_EQ(lateCalls.load(), 0);
+    EXPECT_GE(totalCalls.load(), 2 * rounds);
+    timer.removeCallback(12345); // unknown handle
+}
+
+// From inside a tick: a callback removes itself and a later one, and registers a new one, without
+// a dead-lock; the removed later callback is skipped in that same tick already.
+TEST(HighResTimer, CallbacksMayAddAndRemoveFromInsideATick)
+{
+    HighResTimer timer;
+    std::atomic<int> selfCalls{0};
+    std::atomic<int> laterCalls{0};
+    std::atomic<int> addedCalls{0};
+    std::atomic<int> laterCallsAtRemoval{-1};
+    HighResTimer::CallbackId selfId = 0;
+    HighResTimer::CallbackId laterId = 0;
+
+    selfId = timer.addCallback([&] {
+        if (++selfCalls == 3) {
+            timer.removeCallback(selfId);
+            timer.removeCallback(laterId);
+            laterCallsAtRemoval = laterCalls.load();
+            timer.addCallback([&] { ++addedCalls; });
+        }
+    });
+    laterId = timer.addCallback([&] { ++laterCalls; });
+
+    timer.startTicks();
+    ASSERT_TRUE(eventually([&] { return addedCalls.load() >= 20; })) << "the tick must not hang";
+    timer.stopTicks();
+
+    EXPECT_EQ(selfCalls.load(), 3);
+    EXPECT_EQ(laterCallsAtRemoval.load(), 2);
+    EXPECT_EQ(laterCalls.load(), 2) << "removed before its turn in the third tick";
+    EXPECT_NE(selfId, laterId);
 }
 
 } // namespace

@@ -29,15 +29,19 @@ protected:
         addCallback = reinterpret_cast<AddCallback>(m_library.resolve("moduleAddCallback"));
         post = reinterpret_cast<Post>(m_library.resolve("modulePost"));
         currentWorker = reinterpret_cast<CurrentWorker>(m_library.resolve("moduleCurrentWorker"));
-        ASSERT_TRUE(addCallback && post && currentWorker);
+        addSelfRemoving = reinterpret_cast<AddSelfRemoving>(
+            m_library.resolve("moduleAddSelfRemovingCallback"));
+        ASSERT_TRUE(addCallback && post && currentWorker && addSelfRemoving);
     }
 
     using AddCallback = void (*)(HighResTimer*, std::atomic<int>*);
     using Post = bool (*)(WorkerPool*, std::atomic<int>*);
     using CurrentWorker = unsigned (*)(WorkerPool*);
+    using AddSelfRemoving = void (*)(HighResTimer*, std::atomic<int>*, int);
     AddCallback addCallback = nullptr;
     Post post = nullptr;
     CurrentWorker currentWorker = nullptr;
+    AddSelfRemoving addSelfRemoving = nullptr;
 
 private:
     QLibrary m_library;
@@ -51,6 +55,21 @@ TEST_F(ModuleUse, ModuleRegistersATickCallbackOnTheProgramsTimer)
     timer.startTicks();
     EXPECT_TRUE(eventually([&] { return calls.load() >= 20; }));
     timer.stopTicks();
+}
+
+// The module's own removeCallback, called from inside the program's tick, must see that the
+// worker already holds the callback lock.
+TEST_F(ModuleUse, ModuleCallbackRemovesItselfFromInsideATick)
+{
+    HighResTimer timer;
+    std::atomic<int> removing{0};
+    std::atomic<int> steady{0};
+    addSelfRemoving(&timer, &removing, 5);
+    addCallback(&timer, &steady);
+    timer.startTicks();
+    ASSERT_TRUE(eventually([&] { return steady.load() >= 30; })) << "the tick must not hang";
+    timer.stopTicks();
+    EXPECT_EQ(removing.load(), 5);
 }
 
 // Inside a task of the program's pool, the module's own post recognises the worker it runs on:

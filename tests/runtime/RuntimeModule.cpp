@@ -4,6 +4,7 @@
 #include "WorkerPool.h"
 
 #include <atomic>
+#include <memory>
 
 extern "C" Q_DECL_EXPORT void moduleAddCallback(HighResTimer* timer, std::atomic<int>* calls)
 {
@@ -18,4 +19,16 @@ extern "C" Q_DECL_EXPORT bool modulePost(WorkerPool* pool, std::atomic<int>* ran
 extern "C" Q_DECL_EXPORT unsigned moduleCurrentWorker(WorkerPool* pool)
 {
     return pool->currentWorker();
+}
+
+// A callback that removes itself, through this module's copy of the timer code, on its 'limit'th
+// call.
+extern "C" Q_DECL_EXPORT void moduleAddSelfRemovingCallback(
+    HighResTimer* timer, std::atomic<int>* calls, int limit)
+{
+    auto id = std::make_shared<HighResTimer::CallbackId>(0);
+    *id = timer->addCallback([timer, calls, limit, id] {
+        if (++*calls == limit)
+            timer->removeCallback(*id);
+    });
 }
