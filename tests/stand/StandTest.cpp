@@ -400,3 +400,11 @@ TEST_F(StandTest, ReadBufServesTheReaderThreadOnly)
     EXPECT_EQ(arrayResult.load(), -1);
     EXPECT_EQ(readArray.size(), 18);
 }
+
+// The system library opens by path only what is there.
+TEST(SystemHid, OpenPathRefusesWhatIsNotADevice)
+{
+    const QString dir = vtr::test::freshDir(QStringLiteral("hid"));
+    EXPECT_EQ(vtr::hidApi().openPath(QString()), nullptr);
+    EXPECT_EQ(vtr::hidApi().openPath(dir + QLatin1String("/hidraw-none")), nullptr);
+}
