@@ -14,7 +14,7 @@ Korvane::RpxTrxState* rpxState() { return RpxManager::instance()->trxState(); }
 Manager::Manager()
 {
     m_hid = new HidControl;
-    m_stand = new Stend(m_hid);
+    m_stand = new Stend(m_hid, this);
     resetTables(1);
     // Until setTranceivers sizes it, the VOX-threshold table has a single entry.
     m_voxThreshold.assign(1, -40);

@@ -84,6 +84,10 @@ void RpxTrxState::store(const QString& key, const QJsonValue& value)
 
 void RpxTrxState::setVfoLimits(qint64 min, qint64 max)
 {
+    // Limits a VFO could not be kept within: the arithmetic needs every frequency below 2^53 Hz.
+    constexpr qint64 limit = qint64(1) << 53;
+    if (min > max || min <= -limit || max >= limit)
+        return;
     if (m_vfoMin.load() == min && m_vfoMax.load() == max)
         return;
     m_vfoMin.store(min);

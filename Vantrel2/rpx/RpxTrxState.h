@@ -34,6 +34,7 @@ public:
     qint64 vfoMax() const { return m_vfoMax.load(); }
     double sampleRate() const { return m_sampleRate.load(); }
 
+    // Refuses min above max and a limit at or beyond 2^53 Hz in magnitude.
     void setVfoLimits(qint64 min, qint64 max);
     void setSampleRate(double rate);
 

@@ -27,9 +27,7 @@ bool HidControl::openDevice(int index)
     closeDevice();
     if (index < 0 || index >= m_devices.size())
         return false;
-    const vtr::HidDeviceInfo& info = m_devices[index];
-    std::unique_ptr<vtr::HidDevice> device =
-        vtr::hidApi().open(info.vendorId, info.productId, info.serialNumber);
+    std::unique_ptr<vtr::HidDevice> device = vtr::hidApi().openPath(m_devices[index].path);
     if (!device)
         return false;
     device->setBlocking(true);
@@ -48,17 +46,41 @@ void HidControl::closeDevice()
 {
     m_open.store(false);
     wait(); // the reader sees the cleared flag within one read time-out
-    std::lock_guard<std::mutex> lock(m_deviceMutex);
-    m_reader = nullptr;
-    if (m_device) {
-        m_device.reset();
-        ++m_session; // a loss notice still queued for this device is stale now
+    bool closed = false;
+    {
+        std::lock_guard<std::mutex> lock(m_deviceMutex);
+        m_reader = nullptr;
+        if (m_device) {
+            m_device.reset();
+            ++m_session; // a loss notice still queued for this device is stale now
+            closed = true;
+        }
     }
+    if (closed)
+        emit deviceClosed();
 }
 
-int HidControl::plainReadTimeout() const
+bool HidControl::readerReady(const char* caller) const
 {
-    return m_reader && m_reader->isBlocking() ? -1 : 0;
+    if (QThread::currentThread() != this) {
+        qWarning() << caller << "called off the reader thread; nothing read";
+        return false;
+    }
+    return m_open.load() && m_reader;
+}
+
+int HidControl::plainRead(quint8* data, std::size_t length)
+{
+    if (!m_reader->isBlocking())
+        return readInto(data, length, 0);
+    // Waits for a report as a blocking read does, yet sees a request to stop.
+    for (;;) {
+        const int result = readInto(data, length, readTimeoutMs);
+        if (result != 0)
+            return result;
+        if (!m_open.load())
+            return -1;
+    }
 }
 
 int HidControl::readInto(quint8* data, std::size_t length, int timeoutMs)
@@ -70,17 +92,17 @@ int HidControl::readInto(quint8* data, std::size_t length, int timeoutMs)
 
 int HidControl::readBuf(QVector<quint8>* vector)
 {
-    if (!vector)
+    if (!vector || !readerReady(Q_FUNC_INFO))
         return -1;
-    return readInto(vector->data(), std::size_t(vector->size()), plainReadTimeout());
+    return plainRead(vector->data(), std::size_t(vector->size()));
 }
 
 int HidControl::readBuf(QByteArray* array)
 {
-    if (!array || !m_open.load())
+    if (!array || !readerReady(Q_FUNC_INFO))
         return -1;
-    const int result = readInto(reinterpret_cast<quint8*>(array->data()),
-                                std::size_t(array->size()), plainReadTimeout());
+    const int result =
+        plainRead(reinterpret_cast<quint8*>(array->data()), std::size_t(array->size()));
     if (!array->isEmpty())
         array->remove(0, 1);
     return result;

@@ -34,10 +34,12 @@ public:
     QStringList enumerate();
     const QVector<vtr::HidDeviceInfo>& deviceList() const { return m_devices; }
 
-    // Closes any open stand, then opens entry 'index' of the device list in blocking mode and
-    // starts the reader. False, with nothing running, when the index or the opening fails.
+    // Closes any open stand, then opens entry 'index' of the device list (by its path, so that
+    // stands with equal serial numbers are told apart) in blocking mode and starts the reader.
+    // False, with nothing running, when the index or the opening fails.
     bool openDevice(int index);
-    // Stops the reader (within about one read time-out) and closes the device.
+    // Stops the reader (within about one read time-out) and closes the device; deviceClosed
+    // follows when a device was open.
     void closeDevice();
     bool isOpen() const { return m_open.load(); }
 
@@ -46,8 +48,15 @@ signals:
     void hidData(QByteArray array);
     // The stand stopped answering; the device has been closed.
     void deviceLost();
+    // The open device has just been closed, for whatever reason (emitted on the GUI thread).
+    void deviceClosed();
 
 public slots:
+    // One more report, read into the whole vector or array (the array then loses its first
+    // byte), waiting for it in blocking mode. Reader thread only (a handler connected directly
+    // to hidData): the reader owns the device's read side, and only there is the device sure to
+    // stay open for the call. Called from any other thread they read nothing, warn and answer
+    // -1, as they do while no stand is open.
     int readBuf(QVector<quint8>* vector);
     int readBuf(QByteArray* array);
     // Writes the bytes as one output report behind report number 0: 0 on success, the
@@ -59,7 +68,10 @@ protected:
 
 private:
     int readInto(quint8* data, std::size_t length, int timeoutMs);
-    int plainReadTimeout() const;
+    // True on the reader thread while a device is open; warns when called off that thread.
+    bool readerReady(const char* caller) const;
+    // A read with the timing of the device's mode; only after readerReady.
+    int plainRead(quint8* data, std::size_t length);
     void onLost(quint64 session);
 
     std::atomic<bool> m_open{false};

@@ -1,12 +1,13 @@
 #include "Stend.h"
 
-#include "SensorsControl.h"
+#include "DeviceManagerAbstract.h"
+#include "SensorsAbstract.h"
 #include "StendPrivate.h"
 
 #include <algorithm>
 
-Stend::Stend(HidControl* hid, SensorsAbstract* sensors)
-    : m_private(new StendPrivate(hid)), m_sensors(sensors)
+Stend::Stend(HidControl* hid, const DeviceManagerAbstract* manager)
+    : m_private(new StendPrivate(hid)), m_manager(manager)
 {
 }
 
@@ -15,9 +16,9 @@ Stend::~Stend()
     delete m_private;
 }
 
-SensorsAbstract* Stend::sensors() const
+const SensorsAbstract* Stend::sensors() const
 {
-    return m_sensors ? m_sensors : SensorsControl::instance();
+    return m_manager ? m_manager->sensors : nullptr;
 }
 
 Stend::Stored Stend::stored() const
@@ -67,7 +68,11 @@ void Stend::setUpit(double value)
     m_voltage = value;
 }
 
-double Stend::Upit() { return double(sensors()->u()); }
+double Stend::Upit()
+{
+    const SensorsAbstract* s = sensors();
+    return s ? double(s->u()) : 0.0;
+}
 
 void Stend::setIpit(double value)
 {
@@ -75,7 +80,11 @@ void Stend::setIpit(double value)
     m_current = value;
 }
 
-double Stend::Ipit() { return double(sensors()->i()); }
+double Stend::Ipit()
+{
+    const SensorsAbstract* s = sensors();
+    return s ? double(s->i()) : 0.0;
+}
 
 void Stend::setSwr(double value)
 {
@@ -86,7 +95,7 @@ void Stend::setSwr(double value)
 double Stend::Swr()
 {
     const SensorsAbstract* s = sensors();
-    return s->powerPeak() < 3.0f ? 1.0 : double(s->swr());
+    return !s || s->powerPeak() < 3.0f ? 1.0 : double(s->swr());
 }
 
 void Stend::setPwr(double value)
@@ -95,7 +104,11 @@ void Stend::setPwr(double value)
     m_power = value;
 }
 
-double Stend::Pwr() { return double(sensors()->powerPeak()); }
+double Stend::Pwr()
+{
+    const SensorsAbstract* s = sensors();
+    return s ? double(s->powerPeak()) : 0.0;
+}
 
 void Stend::setAtt(bool) {}
 

@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+class DeviceManagerAbstract;
 class HidControl;
 class SensorsAbstract;
 class StendPrivate;
@@ -23,8 +24,10 @@ public:
         double voltage;
     };
 
-    // Writes to and listens to 'hid' (not owned). Null 'sensors' means the program's sensor hub.
-    explicit Stend(HidControl* hid, SensorsAbstract* sensors = nullptr);
+    // Writes to and listens to 'hid' (not owned). Reads the sensor hub through the 'sensors'
+    // pointer of 'manager' (not owned) at each call, since the main window fills it after the
+    // manager is built; without a hub the readings are those of an idle radio (0, SWR 1).
+    Stend(HidControl* hid, const DeviceManagerAbstract* manager);
     ~Stend() override;
 
     // The values last handed to setSwr, setPwr, setIpit and setUpit.
@@ -50,10 +53,10 @@ public slots:
     void setUpitIpitMode(bool enable) override;
 
 private:
-    SensorsAbstract* sensors() const;
+    const SensorsAbstract* sensors() const;
 
     StendPrivate* m_private;
-    SensorsAbstract* m_sensors;
+    const DeviceManagerAbstract* m_manager;
     mutable std::mutex m_mutex;
     double m_swr = 1.0;
     double m_power = 0.0;

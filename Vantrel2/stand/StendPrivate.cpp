@@ -23,7 +23,8 @@ StendPrivate::StendPrivate(HidControl* hid) : m_hid(hid)
 {
     if (m_hid) {
         connect(m_hid, &HidControl::hidData, this, &StendPrivate::readState);
-        connect(m_hid, &HidControl::deviceLost, this, &StendPrivate::clearInputs);
+        // Every close clears the lines, a loss included (it closes the device first).
+        connect(m_hid, &HidControl::deviceClosed, this, &StendPrivate::clearInputs);
     }
 }
 
@@ -61,6 +62,8 @@ void StendPrivate::readState(QByteArray array)
 {
     if (array.size() < inputReportSize)
         return; // a short report carries no complete record
+    if (m_hid && !m_hid->isOpen())
+        return; // read before a close and delivered after it
     // 16-bit little-endian words w0..w7: w2 voltage, w3 current, w5 forward, w6 reflected.
     m_voltage = double(volts(word(array, 4)) * 7.663f);
     m_current = double(volts(word(array, 6))) * 3.12676;

@@ -84,6 +84,16 @@ public:
         return std::make_unique<SystemHidDevice>(handle);
     }
 
+    std::unique_ptr<HidDevice> openPath(const QString& path) override
+    {
+        if (path.isEmpty() || !init())
+            return nullptr;
+        hid_device* handle = hid_open_path(path.toLocal8Bit().constData());
+        if (!handle)
+            return nullptr;
+        return std::make_unique<SystemHidDevice>(handle);
+    }
+
 private:
     static bool init()
     {

@@ -50,6 +50,9 @@ public:
     // Opens the first device with these identifiers and serial number; null when it fails.
     virtual std::unique_ptr<HidDevice> open(quint16 vendorId, quint16 productId,
                                             const QString& serialNumber) = 0;
+    // Opens exactly the device at this enumeration path; null when it fails. Several devices
+    // may share identifiers and serial number, never a path.
+    virtual std::unique_ptr<HidDevice> openPath(const QString& path) = 0;
 };
 
 // The process-wide HID library (hidapi unless one was installed).

@@ -1,5 +1,7 @@
+#include "InterfaceSlots.h"
 #include "InterfaceTable.h"
 #include "Manager.h"
+#include "StendAbstract.h"
 
 #include <QMenu>
 #include <QMetaMethod>
@@ -10,6 +12,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <tuple>
+#include <type_traits>
 
 namespace {
 
@@ -263,4 +267,111 @@ TEST(DeviceManagerInterface, DefaultOperations)
 
     m.setStart(true);
     EXPECT_TRUE(m.started());
+}
+
+namespace {
+
+template <typename T>
+T neutral()
+{
+    return T();
+}
+template <>
+void neutral<void>()
+{
+}
+
+// A manager that marks every listed function it receives. The virtual ones carry 'override',
+// so a lost 'virtual' does not even compile; the plain ones only hide the interface's.
+class Probe : public Manager
+{
+public:
+#define VTR_PROBE_OPERATION(R, name, params) R name params override { return mark<R>(#name); }
+#define VTR_PROBE_VIRTUAL(R, name, params) R name params override { return mark<R>(#name); }
+#define VTR_PROBE_PLAIN(R, name, params) R name params { return mark<R>(#name); }
+#define VTR_PROBE(kind, R, name, params) VTR_PROBE_##kind(R, name, params)
+    VTR_MANAGER_INTERFACE(VTR_PROBE)
+#undef VTR_PROBE
+#undef VTR_PROBE_PLAIN
+#undef VTR_PROBE_VIRTUAL
+#undef VTR_PROBE_OPERATION
+
+    const char* reached = nullptr;
+
+private:
+    template <typename R>
+    R mark(const char* name)
+    {
+        reached = name;
+        return neutral<R>();
+    }
+};
+
+// Calls a function of the interface with value-initialised arguments.
+template <typename R, typename... A>
+void callThroughInterface(DeviceManagerAbstract& manager, R (DeviceManagerAbstract::*f)(A...))
+{
+    std::tuple<std::decay_t<A>...> args{};
+    std::apply([&](auto&... a) { (manager.*f)(a...); }, args);
+}
+
+struct Listed
+{
+    const char* kind;
+    const char* returnType;
+    const char* name;
+    const char* parameters;
+};
+
+const Listed kListed[] = {
+#define VTR_LISTED(kind, R, name, params) {#kind, #R, #name, #params},
+    VTR_MANAGER_INTERFACE(VTR_LISTED)
+#undef VTR_LISTED
+};
+
+} // namespace
+
+// Each slot's parameter and return types, from the meta-object that plug-ins connect through.
+TEST(DeviceManagerInterface, SlotTypes)
+{
+    const QMetaObject& mo = DeviceManagerAbstract::staticMetaObject;
+    int slotCount = 0;
+    for (const Listed& l : kListed) {
+        if (QByteArray(l.kind) == "OPERATION")
+            continue;
+        ++slotCount;
+        const QByteArray signature =
+            QMetaObject::normalizedSignature(QByteArray(l.name) + l.parameters);
+        const int index = mo.indexOfSlot(signature.constData());
+        ASSERT_GE(index, mo.methodOffset()) << "no slot " << signature.constData();
+        EXPECT_EQ(QMetaObject::normalizedType(mo.method(index).typeName()),
+                  QMetaObject::normalizedType(l.returnType))
+            << signature.constData();
+    }
+    EXPECT_EQ(slotCount, mo.methodCount() - mo.methodOffset() - 247);
+}
+
+// Which functions are virtual: a call through the interface reaches the probe's version only
+// for a virtual one. Together with 'override' in the probe this catches a lost and an added
+// 'virtual' alike.
+TEST(DeviceManagerInterface, VirtualFunctionsAreExactlyTheListedOnes)
+{
+    Probe probe;
+    DeviceManagerAbstract& manager = probe;
+    int virtuals = 0;
+#define VTR_CHECK(kind, R, name, params)                                                        \
+    {                                                                                           \
+        probe.reached = nullptr;                                                                \
+        callThroughInterface(manager, static_cast<R(DeviceManagerAbstract::*) params>(          \
+                                          &DeviceManagerAbstract::name));                       \
+        const bool isVirtual = QByteArray(#kind) != "PLAIN";                                    \
+        virtuals += isVirtual;                                                                  \
+        EXPECT_EQ(probe.reached != nullptr, isVirtual) << #name;                                \
+        if (isVirtual && probe.reached) {                                                       \
+            EXPECT_STREQ(probe.reached, #name);                                                 \
+        }                                                                                       \
+    }
+    VTR_MANAGER_INTERFACE(VTR_CHECK)
+#undef VTR_CHECK
+    EXPECT_EQ(virtuals, 263);
 }

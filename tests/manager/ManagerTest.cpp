@@ -318,8 +318,11 @@ TEST(Manager, MetersStandAndSpectrumMaximum)
 
 TEST(Manager, MixerModeGoesToTheMixerControl)
 {
+    // The mixer control is process-wide: start from a mode other than the one asked for.
+    MixerControl::instance()->setMode(MixerControl::MixerMode(1));
     Manager m;
     m.setMixerMode(2); // no mixer control set: nothing happens
+    EXPECT_EQ(MixerControl::instance()->mode(), MixerControl::MixerMode(1));
     m.mixerControl = MixerControl::instance();
     QSignalSpy spy(MixerControl::instance(), &MixerControl::modeChanged);
     m.setMixerMode(3);
@@ -375,17 +378,19 @@ TEST(Manager, VfoAndMoxLiveInTheRpxState)
     Manager m;
     clock.advance(Korvane::RpxTrxState::vfoHoldOffMs);
 
+    // The RPX state is process-wide and keeps the VFO of an earlier test: ask for another one.
+    const double target = m.vfo(0, 0) == 7100000.0 ? 7200000.0 : 7100000.0;
     QSignalSpy vfo(&m, &DeviceManagerAbstract::vfoChanged);
-    m.setVfo(0, 0, 7100000.9);
+    m.setVfo(0, 0, target + 0.9);
     ASSERT_EQ(vfo.count(), 1);
-    EXPECT_EQ(vfo.at(0).at(2).toDouble(), 7100000.0);
-    EXPECT_EQ(m.vfo(0, 0), 7100000.0);
+    EXPECT_EQ(vfo.at(0).at(2).toDouble(), target);
+    EXPECT_EQ(m.vfo(0, 0), target);
 
     const double nan = std::numeric_limits<double>::quiet_NaN();
     for (double bad : {nan, std::numeric_limits<double>::infinity(), 1e30, -1e30})
         m.setVfo(0, 0, bad);
     EXPECT_EQ(vfo.count(), 1);
-    EXPECT_EQ(m.vfo(0, 0), 7100000.0);
+    EXPECT_EQ(m.vfo(0, 0), target);
 
     QSignalSpy mox(&m, &DeviceManagerAbstract::moxChanged);
     m.setMox(1, true); // beyond the transceiver count

@@ -194,3 +194,98 @@ TEST_F(RpxState, FrequenciesThatAreNotNumbersOrTooLargeAreIgnored)
     EXPECT_EQ(state.ddsFreq(0), 7000100.0);
     EXPECT_EQ(state.vfo(0, 0), 7000100.0);
 }
+
+// Limits the VFO arithmetic cannot keep: min above max, or a limit at or beyond 2^53 Hz.
+TEST_F(RpxState, VfoLimitsRefuseWhatTheArithmeticCannotHold)
+{
+    constexpr qint64 two53 = qint64(1) << 53;
+    constexpr qint64 big = std::numeric_limits<qint64>::max();
+    struct Case
+    {
+        qint64 min;
+        qint64 max;
+        bool taken;
+    };
+    const Case cases[] = {
+        {100000, 60000000, true},  {5000000, 5000000, true},   {60000000, 100000, false},
+        {0, two53 - 1, true},      {0, two53, false},          {0, big, false},
+        {-two53 + 1, 0, true},     {-two53, 0, false},         {std::numeric_limits<qint64>::min(), big, false},
+        {two53, two53, false},
+    };
+    QSignalSpy limits(&state, &RpxTrxState::vfoLimitsChanged);
+    for (const Case& c : cases) {
+        const qint64 min = state.vfoMin();
+        const qint64 max = state.vfoMax();
+        const int before = limits.count();
+        state.setVfoLimits(c.min, c.max);
+        EXPECT_EQ(state.vfoMin(), c.taken ? c.min : min) << c.min << ".." << c.max;
+        EXPECT_EQ(state.vfoMax(), c.taken ? c.max : max) << c.min << ".." << c.max;
+        EXPECT_EQ(limits.count() - before, c.taken && (c.min != min || c.max != max) ? 1 : 0)
+            << c.min << ".." << c.max;
+    }
+
+    // A request far beyond the widest accepted limit stays within it, and so does the VFO.
+    state.setVfoLimits(0, two53 - 1);
+    state.setVfo(0, 0, big);
+    EXPECT_EQ(qint64(state.vfo(0, 0)), two53 - 1);
+    EXPECT_EQ(qint64(state.ddsFreq(0)), two53 - 1);
+}
+
+// setVfo2 moves the DDS under a fixed channel-0 offset (channel 1: its own offset) and leaves
+// the published VFO to emitVfo.
+TEST_F(RpxState, Vfo2MovesDdsOrChannel1OffsetAndPublishesNothing)
+{
+    state.setIfFreq(0, 0, 5000);
+    QSignalSpy vfo(&state, &RpxTrxState::vfoChanged);
+    QSignalSpy dds(&state, &RpxTrxState::ddsFreqChanged);
+    QSignalSpy ifs(&state, &RpxTrxState::ifFreqChanged);
+
+    state.setVfo2(0, 0, 7005000);
+    EXPECT_EQ(state.ddsFreq(0), 7000000.0);
+    EXPECT_EQ(state.ifFreq(0, 0), 5000.0);
+    EXPECT_EQ(dds.count(), 1);
+    EXPECT_EQ(ifs.count(), 0);
+
+    state.setVfo2(0, 1, 7150000);
+    EXPECT_EQ(state.ifFreq(0, 1), 150000.0);
+    EXPECT_EQ(state.ddsFreq(0), 7000000.0);
+    EXPECT_EQ(ifs.count(), 1);
+    EXPECT_EQ(vfo.count(), 0);
+    EXPECT_EQ(state.vfo(0, 0), 0.0); // nothing stored until published
+
+    // Clamped to the upper limit like setVfo.
+    state.setVfo2(0, 0, 45000000);
+    EXPECT_EQ(state.ddsFreq(0), 30000000.0 - 5000.0);
+
+    // The panorama publishes; then the hold-off of that channel covers setVfo2 too.
+    state.emitVfo(0, 0);
+    ASSERT_EQ(vfo.count(), 1);
+    EXPECT_EQ(vfo.at(0).at(2).toLongLong(), 30000000);
+    state.setVfo2(0, 0, 7005000);
+    EXPECT_EQ(state.ddsFreq(0), 30000000.0 - 5000.0);
+    state.setVfo2(0, 1, 7200000); // the other channel is free
+    EXPECT_EQ(state.ifFreq(0, 1), 7200000.0 - (30000000.0 - 5000.0));
+    clock.advance(RpxTrxState::vfoHoldOffMs);
+    state.setVfo2(0, 0, 7005000);
+    EXPECT_EQ(state.ddsFreq(0), 7000000.0);
+
+    // Out of range indices change nothing.
+    state.setVfo2(1, 0, 7005000);
+    state.setVfo2(0, 2, 7005000);
+    EXPECT_EQ(dds.count(), 3);
+}
+
+// Only a publication arms the hold-off: setVfo's own changes may follow each other at once.
+TEST_F(RpxState, SetVfoDoesNotArmTheHoldOff)
+{
+    QSignalSpy vfo(&state, &RpxTrxState::vfoChanged);
+    const qlonglong steps[] = {1801000, 1802000, 1790000, 7000000};
+    for (qlonglong hz : steps) {
+        state.setVfo(0, 0, hz);
+        EXPECT_EQ(qlonglong(state.vfo(0, 0)), hz);
+    }
+    state.setVfo(0, 1, 1850000);
+    state.setVfo(0, 1, 1860000);
+    EXPECT_EQ(state.vfo(0, 1), 1860000.0);
+    EXPECT_EQ(vfo.count(), 6);
+}

@@ -272,7 +272,11 @@ TEST(OptionsDeviceMenu, PageOutlivesADeletedMenu)
 {
     auto options = std::make_unique<Options>(nullptr);
     delete options->deviceMenu();
+    EXPECT_EQ(options->deviceMenu(), nullptr);
+    ASSERT_NE(options->deviceMenuAction(), nullptr);
+    EXPECT_NE(options->deviceMenuWidget(), nullptr);
     delete options->deviceMenuAction();
+    EXPECT_EQ(options->deviceMenuAction(), nullptr);
     EXPECT_EQ(options->deviceMenuWidget(), nullptr);
 
     TransceiverMarlet2 trx;
@@ -284,4 +288,19 @@ TEST(OptionsDeviceMenu, PageOutlivesADeletedMenu)
     options->ui.chbLpf->toggle();
     options->ui.cbSampleRate->setCurrentIndex(1);
     EXPECT_EQ(options->ui.leSdrAddr->text(), "10.0.0.9");
+}
+
+// The other order: the action (and with it the menu widget) goes first, then the menu.
+TEST(OptionsDeviceMenu, GettersGiveNullForWhatTheHostDeleted)
+{
+    auto options = std::make_unique<Options>(nullptr);
+    delete options->deviceMenuAction();
+    EXPECT_EQ(options->deviceMenuAction(), nullptr);
+    EXPECT_EQ(options->deviceMenuWidget(), nullptr);
+    ASSERT_NE(options->deviceMenu(), nullptr);
+    EXPECT_TRUE(options->deviceMenu()->actions().isEmpty());
+    delete options->deviceMenu();
+    EXPECT_EQ(options->deviceMenu(), nullptr);
+    options->ui.chbPll->toggle();
+    options->set4k(false);
 }

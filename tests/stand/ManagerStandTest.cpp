@@ -1,4 +1,5 @@
 #include "Manager.h"
+#include "SensorsControl.h"
 #include "Stend.h"
 
 #include "ScriptedHid.h"
@@ -67,4 +68,22 @@ TEST(ManagerStand, DestroyingTheManagerClosesAnOpenStand)
         EXPECT_TRUE(script->isOpen());
     }
     EXPECT_FALSE(script->isOpen());
+}
+
+// The main window hands the sensor hub to the manager after building it; the stand reads
+// through that pointer, never a hub of its own.
+TEST(ManagerStand, StandReadsTheHubTheManagerIsGivenLater)
+{
+    Manager m;
+    StendAbstract* stand = m.stand();
+    EXPECT_EQ(stand->Upit(), 0.0);
+    EXPECT_EQ(stand->Swr(), 1.0);
+    SensorsControl hub;
+    hub.stopTimer();
+    hub.setU(12.5f);
+    hub.setI(3.0f);
+    m.sensors = &hub;
+    EXPECT_EQ(stand->Upit(), 12.5);
+    EXPECT_EQ(stand->Ipit(), 3.0);
+    m.sensors = nullptr;
 }

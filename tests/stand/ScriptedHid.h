@@ -41,6 +41,13 @@ struct StandScript
         std::lock_guard<std::mutex> lock(mutex);
         return written;
     }
+    // Waits until 'done' (called under the lock) holds; each read that starts wakes the wait.
+    template <typename Pred>
+    bool waitUntil(Pred done, int timeoutMs = 3000)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return wake.wait_for(lock, std::chrono::milliseconds(timeoutMs), done);
+    }
     bool isOpen()
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -66,6 +73,7 @@ public:
     {
         std::unique_lock<std::mutex> lock(m_s->mutex);
         ++m_s->readers;
+        m_s->wake.notify_all();
         auto ready = [this] { return m_s->failNextRead || !m_s->reports.empty(); };
         if (timeoutMs < 0)
             m_s->wake.wait(lock, ready);
@@ -117,11 +125,13 @@ public:
         vtr::HidDeviceInfo info;
         std::shared_ptr<StandScript> script; // null: the stand refuses to open
     };
+    // One opening: by identifiers and serial number, or (path set) by path.
     struct OpenCall
     {
         quint16 vendorId;
         quint16 productId;
         QString serial;
+        QString path;
     };
 
     QVector<Stand> stands;
@@ -155,10 +165,22 @@ public:
     std::unique_ptr<vtr::HidDevice> open(quint16 vendorId, quint16 productId,
                                          const QString& serial) override
     {
-        opens.append({vendorId, productId, serial});
+        opens.append({vendorId, productId, serial, QString()});
+        // As the library does: the first device that matches, openable or not.
         for (const Stand& s : stands) {
-            if (s.info.serialNumber == serial && s.script)
-                return std::make_unique<ScriptedDevice>(s.script);
+            if (s.info.vendorId == vendorId && s.info.productId == productId
+                && (serial.isEmpty() || s.info.serialNumber == serial))
+                return s.script ? std::make_unique<ScriptedDevice>(s.script) : nullptr;
+        }
+        return nullptr;
+    }
+
+    std::unique_ptr<vtr::HidDevice> openPath(const QString& path) override
+    {
+        opens.append({0, 0, QString(), path});
+        for (const Stand& s : stands) {
+            if (s.info.path == path)
+                return s.script ? std::make_unique<ScriptedDevice>(s.script) : nullptr;
         }
         return nullptr;
     }

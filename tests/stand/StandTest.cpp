@@ -1,4 +1,5 @@
 #include "HidControl.h"
+#include "Manager.h"
 #include "SensorsControl.h"
 #include "Stend.h"
 #include "StendPrivate.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -51,6 +53,7 @@ protected:
     StandTest()
     {
         sensors.stopTimer();
+        manager.sensors = &sensors;
         first = api.addStand(QStringLiteral("  Test \t Stand  A "), QStringLiteral("SN-1"));
         second = api.addStand(QStringLiteral("Test Stand B"), QStringLiteral("SN-2"));
     }
@@ -67,8 +70,16 @@ protected:
     std::shared_ptr<StandScript> second;
     HidControl hid;
     SensorsControl sensors;
-    Stend stend{&hid, &sensors};
+    Manager manager;
+    Stend stend{&hid, &manager};
 };
+
+// Waits, without delivering queued events, until the reader has taken every queued report and
+// is reading again (so it has published them).
+bool readerPassed(StandScript& script)
+{
+    return script.waitUntil([&] { return script.reports.empty() && script.readers > 0; });
+}
 
 } // namespace
 
@@ -80,9 +91,7 @@ TEST_F(StandTest, ListsStandsAndOpensTheChosenOneInBlockingMode)
 
     ASSERT_TRUE(hid.openDevice(1));
     ASSERT_EQ(api.opens.size(), 1);
-    EXPECT_EQ(api.opens[0].vendorId, 0xC251);
-    EXPECT_EQ(api.opens[0].productId, 0x2501);
-    EXPECT_EQ(api.opens[0].serial, QStringLiteral("SN-2"));
+    EXPECT_EQ(api.opens[0].path, QStringLiteral("/dev/hidraw1")); // the listed path, nothing else
     EXPECT_TRUE(second->isOpen());
     EXPECT_TRUE(second->blocking);
     EXPECT_TRUE(hid.isRunning());
@@ -229,7 +238,7 @@ TEST_F(StandTest, DestroyingTheReaderWhileOpenStopsAndCloses)
     EXPECT_FALSE(first->isOpen());
 }
 
-TEST_F(StandTest, ReadingsComeFromTheSensorHub)
+TEST_F(StandTest, ReadingsComeFromTheManagersSensorHub)
 {
     sensors.setU(13.8f);
     sensors.setI(2.5f);
@@ -255,4 +264,147 @@ TEST_F(StandTest, ReadingsComeFromTheSensorHub)
     stend.setSwr(0.5);
     EXPECT_EQ(stend.stored().swr, 1.0);
     EXPECT_FLOAT_EQ(float(stend.Pwr()), 3.0f);
+
+    // The pointer is read at each call: the manager may get its hub after the stand was built.
+    manager.sensors = nullptr;
+    EXPECT_EQ(stend.Upit(), 0.0);
+    EXPECT_EQ(stend.Ipit(), 0.0);
+    EXPECT_EQ(stend.Swr(), 1.0);
+    EXPECT_EQ(stend.Pwr(), 0.0);
+    manager.sensors = &sensors;
+    EXPECT_EQ(stend.Ipit(), 2.5);
+}
+
+// Identifiers and serial number may be shared (or the serial empty); the index still opens
+// exactly the stand it names, and a stand that refuses to open is reported as such.
+TEST_F(StandTest, IndexOpensThatStandAmongTwinsAndBlankSerials)
+{
+    struct Case
+    {
+        const char* serialA;
+        const char* serialB;
+    };
+    for (const Case& c : {Case{"SN-7", "SN-7"}, Case{"", ""}}) {
+        SCOPED_TRACE(c.serialA);
+        api.stands.clear();
+        auto a = api.addStand(QStringLiteral("Twin"), QString::fromLatin1(c.serialA));
+        auto b = api.addStand(QStringLiteral("Twin"), QString::fromLatin1(c.serialB));
+        hid.enumerate();
+        ASSERT_TRUE(hid.openDevice(1));
+        EXPECT_TRUE(b->isOpen());
+        EXPECT_FALSE(a->isOpen());
+        stend.setPTT(true);
+        EXPECT_EQ(b->writes().size(), 1);
+        EXPECT_TRUE(a->writes().isEmpty());
+
+        api.stands[1].script = nullptr; // the second twin refuses: no fall-back to the first
+        EXPECT_FALSE(hid.openDevice(1));
+        EXPECT_FALSE(a->isOpen());
+        EXPECT_FALSE(hid.isOpen());
+        stend.setPTT(false);
+    }
+}
+
+TEST_F(StandTest, EveryCloseClearsTheInputLines)
+{
+    QSignalSpy closed(&hid, &HidControl::deviceClosed);
+    QSignalSpy lost(&hid, &HidControl::deviceLost);
+    auto openWithLines = [&](int index, std::shared_ptr<StandScript> script) {
+        hid.enumerate();
+        ASSERT_TRUE(hid.openDevice(index));
+        script->push(inputReport(0, 0, 0, 0, 0x8001));
+        ASSERT_TRUE(vtr::test::waitFor([&] { return stend.extCtrl(15); }, 3000));
+    };
+
+    // A plain close.
+    openWithLines(0, first);
+    hid.closeDevice();
+    EXPECT_FALSE(stend.extCtrl(0));
+    EXPECT_FALSE(stend.extCtrl(15));
+    EXPECT_EQ(closed.count(), 1);
+    hid.closeDevice(); // nothing open: no second notice
+    EXPECT_EQ(closed.count(), 1);
+
+    // Re-opening another stand closes the first one.
+    openWithLines(0, first);
+    ASSERT_TRUE(hid.openDevice(1));
+    EXPECT_FALSE(stend.extCtrl(15));
+
+    // A close that overtakes the notice of a loss: the notice is stale and never arrives.
+    hid.closeDevice();
+    openWithLines(0, first);
+    first->failRead();
+    ASSERT_TRUE(hid.wait(3000)); // the reader has stopped; its notice is queued
+    hid.closeDevice();
+    EXPECT_FALSE(stend.extCtrl(15));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lost.count(), 0);
+    EXPECT_FALSE(stend.extCtrl(15));
+
+    // A report read before a close and delivered after it is dropped.
+    hid.enumerate();
+    ASSERT_TRUE(hid.openDevice(0));
+    first->push(inputReport(0, 0, 0, 0, 0x0002));
+    ASSERT_TRUE(readerPassed(*first));
+    hid.closeDevice();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(stend.extCtrl(1));
+}
+
+// readBuf belongs to the reader thread: a handler connected directly to hidData may read one
+// more report; any other thread is refused and reads nothing.
+TEST_F(StandTest, ReadBufServesTheReaderThreadOnly)
+{
+    WarningCapture warnings;
+    QVector<quint8> vector(19);
+    QByteArray array(19, '\0');
+    EXPECT_EQ(hid.readBuf(&vector), -1); // closed
+    ASSERT_TRUE(openFirst());
+    EXPECT_EQ(hid.readBuf(&vector), -1);
+    EXPECT_EQ(hid.readBuf(&array), -1);
+    EXPECT_EQ(array.size(), 19);
+    EXPECT_EQ(WarningCapture::lines().filter(QStringLiteral("reader thread")).size(), 3);
+
+    std::atomic<int> vectorResult{-2};
+    std::atomic<int> arrayResult{-2};
+    QVector<quint8> readVector(19);
+    QByteArray readArray(19, '\0');
+    std::atomic<int> handled{0};
+    QObject::connect(
+        &hid, &HidControl::hidData, &hid,
+        [&](const QByteArray&) {
+            const int n = handled++;
+            if (n == 0)
+                vectorResult = hid.readBuf(&readVector);
+            else if (n == 1)
+                arrayResult = hid.readBuf(&readArray);
+        },
+        Qt::DirectConnection);
+    first->push(inputReport(1, 0, 0, 0, 0));
+    first->push(inputReport(2, 0, 0, 0, 0));
+    ASSERT_TRUE(vtr::test::waitFor([&] { return vectorResult.load() != -2; }, 3000));
+    EXPECT_EQ(vectorResult.load(), 19);
+    EXPECT_EQ(readVector[0], 0x7E);
+    EXPECT_EQ(readVector[1 + 4], 2); // the second report, read by the handler
+
+    // The handler's blocking read waits for the next report, yet a close ends it promptly.
+    first->push(inputReport(3, 0, 0, 0, 0));
+    ASSERT_TRUE(vtr::test::waitFor([&] {
+        std::lock_guard<std::mutex> lock(first->mutex);
+        return handled.load() == 2 && first->readers > 0;
+    }, 3000));
+    QElapsedTimer timer;
+    timer.start();
+    hid.closeDevice();
+    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_EQ(arrayResult.load(), -1);
+    EXPECT_EQ(readArray.size(), 18);
+}
+
+// The system library opens by path only what is there.
+TEST(SystemHid, OpenPathRefusesWhatIsNotADevice)
+{
+    const QString dir = vtr::test::freshDir(QStringLiteral("hid"));
+    EXPECT_EQ(vtr::hidApi().openPath(QString()), nullptr);
+    EXPECT_EQ(vtr::hidApi().openPath(dir + QLatin1String("/hidraw-none")), nullptr);
 }

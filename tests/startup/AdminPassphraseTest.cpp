@@ -40,6 +40,10 @@ TEST(AdminPassphrase, MalformedFilesAreRefused)
         "",
         "sha1$1000$" + parts[2] + '$' + parts[3],
         "pbkdf2-sha256$999$" + parts[2] + '$' + parts[3],
+        // A damaged count would keep every start busy for hours.
+        "pbkdf2-sha256$10000001$" + parts[2] + '$' + parts[3],
+        "pbkdf2-sha256$2147483647$" + parts[2] + '$' + parts[3],
+        "pbkdf2-sha256$99999999999$" + parts[2] + '$' + parts[3],
         "pbkdf2-sha256$1000$" + parts[2] + "$@@@@",
         "pbkdf2-sha256$1000$" + parts[2] + '$' + parts[3].left(20),
         "pbkdf2-sha256$1000$" + parts[2],
@@ -51,6 +55,9 @@ TEST(AdminPassphrase, MalformedFilesAreRefused)
         EXPECT_FALSE(p.matches(QStringLiteral("0123456789abcdef")));
     }
     EXPECT_FALSE(p.load(dir + QLatin1String("/missing")));
+    // The largest count still loads (it is not used here: a derivation would take minutes).
+    writeFile(dir + QLatin1String("/h"), "pbkdf2-sha256$10000000$" + parts[2] + '$' + parts[3]);
+    EXPECT_TRUE(p.load(dir + QLatin1String("/h")));
     writeFile(dir + QLatin1String("/h"), good);
     ASSERT_TRUE(p.load(dir + QLatin1String("/h")));
     EXPECT_TRUE(p.matches(QStringLiteral("0123456789abcdef")));
@@ -75,6 +82,18 @@ TEST(AdminPassphrase, InstallerToolWritesAHashTheProgramAccepts)
         ASSERT_TRUE(tool.waitForFinished(30000));
         EXPECT_EQ(tool.exitCode(), c.exitCode) << c.input.toStdString();
         EXPECT_EQ(QFile::exists(file), c.exitCode == 0);
+    }
+    // The tool writes no file the program would refuse.
+    for (const char* count : {"999", "10000001"}) {
+        const QString refused = dir + QLatin1String("/refused.pbkdf2");
+        QProcess tool;
+        tool.start(QStringLiteral(ADMIN_PASSPHRASE_TOOL), {"--iterations", count, refused});
+        ASSERT_TRUE(tool.waitForStarted(10000));
+        tool.write("0123456789abcdef\n");
+        tool.closeWriteChannel();
+        ASSERT_TRUE(tool.waitForFinished(30000));
+        EXPECT_EQ(tool.exitCode(), 2) << count;
+        EXPECT_FALSE(QFile::exists(refused)) << count;
     }
     const QByteArray record = readFile(dir + QLatin1String("/admin.pbkdf2"));
     EXPECT_TRUE(record.startsWith("pbkdf2-sha256$2000$"));

@@ -57,8 +57,10 @@ int main(int argc, char** argv)
     if (args.size() == 3 && args[0] == QLatin1String("--iterations")) {
         bool ok = false;
         iterations = args[1].toInt(&ok);
-        if (!ok || iterations < AdminPassphrase::kMinIterations) {
-            std::fprintf(stderr, "iterations must be at least %d\n", AdminPassphrase::kMinIterations);
+        if (!ok || iterations < AdminPassphrase::kMinIterations
+            || iterations > AdminPassphrase::kMaxIterations) {
+            std::fprintf(stderr, "iterations must be from %d to %d\n", AdminPassphrase::kMinIterations,
+                         AdminPassphrase::kMaxIterations);
             return 2;
         }
         args = args.mid(2);

@@ -4,13 +4,13 @@
 #include "TransceiverMarlet2.h"
 #include "ui_Options.h"
 
+#include <QMenu>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <QWidgetAction>
 
-class QMenu;
 class QSettings;
-class QWidgetAction;
 
 // The radio's options page: the generated form plus the wiring of its controls among themselves.
 // The form's controls are the live store of the device options; the other units of the device
@@ -27,7 +27,7 @@ public:
 
     // The device menu mirrors the page's connection row. The menu and its action have no parent
     // and outlive the page: whoever takes the menu (the host) deletes both; deleting the action
-    // deletes the menu widget.
+    // deletes the menu widget. Each getter gives null once its object is gone.
     QMenu *deviceMenu() const { return m_deviceMenu; }
     QWidgetAction *deviceMenuAction() const { return m_deviceMenuAction; }
     DeviceMenuMarlet2 *deviceMenuWidget() const { return m_deviceMenuWidget; }
@@ -80,8 +80,8 @@ private:
     void write(QSettings *settings, KeySet set);
     void read(QSettings *settings, KeySet set);
 
-    QMenu *m_deviceMenu = nullptr;
-    QWidgetAction *m_deviceMenuAction = nullptr;
-    // The host may delete the menu (and with its action this widget) before the page.
+    // The host may delete the menu and its action (and with it this widget) before the page.
+    QPointer<QMenu> m_deviceMenu;
+    QPointer<QWidgetAction> m_deviceMenuAction;
     QPointer<DeviceMenuMarlet2> m_deviceMenuWidget;
 };

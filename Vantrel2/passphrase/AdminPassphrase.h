@@ -12,13 +12,16 @@ public:
     static constexpr int kLength = 16;            // characters of a valid pass phrase
     static constexpr int kDefaultIterations = 200000;
     static constexpr int kMinIterations = 1000;
+    // More would keep a start busy for hours checking one word: such a file counts as damaged.
+    static constexpr int kMaxIterations = 10000000;
     static constexpr int kSaltBytes = 16;
     static constexpr int kKeyBytes = 32;
 
     // The installation's hash file: "admin-passphrase.pbkdf2" in the program folder.
     static QString defaultHashFile();
 
-    // Reads a hash file; false (and nothing stored) when it is missing or malformed.
+    // Reads a hash file; false (and nothing stored) when it is missing or malformed, an iteration
+    // count outside kMinIterations..kMaxIterations included.
     bool load(const QString& file);
     bool isLoaded() const { return m_iterations > 0; }
 

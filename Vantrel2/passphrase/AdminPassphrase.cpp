@@ -111,7 +111,7 @@ bool AdminPassphrase::load(const QString& file)
     const auto decode = QByteArray::AbortOnBase64DecodingErrors;
     const auto salt = QByteArray::fromBase64Encoding(parts[2], decode);
     const auto key = QByteArray::fromBase64Encoding(parts[3], decode);
-    if (!ok || iterations < kMinIterations || !salt || salt.decoded.size() < 8 || !key
+    if (!ok || iterations < kMinIterations || iterations > kMaxIterations || !salt || salt.decoded.size() < 8 || !key
         || key.decoded.size() != kKeyBytes)
         return false;
     m_iterations = iterations;
