@@ -38,8 +38,9 @@ int prepareFftPlans(const std::string& folder, const std::atomic<bool>* cancel =
 // Complex FFT of 2^order points (order 4..14) over float or double samples. The forward
 // transform is scaled by 1/N, the inverse is not, so inverse(forward(x)) == x.
 //
-// Plans come from a process-wide cache, made once per size and direction under the planner lock,
-// so init() may be slow the first time for a size but the transforms never plan or allocate.
+// Plans come from this deliverable's cache, made once per size and direction under the planner
+// lock, so init() may be slow the first time for a size (unless warmUpFftPlans() ran) but the
+// transforms never plan or allocate.
 // The scaling is folded into the copy of the input into the plan's aligned buffer (together with
 // an optional real window), so a transform reads its source once and writes its destination once.
 // Source and destination may be the same array. One object is used by one thread at a time.
