@@ -2,6 +2,13 @@
 
 #include <fftw3.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <type_traits>
@@ -45,6 +52,10 @@ struct Fftw<float> {
     static Plan plan(int n, Cx* in, Cx* out, int sign, unsigned flags) { return fftwf_plan_dft_1d(n, in, out, sign, flags); }
     static void execute(Plan p, Cx* in, Cx* out) { fftwf_execute_dft(p, in, out); }
     static bool aligned(const void* p) { return fftwf_alignment_of(static_cast<float*>(const_cast<void*>(p))) == 0; }
+    static char* exportWisdom() { return fftwf_export_wisdom_to_string(); }
+    static int importWisdom(const char* text) { return fftwf_import_wisdom_from_string(text); }
+    static void release(void* p) { fftwf_free(p); }
+    static constexpr const char* kWisdomFile = "/fftw3f.wisdom";
 };
 
 template <>
@@ -54,14 +65,110 @@ struct Fftw<double> {
     static Plan plan(int n, Cx* in, Cx* out, int sign, unsigned flags) { return fftw_plan_dft_1d(n, in, out, sign, flags); }
     static void execute(Plan p, Cx* in, Cx* out) { fftw_execute_dft(p, in, out); }
     static bool aligned(const void* p) { return fftw_alignment_of(static_cast<double*>(const_cast<void*>(p))) == 0; }
+    static char* exportWisdom() { return fftw_export_wisdom_to_string(); }
+    static int importWisdom(const char* text) { return fftw_import_wisdom_from_string(text); }
+    static void release(void* p) { fftw_free(p); }
+    static constexpr const char* kWisdomFile = "/fftw3.wisdom";
 };
 
-// One planner lock for the whole process: the FFT library's planner is not re-entrant. Plans live
+// The planner is not re-entrant. This lock serialises this deliverable's planning, wisdom and
+// cache; the library's own planner lock (switched on once here) serialises plans made by the
+// other deliverables of the process, which have copies of this lock of their own. Plans live
 // until the process ends (at most 2 precisions x 2 directions x 11 orders).
 std::mutex& plannerLock()
 {
     static std::mutex lock;
+    static std::once_flag threadSafe;
+    std::call_once(threadSafe, [] {
+        fftw_make_planner_thread_safe();
+        fftwf_make_planner_thread_safe();
+    });
     return lock;
+}
+
+std::atomic<int> g_plansMade{0};
+
+// Wisdom as last loaded or saved, per precision; guarded by plannerLock().
+template <typename R>
+std::string& syncedWisdom()
+{
+    static std::string text;
+    return text;
+}
+
+template <typename R>
+std::string exportWisdom()
+{
+    char* raw = Fftw<R>::exportWisdom();
+    std::string text = raw ? raw : "";
+    Fftw<R>::release(raw);
+    return text;
+}
+
+// Wisdom files are a few kilobytes; anything far larger is not one.
+constexpr std::uintmax_t kMaxWisdomBytes = 16u << 20;
+
+template <typename R>
+bool loadWisdom(const std::string& folder)
+{
+    const std::string path = folder + Fftw<R>::kWisdomFile;
+    // Until a file has been read, the next save writes whatever the planner knows.
+    auto unsynced = [] {
+        std::lock_guard<std::mutex> guard(plannerLock());
+        syncedWisdom<R>().clear();
+    };
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        unsynced();
+        return true; // nothing kept yet
+    }
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    std::string text(ec || size > kMaxWisdomBytes ? 0 : static_cast<std::size_t>(size), '\0');
+    std::ifstream in(path, std::ios::binary);
+    if (text.empty() || !in.read(text.data(), static_cast<std::streamsize>(text.size()))) {
+        unsynced();
+        return false;
+    }
+    std::lock_guard<std::mutex> guard(plannerLock());
+    const bool imported = Fftw<R>::importWisdom(text.c_str()) != 0;
+    syncedWisdom<R>() = imported ? exportWisdom<R>() : std::string();
+    return imported;
+}
+
+template <typename R>
+bool saveWisdom(const std::string& folder)
+{
+    std::string text;
+    {
+        std::lock_guard<std::mutex> guard(plannerLock());
+        text = exportWisdom<R>();
+        if (text == syncedWisdom<R>())
+            return true;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const std::string path = folder + Fftw<R>::kWisdomFile;
+    std::string temp = path + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        return false;
+    bool written = true;
+    for (std::size_t done = 0; written && done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        written = n > 0;
+        done += written ? std::size_t(n) : 0;
+    }
+    ::fchmod(fd, 0644);
+    written = ::close(fd) == 0 && written;
+    if (!written || ::rename(temp.c_str(), path.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    std::lock_guard<std::mutex> guard(plannerLock());
+    syncedWisdom<R>() = std::move(text);
+    return true;
 }
 
 template <typename R>
@@ -82,6 +189,7 @@ void* cachedPlan(int order, int sign)
         return nullptr;
     auto plan = F::plan(n, reinterpret_cast<typename F::Cx*>(in.get()), reinterpret_cast<typename F::Cx*>(out.get()),
                         sign, fftPlannerFlags());
+    g_plansMade.fetch_add(1);
     if (plan)
         plans.emplace(key, static_cast<void*>(plan));
     return static_cast<void*>(plan);
@@ -92,6 +200,50 @@ void* cachedPlan(int order, int sign)
 unsigned fftPlannerFlags()
 {
     return FFTW_MEASURE;
+}
+
+int fftPlansMade()
+{
+    return g_plansMade.load();
+}
+
+int warmUpFftPlans(const std::atomic<bool>* cancel)
+{
+    const int before = fftPlansMade();
+    for (int order = FftC<float>::kMinOrder; order <= FftC<float>::kMaxOrder; ++order) {
+        for (int sign : {FFTW_FORWARD, FFTW_BACKWARD}) {
+            if (cancel && cancel->load())
+                return fftPlansMade() - before;
+            cachedPlan<float>(order, sign);
+            if (cancel && cancel->load())
+                return fftPlansMade() - before;
+            cachedPlan<double>(order, sign);
+        }
+    }
+    return fftPlansMade() - before;
+}
+
+bool loadFftWisdom(const std::string& folder)
+{
+    const bool d = loadWisdom<double>(folder);
+    const bool f = loadWisdom<float>(folder);
+    return d && f;
+}
+
+bool saveFftWisdom(const std::string& folder)
+{
+    const bool d = saveWisdom<double>(folder);
+    const bool f = saveWisdom<float>(folder);
+    return d && f;
+}
+
+int prepareFftPlans(const std::string& folder, const std::atomic<bool>* cancel)
+{
+    loadFftWisdom(folder);
+    const int made = warmUpFftPlans(cancel);
+    if (made > 0)
+        saveFftWisdom(folder);
+    return made;
 }
 
 template <typename R>

@@ -4,16 +4,43 @@
 #include "DspStatus.h"
 #include "DspTypes.h"
 
+#include <atomic>
+#include <string>
+
 namespace vtr::dsp {
 
 // Planner flags of every plan this layer makes; benchmarks build their reference plans with them.
 unsigned fftPlannerFlags();
 
+// Plans are cached per deliverable (each one links its own copy of this layer) and made under one
+// planner lock; planning a size measures it and may take most of a second. A deliverable therefore
+// plans every size at start-up on a worker thread, so that no init on a DSP thread ever plans.
+
+// Plans every size FftC offers (orders 4..14, float and double, both directions) into this
+// deliverable's cache. Stops between two plans once *cancel is set. Returns the number of plans
+// the planner made (0 when all were cached).
+int warmUpFftPlans(const std::atomic<bool>* cancel = nullptr);
+// Plans this deliverable's cache has made so far.
+int fftPlansMade();
+
+// The planner's wisdom (what it learnt by measuring, process-wide) kept in `folder` as
+// "fftw3.wisdom" (double) and "fftw3f.wisdom" (float). Load imports the files that exist and
+// returns false when a file could not be read or was refused. Save writes a file only when its
+// wisdom changed since the last load or save (atomically: a temporary file renamed over it) and
+// returns false when a write failed.
+bool loadFftWisdom(const std::string& folder);
+bool saveFftWisdom(const std::string& folder);
+
+// The start-up call: load the wisdom from `folder`, warm up, save the wisdom when plans were
+// made. Returns the number of plans made.
+int prepareFftPlans(const std::string& folder, const std::atomic<bool>* cancel = nullptr);
+
 // Complex FFT of 2^order points (order 4..14) over float or double samples. The forward
 // transform is scaled by 1/N, the inverse is not, so inverse(forward(x)) == x.
 //
-// Plans come from a process-wide cache, made once per size and direction under the planner lock,
-// so init() may be slow the first time for a size but the transforms never plan or allocate.
+// Plans come from this deliverable's cache, made once per size and direction under the planner
+// lock, so init() may be slow the first time for a size (unless warmUpFftPlans() ran) but the
+// transforms never plan or allocate.
 // The scaling is folded into the copy of the input into the plan's aligned buffer (together with
 // an optional real window), so a transform reads its source once and writes its destination once.
 // Source and destination may be the same array. One object is used by one thread at a time.

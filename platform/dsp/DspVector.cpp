@@ -85,6 +85,59 @@ VTR_INLINE void withConstInPlace(T value, T* __restrict srcDst, int n, Op op)
     for (int i = 0; i < n; ++i)
         srcDst[i] = op(srcDst[i], value);
 }
+// |x|^2 of interleaved complex values. Plain loops make the compiler gather the real and the
+// imaginary parts with lane-crossing permutes; here each vector is loaded as two halves from
+// complex values i..i+1 and i+4..i+5 (and i+2..i+3, i+6..i+7), so in-lane shuffles alone put
+// the parts in output order. All loads of a step come before its store: src == dst works too.
+typedef float V4f __attribute__((vector_size(16)));
+typedef float V8f __attribute__((vector_size(32)));
+typedef double V2d __attribute__((vector_size(16)));
+typedef double V4d __attribute__((vector_size(32)));
+
+template <typename V>
+VTR_INLINE V loadHalf(const void* p)
+{
+    V v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+VTR_INLINE void powerKernel(const Cplx32f* src, float* dst, int n)
+{
+    const float* f = reinterpret_cast<const float*>(src);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const V4f q0 = loadHalf<V4f>(f + 2 * i), q1 = loadHalf<V4f>(f + 2 * i + 4);
+        const V4f q2 = loadHalf<V4f>(f + 2 * i + 8), q3 = loadHalf<V4f>(f + 2 * i + 12);
+        const V8f a = __builtin_shufflevector(q0, q2, 0, 1, 2, 3, 4, 5, 6, 7); // c0 c1 | c4 c5
+        const V8f b = __builtin_shufflevector(q1, q3, 0, 1, 2, 3, 4, 5, 6, 7); // c2 c3 | c6 c7
+        const V8f re = __builtin_shufflevector(a, b, 0, 2, 8, 10, 4, 6, 12, 14);
+        const V8f im = __builtin_shufflevector(a, b, 1, 3, 9, 11, 5, 7, 13, 15);
+        const V8f p = re * re + im * im;
+        std::memcpy(dst + i, &p, sizeof p);
+    }
+    for (; i < n; ++i)
+        dst[i] = src[i].re * src[i].re + src[i].im * src[i].im;
+}
+
+VTR_INLINE void powerKernel(const Cplx64f* src, double* dst, int n)
+{
+    const double* f = reinterpret_cast<const double*>(src);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const V2d q0 = loadHalf<V2d>(f + 2 * i), q1 = loadHalf<V2d>(f + 2 * i + 2);
+        const V2d q2 = loadHalf<V2d>(f + 2 * i + 4), q3 = loadHalf<V2d>(f + 2 * i + 6);
+        const V4d a = __builtin_shufflevector(q0, q2, 0, 1, 2, 3); // c0 | c2
+        const V4d b = __builtin_shufflevector(q1, q3, 0, 1, 2, 3); // c1 | c3
+        const V4d re = __builtin_shufflevector(a, b, 0, 4, 2, 6);
+        const V4d im = __builtin_shufflevector(a, b, 1, 5, 3, 7);
+        const V4d p = re * re + im * im;
+        std::memcpy(dst + i, &p, sizeof p);
+    }
+    for (; i < n; ++i)
+        dst[i] = src[i].re * src[i].re + src[i].im * src[i].im;
+}
+
 // Out-of-place call that may also be handed the same array twice (in-place use).
 template <typename S, typename D, typename Op>
 VTR_INLINE void unary(const S* src, D* dst, int n, Op op)
@@ -322,7 +375,7 @@ VTR_DSP_DEF(Cplx64f)
     {                                                                                        \
         if (Status s = check(src, dst, n))                                                   \
             return s;                                                                        \
-        unary(src, dst, n, [](C x) { return x.re * x.re + x.im * x.im; });                   \
+        powerKernel(src, dst, n);                                                            \
         return StsOk;                                                                        \
     }                                                                                        \
     Status split(const C* src, R* re, R* im, int n)                                          \

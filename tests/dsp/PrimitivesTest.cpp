@@ -98,6 +98,11 @@ TYPED_TEST(PrimitivesTyped, ElementWiseKernelsMatchReferenceLoops)
             EXPECT_NEAR(std::abs(toStd(ca[i])), r[i], tol<R>() * 4);
             EXPECT_NEAR(std::norm(toStd(ca[i])), r2[i], tol<R>() * 8);
         }
+        // Power in place: the reals overwrite the front of the complex block.
+        std::vector<C> inPlace(ca);
+        ASSERT_EQ(StsOk, power(inPlace.data(), reinterpret_cast<R*>(inPlace.data()), n));
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(r2[i], reinterpret_cast<const R*>(inPlace.data())[i]) << i;
         const auto pos = randomReal<R>(n, 5, R(0.001), R(1000));
         ASSERT_EQ(StsOk, sqrt(pos.data(), r.data(), n));
         ASSERT_EQ(StsOk, log10(pos.data(), r2.data(), n));

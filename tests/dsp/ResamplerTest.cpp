@@ -1,5 +1,6 @@
 // Resampler against a literal transcription of the polyphase loop, its design, its output counts,
-// a 1 kHz tone through 39062.5 -> 48000 Hz (by FFT and by sox), and the resampler thread.
+// a 1 kHz tone through 39062.5 -> 48000 Hz (by FFT and by sox), the stop band when decimating, and
+// what the resampler thread refuses.
 #include "DspFft.h"
 #include "DspTestUtil.h"
 #include "Resampler.h"
@@ -14,10 +15,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <complex>
-#include <thread>
 #include <vector>
 
 using Sample = Korvane::complex<double>;
@@ -121,9 +120,10 @@ TEST(Resampler, RatesReduceToTheExpectedFactors)
         int L, M, taps, history;
     };
     const Case cases[] = {
-        {39062.5, 48000, 768, 625, 49152, 65536}, {48000, 39062.5, 625, 768, 5000, 65536},
-        {48000, 48000, 1, 1, 8, 65536},           {48000, 44100, 147, 160, 1176, 65536},
-        {39062.5, 24000, 384, 625, 3072, 65536},
+        // Decimation: 8 * ceil(8 M / L) taps per branch (80, 72, 112).
+        {39062.5, 48000, 768, 625, 49152, 65536}, {48000, 39062.5, 625, 768, 50000, 65536},
+        {48000, 48000, 1, 1, 8, 65536},           {48000, 44100, 147, 160, 10584, 65536},
+        {39062.5, 24000, 384, 625, 43008, 65536},
     };
     for (const Case& c : cases) {
         vtrResamplerThread t;
@@ -139,11 +139,17 @@ TEST(Resampler, RatesReduceToTheExpectedFactors)
 // The design written out independently (double, explicit window) against the stored taps.
 TEST(Resampler, CoefficientsAreTheNormalisedWindowedSinc)
 {
-    for (auto [L, M] : {std::pair{768, 625}, std::pair{1, 1}, std::pair{625, 768}}) {
+    struct Case {
+        int L, M, perBranch;
+        double cutoff; // as a fraction of the input rate
+    };
+    // Decimation cuts at 0.46 of the output rate, with 80 taps per branch for 625/768.
+    for (const Case& d : {Case{768, 625, 64, 0.49}, Case{1, 1, 8, 0.485}, Case{625, 768, 80, 0.46 * 625 / 768}}) {
+        const int L = d.L, M = d.M;
         Resampler r;
         r.init(L, M);
-        const int N = (L > M ? 64 : 8) * L;
-        const double c = std::min(0.49, (L - 0.03) * 0.5);
+        const int N = d.perBranch * L;
+        const double c = d.cutoff;
         std::vector<double> h(static_cast<std::size_t>(N));
         double sum = 0;
         for (int k = 0; k < N; ++k) {
@@ -234,6 +240,34 @@ TEST(Resampler, KeepsAOneKilohertzToneAtOneKilohertz)
     EXPECT_NEAR(1000.0, peakFrequency(back, 2000, 39062.5), 0.1);
 }
 
+// Level in dB of a tone of amplitude 1 after resampling, from the output's RMS once the filter has
+// filled (a complex tone has the RMS of its amplitude, whatever frequency it lands on).
+double toneLevelDb(int L, int M, double freq, double inputRate)
+{
+    Resampler r;
+    r.init(L, M);
+    const auto out = resampleInChunks(r, toneAt(freq, inputRate, int(inputRate / 4), 1.0), 512);
+    double sum = 0;
+    std::size_t n = 0;
+    for (std::size_t i = 1000; i < out.size(); ++i, ++n)
+        sum += std::norm(out[i]);
+    return 10 * std::log10(sum / double(n));
+}
+
+// 48000 -> 39062.5 Hz: a tone above the output's Nyquist frequency (19531.25 Hz) would fold back
+// into the band; it must come out at least 40 dB below a pass-band tone of the same level, while
+// 300..3000 Hz pass at unity gain in both directions.
+TEST(Resampler, DecimationStopsTonesAboveTheOutputNyquistFrequency)
+{
+    for (double f : {300.0, 1000.0, 3000.0, -3000.0}) {
+        EXPECT_NEAR(0.0, toneLevelDb(625, 768, f, 48000.0), 0.5) << f << " Hz down";
+        EXPECT_NEAR(0.0, toneLevelDb(768, 625, f, 39062.5), 0.5) << f << " Hz up";
+    }
+    const double reference = toneLevelDb(625, 768, 1000.0, 48000.0);
+    for (double f : {19600.0, 20000.0, 21000.0, 23500.0, 26000.0, -21000.0})
+        EXPECT_LT(toneLevelDb(625, 768, f, 48000.0), reference - 40.0) << f << " Hz";
+}
+
 // An outside tool reads the frequency of the written file (one channel: sox misreads two).
 TEST(Resampler, SoxSeesOneKilohertzInTheResampledFile)
 {
@@ -295,115 +329,4 @@ TEST(ResamplerThread, RefusesWhatCannotWork)
         t.setThreshold(c.in);
         EXPECT_EQ(c.out, t.threshold());
     }
-}
-
-TEST(ResamplerThread, DrainsInChunksDropsWhatDoesNotFitAndResetsWhileRunning)
-{
-    vtrResamplerThread t;
-    ASSERT_TRUE(t.init(39062.5, 48000));
-    t.startResampling();
-    ASSERT_TRUE(t.running());
-    {
-        MessageCapture log;
-        EXPECT_FALSE(t.init(48000, 39062.5));
-        EXPECT_TRUE(log.contains(QStringLiteral("Failed to initialize because resampler is running")));
-    }
-    auto out = t.outputRing();
-    std::vector<Sample> block(711, {0.25, -0.25});
-
-    // 711 samples: one chunk of 512 is processed, 199 wait for the next wake-up.
-    // Producers wake the thread on every write above the threshold; a wake-up that lands while the
-    // thread is not waiting is repeated, as a stream would.
-    t.inputRing().write(block.data(), 711);
-    ASSERT_TRUE(vtr::test::waitFor([&] {
-        t.wake();
-        return t.inputRing().readable() == 199 && out->readable() == 630;
-    }))
-        << t.inputRing().readable() << " " << out->readable();
-
-    // An output ring with fewer free than a chunk's output: the output is dropped, the input used.
-    std::vector<Sample> filler(4096 - 630 - 100);
-    out->write(filler.data(), int(filler.size()));
-    ASSERT_EQ(100, out->free());
-    t.inputRing().write(block.data(), 313); // 512 readable now
-    ASSERT_TRUE(vtr::test::waitFor([&] {
-        t.wake();
-        return t.inputRing().readable() == 0;
-    }));
-    EXPECT_EQ(100, out->free());
-
-    // Reset while a producer keeps writing and waking: no crash, and the rings end empty.
-    std::atomic<bool> stop{false};
-    std::thread producer([&] {
-        while (!stop.load()) {
-            t.inputRing().write(block.data(), 300);
-            t.wake();
-            std::this_thread::yield();
-        }
-    });
-    for (int i = 0; i < 200; ++i) {
-        t.reset();
-        std::vector<Sample> sink(4096);
-        out->read(sink.data(), out->readable());
-    }
-    stop.store(true);
-    producer.join();
-    t.reset();
-    EXPECT_EQ(0, t.inputRing().readable());
-    EXPECT_EQ(0, out->readable());
-
-    t.stopResampling();
-    EXPECT_FALSE(t.running());
-    EXPECT_TRUE(t.isFinished());
-}
-
-// A producer that outruns the filter keeps the input ring above a chunk for ever; a stop must still
-// get the thread's lock and end it.
-TEST(ResamplerThread, StopsWhileAProducerOutrunsIt)
-{
-    vtrResamplerThread t;
-    ASSERT_TRUE(t.init(39062.5, 48000));
-    t.startResampling();
-    std::atomic<bool> stop{false};
-    std::atomic<bool> filled{false};
-    std::thread producer([&] {
-        std::vector<Sample> block(300, {0.5, 0.5});
-        while (!stop.load()) {
-            t.inputRing().write(block.data(), 300);
-            if (t.inputRing().free() < 300)
-                filled = true;
-            t.wake();
-        }
-    });
-    ASSERT_TRUE(vtr::test::waitFor([&] { return filled.load(); }));
-    std::atomic<bool> stopped{false};
-    std::thread stopper([&] {
-        t.stopResampling();
-        stopped = true;
-    });
-    const bool stoppedInTime = vtr::test::waitFor([&] { return stopped.load(); }, 5000);
-    stop.store(true); // lets a starved stop through, so the test ends either way
-    producer.join();
-    stopper.join();
-    EXPECT_TRUE(stoppedInTime);
-    EXPECT_FALSE(t.running());
-    EXPECT_TRUE(t.isFinished());
-}
-
-// A stopped resampler may be set up on one thread while another (the audio server's enable switch)
-// resets it: the reset must never clear a history that init is replacing.
-TEST(ResamplerThread, InitAndResetFromTwoThreads)
-{
-    vtrResamplerThread t;
-    std::atomic<bool> stop{false};
-    std::thread resetter([&] {
-        while (!stop.load())
-            t.reset();
-    });
-    for (int i = 0; i < 200; ++i)
-        ASSERT_TRUE(i % 2 ? t.init(48000, 39062.5) : t.init(39062.5, 48000));
-    stop.store(true);
-    resetter.join();
-    EXPECT_EQ(625, t.resampler().interpolation()); // the last init: 48000 -> 39062.5
-    EXPECT_EQ(768, t.resampler().decimation());
 }

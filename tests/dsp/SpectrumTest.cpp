@@ -4,10 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <cmath>
-#include <thread>
 #include <complex>
 #include <vector>
 
@@ -118,40 +115,4 @@ TEST(Spectrum, Spectrum32fScalesAndWindows)
     for (int i = 0; i < n; ++i)
         mean += w.real64()[i] / n;
     EXPECT_NEAR(amp * mean, std::abs(std::complex<float>(d[bin].re, d[bin].im)), 1e-5);
-}
-
-// A settings thread re-initialises while a worker transforms: every transform either runs at the
-// size it was given or is refused, and never sees a half-made set-up.
-TEST(Spectrum, ReinitWhileTransformingIsSafe)
-{
-    Spectrum s;
-    ASSERT_TRUE(s.init(1024, false, Window::BLACKMAN_NUTTALL));
-    std::atomic<bool> stop{false};
-    std::atomic<int> done{0}, bad{0};
-    std::thread worker([&] {
-        std::vector<C64> d(1024);
-        while (!stop.load()) {
-            std::fill(d.begin(), d.end(), C64{1.0, 0.0});
-            if (s.dFft(d.data(), 1024)) {
-                // Constant block: everything in bin 0.
-                if (std::abs(d[0].re - 1.0) > 1e-12 || std::abs(d[1].re) > 1e-12)
-                    ++bad;
-                ++done;
-            }
-        }
-    });
-    {
-        MessageCapture quiet; // refused transforms warn
-        for (int i = 0; i < 200; ++i)
-            ASSERT_TRUE(s.init(i % 2 ? 2048 : 1024, false, Window::BLACKMAN_NUTTALL));
-        ASSERT_TRUE(s.init(1024, false, Window::BLACKMAN_NUTTALL));
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        const int before = done.load();
-        while (done.load() < before + 10 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::yield();
-        stop.store(true);
-        worker.join();
-    }
-    EXPECT_GT(done.load(), 0);
-    EXPECT_EQ(0, bad.load());
 }

@@ -58,7 +58,7 @@ TEST(HighResTimer, TicksAboutOncePerMillisecondOnAnotherThread)
     const double rate = callsPerSecond(calls, 1000ms);
     timer.stopTicks();
 
-    EXPECT_GT(rate, 250.0); // wide: CI runs many tests at once
+    EXPECT_GT(rate, 600.0); // a 1 ms tick, with room for a loaded machine (a 2 ms tick fails)
     EXPECT_LT(rate, 1100.0);
     EXPECT_TRUE(inOrder.load()) << "callbacks run in registration order";
     EXPECT_TRUE(offCaller.load());

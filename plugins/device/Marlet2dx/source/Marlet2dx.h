@@ -2,6 +2,9 @@
 
 #include <QObject>
 
+#include <atomic>
+#include <thread>
+
 // Root object of the device plug-in.
 class Marlet2DX : public QObject
 {
@@ -10,4 +13,11 @@ class Marlet2DX : public QObject
 
 public:
     explicit Marlet2DX(QObject* parent = nullptr);
+    ~Marlet2DX() override;
+
+private:
+    // Plans every FFT size of the plug-in's signal processing on a thread of its own, with the
+    // planner's wisdom kept in the configuration folder, so no transform set-up plans later.
+    std::atomic<bool> m_stopFftWarmUp{false};
+    std::thread m_fftWarmUp;
 };

@@ -1,5 +1,7 @@
 #include "Resampler.h"
 
+#include "DspVector.h"
+
 #include <QDebug>
 
 #include <algorithm>
@@ -34,14 +36,14 @@ VTR_CLONES int runPolyphase(const Korvane::complex<double>* __restrict in, int n
     for (int done = 0; done < n;) {
         // A batch never overwrites the oldest pair a window of the same batch still reads.
         const int batch = std::min(n - done, ring - K);
-        for (int i = 0; i < batch; ++i) {
-            const int p = (w + i) & mask;
-            const float re = float(in[done + i].re);
-            const float im = float(in[done + i].im);
-            history[2 * p] = re;
-            history[2 * p + 1] = im;
-            history[2 * (p + ring)] = re;
-            history[2 * (p + ring) + 1] = im;
+        // Saturating conversion into the ring (wrapping at most once), then the mirror copy.
+        auto* pairs = reinterpret_cast<vtr::dsp::Cplx32f*>(history);
+        const int first = std::min(batch, ring - w);
+        vtr::dsp::convert(in + done, pairs + w, first);
+        std::memcpy(pairs + w + ring, pairs + w, sizeof(vtr::dsp::Cplx32f) * std::size_t(first));
+        if (batch > first) {
+            vtr::dsp::convert(in + done + first, pairs, batch - first);
+            std::memcpy(pairs + ring, pairs, sizeof(vtr::dsp::Cplx32f) * std::size_t(batch - first));
         }
         for (int i = 0; i < batch; ++i) {
             const int newest = (w + i) & mask;
@@ -105,6 +107,21 @@ int Resampler::maxOutput(int n) const
     return static_cast<int>(maxOutput(n, m_L, m_M));
 }
 
+long long Resampler::tapsPerPhase(int L, int M)
+{
+    if (L >= M)
+        return L > M ? 64 : 8;
+    const long long perBranch = (64LL * M + L - 1) / L;
+    return (perBranch + 7) / 8 * 8;
+}
+
+double Resampler::cutoffFor(int L, int M)
+{
+    if (L < M)
+        return 0.46;
+    return std::max(0.0, std::min(0.49, (L - 0.03) * 0.5));
+}
+
 void Resampler::init(int L, int M)
 {
     release();
@@ -112,18 +129,18 @@ void Resampler::init(int L, int M)
         qDebug().noquote() << "Resampler::init(): error - filter coeff: " << static_cast<const void*>(nullptr);
         return;
     }
-    const int N = (L > M ? 64 : 8) * L;
-    const int K = N / L;
-    // Cut-off relative to the input rate before interpolation.
-    const double cutoff = std::max(0.0, std::min(0.49, (L - 0.03) * 0.5));
+    const int K = int(tapsPerPhase(L, M));
+    const int N = K * L;
+    // The prototype runs at L times the input rate; its cut-off is a fraction of the lower rate.
+    const double cutoff = cutoffFor(L, M) / std::max(L, M);
     std::vector<double> h(static_cast<std::size_t>(N));
     const double centre = (N - 1) / 2.0;
     for (int k = 0; k < N; ++k) {
         const double g = k - centre;
         if (std::abs(g) * 100000.0 <= std::min<double>(std::abs(k), centre))
-            h[std::size_t(k)] = 2.0 * cutoff / L;
+            h[std::size_t(k)] = 2.0 * cutoff;
         else
-            h[std::size_t(k)] = std::sin(2.0 * kPi * g * cutoff / L) / (kPi * g);
+            h[std::size_t(k)] = std::sin(2.0 * kPi * g * cutoff) / (kPi * g);
     }
     if (!m_window.init(Window::BLACKMAN_NUTTALL, N)) {
         qDebug().noquote() << "Resampler::init(): error - filter coeff: " << static_cast<const void*>(nullptr);

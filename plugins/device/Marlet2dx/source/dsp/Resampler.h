@@ -18,7 +18,7 @@ public:
     Resampler& operator=(const Resampler&) = delete;
 
     // Builds the channel state for interpolation L and decimation M (both >= 1): filter length
-    // (L > M ? 64 : 8) * L, coefficients, zeroed history, phase 0.
+    // tapsPerPhase(L, M) * L, coefficients, zeroed history, phase 0.
     void init(int L, int M);
     // Frees the channel state; process then produces nothing.
     void release();
@@ -31,9 +31,19 @@ public:
     // Zeroes the history (phase kept).
     void clearHistory();
 
-    // Longest filter that is built: (L > M ? 64 : 8) * L taps at most.
+    // Taps per polyphase branch: 64 when interpolating, 8 when L == M. When decimating, the
+    // filter must stop everything above the output's Nyquist frequency, so its length follows the
+    // output rate: at least 64 taps per output-rate period (64 M / L per branch, rounded up to a
+    // multiple of 8), e.g. 80 for 48000 -> 39062.5 Hz.
+    static long long tapsPerPhase(int L, int M);
+    // Cut-off as a fraction of the lower of the two rates: 0.49 when interpolating, 0.485 for
+    // L == M, 0.46 when decimating (at least 43 dB down at the output's Nyquist frequency, within
+    // 0.15 dB up to 85 % of it).
+    static double cutoffFor(int L, int M);
+
+    // Longest filter that is built.
     static constexpr long long kMaxTaps = 1LL << 22;
-    static long long filterLengthFor(int L, int M) { return static_cast<long long>(L > M ? 64 : 8) * L; }
+    static long long filterLengthFor(int L, int M) { return tapsPerPhase(L, M) * L; }
 
     // Largest output count of n inputs for the current L/M.
     int maxOutput(int n) const;

@@ -41,14 +41,18 @@ bool Spectrum::init(int size, bool, Window::WINDOW)
         qWarning().noquote() << sig << 2 << "size:" << size << "Size incorrect!";
         return false;
     }
+    // The slow parts run before the spin lock is taken: the plan lookup and the window, which
+    // guards itself and which the transforms never read (applyWindow stays false).
     vtr::dsp::Fft64fc fft;
     const int planStatus = fft.init(log2Of(size));
+    const bool windowMade = m_window.init(Window::BLACKMAN_NUTTALL, size);
 
+    // The old transform leaves in 'fft' and is freed after the lock is released.
     SpinLockGuard guard(m_lock);
     m_applyWindow = false;
-    m_fft = vtr::dsp::Fft64fc();
+    m_fft.swap(fft);
     m_size = size;
-    if (!m_window.init(Window::BLACKMAN_NUTTALL, size)) {
+    if (!windowMade) {
         qWarning().noquote() << sig << 4 << "size:" << size << "Window.init() - error!";
         m_size = 0;
         return false;
@@ -59,7 +63,6 @@ bool Spectrum::init(int size, bool, Window::WINDOW)
         m_size = 0;
         return false;
     }
-    m_fft = std::move(fft);
     m_status = vtr::dsp::StsOk;
     return true;
 }

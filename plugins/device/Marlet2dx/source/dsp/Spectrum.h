@@ -9,8 +9,8 @@
 
 // Complex 64-bit FFT of a power-of-two size (16 .. 16384) for the FFT filters. The forward
 // transform is scaled by 1/N, the inverse is not. init, dFft and iFft each hold the object's spin
-// lock for their whole run; the FFT plan itself is looked up before the lock is taken, so a
-// re-initialisation never makes a running transform wait for the planner.
+// lock; init looks the FFT plan up and builds the window before it takes the lock, so a
+// re-initialisation holds it only to swap the new set-up in.
 class Spectrum {
 public:
     static constexpr int kCapacity = 16384;

@@ -1,0 +1,112 @@
+// Plan warm-up and the planner's wisdom file: after the warm-up no transform set-up plans again,
+// and the wisdom written to a configuration folder is what a fresh planner reloads.
+#include "DspFft.h"
+#include "DspTestUtil.h"
+#include "Spectrum.h"
+#include "TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <fftw3.h>
+
+using namespace vtr::dsp;
+
+namespace {
+
+// Whether the planner can make a 4096-point plan of each precision from wisdom alone.
+bool wisdomCovers4096()
+{
+    const int n = 4096;
+    fftw_complex* in = fftw_alloc_complex(n);
+    fftw_complex* out = fftw_alloc_complex(n);
+    fftw_plan d = fftw_plan_dft_1d(n, in, out, FFTW_FORWARD, fftPlannerFlags() | FFTW_WISDOM_ONLY);
+    fftwf_complex* inf = fftwf_alloc_complex(n);
+    fftwf_complex* outf = fftwf_alloc_complex(n);
+    fftwf_plan f = fftwf_plan_dft_1d(n, inf, outf, FFTW_FORWARD, fftPlannerFlags() | FFTW_WISDOM_ONLY);
+    const bool both = d && f;
+    if (d)
+        fftw_destroy_plan(d);
+    if (f)
+        fftwf_destroy_plan(f);
+    fftw_free(in);
+    fftw_free(out);
+    fftwf_free(inf);
+    fftwf_free(outf);
+    return both;
+}
+
+} // namespace
+
+TEST(FftPlans, AfterTheWarmUpNoSetUpPlans)
+{
+    const int made = warmUpFftPlans();
+    EXPECT_GE(made, 0);
+    const int plans = fftPlansMade();
+    EXPECT_EQ(0, warmUpFftPlans());
+
+    for (int order = Fft32fc::kMinOrder; order <= Fft32fc::kMaxOrder; ++order) {
+        Fft32fc f;
+        Fft64fc d;
+        EXPECT_EQ(StsOk, f.init(order));
+        EXPECT_EQ(StsOk, d.init(order));
+    }
+    Spectrum s;
+    Spectrum32f s32;
+    for (int size = 16; size <= 16384; size *= 2) {
+        EXPECT_TRUE(s.init(size));
+        EXPECT_TRUE(s32.init(size, true, Window::BLACKMAN_NUTTALL));
+    }
+    EXPECT_EQ(plans, fftPlansMade());
+
+    // A cancelled warm-up stops before its first plan.
+    std::atomic<bool> cancel{true};
+    EXPECT_EQ(0, warmUpFftPlans(&cancel));
+}
+
+TEST(FftPlans, WisdomIsWrittenToTheFolderAndReloaded)
+{
+    const QString dir = vtr::test::freshDir(QStringLiteral("wisdom")) + QStringLiteral("/config");
+    Fft32fc f;
+    Fft64fc d;
+    ASSERT_EQ(StsOk, f.init(12));
+    ASSERT_EQ(StsOk, d.init(12));
+    ASSERT_TRUE(wisdomCovers4096());
+
+    ASSERT_TRUE(saveFftWisdom(dir.toStdString())); // creates the folder
+    for (const char* name : {"/fftw3.wisdom", "/fftw3f.wisdom"}) {
+        QFile file(dir + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        EXPECT_TRUE(file.readAll().startsWith("(fftw-3")) << name;
+    }
+    EXPECT_EQ(QStringList({QStringLiteral("fftw3.wisdom"), QStringLiteral("fftw3f.wisdom")}),
+              QDir(dir).entryList(QDir::Files, QDir::Name)); // no temporary file left
+
+    fftw_forget_wisdom();
+    fftwf_forget_wisdom();
+    ASSERT_FALSE(wisdomCovers4096());
+    ASSERT_TRUE(loadFftWisdom(dir.toStdString()));
+    EXPECT_TRUE(wisdomCovers4096());
+
+    // Nothing learnt since the load: a save writes nothing.
+    QFile::remove(dir + QStringLiteral("/fftw3.wisdom"));
+    QFile::remove(dir + QStringLiteral("/fftw3f.wisdom"));
+    EXPECT_TRUE(saveFftWisdom(dir.toStdString()));
+    EXPECT_TRUE(QDir(dir).entryList(QDir::Files).isEmpty());
+
+    // A damaged file is refused and the planner keeps what it knows; the next save replaces it.
+    {
+        QFile bad(dir + QStringLiteral("/fftw3.wisdom"));
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+        bad.write("(fftw-3 not wisdom at all");
+    }
+    EXPECT_FALSE(loadFftWisdom(dir.toStdString()));
+    EXPECT_TRUE(wisdomCovers4096());
+    EXPECT_TRUE(saveFftWisdom(dir.toStdString()));
+    fftw_forget_wisdom();
+    fftwf_forget_wisdom();
+    EXPECT_TRUE(loadFftWisdom(dir.toStdString()));
+    EXPECT_TRUE(wisdomCovers4096());
+}
