@@ -1,0 +1,13 @@
+#include "SerialPortAbstract.h"
+
+SerialPortAbstract::SerialPortAbstract(QObject* parent)
+    : QObject(parent)
+{
+}
+
+SerialPortAbstract::~SerialPortAbstract() = default;
+
+bool SerialPortAbstract::waitForReadyRead(int /*msecs*/)
+{
+    return true;
+}
