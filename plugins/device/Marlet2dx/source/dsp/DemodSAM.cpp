@@ -59,9 +59,12 @@ bool DemodSAM::process(COMPLEX* samples, int n)
     const double alpha = m_alpha, beta = m_beta;
     for (int k = 0; k < n; ++k) {
         const double re = samples[k].re, im = samples[k].im;
+        // Rotate by -phase, so a positive error advances the loop towards the carrier. (Rotating
+        // by +phase would feed the error back with the wrong sign: the loop could then only hang at
+        // the detector's jump at +-pi, chattering half a turn away from the carrier.)
         const double s = std::sin(phase), c = std::cos(phase);
-        const double I = c * re - s * im;
-        const double Q = s * re + c * im;
+        const double I = c * re + s * im;
+        const double Q = c * im - s * re;
         const double e = fastAtan2(static_cast<float>(Q), static_cast<float>(I));
         integrator = std::clamp(integrator + beta * e, m_min, m_max);
         phase = phase + alpha * e + integrator;
