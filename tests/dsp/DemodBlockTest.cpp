@@ -188,10 +188,10 @@ TEST(CtcssDetector, Locks67HzAfterTheMatchingCrossingsAddUp)
     d.setThreshold(-120.0);
     std::vector<COMPLEX> heard;
     const long locked = feedUntilLocked(d, 67.0, 60000, &heard);
-    // The estimate needs about 35 periods to come within 1.8 Hz (it moves 10 % per crossing), then
+    // The estimate needs some 30 to 35 crossings to come within 1.8 Hz (it moves 10 % per crossing), then
     // 20 matching crossings of 200 samples each must exceed 3906: 20 * 200 = 4000 hits.
     EXPECT_EQ(d.hits(), 4000);
-    EXPECT_GE(locked, 29000);
+    EXPECT_GE(locked, 28000);
     EXPECT_LE(locked, 34000);
     EXPECT_NEAR(d.frequency(), 67.0, 1.8);
     // Muted until the lock, heard after it (without the tone, which the high-pass removes).

@@ -95,10 +95,11 @@ void FftFilter::step(COMPLEX* data, int n)
     m_spectrum.dFft(work, M);
     dsp::mul(m_response.get(), work, M);
     m_spectrum.iFft(work, M);
-    dsp::add(work, overlap, M);
-    dsp::copy(overlap, data, n);
-    if (M > n)
-        dsp::move(overlap + n, overlap, M - n);
+    // overlap += work, out = overlap[0 .. n), overlap shifted left by n with zeros behind: one pass.
+    for (int i = 0; i < n; ++i)
+        data[i] = {overlap[i].re + work[i].re, overlap[i].im + work[i].im};
+    for (int i = 0; i < M - n; ++i)
+        overlap[i] = {overlap[i + n].re + work[i + n].re, overlap[i + n].im + work[i + n].im};
     dsp::zero(overlap + M - n, n);
 }
 
