@@ -126,8 +126,36 @@ TEST(FftFilter, DoesNothingBeforeInitAndClearsItsOverlap)
     EXPECT_EQ(a, b);
 }
 
+// An empty band designs all-zero taps; scaling them by 1/largest would fill the overlap with NaN
+// for good. The filter then gives silence, and a later design works again.
+TEST(FftFilter, EmptyBandGivesSilenceNotNaN)
+{
+    FftFilter f;
+    FastFir g;
+    ASSERT_TRUE(f.init(0.1, 0.1, 101));
+    ASSERT_TRUE(g.init(0.1, 0.1, 101));
+    auto x = tone(1000, 0.1);
+    auto y = x;
+    f.process(x.data(), 1000);
+    g.process(y.data(), 1000);
+    for (int k = 0; k < 1000; ++k) {
+        ASSERT_EQ(x[k].re, 0.0);
+        ASSERT_EQ(y[k].im, 0.0);
+    }
+    ASSERT_TRUE(f.init(0.05, 0.15, 101));
+    auto z = tone(3000, 0.1);
+    f.process(z.data(), 3000);
+    EXPECT_NEAR(std::abs(project(z, 0.1, 1000, 3000)), 1.0, 0.01);
+}
+
 TEST(FastFir, DesignAndBands)
 {
+    FastFir idle;
+    auto before = tone(50, 0.1);
+    auto same = before;
+    idle.process(same.data(), 50); // nothing before init
+    EXPECT_EQ(same[7].re, before[7].re);
+
     FastFir f;
     EXPECT_FALSE(f.initialised());
     ASSERT_TRUE(f.init(-0.1, 0.1, 1500));
