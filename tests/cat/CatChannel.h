@@ -150,25 +150,50 @@ private:
         QObject::connect(&command, signal, &command, [log, name](Args... args) {
             QStringList parts;
             (parts << ... << text(args));
-            log->add(QLatin1String(name) + QLatin1Char('(') + parts.join(QLatin1Char(',')) + QLatin1Char(')'));
+            log->add(QStringLiteral("%1(%2)").arg(QLatin1String(name), parts.join(QLatin1Char(','))));
         });
     }
 
     CallLog& m_log;
 };
 
+// Installs a clock for the life of the object; null keeps the system clock.
+class ClockInstall
+{
+public:
+    explicit ClockInstall(vtr::Clock* clock) : m_installed(clock != nullptr)
+    {
+        if (clock)
+            vtr::setClock(clock);
+    }
+    ~ClockInstall()
+    {
+        if (m_installed)
+            vtr::setClock(nullptr);
+    }
+    ClockInstall(const ClockInstall&) = delete;
+    ClockInstall& operator=(const ClockInstall&) = delete;
+
+private:
+    bool m_installed;
+};
+
 // One channel wired as the plug-in wires it, with the program's side, a recording key control
-// and the manual clock.
+// and the manual clock (or the system clock, for tests against a real client).
 class Channel
 {
 public:
-    explicit Channel(unsigned channel = 0, bool withKey = true)
-        : control(channel, &plugin, nullptr)
+    explicit Channel(unsigned channel = 0, bool withKey = true, bool manualClock = true)
+        : clockInstall(manualClock ? &clock : nullptr)
+        , control(channel, &plugin, nullptr)
     {
         if (withKey)
             program.command.setCWKeyObject(&key);
         QObject::connect(&control, &Control::logMessage, &control,
-                         [this](const QString& text, bool trx) { log << (trx ? ">" : "<") + text; },
+                         [this](const QString& text, bool trx) {
+                             QMutexLocker lock(&logMutex);
+                             log << (trx ? ">" : "<") + text;
+                         },
                          Qt::DirectConnection);
     }
 
@@ -188,14 +213,16 @@ public:
     }
 
     vtr::test::ManualClock clock;
-    vtr::test::ScopedClock scopedClock{&clock};
+    ClockInstall clockInstall;
     CallLog calls;
     vtrCommand plugin;
     ProgramSide program{plugin, calls};
     RecordingKey key{calls};
     Control control;
     ScriptedPort port;
-    QStringList log;
+    QMutex logMutex;
+    QStringList log; // "<" received, ">" sent
+
 };
 
 } // namespace cattest

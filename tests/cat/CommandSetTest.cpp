@@ -151,7 +151,8 @@ TEST(CatCommandSet, RepliesAndProgramCalls)
             {"rxFilter(0,0,100,2400)"}},
 
         // Every numeric reply keeps its width.
-        {"clamped: negative mic gain", [](Channel& c) { program(c).txMicValue(0, -10); }, "MG;", "MG000;", {}},
+        {"clamped: negative mic gain", [](Channel& c) { program(c).txMicValue(0, -10); }, "MG;", "MG000;",
+            {}},
         {"clamped: break-in and speed", [](Channel& c) {
              program(c).cwBreakInValue(12345);
              program(c).cwSpeed(1500);

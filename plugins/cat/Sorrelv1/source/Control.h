@@ -52,6 +52,9 @@ public:
     // The code of a command's letters: the first letter in the low byte, 0 unless exactly two.
     static quint16 commandCode(const QString& letters);
 
+    // S-meter steps 0..20 for a level in dBm.
+    static int smeterSteps(double dBm);
+
     // One step of the 2 ms tick: hands the pending frequency, mode and filter values to the
     // program once 20 ms have passed on the clock seam since the last step that did.
     void tick();
@@ -123,10 +126,6 @@ public slots:
     int RitOffset(quint32 receiver);
     bool XitEnable(quint32 receiver);
     void Filter(quint32 receiver, quint32 channel, double* low, double* high);
-
-public:
-    // S-meter steps 0..20 for a level in dBm.
-    static int smeterSteps(double dBm);
 
 private:
     using Lock = std::lock_guard<std::mutex>;

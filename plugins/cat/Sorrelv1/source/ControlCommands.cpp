@@ -35,6 +35,12 @@ QString digits(double value, int width)
 // A frequency in hertz as a 32-bit signed number of hertz, in eleven digits.
 QString frequency(double hz) { return digits(std::clamp(hz, 0.0, 2147483647.0), 11); }
 
+// A reply of a fixed prefix and one numeric field.
+QString numeric(const char* prefix, double value, int width)
+{
+    return QLatin1String(prefix) + digits(value, width) + QLatin1Char(';');
+}
+
 bool parseNumber(const QString& text, int* value)
 {
     bool ok = false;
@@ -286,7 +292,7 @@ void Control::executeFilterCommand(quint16 cmd, const QString& parameter, QIODev
                     }
                 }
             }
-            reply(port, QStringLiteral("SH") + digits(index, 2) + QLatin1Char(';'));
+            reply(port, numeric("SH", index, 2));
         } else if (parameter.size() == 2) {
             int n = 0;
             if (!parseNumber(parameter, &n))
@@ -324,7 +330,7 @@ void Control::executeFilterCommand(quint16 cmd, const QString& parameter, QIODev
                     }
                 }
             }
-            reply(port, QStringLiteral("SL") + digits(index, 2) + QLatin1Char(';'));
+            reply(port, numeric("SL", index, 2));
         } else if (parameter.size() == 2) {
             int n = 0;
             if (!parseNumber(parameter, &n))
@@ -355,12 +361,13 @@ void Control::executeFilterCommand(quint16 cmd, const QString& parameter, QIODev
                 }
             }
         } else if (modulation == 9 || modulation == 10) {
-            value = m_filterHigh <= 250 ? 250 : m_filterHigh <= 500 ? 500 : m_filterHigh <= 1000 ? 1000 : 1500;
+            const double upper = m_filterHigh;
+            value = upper <= 250 ? 250 : upper <= 500 ? 500 : upper <= 1000 ? 1000 : 1500;
         } else if (modulation <= 7) {
             const double half = width / 2;
             value = half <= 2000 ? 0 : half <= 2700 ? 1 : 2;
         }
-        reply(port, QStringLiteral("FW") + digits(value, 4) + QLatin1Char(';'));
+        reply(port, numeric("FW", value, 4));
         return;
     }
     if (parameter.size() != 4)
@@ -411,7 +418,7 @@ void Control::executeCommand(quint16 cmd, const QString& parameter, QIODevice* p
     case code('A', 'G'): {
         if (length == 1) {
             const double u = std::clamp(double(m_globalVolume ? m_mainVolume : m_volume), -60.0, 0.0);
-            reply(port, QStringLiteral("AG0") + digits((u + 60.0) / 60.0 * 255.0, 3) + QLatin1Char(';'));
+            reply(port, numeric("AG0", (u + 60.0) / 60.0 * 255.0, 3));
         } else if (length == 4) {
             const int u = int(lenientNumber(parameter.right(3)) / 255.0 * 60.0 - 60.0);
             if (m_globalVolume) {
@@ -442,7 +449,7 @@ void Control::executeCommand(quint16 cmd, const QString& parameter, QIODevice* p
         return;
     case code('C', 'N'):
         if (query) {
-            reply(port, QStringLiteral("CN") + digits(m_ctcssToneIndex, 2) + QLatin1Char(';'));
+            reply(port, numeric("CN", m_ctcssToneIndex, 2));
         } else if (length == 2 && parseNumber(parameter, &n)) {
             m_ctcssToneIndex = std::clamp(n, 0, 42);
             m_command->ctcssTone(m_trxIndex, m_ctcssToneIndex);
@@ -468,7 +475,7 @@ void Control::executeCommand(quint16 cmd, const QString& parameter, QIODevice* p
     }
     case code('F', 'R'):
         if (query) {
-            reply(port, QStringLiteral("FR") + digits(m_subRx, 1) + QLatin1Char(';'));
+            reply(port, numeric("FR", m_subRx, 1));
         } else if (length == 1 && parseNumber(parameter, &n)) {
             m_subRx = n;
             if (m_enableFR)
@@ -477,7 +484,7 @@ void Control::executeCommand(quint16 cmd, const QString& parameter, QIODevice* p
         return;
     case code('F', 'T'):
         if (query) {
-            reply(port, QStringLiteral("FT") + digits(m_split, 1) + QLatin1Char(';'));
+            reply(port, numeric("FT", m_split, 1));
         } else if (length == 1 && parseNumber(parameter, &n)) {
             m_split = n;
             m_command->catSplit(m_trxIndex, n != 0);
@@ -503,7 +510,7 @@ void Control::executeCommand(quint16 cmd, const QString& parameter, QIODevice* p
         return;
     case code('K', 'S'):
         if (query) {
-            reply(port, QStringLiteral("KS") + digits(m_cwWpm, 3) + QLatin1Char(';'));
+            reply(port, numeric("KS", m_cwWpm, 3));
         } else if (length == 3 && parseCount(parameter, &n)) {
             m_cwWpm = quint32(n);
             m_command->cwSpeed(quint32(n));
@@ -511,14 +518,15 @@ void Control::executeCommand(quint16 cmd, const QString& parameter, QIODevice* p
         return;
     case code('M', 'D'):
         if (query) {
-            reply(port, QStringLiteral("MD") + QLatin1Char(modeDigit(m_modulation, m_vfoA, false)) + QLatin1Char(';'));
+            const char digit = modeDigit(m_modulation, m_vfoA, false);
+            reply(port, QStringLiteral("MD") + QLatin1Char(digit) + QLatin1Char(';'));
         } else if (length == 1 && parseNumber(parameter, &n)) {
             m_pendingMode = modulationOfDigit(n);
         }
         return;
     case code('M', 'G'):
         if (query) {
-            reply(port, QStringLiteral("MG") + digits(m_micGain / 70.0 * 100.0, 3) + QLatin1Char(';'));
+            reply(port, numeric("MG", m_micGain / 70.0 * 100.0, 3));
         } else if (length == 3 && parseNumber(parameter, &n)) {
             m_micGain = int(n / 100.0 * 70.0);
             m_command->txMicValue(m_trxIndex, m_micGain);
@@ -526,7 +534,7 @@ void Control::executeCommand(quint16 cmd, const QString& parameter, QIODevice* p
         return;
     case code('M', 'L'):
         if (query) {
-            reply(port, QStringLiteral("ML") + digits(m_monitor, 3) + QLatin1Char(';'));
+            reply(port, numeric("ML", m_monitor, 3));
         } else if (length == 3 && parseNumber(parameter, &n)) {
             m_monitor = n;
             m_command->txMon(0u, n);
@@ -542,7 +550,7 @@ void Control::executeCommand(quint16 cmd, const QString& parameter, QIODevice* p
         return;
     case code('N', 'L'):
         if (query) {
-            reply(port, QStringLiteral("NL") + digits(std::min(m_nb1Level * 4.0, 10.0), 3) + QLatin1Char(';'));
+            reply(port, numeric("NL", std::min(m_nb1Level * 4.0, 10.0), 3));
         } else if (length == 3 && parseNumber(parameter, &n)) {
             m_nb1Level = n * 0.25;
             m_command->rxNB1Level(m_trxIndex, int(n * 0.25));
@@ -566,7 +574,7 @@ void Control::executeCommand(quint16 cmd, const QString& parameter, QIODevice* p
         return;
     case code('P', 'C'):
         if (query) {
-            reply(port, QStringLiteral("PC") + digits(m_drive / 5, 3) + QLatin1Char(';'));
+            reply(port, numeric("PC", m_drive / 5, 3));
         } else if (length == 3 && parseCount(parameter, &n)) {
             m_drive = quint32(std::min(5 * n, 100));
             m_command->txDrive(0, m_drive);
@@ -616,7 +624,7 @@ void Control::executeCommand(quint16 cmd, const QString& parameter, QIODevice* p
     }
     case code('R', 'G'):
         if (query) {
-            reply(port, QStringLiteral("RG") + digits((m_agcGain + 20.0) / 140.0 * 100.0, 3) + QLatin1Char(';'));
+            reply(port, numeric("RG", (m_agcGain + 20.0) / 140.0 * 100.0, 3));
         } else if (length == 3 && parseNumber(parameter, &n)) {
             m_agcGain = int(n / 100.0 * 140.0 - 20.0);
             m_command->rxAgcGain(m_trxIndex, 0, m_agcGain);
@@ -641,7 +649,7 @@ void Control::executeCommand(quint16 cmd, const QString& parameter, QIODevice* p
         return;
     case code('S', 'D'):
         if (query) {
-            reply(port, QStringLiteral("SD") + digits(m_cwBreakInDelay, 4) + QLatin1Char(';'));
+            reply(port, numeric("SD", m_cwBreakInDelay, 4));
         } else if (length == 4 && parseCount(parameter, &n)) {
             m_cwBreakInDelay = quint32(n);
             m_command->cwBreakInValue(n);
@@ -649,12 +657,12 @@ void Control::executeCommand(quint16 cmd, const QString& parameter, QIODevice* p
         return;
     case code('S', 'M'):
         if (length == 1)
-            reply(port, QStringLiteral("SM0") + digits(m_smeter, 4) + QLatin1Char(';'));
+            reply(port, numeric("SM0", m_smeter, 4));
         return;
     case code('S', 'Q'):
         if (length == 1) {
             const double level = std::abs((m_sqlLevel + 140.0) / 140.0 * 255.0);
-            reply(port, QStringLiteral("SQ0") + digits(level, 3) + QLatin1Char(';'));
+            reply(port, numeric("SQ0", level, 3));
         } else if (length == 4 && parseNumber(parameter.right(3), &n)) {
             m_sqlLevel = int(n / 255.0 * 140.0 - 140.0);
             m_command->rxSqlValue(m_trxIndex, 0, m_sqlLevel);
