@@ -149,6 +149,7 @@ TEST(CatMirror, OptionSlots)
     c.control.setCwBreakInDelay(250);
     EXPECT_EQ(c.send("KS;SD;"), QByteArray("KS031;SD0250;"));
     EXPECT_TRUE(c.control.txAvailable());
+    EXPECT_FALSE(c.control.catOpen() || c.control.pttOpen() || c.control.footSwitchOpen());
     c.control.setTxAvailable(false);
     EXPECT_FALSE(c.control.txAvailable());
 }

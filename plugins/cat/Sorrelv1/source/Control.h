@@ -38,6 +38,11 @@ public:
     void setTxAvailable(bool state);
     bool txAvailable() const { return m_txAvailable; }
 
+    // Whether the CAT port's last open succeeded, and whether the PTT and foot-switch ports are open.
+    bool catOpen() const { return m_catOpen; }
+    bool pttOpen() const { return m_pttOpen; }
+    bool footSwitchOpen() const { return m_footSwitchOpen; }
+
     // --- Protocol layer, on the thread that owns the port -------------------------------------
     // Empties the input buffer and the received-text accumulator; called at each open.
     void resetReader();
@@ -145,6 +150,9 @@ private:
     vtrCommand* const m_command;
     DeviceManagerAbstract* m_manager = nullptr;
     QTimer* m_tickTimer = nullptr;
+    std::atomic<bool> m_catOpen{false};
+    std::atomic<bool> m_pttOpen{false};
+    std::atomic<bool> m_footSwitchOpen{false};
 
     std::mutex m_mutex;
 
