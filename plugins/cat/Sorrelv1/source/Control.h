@@ -142,7 +142,7 @@ private:
     void requestTransmit(bool state);
     QString infoReply() const;
     // The modulation that SH, SL and FW sets are decoded against: a pending mode first.
-    quint32 setModulation() const;
+    quint32 filterSetModulation() const;
     void executeFilterCommand(quint16 code, const QString& parameter, QIODevice* port);
 
     const unsigned m_channel;

@@ -165,8 +165,9 @@ QStringList Control::splitCommands(QByteArray& input, QString& carry)
     carry.clear();
     if (!pieces.isEmpty() && pieces.last().size() < 2) {
         for (const QChar c : pieces.takeLast()) {
-            if ((c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || c.isDigit() || c == QLatin1Char('-')
-                || c == QLatin1Char('+'))
+            const bool letter = c >= QLatin1Char('A') && c <= QLatin1Char('Z');
+            const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
+            if (letter || digit || c == QLatin1Char('-') || c == QLatin1Char('+'))
                 carry += c;
         }
     }
@@ -253,7 +254,7 @@ QString Control::infoReply() const
     return text;
 }
 
-quint32 Control::setModulation() const
+quint32 Control::filterSetModulation() const
 {
     return m_pendingMode >= 0 ? std::min(quint32(m_pendingMode), 11u) : m_modulation;
 }
@@ -297,7 +298,7 @@ void Control::executeFilterCommand(quint16 cmd, const QString& parameter, QIODev
             int n = 0;
             if (!parseNumber(parameter, &n))
                 return;
-            const quint32 m = setModulation();
+            const quint32 m = filterSetModulation();
             if (m <= 2) {
                 if (n >= 0 && n <= 3) {
                     static constexpr double widths[] = {2500, 3000, 4000, 5000};
@@ -335,7 +336,7 @@ void Control::executeFilterCommand(quint16 cmd, const QString& parameter, QIODev
             int n = 0;
             if (!parseNumber(parameter, &n))
                 return;
-            const quint32 m = setModulation();
+            const quint32 m = filterSetModulation();
             if (n >= 0 && n <= 11) {
                 if (m == 3)
                     m_filterHigh = -kLowCut[n];
@@ -372,7 +373,7 @@ void Control::executeFilterCommand(quint16 cmd, const QString& parameter, QIODev
     }
     if (parameter.size() != 4)
         return;
-    const quint32 m = setModulation();
+    const quint32 m = filterSetModulation();
     int n = 0;
     if (m <= 4 || m == 6) {
         if (parseNumber(parameter.right(1), &n)) {
