@@ -1,0 +1,215 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+#include <atomic>
+#include <mutex>
+
+class DeviceManagerAbstract;
+class QIODevice;
+class QTimer;
+class vtrCommand;
+
+// One CAT channel: answers a TS-480 client for one transceiver. It keeps a mirror of the
+// transceiver's state, fed by the plug-in's command object, answers queries from it at once and
+// turns the client's settings into program commands. Frequency and mode requests wait in pending
+// fields that the 2 ms tick hands to the program at most once per 20 ms.
+//
+// The object lives on the GUI thread: the mirror's slots, the option slots and the tick run
+// there. The reader and executeCommand run on the thread that owns the CAT port; a batch of
+// commands holds the state mutex, so the program's updates wait for at most one batch.
+class Control : public QThread
+{
+    Q_OBJECT
+
+public:
+    Control(unsigned channel, vtrCommand* command, QObject* parent);
+    ~Control() override;
+
+    unsigned channel() const { return m_channel; }
+
+    // Stores the manager (not owned) and follows its main volume and its XIT switch for this
+    // channel. The same manager again changes nothing.
+    void setManager(DeviceManagerAbstract* manager);
+    // Whether the radio offers a transmitter: TX and RX switch the transceiver, else mute it.
+    void setTxAvailable(bool state);
+    bool txAvailable() const { return m_txAvailable; }
+
+    // Whether the CAT port's last open succeeded, and whether the PTT and foot-switch ports are open.
+    bool catOpen() const { return m_catOpen; }
+    bool pttOpen() const { return m_pttOpen; }
+    bool footSwitchOpen() const { return m_footSwitchOpen; }
+
+    // --- Protocol layer, on the thread that owns the port -------------------------------------
+    // Empties the input buffer and the received-text accumulator; called at each open.
+    void resetReader();
+    // Reads what the port holds, frames it and executes every complete command, answering on
+    // the same port.
+    void readCommands(QIODevice* port);
+    // Appends the buffer (Latin-1) to the carry-over and returns the commands it completes; a
+    // last piece of fewer than two characters becomes the new carry-over.
+    static QStringList splitCommands(QByteArray& input, QString& carry);
+    // Executes one command; the state mutex must be held.
+    void executeCommand(quint16 code, const QString& parameter, QIODevice* port);
+    // The code of a command's letters: the first letter in the low byte, 0 unless exactly two.
+    static quint16 commandCode(const QString& letters);
+
+    // S-meter steps 0..20 for a level in dBm.
+    static int smeterSteps(double dBm);
+
+    // One step of the 2 ms tick: hands the pending frequency, mode and filter values to the
+    // program once 20 ms have passed on the clock seam since the last step that did.
+    void tick();
+
+signals:
+    void logMessage(QString text, bool trx);
+    void catOpenStatusChanged();
+
+public slots:
+    void setCwWpm(quint32 value);
+    void setCwBreakInDelay(quint32 value);
+
+    // Options of the channel page.
+    void changedAntSwEnable(bool state);
+    void changedEnableFR(bool state);
+    void onGlobalVolumeControl(bool state);
+    void onMainVolume(double value);
+
+    // The mirror: a setter keeps its value only when its index names this channel.
+    void setStart(bool state);
+    void setVfo(quint32 receiver, quint32 channel, double value);
+    void setMode(quint32 receiver, quint32 channel, quint32 value);
+    void setAgcMode(quint32 receiver, quint32 channel, quint32 value);
+    void setAgcGain(quint32 receiver, quint32 channel, int value);
+    void setMicGain(quint32 transmitter, int value);
+    void setTrxMode(quint32 channel, bool state);
+    void setVolume(quint32 receiver, int channel, int value);
+    void setMonitor(quint32 receiver, int value);
+    void setFilter(quint32 receiver, quint32 channel, double low, double high);
+    void setNb1Enable(quint32 receiver, bool state);
+    void setNb1Level(quint32 receiver, double value);
+    void setNb2Enable(quint32 receiver, bool state);
+    void setNb2Level(quint32 receiver, double value);
+    void setNrEnable(quint32 receiver, bool state);
+    void setAnfEnable(quint32 receiver, bool state);
+    void setDrive(quint32 transmitter, quint32 value);
+    void setCompressor(quint32 transmitter, bool state);
+    void setSqlLevel(quint32 receiver, quint32 channel, int dB);
+    void setSmeter(quint32 receiver, quint32 channel, double value);
+    void setRitEnable(quint32 receiver, quint32 channel, bool state);
+    void setRitOffset(quint32 receiver, quint32 channel, int value);
+    void setXitEnable(quint32 receiver, quint32 channel, bool state);
+    void setSubRX(quint32 receiver, bool state);
+    void setSplit(quint32 receiver, bool state);
+    void setCtcssEnable(quint32 receiver, bool state);
+    void setCtcssTone(quint32 receiver, int index);
+    void setCatAttPreAmp(quint32 tranceiver, bool att, bool amp);
+
+    // Getters: the field when the index names this channel, else zero.
+    bool Started();
+    double Vfo(quint32 receiver, quint32 channel);
+    quint32 mode(quint32 receiver);
+    quint32 AgcMode(quint32 receiver);
+    int AgcGain(quint32 receiver);
+    int MicGain(quint32 transmitter);
+    bool TrxMode(quint32 channel);
+    int Volume(int receiver);
+    int Monitor(quint32 receiver);
+    bool Nb1Enable(quint32 receiver);
+    double Nb1Level(quint32 receiver);
+    bool Nb2Enable(quint32 receiver);
+    double Nb2Level(quint32 receiver);
+    bool NrEnable(quint32 receiver);
+    bool AnfEnable(quint32 receiver);
+    quint32 Drive(quint32 transmitter);
+    bool Compressor(quint32 transmitter);
+    int SqlLevel(quint32 receiver);
+    bool RitEnable(quint32 receiver);
+    int RitOffset(quint32 receiver);
+    bool XitEnable(quint32 receiver);
+    void Filter(quint32 receiver, quint32 channel, double* low, double* high);
+
+private:
+    using Lock = std::lock_guard<std::mutex>;
+
+    // Writes a reply; only what was written reaches the log (now, or with the batch).
+    void reply(QIODevice* port, const QString& text, bool logNow = false);
+    // The filter edges after an SH, SL or FW set: sent at once, or after a pending mode.
+    void sendFilter();
+    void requestTransmit(bool state);
+    QString infoReply() const;
+    // The modulation that SH, SL and FW sets are decoded against: a pending mode first.
+    quint32 filterSetModulation() const;
+    void executeFilterCommand(quint16 code, const QString& parameter, QIODevice* port);
+
+    const unsigned m_channel;
+    const quint32 m_trxIndex;
+    vtrCommand* const m_command;
+    DeviceManagerAbstract* m_manager = nullptr;
+    QTimer* m_tickTimer = nullptr;
+    std::atomic<bool> m_catOpen{false};
+    std::atomic<bool> m_pttOpen{false};
+    std::atomic<bool> m_footSwitchOpen{false};
+
+    std::mutex m_mutex;
+
+    // The mirror, guarded by m_mutex unless atomic.
+    double m_vfoA = 1900000.0;
+    double m_vfoB = 1900000.0;
+    quint32 m_modulation = 5;
+    quint32 m_agcMode = 1;
+    int m_agcGain = 100;
+    quint32 m_cwWpm = 40;
+    quint32 m_cwBreakInDelay = 10;
+    int m_micGain = 0;
+    bool m_transmitting = false;
+    int m_volume = 0;
+    int m_mainVolume = 0;
+    int m_monitor = 100;
+    bool m_nb1Enable = false;
+    double m_nb1Level = 1.65;
+    bool m_nb2Enable = false;
+    double m_nb2Level = 2.48;
+    bool m_nrEnable = false;
+    bool m_anfEnable = false;
+    quint32 m_drive = 0;
+    bool m_compressor = false;
+    int m_sqlLevel = -100;
+    double m_filterLow = -50.0;
+    double m_filterHigh = 50.0;
+    int m_smeter = 0;
+    bool m_ritEnable = false;
+    int m_ritOffset = 0;
+    std::atomic<bool> m_xitEnable{false};
+    int m_subRx = 0;
+    int m_split = 0;
+    bool m_ctcssOn = false;
+    int m_ctcssToneIndex = 0;
+    bool m_attenuator = false;
+    bool m_preamp = false;
+    int m_antenna = 1;
+    bool m_started = false;
+    std::atomic<bool> m_antSwEnable{false};
+    std::atomic<bool> m_enableFR{false};
+    bool m_globalVolume = false;
+    std::atomic<bool> m_txAvailable{true};
+
+    // Client requests waiting for the next pending step; negative means none.
+    double m_pendingVfoA = -1.0;
+    double m_pendingVfoB = -1.0;
+    int m_pendingMode = -1;
+    // Filter edges set while a mode was pending, sent right after that mode.
+    bool m_pendingFilter = false;
+    double m_pendingFilterLow = 0.0;
+    double m_pendingFilterHigh = 0.0;
+    qint64 m_paceStartMs = 0;
+
+    // Reader state (port thread).
+    QByteArray m_input;
+    QString m_receivedText;
+    QString m_carry;
+    QString m_replyLog;
+};

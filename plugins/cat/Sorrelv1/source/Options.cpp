@@ -1,0 +1,7 @@
+#include "Options.h"
+
+Options::Options(QWidget* parent)
+    : QWidget(parent)
+{
+    ui.setupUi(this);
+}
