@@ -29,19 +29,29 @@ void say(const QString& line)
     std::fflush(stdout);
 }
 
+QString oneLine(QString text)
+{
+    return text.replace(QLatin1Char('\n'), QLatin1Char('/'));
+}
+
+// Prints every prompt; answers message boxes and text input from the command line, cancels
+// everything else.
 class LauncherPrompts : public vtr::PromptService
 {
 public:
     std::deque<QMessageBox::StandardButton> buttons;
     std::deque<std::pair<QString, bool>> texts;
 
-    QMessageBox::StandardButton message(QWidget*, Kind kind, const QString& title, const QString& text,
-                                        QMessageBox::StandardButtons, QMessageBox::StandardButton) override
+    QMessageBox::StandardButton messageBox(const Message& box) override
     {
-        say(QStringLiteral("PROMPT %1|%2").arg(title, QString(text).replace(QLatin1Char('\n'), QLatin1Char('/'))));
-        if (buttons.empty())
-            return kind == Kind::Question || kind == Kind::Information ? QMessageBox::Cancel
-                                                                        : QMessageBox::Ok;
+        QString line = QStringLiteral("PROMPT %1|%2").arg(box.title, oneLine(box.text));
+        if (!box.informativeText.isEmpty())
+            line += QLatin1Char('|') + oneLine(box.informativeText);
+        say(line);
+        if (buttons.empty()) // closed: the box's escape button
+            return box.buttons.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel
+                   : box.buttons.testFlag(QMessageBox::No)   ? QMessageBox::No
+                                                             : QMessageBox::Ok;
         const auto b = buttons.front();
         buttons.pop_front();
         return b;
@@ -65,6 +75,34 @@ public:
     {
         say(QStringLiteral("PROMPT %1|%2").arg(title, label));
         return false;
+    }
+
+    QString getOpenFileName(QWidget*, const QString& caption, const QString&, const QString&,
+                            QString*, QFileDialog::Options) override
+    {
+        say(QStringLiteral("PROMPT %1|open file").arg(caption));
+        return QString();
+    }
+
+    QString getSaveFileName(QWidget*, const QString& caption, const QString&, const QString&,
+                            QString*, QFileDialog::Options) override
+    {
+        say(QStringLiteral("PROMPT %1|save file").arg(caption));
+        return QString();
+    }
+
+    QString getExistingDirectory(QWidget*, const QString& caption, const QString&,
+                                 QFileDialog::Options) override
+    {
+        say(QStringLiteral("PROMPT %1|folder").arg(caption));
+        return QString();
+    }
+
+    QColor getColor(const QColor&, QWidget*, const QString& title,
+                    QColorDialog::ColorDialogOptions) override
+    {
+        say(QStringLiteral("PROMPT %1|colour").arg(title));
+        return QColor();
     }
 };
 

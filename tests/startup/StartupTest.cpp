@@ -159,8 +159,8 @@ TEST(Startup, SecondInstanceIsAskedAndNoEndsIt)
         log.write("marker of the first instance\n");
     }
 
-    const QString question = QStringLiteral("|There are other Vantrel2 instances running./"
-                                            "Are you sure want to continue?");
+    const QString question = QStringLiteral("|There are other Vantrel2 instances running."
+                                            "|Are you sure want to continue?");
     struct Case
     {
         const char* name;
