@@ -8,6 +8,7 @@
 #include "ConfigDirectory.h"
 #include "CrashHandler.h"
 #include "FontManager.h"
+#include "GlobalConstants.h"
 #include "Logging.h"
 #include "ManagerLanguages.h"
 #include "MicSync.h"
@@ -94,8 +95,7 @@ void installDefaultSurfaceFormat()
 
 void applyDarkStyleSheet(QApplication& app)
 {
-    const QString sheet =
-        StyleSheetControl::readStyleSheet(QStringLiteral(":/style/resource/stylesheet/dark.qss"));
+    const QString sheet = StyleSheetControl::readStyleSheet(darkStyleSheet);
     if (!sheet.isNull())
         app.setStyleSheet(sheet);
 }

@@ -7,6 +7,8 @@
 #include <QFontMetrics>
 #include <QFontMetricsF>
 
+#include <iterator>
+
 namespace {
 
 FontManager* g_fontManager = nullptr;
@@ -92,12 +94,16 @@ QFont FontManager::fitFontHeight(QFont font) const
     return font;
 }
 
-void loadApplicationFonts()
+QVector<ApplicationFont> loadApplicationFonts()
 {
     initAppearanceResources();
     // Files that are not embedded are simply not registered.
-    for (const char* path : applicationFonts)
-        QFontDatabase::addApplicationFont(QString::fromLatin1(path));
+    QVector<ApplicationFont> registered;
+    registered.reserve(int(std::size(applicationFonts)));
+    for (const char* path : applicationFonts) {
+        const QString file = QString::fromLatin1(path);
+        registered.append({file, QFontDatabase::addApplicationFont(file)});
+    }
     for (const auto& s : substitutes)
         QFont::insertSubstitution(QString::fromLatin1(s.requested),
                                   QString::fromLatin1(s.embedded));
@@ -107,4 +113,5 @@ void loadApplicationFonts()
     QFont font = QApplication::font();
     font.setPointSize(8);
     QApplication::setFont(font);
+    return registered;
 }

@@ -2,6 +2,8 @@
 
 #include <QFont>
 #include <QObject>
+#include <QString>
+#include <QVector>
 
 // Gives every widget that draws small labels a font of one common line height, 13 pixels,
 // whatever the system's font scaling. GUI thread only.
@@ -21,6 +23,15 @@ private:
     FontManager() = default;
 };
 
+// A font file the program registers at start and the id Qt gave it; -1 when it did not register
+// (a file that is not embedded).
+struct ApplicationFont
+{
+    QString path;
+    int id = -1;
+};
+
 // Registers the program's embedded fonts, maps the family names the windows ask for onto them,
-// and sets the application font.
-void loadApplicationFonts();
+// and sets the application font. Returns every font file in the order registered; start-up
+// ignores the outcome.
+QVector<ApplicationFont> loadApplicationFonts();

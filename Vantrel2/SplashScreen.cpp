@@ -4,6 +4,7 @@
 #include "Clock.h"
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QPixmap>
 #include <QSplashScreen>
 #include <QTimerEvent>
@@ -11,6 +12,8 @@
 namespace {
 
 constexpr int fadeInMs = 600;
+// The fade ends after this much real time even when the clock it follows stands still.
+constexpr int fadeInLimitMs = 2 * fadeInMs;
 constexpr int loadingIntervalMs = 500;
 constexpr int shownMessages = 7;
 const QColor textColor(18, 148, 255, 255);
@@ -39,10 +42,14 @@ void SplashScreen::start()
     const qint64 started = clock.monotonicMs();
     m_splash->setWindowOpacity(0.0);
     m_splash->show();
+    QElapsedTimer limit;
+    limit.start();
     float opacity = 0.0f;
     int shownLevel = 0;
     while (opacity < 1.0f) {
         opacity = qMin(1.0f, float(clock.monotonicMs() - started) / float(fadeInMs));
+        if (limit.hasExpired(fadeInLimitMs))
+            opacity = 1.0f;
         // Window systems keep 8 bits of opacity: pass on only the steps that show.
         const int level = qRound(opacity * 255.0f);
         if (level != shownLevel) {

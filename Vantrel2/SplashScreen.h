@@ -16,8 +16,9 @@ public:
     // Hands the widget to deleteLater.
     ~SplashScreen() override;
 
-    // Shows the widget, fades it in over 600 ms without returning to the event loop, shows the
-    // first "Loading" line and starts the timer.
+    // Shows the widget, fades it in over 600 ms of the process clock without returning to the
+    // event loop (1.2 s of real time at most, should that clock stand still), shows the first
+    // "Loading" line and starts the timer.
     void start();
     // Stops the timer and hides the widget.
     void finish();

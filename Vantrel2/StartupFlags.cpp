@@ -48,11 +48,13 @@ bool Vantrel2::acceptTypedPassphrase(const QString& typed, const AdminPassphrase
 
 bool Vantrel2::askOtherInstances()
 {
-    const QString text = QLatin1String("There are other ") + QLatin1String("Vantrel2")
-                         + QLatin1String(" instances running.");
-    const QString informative = QLatin1String("Are you sure want to continue?");
-    const auto answer = vtr::prompts().message(nullptr, vtr::PromptService::Kind::Information,
-                                               QString(), text + QLatin1Char('\n') + informative,
-                                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    return answer != QMessageBox::Yes;
+    vtr::PromptService::Message box;
+    box.kind = vtr::PromptService::Kind::Information;
+    box.text = QLatin1String("There are other ") + QLatin1String("Vantrel2")
+               + QLatin1String(" instances running.");
+    box.informativeText = QStringLiteral("Are you sure want to continue?");
+    box.buttons = QMessageBox::Yes | QMessageBox::No;
+    box.defaultButton = QMessageBox::No;
+    box.minimumWidth = 200;
+    return vtr::prompts().messageBox(box) != QMessageBox::Yes;
 }

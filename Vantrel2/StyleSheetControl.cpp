@@ -1,6 +1,7 @@
 #include "StyleSheetControl.h"
 
 #include "AppearanceResources.h"
+#include "GlobalConstants.h"
 
 #include <QApplication>
 #include <QFile>
@@ -12,8 +13,8 @@ constexpr int updateDelayMs = 200;
 
 struct Style
 {
-    const char* sheet;
-    const char* sheet4k;
+    QString sheet;
+    QString sheet4k;
     QColor first;
     QColor second;
 };
@@ -21,9 +22,9 @@ struct Style
 const Style& styleAt(int style)
 {
     static const Style styles[] = {
-        {":/style/resource/stylesheet/dark.qss", ":/style/resource/stylesheet/dark_4k.qss",
+        {darkStyleSheet, QStringLiteral(":/style/resource/stylesheet/dark_4k.qss"),
          QColor(56, 56, 56, 255), QColor(48, 48, 48, 255)},
-        {":/style/resource/stylesheet/gray.qss", ":/style/resource/stylesheet/gray_4k.qss",
+        {grayStyleSheet, QStringLiteral(":/style/resource/stylesheet/gray_4k.qss"),
          QColor(68, 68, 68, 68), QColor(65, 65, 65, 255)},
     };
     return styles[style];
@@ -94,7 +95,7 @@ void StyleSheetControl::set4K(bool enable)
 void StyleSheetControl::applyStyle()
 {
     const Style& s = styleAt(m_style);
-    applyStyleSheet(QString::fromLatin1(m_4k ? s.sheet4k : s.sheet));
+    applyStyleSheet(m_4k ? s.sheet4k : s.sheet);
     m_firstColor = s.first;
     m_secondColor = s.second;
 }

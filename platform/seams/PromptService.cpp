@@ -1,10 +1,28 @@
 #include "PromptService.h"
 
+#include <QGridLayout>
 #include <QInputDialog>
+#include <QPointer>
+#include <QSpacerItem>
 
 #include <atomic>
 
 namespace vtr {
+
+QMessageBox::StandardButton PromptService::message(QWidget* parent, Kind kind, const QString& title,
+                                                   const QString& text,
+                                                   QMessageBox::StandardButtons buttons,
+                                                   QMessageBox::StandardButton defaultButton)
+{
+    Message box;
+    box.kind = kind;
+    box.parent = parent;
+    box.title = title;
+    box.text = text;
+    box.buttons = buttons;
+    box.defaultButton = defaultButton;
+    return messageBox(box);
+}
 
 QMessageBox::StandardButton PromptService::question(QWidget* parent, const QString& title,
                                                     const QString& text,
@@ -12,6 +30,30 @@ QMessageBox::StandardButton PromptService::question(QWidget* parent, const QStri
                                                     QMessageBox::StandardButton defaultButton)
 {
     return message(parent, Kind::Question, title, text, buttons, defaultButton);
+}
+
+QMessageBox::StandardButton PromptService::information(QWidget* parent, const QString& title,
+                                                       const QString& text,
+                                                       QMessageBox::StandardButtons buttons,
+                                                       QMessageBox::StandardButton defaultButton)
+{
+    return message(parent, Kind::Information, title, text, buttons, defaultButton);
+}
+
+QMessageBox::StandardButton PromptService::warning(QWidget* parent, const QString& title,
+                                                   const QString& text,
+                                                   QMessageBox::StandardButtons buttons,
+                                                   QMessageBox::StandardButton defaultButton)
+{
+    return message(parent, Kind::Warning, title, text, buttons, defaultButton);
+}
+
+QMessageBox::StandardButton PromptService::critical(QWidget* parent, const QString& title,
+                                                    const QString& text,
+                                                    QMessageBox::StandardButtons buttons,
+                                                    QMessageBox::StandardButton defaultButton)
+{
+    return message(parent, Kind::Critical, title, text, buttons, defaultButton);
 }
 
 QMessageBox::StandardButton PromptService::styledQuestion(QWidget* parent, const QString& title,
@@ -23,40 +65,78 @@ QMessageBox::StandardButton PromptService::styledQuestion(QWidget* parent, const
     return message(parent, Kind::Question, title, text, buttons, defaultButton);
 }
 
-QMessageBox::StandardButton PromptService::information(QWidget* parent, const QString& title,
-                                                       const QString& text)
-{
-    return message(parent, Kind::Information, title, text, QMessageBox::Ok, QMessageBox::NoButton);
-}
+namespace {
 
-QMessageBox::StandardButton PromptService::warning(QWidget* parent, const QString& title,
-                                                   const QString& text)
-{
-    return message(parent, Kind::Warning, title, text, QMessageBox::Ok, QMessageBox::NoButton);
-}
-
-QMessageBox::StandardButton PromptService::critical(QWidget* parent, const QString& title,
-                                                    const QString& text)
-{
-    return message(parent, Kind::Critical, title, text, QMessageBox::Ok, QMessageBox::NoButton);
-}
-
-QMessageBox::StandardButton DialogPromptService::message(QWidget* parent, Kind kind,
-                                                         const QString& title, const QString& text,
-                                                         QMessageBox::StandardButtons buttons,
-                                                         QMessageBox::StandardButton defaultButton)
+QMessageBox::Icon iconOf(PromptService::Kind kind)
 {
     switch (kind) {
-    case Kind::Question:
-        return QMessageBox::question(parent, title, text, buttons, defaultButton);
-    case Kind::Information:
-        return QMessageBox::information(parent, title, text, buttons, defaultButton);
-    case Kind::Warning:
-        return QMessageBox::warning(parent, title, text, buttons, defaultButton);
-    case Kind::Critical:
-        return QMessageBox::critical(parent, title, text, buttons, defaultButton);
+    case PromptService::Kind::Question:
+        return QMessageBox::Question;
+    case PromptService::Kind::Information:
+        return QMessageBox::Information;
+    case PromptService::Kind::Warning:
+        return QMessageBox::Warning;
+    case PromptService::Kind::Critical:
+        return QMessageBox::Critical;
     }
-    return QMessageBox::NoButton;
+    return QMessageBox::NoIcon;
+}
+
+// A message box sizes itself from its layout whenever it is shown or laid out again, so a fixed
+// or minimum size set on the box does not hold; a spacer across the layout does.
+void keepAtLeast(QMessageBox* box, int width)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box->layout());
+    if (!grid || width <= 0)
+        return;
+    const QMargins margins = grid->contentsMargins();
+    const int inner = qMax(0, width - margins.left() - margins.right());
+    grid->addItem(new QSpacerItem(inner, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+// Runs a box built on the heap: a parent deleted while the box is open takes the box with it,
+// which a box on the stack would not survive.
+QMessageBox::StandardButton runBox(QMessageBox* built)
+{
+    QPointer<QMessageBox> box(built);
+    box->exec();
+    if (!box)
+        return QMessageBox::Cancel;
+    const auto answer = box->standardButton(box->clickedButton());
+    box->deleteLater();
+    return answer;
+}
+
+} // namespace
+
+QMessageBox::StandardButton DialogPromptService::messageBox(const Message& m)
+{
+    auto* box = new QMessageBox(m.parent);
+    box->setIcon(iconOf(m.kind));
+    box->setWindowTitle(m.title);
+    box->setText(m.text);
+    box->setInformativeText(m.informativeText);
+    box->setStandardButtons(m.buttons);
+    if (m.defaultButton != QMessageBox::NoButton)
+        box->setDefaultButton(m.defaultButton);
+    keepAtLeast(box, m.minimumWidth);
+    return runBox(box);
+}
+
+QMessageBox::StandardButton
+DialogPromptService::styledQuestion(QWidget* parent, const QString& title, const QString& text,
+                                    QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton defaultButton,
+                                    const QString& styleSheet)
+{
+    auto* box = new QMessageBox(parent);
+    box->setWindowTitle(title);
+    box->setText(text);
+    box->setStandardButtons(buttons);
+    box->setDefaultButton(defaultButton);
+    box->setStyleSheet(styleSheet);
+    return runBox(box);
 }
 
 bool DialogPromptService::getText(QWidget* parent, const QString& title, const QString& label,
@@ -80,21 +160,30 @@ bool DialogPromptService::getItem(QWidget* parent, const QString& title, const Q
     return ok;
 }
 
-QMessageBox::StandardButton
-DialogPromptService::styledQuestion(QWidget* parent, const QString& title, const QString& text,
-                                    QMessageBox::StandardButtons buttons,
-                                    QMessageBox::StandardButton defaultButton,
-                                    const QString& styleSheet)
+QString DialogPromptService::getOpenFileName(QWidget* parent, const QString& caption,
+                                             const QString& dir, const QString& filter,
+                                             QString* selectedFilter, QFileDialog::Options options)
 {
-    auto* box = new QMessageBox(parent);
-    box->setWindowTitle(title);
-    box->setText(text);
-    box->setStandardButtons(buttons);
-    box->setDefaultButton(defaultButton);
-    box->setStyleSheet(styleSheet);
-    const auto answer = QMessageBox::StandardButton(box->exec());
-    box->deleteLater();
-    return answer;
+    return QFileDialog::getOpenFileName(parent, caption, dir, filter, selectedFilter, options);
+}
+
+QString DialogPromptService::getSaveFileName(QWidget* parent, const QString& caption,
+                                             const QString& dir, const QString& filter,
+                                             QString* selectedFilter, QFileDialog::Options options)
+{
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter, selectedFilter, options);
+}
+
+QString DialogPromptService::getExistingDirectory(QWidget* parent, const QString& caption,
+                                                  const QString& dir, QFileDialog::Options options)
+{
+    return QFileDialog::getExistingDirectory(parent, caption, dir, options);
+}
+
+QColor DialogPromptService::getColor(const QColor& initial, QWidget* parent, const QString& title,
+                                     QColorDialog::ColorDialogOptions options)
+{
+    return QColorDialog::getColor(initial, parent, title, options);
 }
 
 namespace {

@@ -1,15 +1,23 @@
 // Runs the program's real start-up with scripted answers, for the start-up tests. Not a product.
 //
 //   startup_launcher [--hash-file F] [--answer yes|no]... [--text T | --cancel]...
-//                    [--then quit|wait|log|crash|abort|deep-crash] -- <program arguments>
+//                    [--then quit|wait|log|report|crash|abort|deep-crash] -- <program arguments>
 //
-// Every question is printed as "PROMPT <title>|<text>"; once the main window is shown the
-// launcher prints "STARTED admin=<0|1> debug=<0|1> forced=<0|1>" and does what --then says.
+// Every question is printed as "PROMPT <title>|<text>[|<informative text>]"; once the main
+// window is shown the launcher prints "STARTED admin=<0|1> debug=<0|1> forced=<0|1>" and does
+// what --then says. "report" prints "REPORT <name>=<value>" lines about the state start-up left
+// (fonts, language, style sheet, the objects it made) and, once the windows were told to update
+// after the style re-apply, "REPORT later ..." and quits.
 #include "AppMain.h"
+#include "GlobalConstants.h"
+#include "ManagerLanguages.h"
 #include "PromptService.h"
 #include "StartupFlags.h"
+#include "StyleSheetControl.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QSplashScreen>
 #include <QTimer>
 
 #include <spdlog/spdlog.h>
@@ -17,9 +25,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <deque>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
+
+// Qt's hook table for debugging tools: slot 1 holds the table's size, slots 3 and 4 functions
+// called by every QObject's constructor and destructor.
+extern quintptr qtHookData[];
 
 namespace {
 
@@ -29,19 +45,29 @@ void say(const QString& line)
     std::fflush(stdout);
 }
 
+QString oneLine(QString text)
+{
+    return text.replace(QLatin1Char('\n'), QLatin1Char('/'));
+}
+
+// Prints every prompt; answers message boxes and text input from the command line, cancels
+// everything else.
 class LauncherPrompts : public vtr::PromptService
 {
 public:
     std::deque<QMessageBox::StandardButton> buttons;
     std::deque<std::pair<QString, bool>> texts;
 
-    QMessageBox::StandardButton message(QWidget*, Kind kind, const QString& title, const QString& text,
-                                        QMessageBox::StandardButtons, QMessageBox::StandardButton) override
+    QMessageBox::StandardButton messageBox(const Message& box) override
     {
-        say(QStringLiteral("PROMPT %1|%2").arg(title, QString(text).replace(QLatin1Char('\n'), QLatin1Char('/'))));
-        if (buttons.empty())
-            return kind == Kind::Question || kind == Kind::Information ? QMessageBox::Cancel
-                                                                        : QMessageBox::Ok;
+        QString line = QStringLiteral("PROMPT %1|%2").arg(box.title, oneLine(box.text));
+        if (!box.informativeText.isEmpty())
+            line += QLatin1Char('|') + oneLine(box.informativeText);
+        say(line);
+        if (buttons.empty()) // closed: the box's escape button
+            return box.buttons.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel
+                   : box.buttons.testFlag(QMessageBox::No)   ? QMessageBox::No
+                                                             : QMessageBox::Ok;
         const auto b = buttons.front();
         buttons.pop_front();
         return b;
@@ -65,6 +91,34 @@ public:
     {
         say(QStringLiteral("PROMPT %1|%2").arg(title, label));
         return false;
+    }
+
+    QString getOpenFileName(QWidget*, const QString& caption, const QString&, const QString&,
+                            QString*, QFileDialog::Options) override
+    {
+        say(QStringLiteral("PROMPT %1|open file").arg(caption));
+        return QString();
+    }
+
+    QString getSaveFileName(QWidget*, const QString& caption, const QString&, const QString&,
+                            QString*, QFileDialog::Options) override
+    {
+        say(QStringLiteral("PROMPT %1|save file").arg(caption));
+        return QString();
+    }
+
+    QString getExistingDirectory(QWidget*, const QString& caption, const QString&,
+                                 QFileDialog::Options) override
+    {
+        say(QStringLiteral("PROMPT %1|folder").arg(caption));
+        return QString();
+    }
+
+    QColor getColor(const QColor&, QWidget*, const QString& title,
+                    QColorDialog::ColorDialogOptions) override
+    {
+        say(QStringLiteral("PROMPT %1|colour").arg(title));
+        return QColor();
     }
 };
 
@@ -96,6 +150,113 @@ void emitLogLines()
     QMessageLogger("launcher.cpp", 43, "void emitLines()").critical("critical line");
     QMessageLogger("launcher.cpp", 44, "void emitLines()").info("info line");
     spdlog::info("spdlog line");
+}
+
+// The objects made on the GUI thread that are still alive, in the order they were made.
+class ObjectLog
+{
+public:
+    static ObjectLog& instance()
+    {
+        static ObjectLog log;
+        return log;
+    }
+
+    void install()
+    {
+        m_guiThread = std::this_thread::get_id();
+        if (qtHookData[1] < 5) {
+            std::fprintf(stderr, "startup_launcher: no object hooks in this Qt\n");
+            return;
+        }
+        qtHookData[3] = reinterpret_cast<quintptr>(&ObjectLog::added);
+        qtHookData[4] = reinterpret_cast<quintptr>(&ObjectLog::removed);
+    }
+
+    // Class names of the live objects of 'classes', in the order made.
+    QStringList alive(const QStringList& classes)
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        QStringList names;
+        for (QObject* object : m_objects) {
+            const QString name = QLatin1String(object->metaObject()->className());
+            if (classes.contains(name))
+                names << name;
+        }
+        return names;
+    }
+
+private:
+    // Called inside QObject's constructor and destructor: must not make objects of its own.
+    static void added(QObject* object)
+    {
+        ObjectLog& log = instance();
+        if (std::this_thread::get_id() != log.m_guiThread)
+            return;
+        std::lock_guard<std::mutex> g(log.m_lock);
+        log.m_objects.push_back(object);
+    }
+    static void removed(QObject* object)
+    {
+        ObjectLog& log = instance();
+        std::lock_guard<std::mutex> g(log.m_lock);
+        const auto it = std::find(log.m_objects.begin(), log.m_objects.end(), object);
+        if (it != log.m_objects.end())
+            log.m_objects.erase(it);
+    }
+
+    std::mutex m_lock;
+    std::vector<QObject*> m_objects;
+    std::thread::id m_guiThread;
+};
+
+QString sheetName(const QString& sheet)
+{
+    if (sheet.isEmpty())
+        return QStringLiteral("none");
+    if (sheet == StyleSheetControl::readStyleSheet(darkStyleSheet))
+        return QStringLiteral("dark");
+    if (sheet == StyleSheetControl::readStyleSheet(grayStyleSheet))
+        return QStringLiteral("gray");
+    return QStringLiteral("other");
+}
+
+int splashWidgets(bool visibleOnly)
+{
+    const auto widgets = QApplication::allWidgets();
+    return int(std::count_if(widgets.begin(), widgets.end(), [visibleOnly](QWidget* w) {
+        return qobject_cast<QSplashScreen*>(w) && (!visibleOnly || w->isVisible());
+    }));
+}
+
+// Once, after the windows were told to update, or after a bound when they never are.
+void reportLater(bool updated)
+{
+    static bool reported = false;
+    if (std::exchange(reported, true))
+        return;
+    say(QStringLiteral("REPORT later %1splash-widgets=%2 sheet=%3")
+            .arg(updated ? QString() : QStringLiteral("(no update) "))
+            .arg(splashWidgets(false))
+            .arg(sheetName(qApp->styleSheet())));
+    QCoreApplication::quit();
+}
+
+// What start-up left behind once the main window is shown.
+void reportStartedState(const QStringList& sheetsAnnounced)
+{
+    const QStringList watched{"FontManager", "ManagerLanguages", "SplashScreen", "MicSync",
+                              "AmateurRegion", "TemporaryMainWindow"};
+    // First, before anything below could make one of them.
+    say(QStringLiteral("REPORT objects=%1").arg(ObjectLog::instance().alive(watched).join(QLatin1Char(','))));
+    say(QStringLiteral("REPORT font=%1").arg(QApplication::font().pointSize()));
+    say(QStringLiteral("REPORT language=%1 translated=%2")
+            .arg(QLocale::languageToString(ManagerLanguages::instance()->currentLanguage()),
+                 QCoreApplication::translate("StartupLauncher", "Language")));
+    say(QStringLiteral("REPORT sheet=%1").arg(sheetName(qApp->styleSheet())));
+    say(QStringLiteral("REPORT announced=%1").arg(sheetsAnnounced.join(QLatin1Char(','))));
+    say(QStringLiteral("REPORT splash-visible=%1").arg(splashWidgets(true)));
+    QTimer::singleShot(5000, qApp, [] { reportLater(false); });
 }
 
 } // namespace
@@ -130,7 +291,18 @@ int main(int argc, char** argv)
         programArgs.push_back(argv[i]);
     programArgs.push_back(nullptr);
 
-    options.started = [then] {
+    // The style sheet each style announcement left in force.
+    QStringList sheetsAnnounced;
+    if (then == "report") {
+        ObjectLog::instance().install();
+        StyleSheetControl* styles = StyleSheetControl::instance();
+        QObject::connect(styles, &StyleSheetControl::styleChanged, [&sheetsAnnounced] {
+            sheetsAnnounced << sheetName(qApp->styleSheet());
+        });
+        // Each sheet applied schedules one; the first is enough.
+        QObject::connect(styles, &StyleSheetControl::updateGuiControls, [] { reportLater(true); });
+    }
+    options.started = [then, &sheetsAnnounced] {
         const Vantrel2& flags = Vantrel2::instance();
         say(QStringLiteral("STARTED admin=%1 debug=%2 forced=%3")
                 .arg(int(flags.isAdminMode()))
@@ -144,7 +316,9 @@ int main(int argc, char** argv)
             crashDeep(100);
         else if (then == "log")
             emitLogLines();
-        if (then != "wait")
+        else if (then == "report")
+            reportStartedState(sheetsAnnounced);
+        if (then != "wait" && then != "report")
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     };
     return runVantrel2(int(programArgs.size()) - 1, programArgs.data(), prompts, options);

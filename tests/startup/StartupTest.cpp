@@ -1,9 +1,14 @@
 #include "AdminPassphrase.h"
+#include "ModalAnswer.h"
+#include "ScriptedPrompts.h"
 #include "SingleInstance.h"
+#include "StartupFlags.h"
 #include "StartupProcess.h"
 #include "TestEnv.h"
 
 #include <QDir>
+#include <QLocale>
+#include <QPushButton>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -159,8 +164,8 @@ TEST(Startup, SecondInstanceIsAskedAndNoEndsIt)
         log.write("marker of the first instance\n");
     }
 
-    const QString question = QStringLiteral("|There are other Vantrel2 instances running./"
-                                            "Are you sure want to continue?");
+    const QString question = QStringLiteral("|There are other Vantrel2 instances running."
+                                            "|Are you sure want to continue?");
     struct Case
     {
         const char* name;
@@ -217,4 +222,82 @@ TEST(Startup, LockOfAKilledInstanceDoesNotCount)
         EXPECT_TRUE(next.prompts().isEmpty()) << next.out().toStdString();
         EXPECT_TRUE(next.out().contains("STARTED"));
     }
+}
+
+TEST(Startup, InstanceQuestionBox)
+{
+    auto& script = vtr::test::scriptedPrompts();
+    script.answer(QMessageBox::Yes);
+    EXPECT_FALSE(Vantrel2::askOtherInstances());
+    script.answer(QMessageBox::No); // also what closing the box gives
+    EXPECT_TRUE(Vantrel2::askOtherInstances());
+
+    const auto asked = script.asked();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].kind, vtr::PromptService::Kind::Information);
+    EXPECT_EQ(asked[0].parent, nullptr);
+    EXPECT_TRUE(asked[0].title.isEmpty());
+    EXPECT_EQ(asked[0].text, "There are other Vantrel2 instances running.");
+    EXPECT_EQ(asked[0].informativeText, "Are you sure want to continue?");
+    EXPECT_EQ(asked[0].buttons, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(asked[0].defaultButton, QMessageBox::No);
+    EXPECT_EQ(asked[0].minimumWidth, 200);
+
+    // The real box.
+    vtr::DialogPromptService dialogs;
+    vtr::setPromptService(&dialogs);
+    vtr::test::ModalAnswer<QMessageBox> answer([](QMessageBox* box) {
+        EXPECT_EQ(box->icon(), QMessageBox::Information);
+        EXPECT_EQ(box->text(), "There are other Vantrel2 instances running.");
+        EXPECT_EQ(box->informativeText(), "Are you sure want to continue?");
+        EXPECT_EQ(box->standardButton(box->defaultButton()), QMessageBox::No);
+        EXPECT_GE(box->width(), 200);
+        box->button(QMessageBox::Yes)->click();
+    });
+    const bool ends = Vantrel2::askOtherInstances();
+    vtr::setPromptService(&script);
+    EXPECT_TRUE(answer.answered());
+    EXPECT_FALSE(ends);
+}
+
+// What the start-up steps after the gates leave once the main window is shown: the application
+// font at 8 points, the saved language's translation installed, the dark sheet set and re-applied
+// by a switch to the other style and back, the services made in their order, and the splash gone.
+TEST(Startup, ServicesStyleAndSplashOnceTheMainWindowIsShown)
+{
+    // A copy of the launcher with a translation beside it, as an installation has.
+    const QString dir = vtr::test::freshDir(QStringLiteral("installed"));
+    const QString launcher = dir + QLatin1String("/startup_launcher");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(STARTUP_LAUNCHER), launcher));
+    ASSERT_TRUE(QDir(dir).mkdir(QStringLiteral("translations")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(STARTUP_QM_DIR "/Vantrel2_de.qm"),
+                            dir + QLatin1String("/translations/Vantrel2_de.qm")));
+    const QString langFile = programConfigDir() + QLatin1String("/lang.ini");
+    writeFile(langFile, "[Vantrel2_language]\ncurrent=" + QByteArray::number(int(QLocale::German)) + '\n');
+    struct Cleanup
+    {
+        QString file;
+        ~Cleanup() { QFile::remove(file); }
+    } cleanup{langFile};
+
+    StartupProcess run;
+    run.startProgram(launcher, {"--then", "report", "--"});
+    ASSERT_TRUE(run.finish());
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode(), 0) << run.err().toStdString();
+
+    QStringList report;
+    for (const QByteArray& line : run.out().split('\n'))
+        if (line.startsWith("REPORT "))
+            report << QString::fromUtf8(line.mid(7));
+    const QStringList expected{
+        "objects=FontManager,ManagerLanguages,MicSync,AmateurRegion,TemporaryMainWindow",
+        "font=8",
+        "language=German translated=Sprache",
+        "sheet=dark",
+        "announced=gray,dark",
+        "splash-visible=0",
+        "later splash-widgets=0 sheet=dark",
+    };
+    EXPECT_EQ(report.join('\n').toStdString(), expected.join('\n').toStdString());
 }

@@ -10,6 +10,16 @@
 
 #include <cstdlib>
 
+namespace {
+
+// Answers scripted but not used by one test never reach the next.
+class FreshPromptScript : public ::testing::EmptyTestEventListener
+{
+    void OnTestStart(const ::testing::TestInfo&) override { vtr::test::scriptedPrompts().clear(); }
+};
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
@@ -32,6 +42,7 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     vtr::setPromptService(&vtr::test::scriptedPrompts());
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshPromptScript);
     const int rc = RUN_ALL_TESTS();
     vtr::setPromptService(nullptr);
     return rc;

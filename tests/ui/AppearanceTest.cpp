@@ -166,6 +166,21 @@ TEST(Splash, FadesInOverSixHundredMillisecondsWhateverTheStep)
     }
 }
 
+TEST(Splash, FadeEndsWhenTheClockStandsStill)
+{
+    vtr::test::ManualClock still;
+    vtr::test::ScopedClock scope(&still);
+    SplashScreen splash;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    splash.start(); // would spin for ever if only the clock could end the fade
+    EXPECT_DOUBLE_EQ(splash.widget()->windowOpacity(), 1.0);
+    EXPECT_GE(elapsed.elapsed(), 600);
+    EXPECT_LT(elapsed.elapsed(), 10000);
+    EXPECT_TRUE(splash.status().startsWith(QLatin1String("Loading")));
+    splash.finish();
+}
+
 TEST(Splash, LoadingLineCyclesThroughFourTexts)
 {
     SplashScreen splash;
@@ -214,12 +229,51 @@ TEST(Splash, TimerAdvancesTheLineWhileEventsAreProcessed)
     EXPECT_TRUE(vtr::test::waitFor([&] { return splash.status() != first; }, 3000));
 }
 
+// The same families are installed system-wide here, so a lost embedding shows only in what
+// each registration returns.
+TEST(Fonts, EveryEmbeddedFileRegistersItsFamily)
+{
+    // The family each file's name promises; none for the five that have no free match.
+    const auto expectedFamily = [](const QString& path) -> QString {
+        const QString name = path.section(QLatin1Char('/'), -1);
+        if (name == QLatin1String("DS-DIGI.TTF"))
+            return QStringLiteral("DSEG7 Classic");
+        if (name.startsWith(QLatin1String("RobotoCondensed-")))
+            return QStringLiteral("Roboto Condensed");
+        if (name.startsWith(QLatin1String("Roboto-")))
+            return QStringLiteral("Roboto");
+        if (name == QLatin1String("Arimo-Regular.ttf") || name == QLatin1String("Cousine-Regular.ttf"))
+            return name.section(QLatin1Char('-'), 0, 0);
+        return QString();
+    };
+    const QStringList notEmbedded{"New_Geneva_Nine_ICG.ttf", "pixel font-7.ttf", "PixelOperator.ttf",
+                                  "PixelGameFont.ttf", "leelawad.ttf"};
+
+    const QVector<ApplicationFont> fonts = loadApplicationFonts();
+    ASSERT_EQ(fonts.size(), 26);
+    EXPECT_EQ(fonts.first().path, QStringLiteral(":/resource/Fonts/DS-DIGI.TTF"));
+    EXPECT_EQ(fonts.last().path, QStringLiteral(":/fonts/resource/Fonts/leelawad.ttf"));
+    int registered = 0;
+    for (const ApplicationFont& font : fonts) {
+        SCOPED_TRACE(font.path.toStdString());
+        const QString family = expectedFamily(font.path);
+        if (family.isEmpty()) {
+            EXPECT_TRUE(notEmbedded.contains(font.path.section(QLatin1Char('/'), -1)));
+            EXPECT_EQ(font.id, -1);
+            continue;
+        }
+        ++registered;
+        ASSERT_GE(font.id, 0);
+        const QStringList families = QFontDatabase::applicationFontFamilies(font.id);
+        EXPECT_FALSE(families.isEmpty());
+        EXPECT_TRUE(families.contains(family)) << families.join(", ").toStdString();
+    }
+    EXPECT_EQ(registered, 21);
+}
+
 TEST(Fonts, RequestedFamiliesResolveToEmbeddedFonts)
 {
     loadApplicationFonts();
-    EXPECT_TRUE(QFile::exists(QStringLiteral(":/resource/Fonts/DS-DIGI.TTF")));
-    EXPECT_TRUE(
-        QFile::exists(QStringLiteral(":/fonts/resource/Fonts/Roboto/RobotoCondensed-Regular.ttf")));
 
     const struct
     {
