@@ -153,4 +153,18 @@ TEST_F(ExtControlPage, RequestsOutsideTheTableAreIgnored)
     EXPECT_EQ(std::count_if(boxes.begin(), boxes.end(), [](QCheckBox* b) { return b->isChecked(); }), 0);
 }
 
+// A page that lacks one of the boxes is a programming error that stops the program and names
+// initOpt.
+TEST(ExtControlDeathTest, MissingBoxStopsInitOpt)
+{
+    EXPECT_DEATH(
+        {
+            auto options = makeOptions();
+            delete options->ui.chbExtCtrlTx12_5;
+            ExtControl ext;
+            ext.initOpt(options.get());
+        },
+        "ExtControl::initOpt\\(Options\\*\\).*CHECKED_CONNECT failed.*ExtControl/ExtControl\\.cpp, line [0-9]+");
+}
+
 } // namespace

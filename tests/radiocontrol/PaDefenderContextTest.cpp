@@ -1,6 +1,8 @@
 // The amplifier protection stepped tick by tick with the readings and modes a test sets.
 #include "PaDefenderContext.h"
 
+#include "TestEnv.h"
+
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -187,8 +189,8 @@ TEST_F(PaDefender, ChangedLimitAppliesAtOnce)
 }
 
 // A transmission that never tripped ends without a drive change; readings are clamped before any
-// state sees them; the tick runs from start to stop.
-TEST_F(PaDefender, QuietTransmissionClampedReadingsAndTheTick)
+// state sees them.
+TEST_F(PaDefender, QuietTransmissionAndClampedReadings)
 {
     ctx.setDrive(0.7f);
     ctx.setMode(Transmit);
@@ -210,10 +212,19 @@ TEST_F(PaDefender, QuietTransmissionClampedReadingsAndTheTick)
     ctx.setMode(Transmit);
     ctx.onProcess();
     EXPECT_EQ(state(), "ProtectionState");
+}
 
+// Between start and stop the 20 ms timer ticks the machine.
+TEST_F(PaDefender, TimerTicksFromStartToStop)
+{
+    ctx.setDrive(0.5f);
+    ctx.setMode(Transmit);
+    read(30.0f, 5.0f);
     EXPECT_FALSE(ctx.isRunning());
     ctx.start();
     EXPECT_TRUE(ctx.isRunning());
+    ASSERT_TRUE(vtr::test::waitFor([&] { return drives.size() >= 2; }));
+    EXPECT_EQ(state(), "ProtectionState");
     ctx.stop();
     EXPECT_FALSE(ctx.isRunning());
 }
