@@ -115,7 +115,8 @@ private:
     class RestorePowerState;
 
     void changeState(State* target);
-    // Ends a cycle that could not complete: the carrier goes off and `Failed` is reported.
+    // Ends a cycle that could not complete: at the next tick the report state switches the
+    // carrier off and reports `Failed`, as at the end of every cycle.
     void fail();
 
     quint32 m_transmitter = 0;
