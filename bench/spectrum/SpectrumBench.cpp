@@ -1,0 +1,143 @@
+// One panorama spectrum frame as a pool job computes it (ring read, conversion, windowed FFT,
+// power, linear averaging over 12 lines, both lines in dB, slope cropping by cubic
+// interpolation), after the push of one FFT length, against the raw FFTW transform of the same
+// size measured in the same run. Prints frames per second and the ratio at the end.
+#include "DspFft.h"
+#include "PanSpectrumMarlet2.h"
+
+#include <benchmark/benchmark.h>
+#include <fftw3.h>
+
+#include <QCoreApplication>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<COMPLEX> noiseAndTone(int n)
+{
+    std::mt19937 gen(7);
+    std::normal_distribution<double> noise(0.0, 0.01);
+    std::vector<COMPLEX> x(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        const double phase = 2.0 * 3.14159265358979323846 * 0.1234 * k;
+        x[k] = {0.3 * std::cos(phase) + noise(gen), 0.3 * std::sin(phase) + noise(gen)};
+    }
+    return x;
+}
+
+void BM_FftRawFftw(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    auto* in = fftwf_alloc_complex(std::size_t(n));
+    auto* out = fftwf_alloc_complex(std::size_t(n));
+    fftwf_plan plan = fftwf_plan_dft_1d(n, in, out, FFTW_FORWARD, vtr::dsp::fftPlannerFlags());
+    const auto data = noiseAndTone(n);
+    for (int k = 0; k < n; ++k) {
+        in[k][0] = float(data[k].re);
+        in[k][1] = float(data[k].im);
+    }
+    for (auto _ : state) {
+        fftwf_execute(plan);
+        benchmark::DoNotOptimize(out[0][0]);
+    }
+    state.counters["frames_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    fftwf_destroy_plan(plan);
+    fftwf_free(in);
+    fftwf_free(out);
+}
+
+void BM_SpectrumFrame(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    PanSpectrumMarlet2 spectrum(0, nullptr);
+    spectrum.setFftSize(n, 9);
+    spectrum.setAveragingType(0);
+    spectrum.setAveragingCount(12);
+    spectrum.setHideSlopes(true);
+    spectrum.setEnabled(true);
+    const auto block = noiseAndTone(n);
+    spectrum.pushSamples(block.data(), n);
+    std::vector<float> line1, line2;
+    for (auto _ : state) {
+        spectrum.pushSamples(block.data(), n);
+        spectrum.process();
+    }
+    spectrum.copySpectrum(line1, line2);
+    benchmark::DoNotOptimize(line1.data());
+    if (spectrum.isBlockReady())
+        state.SkipWithError("the frame was not computed");
+    state.counters["frames_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_FftRawFftw)->Arg(4096)->Arg(16384)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SpectrumFrame)->Arg(4096)->Arg(16384)->Unit(benchmark::kMicrosecond);
+
+// Prints frames per second and frame time over raw-transform time, from the medians.
+class FrameReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if (median || r.repetitions <= 1)
+                m_seconds[strip(r.benchmark_name())] = r.GetAdjustedRealTime() / 1e6; // microseconds
+        }
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::printf("\nSpectrum frame (push + update) against the raw FFTW transform, one core:\n");
+        for (const char* size : {"4096", "16384"}) {
+            const auto frame = m_seconds.find(std::string("BM_SpectrumFrame/") + size);
+            const auto fft = m_seconds.find(std::string("BM_FftRawFftw/") + size);
+            if (frame == m_seconds.end() || fft == m_seconds.end() || frame->second <= 0)
+                continue;
+            std::printf("  %5s points: %8.0f frames/s, raw FFT %8.0f transforms/s, frame = %5.2fx the FFT time\n",
+                        size, 1.0 / frame->second, 1.0 / fft->second, frame->second / fft->second);
+        }
+    }
+
+private:
+    static std::string strip(std::string name)
+    {
+        for (const char* suffix : {"_median", "_mean", "_stddev", "_cv"}) {
+            const std::string s(suffix);
+            if (name.size() > s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0)
+                return name.substr(0, name.size() - s.size());
+        }
+        const auto rep = name.find("/repeats:");
+        return rep == std::string::npos ? name : name.substr(0, rep);
+    }
+    std::map<std::string, double> m_seconds;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv); // for the spectrum's QObject base
+    // Medians of interleaved repetitions: the baseline and the frame see the same load. Flags
+    // given on the command line come later and win.
+    std::vector<char*> args{argv[0]};
+    std::string defaults[] = {"--benchmark_repetitions=9", "--benchmark_report_aggregates_only=true",
+                              "--benchmark_enable_random_interleaving=true"};
+    for (std::string& d : defaults)
+        args.push_back(d.data());
+    args.insert(args.end(), argv + 1, argv + argc);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 1;
+    FrameReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <vector>
+
+// Resamples a line of values onto another number of points with a third-order Lagrange polynomial
+// through four neighbouring samples. The output buffer is reserved once; resampling onto up to
+// 65526 points allocates nothing.
+class CubicInterpolator
+{
+public:
+    static constexpr int kReserved = 65536;
+
+    CubicInterpolator();
+
+    // dst may overlap src: every source value is read before dst is written. When fewer than
+    // dstCount + 3 values come out, dst is left unchanged.
+    void resample(const float* src, int srcCount, float* dst, int dstCount);
+
+private:
+    std::vector<float> m_out;
+};

@@ -1,0 +1,218 @@
+#include "SpectrumAverager.h"
+
+#include "DspVector.h"
+
+#include <QDebug>
+
+#include <algorithm>
+
+namespace marlet2 {
+
+namespace {
+
+constexpr float kFloor = 1e-17f;     // keeps log10 finite for an empty bin
+constexpr float kHistoryOffset = 0.7f;
+
+void logSizeMismatch(const char* signature)
+{
+    qDebug().noquote() << QString::fromLatin1(signature) + QLatin1String(" incorrect input buffer size!");
+}
+
+// result := 10·log10(result + floor) + offset, in place.
+void toDecibels(float* result, int n, float offset)
+{
+    vtr::dsp::addC(kFloor, result, n);
+    vtr::dsp::log10(result, result, n);
+    vtr::dsp::mulC(10.0f, result, n);
+    if (offset != 0.0f)
+        vtr::dsp::addC(offset, result, n);
+}
+
+} // namespace
+
+void SpectrumAveragerAbstract::readResult(const std::vector<float>& result, std::size_t size, float* out,
+                                          std::size_t n)
+{
+    if (!out)
+        return;
+    if (!result.empty() && n == size)
+        std::copy(result.begin(), result.end(), out);
+    else
+        std::fill(out, out + n, kNoLevel);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+SpectrumHistoryAverager::SpectrumHistoryAverager(bool rms, std::size_t size, const char* writeSignature)
+    : m_rms(rms), m_writeSignature(writeSignature), m_size(size), m_result(size, 0.0f)
+{
+}
+
+void SpectrumHistoryAverager::setCount(std::size_t n)
+{
+    m_count = limitCount(n);
+    reset();
+}
+
+void SpectrumHistoryAverager::setSize(std::size_t n)
+{
+    if (n == m_size)
+        return;
+    m_size = n;
+    m_result.assign(n, 0.0f);
+    reset();
+}
+
+void SpectrumHistoryAverager::reset()
+{
+    m_index = 0;
+    m_entries = 0;
+}
+
+void SpectrumHistoryAverager::write(const float* power, std::size_t n)
+{
+    if (!power || n != m_size) {
+        logSizeMismatch(m_writeSignature);
+        return;
+    }
+    if (n == 0)
+        return;
+    const int len = static_cast<int>(n);
+    while (m_index >= m_entries) {
+        if (m_entries == m_history.size())
+            m_history.emplace_back();
+        m_history[m_entries].assign(n, 0.0f);
+        ++m_entries;
+    }
+    float* slot = m_history[m_index].data();
+    if (m_rms)
+        vtr::dsp::sqr(power, slot, len);
+    else
+        vtr::dsp::copy(power, slot, len);
+
+    float* result = m_result.data();
+    vtr::dsp::copy(m_history[0].data(), result, len);
+    for (std::size_t e = 1; e < m_entries; ++e)
+        vtr::dsp::add(m_history[e].data(), result, len);
+    vtr::dsp::mulC(1.0f / static_cast<float>(m_entries), result, len);
+    if (m_rms)
+        vtr::dsp::sqrt(result, result, len);
+    toDecibels(result, len, kHistoryOffset);
+
+    m_index = (m_index + 1) % m_count;
+}
+
+void SpectrumHistoryAverager::read(float* out, std::size_t n)
+{
+    readResult(m_result, m_size, out, n);
+}
+
+SpectrumLinearAverager::SpectrumLinearAverager(std::size_t size)
+    : SpectrumHistoryAverager(false, size, "void marlet2::SpectrumLinearAverager::write(float*, size_t)")
+{
+}
+
+SpectrumRmsAverager::SpectrumRmsAverager(std::size_t size)
+    : SpectrumHistoryAverager(true, size, "void marlet2::SpectrumRmsAverager::write(float*, size_t)")
+{
+}
+
+// ---------------------------------------------------------------------------------------------
+
+SpectrumExpAverager::SpectrumExpAverager(std::size_t size)
+    : m_size(size), m_a(size), m_y(size, 0.0f), m_result(size, 0.0f)
+{
+    setFactor();
+}
+
+float SpectrumExpAverager::correction(std::size_t count)
+{
+    const float c = static_cast<float>(count);
+    return 0.005f * c * c - 0.0002f * c * c * c + 0.0449f * c - 0.01f - 0.27f * c - 3.6f;
+}
+
+void SpectrumExpAverager::setFactor()
+{
+    m_factor = 0.74f + static_cast<float>(m_count) * 0.0068965517f;
+    std::fill(m_a.begin(), m_a.end(), m_factor);
+}
+
+void SpectrumExpAverager::setCount(std::size_t n)
+{
+    m_count = limitCount(n);
+    setFactor();
+    std::fill(m_y.begin(), m_y.end(), 0.0f);
+    std::fill(m_result.begin(), m_result.end(), 0.0f);
+}
+
+void SpectrumExpAverager::setSize(std::size_t n)
+{
+    if (n == m_size)
+        return;
+    m_size = n;
+    m_result.assign(n, 0.0f);
+    m_a.assign(n, 0.0f);
+    m_y.assign(n, 0.0f);
+    setFactor();
+    reset();
+}
+
+void SpectrumExpAverager::reset()
+{
+    std::fill(m_y.begin(), m_y.end(), 0.0f);
+    std::fill(m_result.begin(), m_result.end(), 0.0f);
+}
+
+void SpectrumExpAverager::write(const float* power, std::size_t n)
+{
+    if (!power || n != m_size) {
+        logSizeMismatch("void marlet2::SpectrumExpAverager::write(float*, size_t)");
+        return;
+    }
+    const float* a = m_a.data();
+    float* y = m_y.data();
+    float* result = m_result.data();
+    for (std::size_t k = 0; k < n; ++k) {
+        y[k] = a[k] * (power[k] + y[k]);
+        result[k] = y[k];
+    }
+    toDecibels(result, static_cast<int>(n), correction(m_count));
+}
+
+void SpectrumExpAverager::read(float* out, std::size_t n)
+{
+    readResult(m_result, m_size, out, n);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+SpectrumAveragerSet::SpectrumAveragerSet()
+    : m_averagers{std::make_unique<SpectrumLinearAverager>(), std::make_unique<SpectrumRmsAverager>(),
+                  std::make_unique<SpectrumExpAverager>()}
+{
+}
+
+void SpectrumAveragerSet::setType(int type)
+{
+    m_type = std::clamp(type, 0, kTypes - 1);
+}
+
+void SpectrumAveragerSet::setCount(std::size_t n)
+{
+    for (auto& averager : m_averagers)
+        averager->setCount(n);
+}
+
+void SpectrumAveragerSet::setSize(std::size_t n)
+{
+    for (auto& averager : m_averagers)
+        averager->setSize(n);
+}
+
+void SpectrumAveragerSet::reset()
+{
+    for (auto& averager : m_averagers)
+        averager->reset();
+}
+
+} // namespace marlet2
