@@ -6,7 +6,11 @@
 #include "RigctldServer.h"
 #include "TestEnv.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -141,4 +145,60 @@ TEST(Rigctld, ProgramAndDaemonFollowEachOtherAndAKilledDaemonIsNotConfigured)
     control.rig->poll();
     EXPECT_LT(turn.elapsed(), 50);
     control.setEnable(false);
+}
+
+TEST(Rigctld, SilentDaemonsHoldAPollUpForOneTimeOutAtMost)
+{
+    // Accepts connections and never answers.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    vtr::omnirig::RigctldSettings settings;
+    settings.rig1 = settings.rig2 = QStringLiteral("127.0.0.1:%1").arg(silent.serverPort());
+
+    QElapsedTimer t;
+    t.start();
+    vtr::omnirig::RigctldServer server(settings); // its first poll runs here
+    EXPECT_LT(t.elapsed(), vtr::omnirig::RigctldServer::timeoutMs + 150);
+    for (int i = 0; i < 3; ++i) {
+        t.start();
+        server.poll();
+        EXPECT_LT(t.elapsed(), vtr::omnirig::RigctldServer::timeoutMs + 150);
+    }
+    EXPECT_EQ(server.rig1()->status(), vtr::omnirig::ST_NOTCONFIGURED);
+    EXPECT_EQ(server.rig2()->status(), vtr::omnirig::ST_NOTCONFIGURED);
+    EXPECT_FALSE(server.rig1()->isParamWriteable(-1));
+    server.rig1()->setFreq(7000000); // nothing to write to: returns at once
+    EXPECT_EQ(server.rig1()->freq(), 0);
+}
+
+TEST(Rigctld, TheDialogIsAFormOfTheTwoAddresses)
+{
+    const QString nowhere = QStringLiteral("127.0.0.1:%1").arg(freeLoopbackPort());
+    vtr::omnirig::RigctldSettings settings;
+    settings.rig1 = settings.rig2 = nowhere;
+    vtr::omnirig::RigctldServer server(settings);
+    QSignalSpy visible(&server, &vtr::omnirig::Server::visibleChange);
+
+    server.setDialogVisible(true);
+    ASSERT_TRUE(server.dialogVisible());
+    EXPECT_EQ(visible.count(), 1);
+    auto* rig1 = server.dialog()->findChild<QLineEdit*>(QStringLiteral("rig1"));
+    auto* rig2 = server.dialog()->findChild<QLineEdit*>(QStringLiteral("rig2"));
+    ASSERT_TRUE(rig1 && rig2);
+    EXPECT_EQ(rig1->text(), nowhere);
+
+    rig1->setText(QStringLiteral("127.0.0.1:4600"));
+    rig2->setText(QStringLiteral(" 127.0.0.1:4601 "));
+    server.dialog()->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    EXPECT_FALSE(server.dialogVisible());
+    EXPECT_EQ(visible.count(), 2);
+    const vtr::omnirig::RigctldSettings stored = vtr::omnirig::RigctldSettings::load();
+    EXPECT_EQ(stored.rig1, QStringLiteral("127.0.0.1:4600"));
+    EXPECT_EQ(stored.rig2, QStringLiteral("127.0.0.1:4601"));
+
+    server.setDialogVisible(true);
+    server.dialog()->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+    EXPECT_FALSE(server.dialogVisible());
+    EXPECT_EQ(visible.count(), 4);
+    EXPECT_EQ(vtr::omnirig::RigctldSettings::load().rig1, QStringLiteral("127.0.0.1:4600"));
 }
