@@ -154,7 +154,7 @@ TEST(RigmeshPlugin, SettingsWithoutItsGroupLeaveTheLinkOff)
     EXPECT_EQ(servers.made, 0);
 }
 
-TEST(RigmeshPlugin, ATransmitterCountOfZeroStopsRigTransmitReachingMox)
+TEST(RigmeshPlugin, RigTransmitReachesMoxUnlessTheTransmitterCountIsZero)
 {
     vtr::test::ManualClock clock;
     vtr::test::ScopedClock scoped(&clock);
@@ -180,7 +180,7 @@ TEST(RigmeshPlugin, ATransmitterCountOfZeroStopsRigTransmitReachingMox)
         clock.advance(100);
         s.raiseParams(1, on ? omnirig::PM_TX : omnirig::PM_RX);
     };
-    program.setTxChannels(1);
+    // No count yet (an unpaired plug-in never gets one): the rig's transmit switches MOX.
     rigTransmits(true);
     EXPECT_TRUE(manager.mox(0));
     rigTransmits(false);
@@ -189,5 +189,11 @@ TEST(RigmeshPlugin, ATransmitterCountOfZeroStopsRigTransmitReachingMox)
     program.setTxChannels(0);
     rigTransmits(true);
     EXPECT_FALSE(manager.mox(0));
+    rigTransmits(false);
+
+    program.setTxChannels(2);
+    rigTransmits(true);
+    EXPECT_TRUE(manager.mox(0));
+    rigTransmits(false);
     l.enable()->setChecked(false);
 }

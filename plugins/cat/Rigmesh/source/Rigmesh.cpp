@@ -23,6 +23,8 @@ Rigmesh::Rigmesh()
     CHECKED_CONNECT(control, SIGNAL(rigStatus(quint32,QString)), options, SLOT(rigStatus(quint32,QString)));
     connect(options, &OmniRigOptions::swapChanged, control, &OmniRigControl::setSwapRigs);
     control->setSwapRigs(options->chbRigSwap->isChecked());
+    // Unpaired, no transmitter count ever arrives: the flag stays on until one says otherwise.
+    control->txChannels = txChannels;
 }
 
 Rigmesh::~Rigmesh()
