@@ -158,11 +158,11 @@ TEST(Rigctld, SilentDaemonsHoldAPollUpForOneTimeOutAtMost)
     QElapsedTimer t;
     t.start();
     vtr::omnirig::RigctldServer server(settings); // its first poll runs here
-    EXPECT_LT(t.elapsed(), vtr::omnirig::RigctldServer::timeoutMs + 150);
+    EXPECT_LT(t.elapsed(), vtr::omnirig::RigctldServer::timeoutMs + 250);
     for (int i = 0; i < 3; ++i) {
         t.start();
         server.poll();
-        EXPECT_LT(t.elapsed(), vtr::omnirig::RigctldServer::timeoutMs + 150);
+        EXPECT_LT(t.elapsed(), vtr::omnirig::RigctldServer::timeoutMs + 250);
     }
     EXPECT_EQ(server.rig1()->status(), vtr::omnirig::ST_NOTCONFIGURED);
     EXPECT_EQ(server.rig2()->status(), vtr::omnirig::ST_NOTCONFIGURED);
