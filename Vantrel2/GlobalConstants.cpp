@@ -75,11 +75,6 @@ const QString rpxKeyCtcssRxTone = QStringLiteral("ctcss_rx_tone");
 const QString rpxKeyCtcssTxTone = QStringLiteral("ctcss_tx_tone");
 const QString rpxKeyCtcssLevel = QStringLiteral("ctcss_level");
 
-//                                          AM SAM DSB LSB USB CW NFM DIGL DIGU WFM DRM
-const std::vector<int> modulationToSyncMode{0, 1, 2, 3, 4, 5, 6, 9, 10, 7, 11};
-//                                          AM SAM DSB LSB USB CW NFM WFM AM DIGL DIGU DRM
-const std::vector<int> syncModeToModulation{0, 1, 2, 3, 4, 5, 6, 9, 0, 7, 8, 10};
-
 const QStringList shortcutActionNames{
     QStringLiteral("Start Software"), QStringLiteral("Options"), QStringLiteral("RX2"),
     QStringLiteral("Bandscope"), QStringLiteral("Memory Panel"),

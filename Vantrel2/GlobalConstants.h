@@ -65,10 +65,5 @@ extern const QString rpxKeyCtcssRxTone;
 extern const QString rpxKeyCtcssTxTone;
 extern const QString rpxKeyCtcssLevel;
 
-// Instance sync: Modulation to the datagram's mode code (11 entries) and back (12 entries; codes
-// of 12 and more have none).
-extern const std::vector<int> modulationToSyncMode;
-extern const std::vector<int> syncModeToModulation;
-
 // Shortcut action names; the index is the action number of the shortcut table (110 entries).
 extern const QStringList shortcutActionNames;

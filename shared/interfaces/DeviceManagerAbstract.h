@@ -1053,6 +1053,8 @@ public:
     AntennaSwitcherAbstract* antennaSwitcher = nullptr;
     CwKeyControlAbstract* cwKeyControl = nullptr;
     bool variablePreamp = false;
+    // The chosen device has no transmitter (set by the main window when a device is chosen).
+    bool receiveOnly = false;
 
 protected:
     // Doubles compare with Qt's fuzzy rule (a stored 0.0 equals only 0.0), everything else exactly.

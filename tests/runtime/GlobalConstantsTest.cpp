@@ -1,4 +1,5 @@
 #include "GlobalConstants.h"
+#include "SyncModes.h"
 
 #include <gtest/gtest.h>
 
@@ -35,17 +36,21 @@ TEST(GlobalConstants, GridStepsAreTheTuningStepsWithoutTheChannelSteps)
     EXPECT_EQ(levelGridSteps, (std::vector<int>{1, 2, 5, 10, 20, 25, 50, 100}));
 }
 
-TEST(GlobalConstants, SyncModeCodesRoundTrip)
+TEST(GlobalConstants, SyncModeCodesRoundTripAndStayInsideTheirTables)
 {
-    ASSERT_EQ(modulationToSyncMode.size(), 11u);
-    ASSERT_EQ(syncModeToModulation.size(), 12u);
-    for (int modulation = 0; modulation < 11; ++modulation) {
-        const int code = modulationToSyncMode[modulation];
+    using namespace vtr::modes;
+    for (int modulation = 0; modulation < modulationCount; ++modulation) {
+        const int code = modulationToSyncMode(modulation);
         ASSERT_GE(code, 0);
-        ASSERT_LT(code, 12);
-        EXPECT_EQ(syncModeToModulation[code], modulation) << "modulation " << modulation;
+        ASSERT_LT(code, syncModeCount);
+        EXPECT_EQ(syncModeToModulation(code), modulation) << "modulation " << modulation;
     }
-    EXPECT_EQ(syncModeToModulation[8], 0) << "code 8 reads as AM";
+    EXPECT_EQ(syncModeToModulation(8), 0) << "code 8 reads as AM";
+    static_assert(modulationToSyncMode(Modulation::DIGU) == 10 && modulationToSyncMode(Modulation::WFM) == 7);
+    for (long long outside : {-1LL, 11LL, 1LL << 40})
+        EXPECT_EQ(modulationToSyncMode(outside), -1) << outside;
+    for (long long outside : {-1LL, 12LL, 1LL << 40})
+        EXPECT_EQ(syncModeToModulation(outside), -1) << outside;
     EXPECT_EQ(modulationNames.size(), 11);
     EXPECT_EQ(modulationNames[7], QStringLiteral("digl"));
 }

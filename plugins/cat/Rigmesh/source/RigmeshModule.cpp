@@ -1,0 +1,1 @@
+// The plug-in module: everything, its entry points included, comes from the rigmesh library.
