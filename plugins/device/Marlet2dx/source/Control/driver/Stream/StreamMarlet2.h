@@ -68,6 +68,8 @@ public:
     void setIqFiles(const IqFileList& files);
 
     sdrSensor* sensor() const { return m_sensor; }
+    // Bytes of radio audio waiting for the next answers.
+    int audioReadable() const { return m_audioRing.readable(); }
     // The socket receive buffer the kernel granted at the last open, in bytes.
     int socketBufferSize() const { return m_socketBuffer.load(); }
 
