@@ -80,7 +80,7 @@ bool IQFile::open(const QString& path)
     }
     wait(); // a finishing recording ends first
     m_file.setFileName(path);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         qWarning() << "bool kv::file::IQFile::open(const QString&)"
                    << "Failed to open file for writing!\n";
         return false;
@@ -146,13 +146,15 @@ void IQFile::run()
         const int bytes = readable - readable % kFrameSize;
         if (m_activeFormat != Format::Vantrel2)
             scaleFrames(m_work.data(), bytes, factor);
-        if (m_file.write(m_work.data(), readable) != readable) {
+        const qint64 written = m_file.write(m_work.data(), readable);
+        if (written > 0)
+            total += quint64(written);
+        if (written != readable) {
             qWarning() << "void kv::file::IQFile::run()" << "Failed to write IQ data:"
                        << m_file.errorString();
             m_recording.store(false);
             break;
         }
-        total += quint64(readable);
     }
     finish(total);
 }
