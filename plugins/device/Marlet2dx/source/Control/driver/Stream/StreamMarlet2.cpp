@@ -227,9 +227,10 @@ void StreamMarlet2::run()
         fd = int(socket.socketDescriptor());
         const int granted = growReceiveBuffer(fd, kSocketBuffer);
         m_socketBuffer.store(granted);
-        if (granted < kSocketBuffer)
-            qInfo().noquote() << "StreamMarlet2: socket receive buffer" << granted << "bytes of"
-                              << kSocketBuffer << "asked (the system's maximum limits it)";
+        // The kernel reports twice the size set (its own bookkeeping); below 2 x 4 MB the
+        // system's maximum (net.core.rmem_max) has capped it.
+        qInfo().noquote() << "StreamMarlet2: socket receive buffer" << granted << "bytes reported for"
+                          << kSocketBuffer << "asked";
         socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     }
     m_running.store(bound);
@@ -299,7 +300,8 @@ const char* StreamMarlet2::answerRx(char* datagram)
     const quint16 sequence = sequenceOf(datagram);
     if (sequence == m_expectedRx) {
         m_rxMiss = 0;
-        m_rxQueue->push(nextPoolBuffer(datagram, kIqDatagram));
+        if (!m_rxQueue->push(nextPoolBuffer(datagram, kIqDatagram)))
+            m_droppedRx.fetch_add(1, std::memory_order_relaxed);
         if (m_audioRing.read(datagram + kHeaderSize, kIqPayload))
             setLength(datagram, kIqPayload);
         else

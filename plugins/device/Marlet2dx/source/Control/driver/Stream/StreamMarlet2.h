@@ -68,6 +68,8 @@ public:
     void setIqFiles(const IqFileList& files);
 
     sdrSensor* sensor() const { return m_sensor; }
+    // Receive datagrams answered but dropped because the receive-IQ queue was full.
+    quint64 droppedRx() const { return m_droppedRx.load(); }
     // Bytes of radio audio waiting for the next answers.
     int audioReadable() const { return m_audioRing.readable(); }
     // The socket receive buffer the kernel granted at the last open, in bytes.
@@ -154,5 +156,6 @@ private:
     QTimer m_watchdog;
     std::atomic<int> m_start{0};
     std::atomic<int> m_socketBuffer{0};
+    std::atomic<quint64> m_droppedRx{0};
     alignas(8) char m_receive[2048];
 };
