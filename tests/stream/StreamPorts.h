@@ -7,6 +7,7 @@ namespace streamtest {
 
 inline const QHostAddress kRadio{QStringLiteral("127.0.0.41")};
 inline const QHostAddress kForeign{QStringLiteral("127.0.0.42")};
+inline const QHostAddress kListener{QStringLiteral("127.0.0.43")};
 
 // One stream port per test (each the command port + 1 of an even command port).
 enum Port : quint16 {
@@ -28,6 +29,10 @@ enum Port : quint16 {
     kPortRecording = 27731,
     kPortBindFails = 27733,
     kPortAfterTransmit = 27735,
+    kPortSignalTone = 27741,
+    kPortSignalFm = 27743,
+    kPortSignalAm = 27745,
+    kPortSignalNoise = 27747,
 };
 
 } // namespace streamtest

@@ -99,6 +99,7 @@ StreamMarlet2::StreamMarlet2(StreamDspAbstract* dsp, QObject* parent)
 StreamMarlet2::~StreamMarlet2()
 {
     close();
+    wait(); // a receive thread whose bind failed may still be ending
     m_rxQueue->stopQueue();
     m_sensorsQueue->stopQueue();
 }
