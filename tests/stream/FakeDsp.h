@@ -20,6 +20,10 @@ public:
 
     void onRxProcess(QVector<COMPLEX>* pSrc, int rxs) override
     {
+        if (std::mutex* g = gate.load()) {
+            // Held by the test while the host is to look busy.
+            std::lock_guard<std::mutex> wait(*g);
+        }
         {
             std::lock_guard<std::mutex> guard(mutex);
             RxCall call;
@@ -76,6 +80,7 @@ public:
         return bandScope;
     }
 
+    std::atomic<std::mutex*> gate{nullptr};
     std::atomic<bool> audio{false};
     std::atomic<bool> failRx{false};
     std::atomic<bool> failTx{false};

@@ -564,3 +564,25 @@ TEST(Stream, OpenFailsAndStartsNothingWhenThePortIsTaken)
     stream.close();
     EXPECT_FALSE(stream.running());
 }
+
+// While the host is busy the receive-IQ queue holds what arrives, up to its bound; beyond it the
+// datagrams are still answered but dropped.
+TEST(Stream, QueueHoldsABurstWhileTheHostIsBusy)
+{
+    std::mutex gate; // outlives the stream, whose queue thread may still take it
+    Link link(kPortQueueBurst);
+    std::unique_lock<std::mutex> closed(gate);
+    link.dsp.gate = &gate;
+    constexpr int burst = StreamMarlet2Queue::kCapacity + 1 + 50; // one is being handed on
+    for (int seq = 0; seq < burst; ++seq) {
+        link.radio.sendRx(quint16(seq), 0, 1);
+        if (seq % 100 == 99)
+            QThread::msleep(2); // the radio's socket buffer is not the subject here
+    }
+    ASSERT_EQ(link.waitAnswers(kRx, burst, 5000).size(), burst);
+    EXPECT_EQ(link.stream.droppedRx(), 50u);
+    closed.unlock();
+    link.waitRx(std::size_t(burst - 50));
+    QThread::msleep(50);
+    EXPECT_EQ(link.dsp.rxCount(), std::size_t(burst - 50));
+}

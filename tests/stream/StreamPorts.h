@@ -29,6 +29,7 @@ enum Port : quint16 {
     kPortRecording = 27731,
     kPortBindFails = 27733,
     kPortAfterTransmit = 27735,
+    kPortQueueBurst = 27737,
     kPortSignalTone = 27741,
     kPortSignalFm = 27743,
     kPortSignalAm = 27745,

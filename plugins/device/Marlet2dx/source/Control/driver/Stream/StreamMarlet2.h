@@ -35,6 +35,9 @@ class StreamMarlet2 : public StreamMarlet2Abstract
 public:
     static constexpr quint16 kDefaultPort = 50002;
     static constexpr int kPoolSize = 4096;
+    // A pool buffer is reused only after kPoolSize more datagrams: never while it is queued or
+    // being handed on.
+    static_assert(2 * (StreamMarlet2Queue::kCapacity + 1) < kPoolSize, "pool too small for the queues");
     static constexpr int kHistorySize = 8;
     static constexpr int kAudioRingBytes = 16384;
     static constexpr int kSocketBuffer = 4 * 1024 * 1024;

@@ -22,7 +22,7 @@ bool StreamMarlet2Queue::push(StreamDatagramBuffer* datagram)
     const quint64 w = m_write.load(std::memory_order_relaxed);
     if (w - m_read.load(std::memory_order_acquire) >= quint64(kCapacity))
         return false;
-    m_table[w & 255] = datagram;
+    m_table[w & (kTableSize - 1)] = datagram;
     m_write.store(w + 1, std::memory_order_seq_cst);
     if (m_sleeping.load(std::memory_order_seq_cst)) {
         std::lock_guard<std::mutex> guard(m_mutex);
@@ -53,7 +53,7 @@ StreamDatagramBuffer* StreamMarlet2Queue::pop()
     }
     if (r == m_write.load(std::memory_order_acquire))
         return nullptr;
-    StreamDatagramBuffer* d = m_table[r & 255];
+    StreamDatagramBuffer* d = m_table[r & (kTableSize - 1)];
     m_read.store(r + 1, std::memory_order_release);
     return d;
 }

@@ -17,13 +17,17 @@ struct StreamDatagramBuffer
     alignas(8) char data[1210];
 };
 
-// A queue thread of the stream: a bounded first-in first-out list of at most 255 datagrams that
+// A queue thread of the stream: a bounded first-in first-out list of at most 1023 datagrams that
 // the receive thread pushes and this thread hands on. A push never blocks: the receive thread takes
-// the mutex only to wake a consumer that sleeps.
+// the mutex only to wake a consumer that sleeps. The bound holds what the receive thread pushes
+// while it catches up after a pause of the process (1023 datagrams: 330 ms at 3125 datagrams/s,
+// 33 ms at ten times that); both queues together stay far below the stream's 4096 pool buffers,
+// so a queued buffer is never reused.
 class StreamMarlet2Queue : public QThread
 {
 public:
-    static constexpr int kCapacity = 255;
+    static constexpr int kTableSize = 1024;
+    static constexpr int kCapacity = kTableSize - 1;
 
     explicit StreamMarlet2Queue(StreamMarlet2* stream, QObject* parent = nullptr);
     ~StreamMarlet2Queue() override;
@@ -52,7 +56,7 @@ private:
     StreamDatagramBuffer* pop();
 
     std::atomic<bool> m_running{false};
-    std::array<StreamDatagramBuffer*, 256> m_table{};
+    std::array<StreamDatagramBuffer*, kTableSize> m_table{};
     std::atomic<quint64> m_write{0};
     std::atomic<quint64> m_read{0};
     std::atomic<quint64> m_flushTo{0};
