@@ -1,0 +1,207 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+
+#include <array>
+#include <atomic>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace vtr::sim {
+
+// Test signals the simulated radio streams as receive IQ.
+enum class SimSignal
+{
+    Tone,    // a complex tone at 'frequency' Hz
+    Noise,   // Gaussian noise of RMS 'amplitude' per component
+    Am,      // a carrier at 'frequency' Hz, 80 % modulated by a 1 kHz tone
+    Fm,      // a carrier at 'frequency' Hz, frequency-modulated by a 1 kHz tone, 3 kHz deviation
+    Silence,
+};
+
+struct SimSignalSetting
+{
+    SimSignal signal = SimSignal::Tone;
+    double frequency = 1000.0; // Hz, offset from the centre
+    double amplitude = 0.01;   // fraction of full scale
+};
+
+// Readings of the sensor datagram.
+struct SimSensors
+{
+    quint16 currentTenths = 123;  // A * 10
+    quint16 voltageTenths = 138;  // V * 10
+    float temperature = 41.5f;
+    float rmsPower = 5.0f;
+    float swr = 1.3f;
+    float peakPower = 10.0f;
+};
+
+// One answer the radio received on its stream port.
+struct SimStreamAnswer
+{
+    quint16 type = 0;
+    quint16 sequence = 0;
+    quint16 length = 0;   // the length field
+    int size = 0;         // bytes received
+    QByteArray payload;   // the bytes after the 10-byte header
+    QByteArray header;    // the first 10 bytes
+    qint64 atUs = 0;      // monotonic microseconds
+};
+
+// What the radio saw of its answers. An IQ or transmit datagram counts as unanswered once its
+// sequence number comes round again (or, in stats(), once it is older than the grace time) without
+// an answer.
+struct SimStreamStats
+{
+    quint64 rxSent = 0;
+    quint64 rxAnswered = 0;       // distinct receive datagrams answered at least once
+    quint64 rxUnanswered = 0;
+    quint64 txSent = 0;
+    quint64 txAnswered = 0;
+    quint64 txUnanswered = 0;
+    quint64 duplicateAnswers = 0; // answers beyond the first for one datagram
+    quint64 unknownSequence = 0;  // answers for a sequence number never sent
+    quint64 badLength = 0;        // size and length field disagree, or a wrong type
+    quint64 audioAnswers = 0;     // receive answers that carried 1200 bytes
+    quint64 otherDatagrams = 0;   // datagrams that are no answer
+};
+
+// The radio's data stream on its command port + 1: receive IQ at the radio's cadence for one or two
+// receivers, transmit datagrams while transmitting, and sensor, band-scope and button datagrams. It
+// records the answers it gets and checks their sequence numbers and lengths. Written from the
+// radio's side of the protocol; it shares no code with the program.
+class SimStream
+{
+public:
+    static constexpr int kHeader = 10;
+    static constexpr int kSamples = 200;
+    static constexpr int kIqDatagram = kHeader + kSamples * 6;
+    static constexpr double kTxRate = 39062.5;
+    static constexpr int kKeptAnswers = 4096;
+
+    SimStream();
+    ~SimStream();
+    SimStream(const SimStream&) = delete;
+    SimStream& operator=(const SimStream&) = delete;
+
+    // Binds address:port (the command port + 1); the peer defaults to 127.0.0.1 on the same port.
+    bool start(const QHostAddress& address, quint16 port);
+    void stop();
+    QHostAddress address() const { return m_address; }
+    quint16 port() const { return m_port; }
+    void setPeer(const QHostAddress& address, quint16 port);
+    // The socket receive buffer granted, in bytes.
+    int receiveBufferSize() const { return m_receiveBuffer; }
+
+    // The free-running stream. Rates 39062.5, 78125, 156250 or 312500 Hz; 'speed' multiplies the
+    // cadence (10 for a burst).
+    void setRate(double sampleRate);
+    void setReceivers(int receivers);
+    void setSpeed(double speed);
+    void setSignal(int receiver, const SimSignalSetting& setting);
+    void setStreaming(bool on);
+    bool streaming() const { return m_streaming.load(); }
+    // While transmitting the radio sends transmit datagrams in place of receive IQ.
+    void setTransmitting(bool on);
+    bool transmitting() const { return m_transmitting.load(); }
+    // Periods of the other datagram types while streaming, ms (0: none).
+    void setSensorPeriod(int ms) { m_sensorPeriodMs.store(ms); }
+    void setButtonPeriod(int ms) { m_buttonPeriodMs.store(ms); }
+    void setBandScopePeriod(int ms) { m_bandScopePeriodMs.store(ms); }
+
+    void setSensors(const SimSensors& sensors);
+    // The radio's status word, bytes 18 to 21 of the button datagram.
+    void setStatusWord(quint32 word) { m_statusWord.store(word); }
+    quint32 statusWord() const { return m_statusWord.load(); }
+
+    // Single datagrams for scripted tests (leave the free-running stream off). An empty payload
+    // takes the receiver's signal.
+    void sendRx(quint16 sequence, int receiver, int receivers, const QByteArray& payload = {});
+    void sendTx(quint16 sequence, const QByteArray& payload = {});
+    // One band-scope packet: 256 samples of the given I and Q values.
+    void sendBandScope(quint16 index, qint16 i = 1000, qint16 q = -1000);
+    void sendSensors();
+    void sendButtons();
+    void sendRaw(const QByteArray& datagram);
+
+    // Payload helpers: 200 frames of one constant I and Q (24-bit values).
+    static QByteArray constantPayload(qint32 i, qint32 q);
+
+    // graceMs: a datagram sent longer ago than this without an answer counts as unanswered.
+    SimStreamStats stats(int graceMs = 200) const;
+    // The last kKeptAnswers answers, oldest first.
+    QList<SimStreamAnswer> answers() const;
+    QList<SimStreamAnswer> answers(quint16 type) const;
+    void clearRecords();
+
+private:
+    struct Track
+    {
+        std::vector<qint64> sentAtUs = std::vector<qint64>(65536, -1);
+        std::vector<quint16> answerCount = std::vector<quint16>(65536, 0);
+    };
+    struct Generator
+    {
+        SimSignalSetting setting;
+        double phase = 0.0;
+        double modPhase = 0.0;
+    };
+
+    void loop();
+    void streamDue(qint64 nowUs);
+    void receiveAll();
+    void record(const char* data, int size);
+    void sendDatagram(const QByteArray& datagram);
+    void noteSent(Track& track, quint64& unanswered, quint64& sent, quint16 sequence, qint64 nowUs);
+    QByteArray iqDatagram(quint16 type, quint16 sequence, int receiver, int receivers,
+        const QByteArray& payload);
+    QByteArray generate(int receiver, double sampleRate);
+    QByteArray sensorsDatagram() const;
+    QByteArray buttonsDatagram() const;
+    QByteArray bandScopeDatagram(quint16 index, qint16 i, qint16 q) const;
+    static qint64 nowUs();
+
+    int m_fd = -1;
+    QHostAddress m_address;
+    quint16 m_port = 0;
+    int m_receiveBuffer = 0;
+    std::thread m_thread;
+    std::atomic<bool> m_running{false};
+    std::atomic<bool> m_streaming{false};
+    std::atomic<bool> m_transmitting{false};
+    std::atomic<int> m_sensorPeriodMs{200};
+    std::atomic<int> m_buttonPeriodMs{200};
+    std::atomic<int> m_bandScopePeriodMs{0};
+    std::atomic<quint32> m_statusWord{0};
+
+    mutable std::mutex m_mutex; // everything below
+    quint32 m_peerIp = 0x7F000001;
+    quint16 m_peerPort = 0;
+    double m_rate = 39062.5;
+    int m_receivers = 1;
+    double m_speed = 1.0;
+    std::array<Generator, 2> m_generators{};
+    SimSensors m_sensors;
+    std::mt19937 m_random{12345};
+    // Schedule of the free-running stream.
+    qint64 m_scheduleStartUs = 0;
+    quint64 m_scheduled = 0;
+    quint16 m_rxSequence = 0;
+    quint16 m_txSequence = 0;
+    qint64 m_nextSensorsUs = 0;
+    qint64 m_nextButtonsUs = 0;
+    qint64 m_nextBandScopeUs = 0;
+    // Records.
+    Track m_rxTrack;
+    Track m_txTrack;
+    SimStreamStats m_stats;
+    std::vector<SimStreamAnswer> m_answers;
+    std::size_t m_answersNext = 0;
+};
+
+} // namespace vtr::sim
