@@ -379,6 +379,53 @@ TEST_F(ChannelTest, BootLoaderFailures)
     EXPECT_EQ(radio.count(B, 2), 1);
 }
 
+TEST(ChannelOpenTest, ThreadThatCannotStartFailsTheOpenAtOnce)
+{
+    SimRadio radio;
+    ASSERT_TRUE(radio.start(kRadioA, kPortOpenFails));
+    UdpCmd2 cmd;
+    cmd.setStackSize(1); // below the system's least stack: the thread is never created
+
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(cmd.open(kPortOpenFails, kRadioA));
+    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_FALSE(cmd.isBound());
+    EXPECT_FALSE(UdpCmd2::holdsPort(kPortOpenFails));
+
+    cmd.setStackSize(0);
+    ASSERT_TRUE(cmd.open(kPortOpenFails, kRadioA));
+    EXPECT_TRUE(UdpCmd2::holdsPort(kPortOpenFails));
+    EXPECT_TRUE(cmd.readInfo(nullptr));
+    cmd.close();
+    EXPECT_FALSE(UdpCmd2::holdsPort(kPortOpenFails));
+}
+
+// An open that stops waiting before the thread has bound leaves neither a bound channel nor a
+// held port behind, whichever side wins the hand-over.
+TEST(ChannelOpenTest, OpenThatStopsWaitingLeavesNothingBound)
+{
+    SimRadio radio;
+    ASSERT_TRUE(radio.start(kRadioA, kPortOpenAbandoned));
+    UdpCmd2 cmd;
+    int abandoned = 0;
+    for (int i = 0; i < 20; ++i) {
+        cmd.setOpenTimeout(0);
+        const bool opened = cmd.open(kPortOpenAbandoned, kRadioA);
+        EXPECT_EQ(opened, cmd.isBound());
+        abandoned += opened ? 0 : 1;
+        cmd.close();
+        ASSERT_TRUE(cmd.wait(5000));
+        EXPECT_FALSE(cmd.isBound());
+        EXPECT_FALSE(UdpCmd2::holdsPort(kPortOpenAbandoned));
+    }
+    EXPECT_GT(abandoned, 0);
+
+    cmd.setOpenTimeout(5000);
+    ASSERT_TRUE(cmd.open(kPortOpenAbandoned, kRadioA));
+    EXPECT_TRUE(cmd.readInfo(nullptr));
+}
+
 TEST_F(ChannelTest, OperationsOnAClosedChannel)
 {
     startRadio(kPortNotBound);
