@@ -135,14 +135,17 @@ TEST_F(ChannelTest, UnwaitedCommandGoesOutFiveTimesOnePeriodApartWhenUnanswered)
     settle(250);
     const auto got = radio.requests(R, 0x17);
     ASSERT_EQ(got.size(), 5);
+    // One period apart: a loaded machine (or a sanitizer build) moves a single send by a few
+    // milliseconds, so each gap has room, and the four resends together span four periods.
     for (int i = 0; i < got.size(); ++i) {
         EXPECT_EQ(got[i].data, sent);
         if (i > 0) {
             const qint64 gap = got[i].atMs - got[i - 1].atMs;
-            EXPECT_GE(gap, 35) << "send " << i;
+            EXPECT_GE(gap, 20) << "send " << i;
             EXPECT_LE(gap, 250) << "send " << i;
         }
     }
+    EXPECT_GE(got[4].atMs - got[0].atMs, 4 * 40 - 15);
 }
 
 TEST_F(ChannelTest, WaitedCommandTimesOutAfterAboutOnePeriodAndLeavesTheQueue)

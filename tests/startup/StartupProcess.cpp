@@ -9,10 +9,10 @@
 
 StartupProcess::StartupProcess()
 {
-#ifdef VTR_UNDER_SANITIZER
-    // Library start-up code leaves blocks behind at exit; exit codes are what these tests check.
+#ifdef VTR_LSAN_SUPPRESSIONS
+    // The program is checked for leaks at its exit, less those of the system libraries.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    env.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("suppressions=" VTR_LSAN_SUPPRESSIONS));
     m_process.setProcessEnvironment(env);
 #endif
 }

@@ -37,9 +37,10 @@ int main(int argc, char** argv)
     return rc;
 }
 
-// Under LeakSanitizer: the offscreen platform plug-in keeps its screen objects, and FFTW its
-// plans and planner data, until exit.
-extern "C" const char* __lsan_default_suppressions()
+#ifdef VTR_LSAN_SUPPRESSIONS
+// Under AddressSanitizer: the leaks that system libraries leave at exit (tests/lsan.supp).
+extern "C" const char* __lsan_default_options()
 {
-    return "leak:libqoffscreen.so\nleak:libQt5Gui.so\nleak:libfftw3\n";
+    return "suppressions=" VTR_LSAN_SUPPRESSIONS;
 }
+#endif
