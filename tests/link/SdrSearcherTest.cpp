@@ -157,20 +157,18 @@ TEST(SdrSearcherTest, SearchStepsBelowThePortAnOpenChannelHolds)
     SdrSearcher searcher;
     searcher.setTargets({kRadioA, kRadioB});
 
-    int answered = 0, asked = 0;
-    QTimer ticker; // waited commands all through the search
-    ticker.setInterval(20);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        ++asked;
-        char info[UdpCmd2::kInfoSize];
-        answered += cmd.readInfo(info) ? 1 : 0;
+    // A waited command (the device-information query) in the middle of the search's wait. Its
+    // own wait may outlast the search's 250 ms; the search's socket stays bound until then.
+    bool asked = false, answered = false;
+    QTimer::singleShot(20, [&] {
+        asked = true;
+        QByteArray query = QByteArray::fromHex("32ff1a00000000000000010000000000" "0000");
+        answered = cmd.send(query, true, 300) && query.size() == 50;
     });
-    ticker.start();
     const auto found = searcher.search(kHeld);
-    ticker.stop();
 
-    EXPECT_EQ(answered, asked) << "waited commands answered during the search";
-    EXPECT_GE(asked, 3);
+    ASSERT_TRUE(asked);
+    EXPECT_TRUE(answered) << "radio heard " << radio.count(SimRadio::kRunning, 0x1A) << " requests";
     ASSERT_EQ(found.size(), 1);
     EXPECT_EQ(found[0].serial, QStringLiteral("602"));
     EXPECT_EQ(found[0].port, kBelow);

@@ -399,7 +399,8 @@ TEST(ChannelOpenTest, ThreadThatCannotStartFailsTheOpenAtOnce)
     cmd.setStackSize(0);
     ASSERT_TRUE(cmd.open(kPortOpenFails, kRadioA));
     EXPECT_TRUE(UdpCmd2::holdsPort(kPortOpenFails));
-    EXPECT_TRUE(cmd.readInfo(nullptr));
+    QByteArray dg = command(0x05, 1);
+    EXPECT_TRUE(cmd.send(dg, true, 300));
     cmd.close();
     EXPECT_FALSE(UdpCmd2::holdsPort(kPortOpenFails));
 }
@@ -426,7 +427,8 @@ TEST(ChannelOpenTest, OpenThatStopsWaitingLeavesNothingBound)
 
     cmd.setOpenTimeout(5000);
     ASSERT_TRUE(cmd.open(kPortOpenAbandoned, kRadioA));
-    EXPECT_TRUE(cmd.readInfo(nullptr));
+    QByteArray dg = command(0x05, 1);
+    EXPECT_TRUE(cmd.send(dg, true, 300));
 }
 
 TEST_F(ChannelTest, OperationsOnAClosedChannel)

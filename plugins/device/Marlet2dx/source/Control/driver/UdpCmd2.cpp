@@ -3,13 +3,12 @@
 #include "DefaultAddress.h"
 #include "UdpSocket.h"
 
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QNetworkDatagram>
 #include <QTimer>
 #include <QtEndian>
 #include <QtGlobal>
-
-#include <QDeadlineTimer>
 
 #include <algorithm>
 #include <cstring>
@@ -46,7 +45,8 @@ class HeldPorts
 public:
     static HeldPorts& instance()
     {
-        static HeldPorts held;
+        // Never destroyed: a channel thread may end while the program's statics are torn down.
+        static auto& held = *new HeldPorts;
         return held;
     }
     void add(quint16 port)
