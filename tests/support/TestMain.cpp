@@ -10,6 +10,10 @@
 
 #include <cstdlib>
 
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
+
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
@@ -30,17 +34,18 @@ int main(int argc, char** argv)
     setenv("XDG_RUNTIME_DIR", (base + "/runtime").constData(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
 
+#ifdef __SANITIZE_ADDRESS__
+    // Qt's offscreen platform plug-in never frees the screen and cursor it makes here. The test
+    // processes keep the fast allocation stacks, too short to name it in tests/lsan.supp, so what
+    // the application object allocates while starting is left out of the leak check.
+    __lsan_disable();
+#endif
     QApplication app(argc, argv);
+#ifdef __SANITIZE_ADDRESS__
+    __lsan_enable();
+#endif
     vtr::setPromptService(&vtr::test::scriptedPrompts());
     const int rc = RUN_ALL_TESTS();
     vtr::setPromptService(nullptr);
     return rc;
 }
-
-#ifdef VTR_LSAN_SUPPRESSIONS
-// Under AddressSanitizer: the leaks that system libraries leave at exit (tests/lsan.supp).
-extern "C" const char* __lsan_default_options()
-{
-    return "suppressions=" VTR_LSAN_SUPPRESSIONS;
-}
-#endif
