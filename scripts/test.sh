@@ -1,11 +1,24 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds everything and runs every test.
+# Sets up the machine, builds everything and runs every test: the plain build, then the whole suite
+# under AddressSanitizer/LeakSanitizer/UndefinedBehaviorSanitizer, then the concurrency tests under
+# ThreadSanitizer. Each build has its own folder, reused from run to run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-bash scripts/build.sh -DCMAKE_BUILD_TYPE=RelWithDebInfo
 JOBS=${JOBS:-$(nproc)}
+bash scripts/build.sh -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ctest --test-dir build -j "$JOBS" --output-on-failure --timeout 300
+
+# The whole suite again under AddressSanitizer (with its leak checker; system libraries' leaks are
+# in tests/lsan.supp) and UndefinedBehaviorSanitizer, which stops at the first fault.
+if [ "${VTR_SKIP_ASAN:-0}" != 1 ]; then
+  BUILD_DIR=build-asan bash scripts/build.sh -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVTR_SANITIZE=address \
+    -DVTR_BUILD_BENCH=OFF
+  ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1" \
+  LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
+  UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
+    ctest --test-dir build-asan -j "$JOBS" --output-on-failure --timeout 300
+fi
 
 # The concurrency tests again under ThreadSanitizer (only those labelled 'tsan').
 if [ "${VTR_SKIP_TSAN:-0}" != 1 ]; then

@@ -175,7 +175,9 @@ template <typename R>
 void* cachedPlan(int order, int sign)
 {
     using F = Fftw<R>;
-    static std::map<int, void*> plans; // guarded by plannerLock()
+    // Guarded by plannerLock(). Never destroyed, so the plans stay reachable to the end, also for
+    // a thread that still transforms while the program's statics are torn down.
+    static auto& plans = *new std::map<int, void*>;
     const int key = order * 2 + (sign < 0 ? 0 : 1);
     std::lock_guard<std::mutex> guard(plannerLock());
     auto it = plans.find(key);

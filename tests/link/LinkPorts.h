@@ -26,11 +26,15 @@ enum Port : quint16 {
     kPortBootFailures = 27418,
     kPortNotBound = 27420,
     kPortBindFails = 27422,
+    kPortOpenFails = 27424,
+    kPortOpenAbandoned = 27426,
     kPortDiscoverOne = 27430,
     kPortDiscoverTwo = 27432,
     kPortDiscoverMalformed = 27434,
     kPortDiscoverNested = 27436,
     kPortTool = 27440,
+    kPortRecord = 27442,
+    kPortDiscoverBusy = 27446, // and 27445 below it, where a search goes while a channel holds it
 };
 
 } // namespace linktest

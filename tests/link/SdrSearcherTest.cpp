@@ -3,6 +3,7 @@
 #include "ScriptedPeer.h"
 #include "SdrSearcher.h"
 #include "SimRadio.h"
+#include "UdpCmd2.h"
 
 #include <QTimer>
 
@@ -137,6 +138,49 @@ TEST(SdrSearcherTest, SearchStartedDuringASearchLeavesTheFirstIntact)
 
     // Afterwards searching works as before.
     EXPECT_EQ(searcher.search(kPortDiscoverNested).size(), 1);
+}
+
+// While the command channel holds the port, the search goes out from and to the port below, so
+// the channel's replies keep reaching the channel and a waited command is answered meanwhile.
+TEST(SdrSearcherTest, SearchStepsBelowThePortAnOpenChannelHolds)
+{
+    constexpr quint16 kHeld = kPortDiscoverBusy;
+    constexpr quint16 kBelow = kPortDiscoverBusy - 1;
+    SimRadio radio, below;
+    ASSERT_TRUE(radio.start(kRadioA, kHeld));
+    ASSERT_TRUE(below.start(kRadioB, kBelow));
+    radio.setIdentity(serial(601, 0));
+    below.setIdentity(serial(602, 0));
+
+    UdpCmd2 cmd;
+    ASSERT_TRUE(cmd.open(kHeld, kRadioA));
+    SdrSearcher searcher;
+    searcher.setTargets({kRadioA, kRadioB});
+
+    // A waited command (the device-information query) in the middle of the search's wait. Its
+    // own wait may outlast the search's 250 ms; the search's socket stays bound until then.
+    bool asked = false, answered = false;
+    QTimer::singleShot(20, [&] {
+        asked = true;
+        QByteArray query = QByteArray::fromHex("32ff1a00000000000000010000000000" "0000");
+        answered = cmd.send(query, true, 300) && query.size() == 50;
+    });
+    const auto found = searcher.search(kHeld);
+
+    ASSERT_TRUE(asked);
+    EXPECT_TRUE(answered) << "radio heard " << radio.count(SimRadio::kRunning, 0x1A) << " requests";
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0].serial, QStringLiteral("602"));
+    EXPECT_EQ(found[0].port, kBelow);
+    EXPECT_TRUE(radio.discoveryRequests().isEmpty());
+    ASSERT_EQ(below.discoveryRequests().size(), 1);
+    EXPECT_EQ(below.discoveryRequests()[0].senderPort, kBelow);
+
+    // Once the channel has let the port go the search uses it again.
+    cmd.close();
+    const auto again = searcher.search(kHeld);
+    ASSERT_EQ(again.size(), 1);
+    EXPECT_EQ(again[0].serial, QStringLiteral("601"));
 }
 
 TEST(SdrSearcherTest, SerialText)

@@ -1,7 +1,10 @@
 #include "LinkPorts.h"
+#include "SimRadio.h"
+#include "TestEnv.h"
 #include "UdpCmd2.h"
 
 #include <QProcess>
+#include <QUdpSocket>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +30,45 @@ TEST(SimRadioToolTest, ServesOnTheAddressAndPortGiven)
 
     tool.kill();
     tool.waitForFinished(5000);
+}
+
+// The record keeps the newest datagrams only, oldest first.
+TEST(SimRadioToolTest, RecordKeepsTheNewestDatagrams)
+{
+    vtr::sim::SimRadio radio;
+    ASSERT_TRUE(radio.start(kRadioA, kPortRecord));
+    radio.setRecordLimit(3);
+    QUdpSocket sender;
+    ASSERT_TRUE(sender.bind(kForeign, 0));
+    auto sendNumbered = [&](int from, int to) {
+        for (int n = from; n <= to; ++n)
+            sender.writeDatagram(QByteArray(1, char(n)), kRadioA, kPortRecord);
+    };
+    auto recorded = [&] {
+        QByteArray numbers;
+        for (const vtr::sim::Received& r : radio.received())
+            numbers += r.data;
+        return numbers;
+    };
+
+    sendNumbered(1, 5);
+    ASSERT_TRUE(vtr::test::waitFor([&] { return recorded().endsWith(char(5)); }));
+    EXPECT_EQ(recorded(), QByteArray("\3\4\5", 3));
+
+    radio.setRecordLimit(2); // a lower limit drops the oldest at once
+    EXPECT_EQ(recorded(), QByteArray("\4\5", 2));
+
+    radio.setRecordLimit(0); // records nothing more
+    EXPECT_TRUE(recorded().isEmpty());
+    // A discovery request, handled once its answer is back.
+    sender.writeDatagram(QByteArray::fromHex("32ff001a" "000000000000000000000000000000000000" "cce6"),
+                         kRadioA, kPortRecord);
+    ASSERT_TRUE(vtr::test::waitFor([&] { return sender.hasPendingDatagrams(); }));
+    EXPECT_TRUE(recorded().isEmpty());
+    radio.setRecordLimit(4);
+    sendNumbered(7, 8);
+    ASSERT_TRUE(vtr::test::waitFor([&] { return recorded().endsWith(char(8)); }));
+    EXPECT_EQ(recorded(), QByteArray("\7\10", 2));
 }
 
 TEST(SimRadioToolTest, RefusesTheAddressTheProgramSendsFrom)

@@ -135,14 +135,17 @@ TEST_F(ChannelTest, UnwaitedCommandGoesOutFiveTimesOnePeriodApartWhenUnanswered)
     settle(250);
     const auto got = radio.requests(R, 0x17);
     ASSERT_EQ(got.size(), 5);
+    // One period apart: a loaded machine (or a sanitizer build) moves a single send by a few
+    // milliseconds, so each gap has room, and the four resends together span four periods.
     for (int i = 0; i < got.size(); ++i) {
         EXPECT_EQ(got[i].data, sent);
         if (i > 0) {
             const qint64 gap = got[i].atMs - got[i - 1].atMs;
-            EXPECT_GE(gap, 35) << "send " << i;
+            EXPECT_GE(gap, 20) << "send " << i;
             EXPECT_LE(gap, 250) << "send " << i;
         }
     }
+    EXPECT_GE(got[4].atMs - got[0].atMs, 4 * 40 - 15);
 }
 
 TEST_F(ChannelTest, WaitedCommandTimesOutAfterAboutOnePeriodAndLeavesTheQueue)
@@ -377,6 +380,55 @@ TEST_F(ChannelTest, BootLoaderFailures)
     EXPECT_FALSE(cmd.bootWriteFlash(block, 0));
     EXPECT_GE(t.elapsed(), 800);
     EXPECT_EQ(radio.count(B, 2), 1);
+}
+
+TEST(ChannelOpenTest, ThreadThatCannotStartFailsTheOpenAtOnce)
+{
+    SimRadio radio;
+    ASSERT_TRUE(radio.start(kRadioA, kPortOpenFails));
+    UdpCmd2 cmd;
+    cmd.setStackSize(1); // below the system's least stack: the thread is never created
+
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(cmd.open(kPortOpenFails, kRadioA));
+    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_FALSE(cmd.isBound());
+    EXPECT_FALSE(UdpCmd2::holdsPort(kPortOpenFails));
+
+    cmd.setStackSize(0);
+    ASSERT_TRUE(cmd.open(kPortOpenFails, kRadioA));
+    EXPECT_TRUE(UdpCmd2::holdsPort(kPortOpenFails));
+    QByteArray dg = command(0x05, 1);
+    EXPECT_TRUE(cmd.send(dg, true, 300));
+    cmd.close();
+    EXPECT_FALSE(UdpCmd2::holdsPort(kPortOpenFails));
+}
+
+// An open that stops waiting before the thread has bound leaves neither a bound channel nor a
+// held port behind, whichever side wins the hand-over.
+TEST(ChannelOpenTest, OpenThatStopsWaitingLeavesNothingBound)
+{
+    SimRadio radio;
+    ASSERT_TRUE(radio.start(kRadioA, kPortOpenAbandoned));
+    UdpCmd2 cmd;
+    int abandoned = 0;
+    for (int i = 0; i < 20; ++i) {
+        cmd.setOpenTimeout(0);
+        const bool opened = cmd.open(kPortOpenAbandoned, kRadioA);
+        EXPECT_EQ(opened, cmd.isBound());
+        abandoned += opened ? 0 : 1;
+        cmd.close();
+        ASSERT_TRUE(cmd.wait(5000));
+        EXPECT_FALSE(cmd.isBound());
+        EXPECT_FALSE(UdpCmd2::holdsPort(kPortOpenAbandoned));
+    }
+    EXPECT_GT(abandoned, 0);
+
+    cmd.setOpenTimeout(5000);
+    ASSERT_TRUE(cmd.open(kPortOpenAbandoned, kRadioA));
+    QByteArray dg = command(0x05, 1);
+    EXPECT_TRUE(cmd.send(dg, true, 300));
 }
 
 TEST_F(ChannelTest, OperationsOnAClosedChannel)

@@ -9,10 +9,14 @@
 
 StartupProcess::StartupProcess()
 {
-#ifdef VTR_UNDER_SANITIZER
-    // Library start-up code leaves blocks behind at exit; exit codes are what these tests check.
+#ifdef VTR_LSAN_SUPPRESSIONS
+    // The program is checked for leaks at its exit, less those of the system libraries, which
+    // the suppressions name by whole allocation stacks.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+    asan += QLatin1String(asan.isEmpty() ? "" : ":") + QLatin1String("fast_unwind_on_malloc=0");
+    env.insert(QStringLiteral("ASAN_OPTIONS"), asan);
+    env.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("suppressions=" VTR_LSAN_SUPPRESSIONS));
     m_process.setProcessEnvironment(env);
 #endif
 }

@@ -10,6 +10,10 @@
 
 #include <cstdlib>
 
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 // Answers scripted but not used by one test never reach the next.
@@ -40,17 +44,19 @@ int main(int argc, char** argv)
     setenv("XDG_RUNTIME_DIR", (base + "/runtime").constData(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
 
+#ifdef __SANITIZE_ADDRESS__
+    // Qt's offscreen platform plug-in never frees the screen and cursor it makes here. The test
+    // processes keep the fast allocation stacks, too short to name it in tests/lsan.supp, so what
+    // the application object allocates while starting is left out of the leak check.
+    __lsan_disable();
+#endif
     QApplication app(argc, argv);
+#ifdef __SANITIZE_ADDRESS__
+    __lsan_enable();
+#endif
     vtr::setPromptService(&vtr::test::scriptedPrompts());
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshPromptScript);
     const int rc = RUN_ALL_TESTS();
     vtr::setPromptService(nullptr);
     return rc;
-}
-
-// Under LeakSanitizer: the offscreen platform plug-in keeps its screen objects, and FFTW its
-// plans and planner data, until exit.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libqoffscreen.so\nleak:libQt5Gui.so\nleak:libfftw3\n";
 }

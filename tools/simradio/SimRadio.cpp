@@ -145,13 +145,23 @@ void SimRadio::onReadyRead()
         std::optional<QByteArray> reply;
         {
             std::lock_guard<std::mutex> guard(m_mutex);
-            m_state->received.append({datagram.senderAddress(), quint16(datagram.senderPort()),
-                                      datagram.data(), uptime().elapsed()});
+            record({datagram.senderAddress(), quint16(datagram.senderPort()), datagram.data(),
+                    uptime().elapsed()});
             reply = answer(datagram.data());
         }
         if (reply)
             m_socket->writeDatagram(*reply, datagram.senderAddress(), quint16(datagram.senderPort()));
     }
+}
+
+void SimRadio::record(Received&& datagram)
+{
+    QList<Received>& list = m_state->received;
+    if (m_state->recordLimit <= 0)
+        return;
+    while (list.size() >= m_state->recordLimit)
+        list.removeFirst();
+    list.append(std::move(datagram));
 }
 
 std::optional<QByteArray> SimRadio::answer(const QByteArray& request)
@@ -241,6 +251,21 @@ std::map<quint32, QByteArray> SimRadio::flash() const
 {
     std::lock_guard<std::mutex> guard(m_mutex);
     return m_state->flash;
+}
+
+void SimRadio::setRecordLimit(int datagrams)
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_state->recordLimit = std::max(0, datagrams);
+    QList<Received>& list = m_state->received;
+    if (list.size() > m_state->recordLimit)
+        list.erase(list.begin(), list.begin() + (list.size() - m_state->recordLimit));
+}
+
+int SimRadio::recordLimit() const
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_state->recordLimit;
 }
 
 QList<Received> SimRadio::received() const

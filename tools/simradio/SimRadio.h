@@ -52,7 +52,8 @@ struct Received
 };
 
 // A simulated radio on its own address (127.0.0.2 .. 127.0.0.254) and command port, served on a
-// thread of its own. It answers discovery and the command protocol, and records every datagram.
+// thread of its own. It answers discovery and the command protocol, and records the newest
+// datagrams it received.
 class SimRadio
 {
 public:
@@ -86,6 +87,12 @@ public:
     // Flash written through the boot loader: offset -> 1024-byte block.
     std::map<quint32, QByteArray> flash() const;
 
+    // How many of the newest datagrams are recorded (default kDefaultRecordLimit; 0: none).
+    // Older ones are dropped, so a long run or a stream does not grow the record without end.
+    static constexpr int kDefaultRecordLimit = 8192;
+    void setRecordLimit(int datagrams);
+    int recordLimit() const;
+
     QList<Received> received() const;
     // Received requests with this protocol byte and code.
     QList<Received> requests(quint8 protocol, quint16 code) const;
@@ -105,6 +112,8 @@ public:
 
 private:
     void onReadyRead();
+    // Appends to the record, dropping the oldest beyond the limit (under the mutex).
+    void record(Received&& datagram);
     std::optional<QByteArray> answer(const QByteArray& request);
 
     std::unique_ptr<State> m_state;
@@ -127,7 +136,8 @@ struct SimRadio::State
     QByteArray atuParam = QByteArray(6, '\0');
     std::map<quint32, int> silent;       // key -> requests left unanswered (-1: all)
     std::map<quint32, quint32> results;  // key -> scripted result word
-    QList<Received> received;
+    QList<Received> received; // the newest 'recordLimit' datagrams, oldest first
+    int recordLimit = kDefaultRecordLimit;
 };
 
 // The command table: one entry per command the radio answers.

@@ -41,6 +41,7 @@ int main(int argc, char** argv)
     }
 
     vtr::sim::SimRadio radio;
+    radio.setRecordLimit(0); // nobody reads the record here, and a long run would fill it
     if (!radio.start(address, quint16(port))) {
         err << "vtr-simradio: cannot bind " << address.toString() << ':' << port << '\n';
         return 1;

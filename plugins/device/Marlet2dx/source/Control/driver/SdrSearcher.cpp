@@ -66,7 +66,11 @@ QList<TransceiverMarlet2> SdrSearcher::search(quint16 port)
         return found;
     for (int i = 0; i < kPortTries && port >= i; ++i) {
         const quint16 local = quint16(port - i);
-        // IPv4 only (answers must come from IPv4 senders); shared with the command channel.
+        // The port of an open command channel is busy: the binds share ports (a radio may serve
+        // on this computer), so binding it would take the channel's replies away from it.
+        if (UdpCmd2::holdsPort(local))
+            continue;
+        // IPv4 only (answers must come from IPv4 senders).
         if (!m_socket->bind(QHostAddress::AnyIPv4, local,
                             QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint))
             continue;

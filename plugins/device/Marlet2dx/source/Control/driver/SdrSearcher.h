@@ -16,8 +16,9 @@ class SdrSearcher : public QObject
 public:
     explicit SdrSearcher(QObject* parent = nullptr);
 
-    // Blocks the caller for about 250 ms while its thread's events run. A call made from those
-    // events while a search runs returns an empty list.
+    // Blocks the caller for about 250 ms while its thread's events run. The request goes out from
+    // and to the first of port, port - 1, ... (20 tries) that is neither busy nor held by an open
+    // command channel. A call made from those events while a search runs returns an empty list.
     QList<TransceiverMarlet2> search(quint16 port);
 
     // Where the request goes: empty (the default) means every IPv4 broadcast address of the

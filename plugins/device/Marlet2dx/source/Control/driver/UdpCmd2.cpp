@@ -3,6 +3,7 @@
 #include "DefaultAddress.h"
 #include "UdpSocket.h"
 
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QNetworkDatagram>
 #include <QTimer>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 
 namespace {
 
@@ -29,6 +31,58 @@ constexpr int kFlashBlock = 1024;
 constexpr int kBootBlockDatagram = 1218;
 constexpr int kReadBufferSize = 38976;
 constexpr quint32 kNoResend = 4; // an item created with this many resends is never resent
+
+// States of the opening hand-shake ('m_start').
+constexpr int kIdle = 0;
+constexpr int kOpening = 1;   // the thread is binding
+constexpr int kBound = 2;     // it bound and runs its event loop
+constexpr int kFailed = 3;    // the bind failed; the thread ends
+constexpr int kAbandoned = 4; // the opener stopped waiting; the thread ends without running
+
+// Local ports bound by the open channels of this process.
+class HeldPorts
+{
+public:
+    static HeldPorts& instance()
+    {
+        // Never destroyed: a channel thread may end while the program's statics are torn down.
+        static auto& held = *new HeldPorts;
+        return held;
+    }
+    void add(quint16 port)
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_ports.insert(port);
+    }
+    void remove(quint16 port)
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        if (const auto it = m_ports.find(port); it != m_ports.end())
+            m_ports.erase(it);
+    }
+    bool contains(quint16 port)
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        return m_ports.count(port) != 0;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::multiset<quint16> m_ports;
+};
+
+// Holds a port in HeldPorts for its lifetime.
+class PortHold
+{
+public:
+    explicit PortHold(quint16 port) : m_port(port) { HeldPorts::instance().add(port); }
+    ~PortHold() { HeldPorts::instance().remove(m_port); }
+    PortHold(const PortHold&) = delete;
+    PortHold& operator=(const PortHold&) = delete;
+
+private:
+    quint16 m_port;
+};
 
 void put16(QByteArray& d, int at, quint16 v)
 {
@@ -113,18 +167,39 @@ bool UdpCmd2::open(quint16 port, const QHostAddress& address)
 {
     if (m_bound.load())
         return port == m_port && address.isEqual(m_address);
-    wait(); // a thread whose bind failed may still be ending
+    // A thread whose bind failed, or whose opener gave up on it, may still be ending.
+    if (!wait(QDeadlineTimer(m_openTimeoutMs))) {
+        qWarning() << Q_FUNC_INFO << "the previous channel thread has not ended";
+        return false;
+    }
     m_port = port;
     m_address = address;
     {
         std::lock_guard<std::recursive_mutex> guard(m_lock);
         m_queue.clear();
     }
-    m_start.store(1);
+    m_start.store(kOpening);
     start();
-    while (m_start.load() != 0)
+    const QDeadlineTimer deadline(m_openTimeoutMs);
+    while (m_start.load() == kOpening) {
+        // A thread that never started leaves the state as it was; one that ran has changed it
+        // before it stopped running.
+        if (!isRunning() && m_start.load() == kOpening) {
+            m_start.store(kIdle);
+            qWarning() << Q_FUNC_INFO << "the channel thread did not start";
+            return false;
+        }
+        int expected = kOpening;
+        if (deadline.hasExpired() && m_start.compare_exchange_strong(expected, kAbandoned)) {
+            qWarning() << Q_FUNC_INFO << "the channel thread has not bound within"
+                       << m_openTimeoutMs << "ms";
+            return false;
+        }
         QThread::yieldCurrentThread();
-    return m_bound.load();
+    }
+    const bool bound = m_start.load() == kBound;
+    m_bound.store(bound);
+    return bound;
 }
 
 void UdpCmd2::close()
@@ -142,9 +217,10 @@ void UdpCmd2::run()
     // IPv4 only, so senders compare as IPv4; the port is shared with a radio on this computer.
     const bool bound = socket.bind(QHostAddress::AnyIPv4, m_port,
                                    QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint);
-    m_bound.store(bound);
+    std::optional<PortHold> hold;
     QMetaObject::Connection toSocket, fromSocket, tick;
     if (bound) {
+        hold.emplace(m_port);
         socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kReadBufferSize);
         socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
         // Emitted on this thread (resends) the write is direct; from a caller's thread it is
@@ -155,8 +231,9 @@ void UdpCmd2::run()
                              [this, &socket] { readPending(socket); }, Qt::DirectConnection);
         tick = connect(&timer, &QTimer::timeout, this, &UdpCmd2::checkSend, Qt::DirectConnection);
     }
-    m_start.store(0);
-    if (!bound)
+    // Hands the outcome to the opener, unless it has stopped waiting (the socket then closes here).
+    int expected = kOpening;
+    if (!m_start.compare_exchange_strong(expected, bound ? kBound : kFailed) || !bound)
         return;
 
     timer.setTimerType(Qt::PreciseTimer);
@@ -359,6 +436,11 @@ bool UdpCmd2::bootReset()
     post(makeItem(request(kBootLoader, kCodeBootReset, 0, 0, 0, 0, kBootBlockDatagram), false, 50, 0));
     delay(m_bootDelayMs);
     return readInfo(nullptr);
+}
+
+bool UdpCmd2::holdsPort(quint16 port)
+{
+    return HeldPorts::instance().contains(port);
 }
 
 void UdpCmd2::delay(int ms)

@@ -40,7 +40,8 @@ public:
     ~UdpCmd2() override;
 
     // Binds the local port and starts the channel thread. When already open: whether port and
-    // address are the ones it is open with (nothing changes).
+    // address are the ones it is open with (nothing changes). False, too, when the thread cannot
+    // start or has not bound within the open time-out.
     bool open(quint16 port, const QHostAddress& address);
     void close();
     bool isBound() const { return m_bound.load(); }
@@ -65,8 +66,16 @@ public:
     void setBootDelay(int ms) { m_bootDelayMs = ms; }
     int bootDelay() const { return m_bootDelayMs; }
 
+    // The longest 'open' waits for the channel thread to bind (5000 ms).
+    void setOpenTimeout(int ms) { m_openTimeoutMs = ms; }
+    int openTimeout() const { return m_openTimeoutMs; }
+
     // Runs a local event loop in the calling thread for 'ms' milliseconds.
     static void delay(int ms);
+
+    // Whether an open channel of this process has bound this local port. Discovery treats such a
+    // port as busy: sharing it would take the channel's replies.
+    static bool holdsPort(quint16 port);
 
 signals:
     void sendDataramm(QByteArray datagram, QHostAddress host, quint16 port);
@@ -96,6 +105,8 @@ private:
     quint16 m_port;
     QHostAddress m_address;
     std::atomic<quint64> m_nextId{0};
+    // Hand-shake between 'open' and the thread body (the values are in UdpCmd2.cpp).
     std::atomic<int> m_start{0};
     int m_bootDelayMs = 5000;
+    int m_openTimeoutMs = 5000;
 };
