@@ -166,3 +166,36 @@ TEST_F(Microphone, SoundCardSamplesReachTheRingThroughBothThreads)
     mic.setStart(false);
     EXPECT_FALSE(mic.resampler().running());
 }
+
+TEST(MicrophoneRings, ReadAllTakesEverythingInOrderAndWriteCountsWholeVectors)
+{
+    CircularBuffer<int> ring(8);
+    ring.setThresholdCheck(true);
+    ring.setWriteThreshold(4);
+    const int first[6] = {0, 1, 2, 3, 4, 5};
+    ring.write(first, 6);
+    EXPECT_FALSE(ring.belowThreshold());
+    std::vector<int> out;
+    int dropped[4];
+    ASSERT_TRUE(ring.read(dropped, 4));
+    const int second[5] = {6, 7, 8, 9, 10}; // wraps around the end
+    ring.write(second, 5);
+    EXPECT_EQ(ring.readAll(out), 7);
+    EXPECT_EQ(out, (std::vector<int>{4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_TRUE(ring.belowThreshold());
+    EXPECT_EQ(ring.readable(), 0);
+    EXPECT_EQ(ring.free(), 8);
+    EXPECT_EQ(ring.readAll(out), 0);
+    EXPECT_TRUE(out.empty());
+
+    SpinRingBuffer<COMPLEX> spin;
+    EXPECT_FALSE(spin.write(std::vector<COMPLEX>(4))) << "a new ring holds nothing until resized";
+    spin.resize(8);
+    EXPECT_TRUE(spin.write(std::vector<COMPLEX>(5)));
+    EXPECT_FALSE(spin.write(std::vector<COMPLEX>(4)));
+    EXPECT_FALSE(spin.write(std::vector<COMPLEX>()));
+    EXPECT_TRUE(spin.write(std::vector<COMPLEX>(3)));
+    EXPECT_EQ(spin.totalWritten(), 8u);
+    spin.clear();
+    EXPECT_EQ(spin.totalWritten(), 8u);
+}

@@ -11,12 +11,12 @@
 // gains and states across blocks.
 namespace txfast {
 
-// 10^(dB/20) by building the upper half of a double from a scaled exponent (about 3 % error).
-// The argument is limited to +-700 dB so the integer stays in range.
+// 10^(dB/20) by building the upper half of a double from a scaled exponent (a few percent).
+// The argument is limited to +-700 dB (NaN counts as -700) so the integer stays in range.
 inline float dbToGain(float db)
 {
     float x = db * 0.05f;
-    x = x < -35.0f ? -35.0f : (x > 35.0f ? 35.0f : x);
+    x = x > -35.0f ? (x < 35.0f ? x : 35.0f) : -35.0f;
     const std::int32_t high = static_cast<std::int32_t>(x * 3468673.0f + 1072632448.0f);
     const std::uint64_t bits = static_cast<std::uint64_t>(static_cast<std::uint32_t>(high)) << 32;
     double d;
