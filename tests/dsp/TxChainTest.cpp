@@ -115,6 +115,27 @@ TEST(TxChain, AmEnvelopeFollowsTheModulationLaw)
     EXPECT_NEAR(realAmplitude(y, 1000.0 / kRate, 9000, 11500), 0.5 * 0.9 * a, 0.01);
 }
 
+TEST(TxChain, DigitalSourcesTakeTheShortPathAndOnlyTheCableIsMixed)
+{
+    // A real 1 kHz tone in both parts has 0.707 a at +1 kHz. DIGU keeps it; audio from a virtual
+    // cable (kind 3) is moved up by the DIGU offset 1500 Hz, audio-server audio (kind 4) is not
+    // moved but raised by 10^0.125. Both leave raised by 10^0.15.
+    struct Case { int kind; double at; double gain; };
+    for (const Case c : {Case{vtrTransmitter::AudioCable, 2500.0, std::pow(10.0, 0.15)},
+                         Case{vtrTransmitter::AudioServer, 1000.0, std::pow(10.0, 0.275)}}) {
+        vtrTransmitter tx;
+        tx.setMode(8);
+        tx.setOutputGain(1.0);
+        const auto y = run(tx, 60, c.kind, [](long k) {
+            const double s = 0.2 * std::sin(2.0 * kPi * 1000.0 / kRate * double(k));
+            return COMPLEX{s, s};
+        });
+        SCOPED_TRACE(c.kind);
+        EXPECT_NEAR(std::abs(project(y, c.at / kRate, 9000, 12000)), std::sqrt(0.5) * 0.2 * c.gain, 0.005);
+        EXPECT_LT(std::abs(project(y, (c.at == 1000.0 ? 2500.0 : 1000.0) / kRate, 9000, 12000)), 1e-3);
+    }
+}
+
 TEST(TxChain, NfmDeviationFollowsTheSetting)
 {
     // Instantaneous frequency = deviation x the pre-emphasised audio's imaginary part.
