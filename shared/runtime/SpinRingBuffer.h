@@ -101,6 +101,30 @@ public:
     bool write(const T* source, unsigned count)
     {
         SpinLockGuard guard(m_lock);
+        return writeLocked(source, count);
+    }
+
+    // The whole vector or nothing; a successful write advances the running total.
+    bool write(const std::vector<T>& source)
+    {
+        SpinLockGuard guard(m_lock);
+        const unsigned count = static_cast<unsigned>(source.size());
+        if (!writeLocked(source.data(), count))
+            return false;
+        m_total += count;
+        return true;
+    }
+
+    // Elements moved in by whole-vector writes since construction.
+    std::uint64_t totalWritten() const
+    {
+        SpinLockGuard guard(m_lock);
+        return m_total;
+    }
+
+private:
+    bool writeLocked(const T* source, unsigned count)
+    {
         if (count == 0 || count > static_cast<unsigned>(m_free))
             return false;
         m_readable += static_cast<std::int32_t>(count);
@@ -116,12 +140,6 @@ public:
         return true;
     }
 
-    bool write(const std::vector<T>& source)
-    {
-        return write(source.data(), static_cast<unsigned>(source.size()));
-    }
-
-private:
     static std::int32_t roundUpToPowerOfTwo(int size)
     {
         if (size <= 0)
@@ -148,5 +166,6 @@ private:
     std::int32_t m_readable = 0;
     std::int32_t m_free = 0;
     std::vector<T> m_storage;
+    std::uint64_t m_total = 0;
     mutable SpinLockFlag m_lock{0};
 };

@@ -46,6 +46,24 @@ public:
         return true;
     }
 
+    // Moves everything readable into 'destination' (resized to the count, oldest first) and
+    // returns the count; the below-threshold flag follows the fill as after read().
+    int readAll(std::vector<T>& destination)
+    {
+        SpinLockGuard guard(m_lock);
+        const int n = m_readable.load(std::memory_order_relaxed);
+        destination.resize(std::size_t(n));
+        if (n == 0)
+            return 0;
+        m_free.fetch_add(n);
+        m_readable.fetch_sub(n);
+        copyOut(destination.data(), n);
+        m_readIndex = (m_readIndex + n) & m_mask;
+        if (m_check.load())
+            m_below.store(0 <= m_readThreshold);
+        return n;
+    }
+
     // Drops the whole block when it does not fit.
     void write(const T* source, int n)
     {

@@ -1,0 +1,220 @@
+// Voice recorder: files that sox reads, playback with its fade-in, refused headers, and open
+// failures answered through the scripted prompts.
+#include "ConfigDirectory.h"
+#include "ScriptedPrompts.h"
+#include "voiceRecorder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+QString voiceDir()
+{
+    return configDirectory() + QStringLiteral("/voice");
+}
+
+// Runs a tool; its standard output and error together.
+QString runTool(const QString& program, const QStringList& args, int* exitCode = nullptr)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    p.waitForFinished(30000);
+    if (exitCode)
+        *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return QString::fromLocal8Bit(p.readAll());
+}
+
+std::vector<COMPLEX> ramp(unsigned n, long start)
+{
+    std::vector<COMPLEX> v(n);
+    for (unsigned i = 0; i < n; ++i)
+        v[i] = {std::sin(0.01 * double(start + long(i))) * 0.5, 99.0}; // right part replaced by left
+    return v;
+}
+
+// A 44-byte header by hand: the older 32-bit PCM description, or any rate.
+QByteArray handHeader(quint16 format, quint32 rate, quint32 dataBytes)
+{
+    char h[44] = {};
+    std::memcpy(h, "RIFF", 4);
+    qToLittleEndian<quint32>(36 + dataBytes, h + 4);
+    std::memcpy(h + 8, "WAVEfmt ", 8);
+    qToLittleEndian<quint32>(16, h + 16);
+    qToLittleEndian<quint16>(format, h + 20);
+    qToLittleEndian<quint16>(2, h + 22);
+    qToLittleEndian<quint32>(rate, h + 24);
+    qToLittleEndian<quint32>(rate * 8, h + 28);
+    qToLittleEndian<quint16>(8, h + 32);
+    qToLittleEndian<quint16>(32, h + 34);
+    std::memcpy(h + 36, "data", 4);
+    qToLittleEndian<quint32>(dataBytes, h + 40);
+    return QByteArray(h, 44);
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+} // namespace
+
+TEST(VoiceRecorder, RecordingIsAFloatWaveThatSoxReadsAndThatPlaysBack)
+{
+    QDir(voiceDir()).removeRecursively();
+    voiceRecorder rec(0);
+    ASSERT_TRUE(rec.init()) << "the voice folder is made when missing";
+    EXPECT_TRUE(QFileInfo(rec.fileName()).exists());
+    EXPECT_TRUE(rec.fileName().endsWith(QStringLiteral("/voice/tranceiver0.wav")));
+
+    ASSERT_TRUE(rec.startRecord(true));
+    ASSERT_TRUE(rec.startRecord(true)) << "already recording";
+    EXPECT_FALSE(rec.startPlay(true)) << "no playback while recording";
+    std::vector<double> left;
+    for (int b = 0; b < 1000; ++b) {
+        auto v = ramp(256, long(b) * 256);
+        rec.process(v.data(), 256);
+        for (const auto& s : v) {
+            ASSERT_EQ(s.im, s.re);
+            left.push_back(s.re);
+        }
+    }
+    ASSERT_TRUE(rec.startRecord(false));
+    EXPECT_FALSE(rec.active());
+
+    const qint64 data = 1000LL * 256 * 16;
+    QFile f(rec.fileName());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    ASSERT_EQ(bytes.size(), data + 44);
+    EXPECT_EQ(qFromLittleEndian<quint32>(bytes.constData() + 4), quint32(data + 36));
+    EXPECT_EQ(qFromLittleEndian<quint32>(bytes.constData() + 40), quint32(data));
+    EXPECT_EQ(qFromLittleEndian<quint16>(bytes.constData() + 20), 3);  // IEEE float
+    EXPECT_EQ(qFromLittleEndian<quint16>(bytes.constData() + 32), 16); // block align
+    EXPECT_EQ(qFromLittleEndian<quint32>(bytes.constData() + 28), 39062u * 16);
+
+    // sox warns about the short fmt chunk of a float file; the description must still match.
+    int rc = 0;
+    const QString info = runTool(QStringLiteral("soxi"), {rec.fileName()}, &rc);
+    ASSERT_EQ(rc, 0) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Channels\\s*:\\s*2")))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Sample Rate\\s*:\\s*39062")))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("256000 samples"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("64-bit Floating Point PCM"))) << info.toStdString();
+    // sox's own decoding of the samples equals what was recorded.
+    QTemporaryDir tmp;
+    const QString raw = tmp.filePath(QStringLiteral("out.f64"));
+    runTool(QStringLiteral("sox"), {rec.fileName(), QStringLiteral("-t"), QStringLiteral("f64"), raw}, &rc);
+    ASSERT_EQ(rc, 0);
+    QFile rf(raw);
+    ASSERT_TRUE(rf.open(QIODevice::ReadOnly));
+    const QByteArray decoded = rf.readAll();
+    ASSERT_EQ(decoded.size(), data);
+    for (std::size_t k : {std::size_t(0), std::size_t(12345), left.size() - 1}) {
+        double lr[2];
+        std::memcpy(lr, decoded.constData() + k * 16, 16);
+        // sox carries samples as 32-bit integers inside.
+        EXPECT_NEAR(lr[0], left[k], 1e-8);
+        EXPECT_NEAR(lr[1], left[k], 1e-8);
+    }
+
+    // Playback fades in with 1 - 0.99^(k+1) and ends with zeros after the last frame.
+    QSignalSpy playSpy(&rec, &voiceRecorder::statePlay);
+    ASSERT_TRUE(rec.startPlay(true));
+    EXPECT_NEAR(rec.peak(), 0.5, 1e-3);
+    ASSERT_EQ(playSpy.count(), 1);
+    EXPECT_TRUE(playSpy.last().at(1).toBool());
+    std::vector<COMPLEX> out(300);
+    std::size_t k = 0;
+    while (rec.active()) {
+        rec.process(out.data(), 300);
+        for (std::size_t i = 0; i < 300 && k < left.size(); ++i, ++k) {
+            const double gain = 1.0 - std::pow(0.99, double(k + 1));
+            ASSERT_NEAR(out[i].re, left[k] * gain, 1e-9) << k;
+        }
+    }
+    EXPECT_EQ(k, left.size());
+    EXPECT_EQ(out.back().re, 0.0); // 256000 = 853 * 300 + 100: the last block's tail is silence
+    EXPECT_FALSE(playSpy.last().at(1).toBool());
+    // Playing again after the end starts again.
+    EXPECT_TRUE(rec.startPlay(true));
+    EXPECT_TRUE(rec.playing());
+    rec.stop();
+    EXPECT_FALSE(rec.playing());
+}
+
+TEST(VoiceRecorder, RefusesWrongRateShortFilesAndPlaysTheOlderPcmHeader)
+{
+    voiceRecorder rec(1);
+    ASSERT_TRUE(rec.init());
+    QSignalSpy playSpy(&rec, &voiceRecorder::statePlay);
+
+    writeFile(rec.fileName(), handHeader(1, 48000, 16) + QByteArray(16, '\0'));
+    EXPECT_FALSE(rec.startPlay(true));
+    EXPECT_FALSE(rec.playing());
+    writeFile(rec.fileName(), handHeader(1, 39062, 0).left(40));
+    EXPECT_FALSE(rec.startPlay(true));
+    EXPECT_EQ(playSpy.count(), 2);
+    for (const auto& call : playSpy)
+        EXPECT_FALSE(call.at(1).toBool());
+
+    // A header alone: the first block reads nothing, leaves the block and ends playback.
+    writeFile(rec.fileName(), handHeader(1, 39062, 0));
+    ASSERT_TRUE(rec.startPlay(true));
+    std::vector<COMPLEX> block(10, COMPLEX{7.0, 7.0});
+    rec.process(block.data(), 10);
+    EXPECT_EQ(block[0].re, 7.0);
+    EXPECT_FALSE(rec.active());
+    EXPECT_FALSE(playSpy.last().at(1).toBool());
+
+    // Files with the older 32-bit PCM description hold the same 16-byte frames: still played.
+    const double frame[2] = {0.25, -0.25};
+    writeFile(rec.fileName(), handHeader(1, 39062, 16) + QByteArray(reinterpret_cast<const char*>(frame), 16));
+    ASSERT_TRUE(rec.startPlay(true));
+    rec.process(block.data(), 10);
+    EXPECT_NEAR(block[0].re, 0.25 * 0.01, 1e-12);
+    EXPECT_NEAR(block[0].im, -0.25 * 0.01, 1e-12);
+    EXPECT_EQ(block[1].re, 0.0);
+}
+
+TEST(VoiceRecorder, OpenFailuresAreShownThroughThePromptService)
+{
+    auto& prompts = vtr::test::scriptedPrompts();
+    voiceRecorder rec(3);
+    // A folder where the file should be: it can be opened neither for reading nor for writing.
+    QDir().mkpath(rec.fileName());
+    prompts.answer(QMessageBox::Ok);
+    EXPECT_FALSE(rec.init());
+    EXPECT_FALSE(rec.active());
+    prompts.answer(QMessageBox::Ok);
+    QSignalSpy recSpy(&rec, &voiceRecorder::stateRec);
+    EXPECT_FALSE(rec.startRecord(true));
+    ASSERT_EQ(recSpy.count(), 1);
+    EXPECT_FALSE(recSpy.last().at(1).toBool());
+    QSignalSpy playSpy(&rec, &voiceRecorder::statePlay);
+    EXPECT_FALSE(rec.startPlay(true));
+    EXPECT_EQ(playSpy.count(), 1);
+
+    const auto asked = prompts.asked();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].kind, vtr::PromptService::Kind::Critical);
+    EXPECT_EQ(asked[0].text, QStringLiteral("RX 3: Can't open voice wave file."));
+    EXPECT_EQ(asked[1].kind, vtr::PromptService::Kind::Critical);
+    EXPECT_EQ(asked[1].text, QStringLiteral("Can't open a file for writing!"));
+    QDir(rec.fileName()).removeRecursively();
+}
