@@ -12,4 +12,3 @@ struct Station
 };
 
 Q_DECLARE_METATYPE(Station)
-Q_DECLARE_METATYPE(QList<Station>)

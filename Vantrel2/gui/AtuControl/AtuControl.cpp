@@ -12,11 +12,24 @@ namespace {
 
 const char* const kModeTexts[3] = {"ATU: BPS", "ATU: TX", "ATU: RX"};
 
+AtuControl* programSelector = nullptr;
+
+void destroyProgramSelector()
+{
+    delete programSelector;
+    programSelector = nullptr;
+}
+
 } // namespace
 
 AtuControl* AtuControl::instance()
 {
-    static AtuControl* control = new AtuControl(qApp);
+    static AtuControl* control = [] {
+        programSelector = new AtuControl(qApp);
+        // Gone while the application still is, so that its widgets may still be destroyed.
+        qAddPostRoutine(destroyProgramSelector);
+        return programSelector;
+    }();
     return control;
 }
 
@@ -57,8 +70,7 @@ AtuControl::AtuControl(QObject* parent)
 
 AtuControl::~AtuControl()
 {
-    // The program's selector goes with the application object, after the widgets may no longer
-    // be destroyed; the host has usually taken the container by then.
+    // Widgets outlive no application object; the host has usually taken the container anyway.
     if (!QCoreApplication::instance())
         return;
     if (container)

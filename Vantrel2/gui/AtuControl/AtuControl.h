@@ -17,7 +17,8 @@ class AtuControl : public QObject
     Q_OBJECT
 
 public:
-    // The program's selector, created on first use with the application object as parent.
+    // The program's selector, created on first use with the application object as parent and
+    // destroyed while the application object goes.
     static AtuControl* instance();
 
     explicit AtuControl(QObject* parent = nullptr);
