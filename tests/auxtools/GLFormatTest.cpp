@@ -101,6 +101,17 @@ TEST(GLFormat, ResamplingFollowsTheFixedPointSteps)
     }
 }
 
+// A wide reduction's steps exceed 32 bits: 65536 * 70000 for one column, which starts at column
+// 35000.
+TEST(GLFormat, WideReductionSamplesTheMiddleColumn)
+{
+    QImage src = filled(70000, 1, 0xff000000u);
+    src.setPixel(35000, 0, 0xff123456u);
+    QImage dst = filled(1, 1, 0);
+    convertToGLFormat(dst, src);
+    EXPECT_EQ(words(dst), std::vector<std::uint32_t>{gl(0xff123456u)});
+}
+
 TEST(GLFormat, EmptyImagesWriteNothing)
 {
     const QImage src = image(2, 2, {1, 2, 3, 4});
