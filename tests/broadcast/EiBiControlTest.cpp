@@ -63,10 +63,11 @@ struct Announcements
     std::vector<QStringList> lists;
 };
 
+// The first wait leaves the test time to connect to the thread it has just started.
 EiBiControl::Timing fast()
 {
     EiBiControl::Timing t;
-    t.firstWaitMs = 20;
+    t.firstWaitMs = 200;
     t.periodMs = 10;
     t.stopCheckMs = 2;
     return t;
