@@ -364,6 +364,6 @@ bool UdpCmd2::bootReset()
 void UdpCmd2::delay(int ms)
 {
     QEventLoop loop;
-    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    QTimer::singleShot(std::max(1, ms), Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
 }

@@ -65,7 +65,8 @@ public:
     void setBootDelay(int ms) { m_bootDelayMs = ms; }
     int bootDelay() const { return m_bootDelayMs; }
 
-    // Runs a local event loop in the calling thread for 'ms' milliseconds.
+    // Runs a local event loop in the calling thread until a timer of max(1, ms) milliseconds
+    // fires, so the thread's events keep running meanwhile.
     static void delay(int ms);
 
 signals:
@@ -99,3 +100,9 @@ private:
     std::atomic<int> m_start{0};
     int m_bootDelayMs = 5000;
 };
+
+// The wait of the calibration operations and the discovery: UdpCmd2::delay.
+inline void delayMs(int ms)
+{
+    UdpCmd2::delay(ms);
+}
