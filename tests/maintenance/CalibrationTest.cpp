@@ -1,6 +1,7 @@
 #include "CalibrationFile.h"
 #include "CalibrationRecord.h"
 #include "Crc.h"
+#include "ScriptedPrompts.h"
 #include "SimRadio.h"
 #include "TestEnv.h"
 #include "UdpCmd2.h"
@@ -302,6 +303,67 @@ TEST(CalibrationFile, BadKeysTakeTheirDefaults)
         EXPECT_EQ(d.preamp, cal::defaultAdmin().preamp);
         EXPECT_EQ(d.frequency, 0.0);
     }
+}
+
+TEST_F(CalibrationRadio, SaveAndLoadThroughTheFileDialogs)
+{
+    using vtr::test::scriptedPrompts;
+    using Dialog = vtr::test::ScriptedPrompts::Dialog;
+    const QString dir = vtr::test::freshDir(QStringLiteral("cff-dialogs"));
+    open(kPortSaveFile);
+    cmd.close(); // the information read opens and closes the channel itself
+
+    cal::AdminCalibration values = cal::defaultAdmin();
+    values.of[3] = 4.0;
+    scriptedPrompts().answerSaveFile(dir + QStringLiteral("/sub/../chosen.cff"));
+    const auto folder = cal::saveToFile(cmd, QStringLiteral("/start"), values);
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(*folder, dir);
+    EXPECT_FALSE(cmd.isBound());
+    auto asked = scriptedPrompts().asked();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].dialog, Dialog::SaveFile);
+    EXPECT_EQ(asked[0].parent, nullptr);
+    EXPECT_EQ(asked[0].title, "Save File");
+    EXPECT_EQ(asked[0].dir, "/start/Marlet2_123.cff");
+    EXPECT_EQ(asked[0].filter, "Calibrations (*.cff)");
+
+    // Without the information the name has no serial; a cancelled dialog writes nothing.
+    radio.setSilent(R, 0x1A);
+    scriptedPrompts().clear();
+    scriptedPrompts().answerSaveFile(QString());
+    EXPECT_FALSE(cal::saveToFile(cmd, dir, values));
+    EXPECT_EQ(scriptedPrompts().asked().at(0).dir, dir + "/Marlet2_.cff");
+
+    cal::AdminCalibration low, high;
+    low.power.fill(0);
+    high.power.fill(1);
+    low.powerMeter.fill(0);
+    high.powerMeter.fill(10);
+    low.of.fill(2.5);
+    high.of.fill(7.5);
+    low.preamp.fill(-60);
+    high.preamp.fill(60);
+    low.swr.fill(-5);
+    high.swr.fill(5);
+    low.frequency = -1;
+    high.frequency = 1;
+    scriptedPrompts().clear();
+    scriptedPrompts().answerOpenFile(dir + QStringLiteral("/chosen.cff"));
+    scriptedPrompts().answerOpenFile(dir + QStringLiteral("/missing.cff"));
+    scriptedPrompts().answerOpenFile(QString());
+    const auto loaded = cal::loadFromFile(dir, low, high);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->of, values.of);
+    EXPECT_FALSE(cal::loadFromFile(dir, low, high));
+    EXPECT_FALSE(cal::loadFromFile(dir, low, high));
+    asked = scriptedPrompts().asked();
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[0].dialog, Dialog::OpenFile);
+    EXPECT_EQ(asked[0].title, "Open File");
+    EXPECT_EQ(asked[0].dir, dir);
+    EXPECT_EQ(asked[0].filter, "Calibrations (*.cff)");
+    EXPECT_EQ(asked[0].parent, nullptr);
 }
 
 TEST(CalibrationFile, ProposedName)

@@ -9,6 +9,7 @@
 #include "UpdaterPorts.h"
 
 #include <QFile>
+#include <QIcon>
 #include <QLabel>
 #include <QProgressBar>
 
@@ -171,6 +172,14 @@ TEST_F(UpdaterTest, FullUpdateWritesEveryEncipheredBlockAndRestartsTheRadio)
     EXPECT_EQ(progress[448], 100);
     EXPECT_FALSE(updater->gui()->isVisible());
     EXPECT_TRUE(scriptedPrompts().asked().empty());
+
+    FirmwareUpdateGui* gui = updater->gui();
+    EXPECT_EQ(gui->windowTitle(), "Firmware updating");
+    EXPECT_FALSE(gui->windowIcon().isNull());
+    EXPECT_EQ(gui->windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint), 0);
+    EXPECT_TRUE(gui->windowFlags() & Qt::CustomizeWindowHint);
+    EXPECT_TRUE(gui->isModal());
+    EXPECT_EQ(gui->parent(), nullptr);
 }
 
 TEST_F(UpdaterTest, FailedBlockRepeatsTheWholeWriteOnce)

@@ -19,6 +19,7 @@ enum Port : quint16 {
     kPortAdcMode = 27824,
     kPortInformation = 27826,
     kPortAddress = 27828,
+    kPortSaveFile = 27830,
 };
 
 } // namespace updatertest

@@ -13,6 +13,13 @@
 
 namespace fw = marlet2::firmware;
 
+// The dialog's picture lives in this static library's resources (outside any namespace, as
+// Q_INIT_RESOURCE needs).
+static void initUpdaterResources()
+{
+    Q_INIT_RESOURCE(Updater2);
+}
+
 FirmwareUpdater::FirmwareUpdater(UdpCmd2* udp, QObject* parent)
     : QThread(parent)
     , m_udp(udp)
@@ -21,6 +28,7 @@ FirmwareUpdater::FirmwareUpdater(UdpCmd2* udp, QObject* parent)
     , m_imagePath(QString::fromLatin1(fw::kMainImagePath))
     , m_gui(new FirmwareUpdateGui)
 {
+    initUpdaterResources();
     m_gui->setWindowTitle(tr("Firmware updating"));
     m_gui->setWindowIcon(QIcon(QStringLiteral(":/Merlet2/chip.png")));
     m_gui->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);

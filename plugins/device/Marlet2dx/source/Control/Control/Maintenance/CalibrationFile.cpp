@@ -1,5 +1,11 @@
 #include "CalibrationFile.h"
 
+#include "DeviceInformation.h"
+#include "PromptService.h"
+#include "UdpCmd2.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStringList>
 #include <QVariant>
@@ -16,6 +22,11 @@ const std::array<const char*, kBands> kBandKeys = {"160M", "80M", "60M", "40M", 
 const std::array<const char*, 7> kSwrKeys = {"160M", "40M", "20M", "17M", "12M", "6M", "2M"};
 const std::array<const char*, 4> kStepKeys = {"M20", "M10", "M0", "P10"};
 const std::array<const char*, 3> kPreampKeys = {"HfPreamp", "VhfPreamp", "LnaPreamp"};
+
+QString filter()
+{
+    return QCoreApplication::translate("ControlMarlet2", "Calibrations (*.cff)");
+}
 
 // Visits every key with the field it stands for, in the file's order.
 template <typename Values, typename Visit>
@@ -87,6 +98,30 @@ QString proposedFileName(const QString& folder, std::optional<quint32> serial)
 {
     return folder + QStringLiteral("/Marlet2_") + (serial ? QString::number(*serial) : QString())
          + QStringLiteral(".cff");
+}
+
+std::optional<QString> saveToFile(UdpCmd2& udp, const QString& folder, const AdminCalibration& values)
+{
+    char block[DeviceInformation::kSize];
+    std::optional<quint32> serial;
+    if (udp.readInfo(block))
+        serial = DeviceInformation::fromBlock(block).serialSecond;
+    const QString path = vtr::prompts().getSaveFileName(
+        nullptr, QCoreApplication::translate("ControlMarlet2", "Save File"),
+        proposedFileName(folder, serial), filter());
+    if (path.isEmpty() || !writeFile(path, values))
+        return std::nullopt;
+    return QFileInfo(path).absolutePath();
+}
+
+std::optional<AdminCalibration> loadFromFile(const QString& folder, const AdminCalibration& minimum,
+                                             const AdminCalibration& maximum)
+{
+    const QString path = vtr::prompts().getOpenFileName(
+        nullptr, QCoreApplication::translate("ControlMarlet2", "Open File"), folder, filter());
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return std::nullopt;
+    return readFile(path, minimum, maximum);
 }
 
 } // namespace marlet2::calibration
