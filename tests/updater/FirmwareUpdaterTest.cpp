@@ -258,13 +258,13 @@ TEST_F(UpdaterTest, MissingPiecesStopTheRunBeforeTheBootLoader)
          [](UpdaterTest& t) { t.radio.setEntersBootLoader(false); }, 7,
          "Can not go into bootloader mode.", 2},
     };
-    startRadio(kPortFailures);
+    startRadio(kPortMissingPieces);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         radio.clearScripts();
         radio.clearReceived();
         writeImage(file);
-        makeUpdater(kPortFailures);
+        makeUpdater(kPortMissingPieces);
         states.clear();
         c.setUp(*this);
         scriptedPrompts().clear();

@@ -14,6 +14,7 @@ enum Port : quint16 {
     kPortFailures = 27804,
     kPortUpToDate = 27806,
     kPortDestroy = 27808,
+    kPortMissingPieces = 27810,
     kPortCalibration = 27820,
     kPortNoReply = 27822,
     kPortAdcMode = 27824,
