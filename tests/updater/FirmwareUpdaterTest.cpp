@@ -1,4 +1,5 @@
 #include "Crc.h"
+#include "DefaultAddress.h"
 #include "FirmwareCipher.h"
 #include "FirmwareUpdateGui.h"
 #include "FirmwareUpdater.h"
@@ -366,4 +367,20 @@ TEST(FirmwareUpdateGui, StatesDriveTheDialog)
     EXPECT_EQ(retries, 1);
     EXPECT_TRUE(gui.isVisible());
     EXPECT_EQ(scriptedPrompts().asked().back().informativeText, "Can not open port.");
+}
+
+TEST(FirmwareUpdater, StartsWithTheDefaultRadioAndDrivesItsDialog)
+{
+    UdpCmd2 cmd;
+    FirmwareUpdater updater(&cmd);
+    EXPECT_EQ(updater.port(), marlet2::kDefaultCommandPort);
+    EXPECT_EQ(updater.address(), marlet2::defaultDeviceAddress());
+    EXPECT_FALSE(updater.gui()->isVisible());
+
+    emit updater.state(3);
+    emit updater.progress(17);
+    auto* bar = updater.gui()->findChild<QProgressBar*>(QStringLiteral("progressBar"));
+    EXPECT_EQ(bar->value(), 17);
+    EXPECT_EQ(updater.gui()->findChild<QLabel*>(QStringLiteral("lbStatus"))->text(),
+              "Executing step 1");
 }

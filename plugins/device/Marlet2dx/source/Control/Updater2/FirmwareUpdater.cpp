@@ -44,6 +44,30 @@ FirmwareUpdater::~FirmwareUpdater()
         m_gui->deleteLater();
 }
 
+void FirmwareUpdater::setPort(quint16 port)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_port = port;
+}
+
+quint16 FirmwareUpdater::port() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_port;
+}
+
+void FirmwareUpdater::setAddress(const QHostAddress& address)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_address = address;
+}
+
+QHostAddress FirmwareUpdater::address() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_address;
+}
+
 void FirmwareUpdater::setCipher(std::shared_ptr<FirmwareCipher> cipher)
 {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -119,7 +143,7 @@ void FirmwareUpdater::run()
 
     bool opened = false;
     if (!m_udp->isBound()) {
-        if (!m_udp->open(m_port, m_address)) {
+        if (!m_udp->open(port(), address())) {
             m_udp->wait(); // the channel thread of a failed bind ends by itself
             finish(OpenFailed);
             return;

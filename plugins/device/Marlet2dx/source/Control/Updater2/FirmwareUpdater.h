@@ -51,10 +51,10 @@ public:
     ~FirmwareUpdater() override;
 
     // Radio port and address for the next run (the device options' values).
-    void setPort(quint16 port) { m_port = port; }
-    quint16 port() const { return m_port; }
-    void setAddress(const QHostAddress& address) { m_address = address; }
-    QHostAddress address() const { return m_address; }
+    void setPort(quint16 port);
+    quint16 port() const;
+    void setAddress(const QHostAddress& address);
+    QHostAddress address() const;
     // In administrator mode every run rewrites the firmware.
     void setAdminMode(bool on) { m_adminMode = on; }
 
@@ -93,7 +93,7 @@ private:
     QHostAddress m_address;
     std::atomic<bool> m_adminMode{false};
     std::atomic<int> m_settleMs{1000};
-    mutable std::mutex m_lock; // guards the cipher and the image path
+    mutable std::mutex m_lock; // guards port, address, cipher and image path
     std::shared_ptr<FirmwareCipher> m_cipher;
     QString m_imagePath;
     // Set once a run has emitted its final state: from then on it only returns.
