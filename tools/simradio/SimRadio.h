@@ -93,6 +93,16 @@ public:
     void setRecordLimit(int datagrams);
     int recordLimit() const;
 
+    // The two calibration records as last written (SimRadioCalibration.cpp): the 468 bytes after
+    // the header, CRC word first. A new radio holds zeros, whose CRC word does not match.
+    QByteArray userCalibration() const;
+    QByteArray adminCalibration() const;
+    void setUserCalibration(const QByteArray& record);
+    void setAdminCalibration(const QByteArray& record);
+    // The ADC mode word (code 0x1F).
+    quint32 adcMode() const;
+    void setAdcMode(quint32 word);
+
     QList<Received> received() const;
     // Received requests with this protocol byte and code.
     QList<Received> requests(quint8 protocol, quint16 code) const;
@@ -134,6 +144,9 @@ struct SimRadio::State
     bool entersBootLoader = true;
     std::map<quint32, QByteArray> flash;
     QByteArray atuParam = QByteArray(6, '\0');
+    QByteArray userCalibration = QByteArray(468, '\0');
+    QByteArray adminCalibration = QByteArray(468, '\0');
+    quint32 adcMode = 0;
     std::map<quint32, int> silent;       // key -> requests left unanswered (-1: all)
     std::map<quint32, quint32> results;  // key -> scripted result word
     QList<Received> received; // the newest 'recordLimit' datagrams, oldest first

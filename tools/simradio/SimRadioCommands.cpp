@@ -1,5 +1,6 @@
 // The radio's command table: what it answers to each protocol byte and command code.
 #include "SimRadio.h"
+#include "SimRadioCalibration.h"
 
 #include <QtEndian>
 
@@ -144,6 +145,10 @@ const std::vector<SimRadio::Command>& simCommands()
         {R, 0x07, acknowledge},          // external-control bits
         {R, 0x08, acknowledge},          // receive frequency
         {R, 0x09, acknowledge},          // transmit frequency
+        {R, 0x0D, calibrationWrite},     // administrator calibration record
+        {R, 0x0E, calibrationRead},
+        {R, 0x0F, calibrationWrite},     // user calibration record
+        {R, 0x10, calibrationRead},
         {R, 0x12, acknowledge},          // network address and port
         {R, 0x15, acknowledge},          // antenna switch
         {R, 0x17, acknowledge},          // drive
@@ -154,6 +159,7 @@ const std::vector<SimRadio::Command>& simCommands()
         {R, 0x1C, enterBootLoader},
         {R, 0x1D, acknowledge},          // external reference
         {R, 0x1E, acknowledge},          // ADC input / DAC output routing
+        {R, 0x1F, adcModeWord},
         {R, 0x20, acknowledge},          // CW parameters
         {R, 0x21, acknowledge},          // microphone input
         {R, 0x22, acknowledge},          // band scope

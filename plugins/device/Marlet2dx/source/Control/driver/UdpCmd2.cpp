@@ -446,6 +446,6 @@ bool UdpCmd2::holdsPort(quint16 port)
 void UdpCmd2::delay(int ms)
 {
     QEventLoop loop;
-    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    QTimer::singleShot(std::max(1, ms), Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
 }

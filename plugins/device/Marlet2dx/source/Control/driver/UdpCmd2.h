@@ -70,7 +70,8 @@ public:
     void setOpenTimeout(int ms) { m_openTimeoutMs = ms; }
     int openTimeout() const { return m_openTimeoutMs; }
 
-    // Runs a local event loop in the calling thread for 'ms' milliseconds.
+    // Runs a local event loop in the calling thread until a timer of max(1, ms) milliseconds
+    // fires, so the thread's events keep running meanwhile.
     static void delay(int ms);
 
     // Whether an open channel of this process has bound this local port. Discovery treats such a
@@ -110,3 +111,9 @@ private:
     int m_bootDelayMs = 5000;
     int m_openTimeoutMs = 5000;
 };
+
+// The wait of the calibration operations and the discovery: UdpCmd2::delay.
+inline void delayMs(int ms)
+{
+    UdpCmd2::delay(ms);
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "SimRadio.h"
+
+namespace vtr::sim {
+
+// Handlers of the calibration records (read 0x10/0x0E, write 0x0F/0x0D) and the ADC mode (0x1F).
+std::optional<QByteArray> calibrationRead(SimRadio::State& st, const QByteArray& request);
+std::optional<QByteArray> calibrationWrite(SimRadio::State& st, const QByteArray& request);
+std::optional<QByteArray> adcModeWord(SimRadio::State& st, const QByteArray& request);
+
+} // namespace vtr::sim
