@@ -499,8 +499,16 @@ TEST(Receiver, CallbacksDeliverSilenceWithoutAudioAndMonitorAloneAtHalfLevel)
     EXPECT_NEAR(last[478], 0.5f * 0.4f, 1e-3f);
     EXPECT_NEAR(last[479], 0.5f * -0.2f, 1e-3f);
 
+    // A new VAC rate is refused while its resamplers run; the old ratio stays.
+    EXPECT_FALSE(rx.setVacSampleRate(44100.0));
+    EXPECT_EQ(rx.vacOutResampler().resampler().outputRate, 48000.0f);
+    EXPECT_EQ(rx.vacInResampler().resampler().inputRate, 48000.0f);
+
     rx.vacClose();
     rx.lineoutClose();
+    EXPECT_TRUE(rx.setVacSampleRate(44100.0));
+    EXPECT_EQ(rx.vacOutResampler().resampler().outputRate, 44100.0f);
+    EXPECT_EQ(rx.vacInResampler().resampler().inputRate, 44100.0f);
     EXPECT_FALSE(rx.vacOutResampler().running());
     EXPECT_FALSE(rx.monitorResampler()->running());
     rx.stopProcessing();

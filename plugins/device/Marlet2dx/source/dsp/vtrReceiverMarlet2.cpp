@@ -89,7 +89,7 @@ vtrReceiverMarlet2::vtrReceiverMarlet2(int receiver, QObject* parent)
     for (Channel& c : m_channels) {
         c.buffer = vtr::dsp::makeAligned<COMPLEX>(kBufferSize);
         vtr::dsp::zero(c.buffer.get(), kBufferSize);
-        c.decimation.init(m_decimationLow, m_decimationHigh, kDecimationTaps);
+        c.decimation.filter().init(m_decimationLow, m_decimationHigh, kDecimationTaps);
         c.band.init(m_bandLow / kRate, m_bandHigh / kRate, m_bandTaps);
 
         c.binaural.setRate(kRate);
@@ -229,9 +229,10 @@ void vtrReceiverMarlet2::setSampleRate(double inputRate)
     m_decimationLow = -0.48 * kRate / inputRate;
     m_decimationHigh = 0.48 * kRate / inputRate;
     for (Channel& c : m_channels) {
-        if (c.decimation.blockLength() != block)
-            c.decimation.setBlockLength(block);
-        c.decimation.init(m_decimationLow, m_decimationHigh, kDecimationTaps);
+        FftFilter& decimation = c.decimation.filter();
+        if (decimation.blockLength() != block)
+            decimation.setBlockLength(block);
+        decimation.init(m_decimationLow, m_decimationHigh, kDecimationTaps);
         c.downConverter.setFrequency(c.offset / inputRate);
         c.downConverter.setSecondFrequency(c.rit / inputRate);
         c.digl.setFrequency(-m_diglOffset / inputRate);
@@ -752,12 +753,9 @@ void vtrReceiverMarlet2::processBlock()
         m_stereoIndicator = false;
         const int d = m_decimation;
         if (d > 1) {
-            for (Channel& c : m_channels) {
-                COMPLEX* x = c.buffer.get();
-                c.decimation.process(x, static_cast<unsigned>(n));
-                for (int k = 1, j = d; j < n; ++k, j += d)
-                    x[k] = x[j];
-            }
+            // Only the kept samples (0, d, 2d, ...) are computed.
+            for (Channel& c : m_channels)
+                c.decimation.process(c.buffer.get(), n, d);
             n /= d;
             if (n == 0)
                 return;

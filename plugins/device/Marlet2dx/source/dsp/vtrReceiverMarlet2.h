@@ -10,6 +10,7 @@
 #include "DemodWFM.h"
 #include "DspComplex.h"
 #include "DspMemory.h"
+#include "FftDecimator.h"
 #include "FftFilter.h"
 #include "FrequencyShifter.h"
 #include "NoiseReduction.h"
@@ -157,6 +158,7 @@ public:
     std::uint64_t audioServerFailures() const { return m_serverFailures.load(); }
     bool stereoIndicator() const { return m_stereoIndicator; }
     const vtrRxMeter& meter(unsigned channel) const { return m_channels[channel & 1u].meter; }
+    const FftFilter& decimationFilter(unsigned channel) const { return m_channels[channel & 1u].decimation.filter(); }
 
     // ---- outputs ----
     std::shared_ptr<vtrResamplerThread> monitorResampler() const { return m_monitor; }
@@ -189,7 +191,7 @@ protected:
 
 private:
     struct Channel {
-        FftFilter decimation;
+        FftDecimator decimation;
         FftFilter band;
         vtrRxMeter meter;
         AutoNotch notch;
