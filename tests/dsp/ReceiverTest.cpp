@@ -151,6 +151,45 @@ TEST(Receiver, SidebandFilterRejectsTheOtherSidebandBy40dB)
     }
 }
 
+TEST(Receiver, VacCarriesTheChainOutputAndLineOutSixtyNinePercentOfIt)
+{
+    Running r(78125.0, Modulation::USB, 100, 2900);
+    r.rx.vacOpen();
+    r.start();
+    ASSERT_TRUE(r.run.feed(iq(39062, 78125.0, kChannelOffset + 1000.0, constant), 400));
+    ASSERT_GT(r.run.vac.size(), 2u * 12000u);
+    const double vac = realTone(r.run.vac, kAudio, 1000.0, r.run.vac.size() / 4, 0);
+    const double line = realTone(r.run.audio, kAudio, 1000.0, r.run.audio.size() / 4, 0);
+    // VAC: 0.5 into its resampler, 2.0 out of it; line-out: 0.5 into it, 1.38 out.
+    EXPECT_NEAR(line / vac, 0.69, 0.01);
+    EXPECT_GT(vac, 0.1);
+    r.rx.vacClose();
+}
+
+TEST(Receiver, MixerStagesAtZeroFrequencyAndPhaseLeaveTheSamplesUntouched)
+{
+    ToneMixer mixer;
+    mixer.setSecondStage(true);
+    const auto input = iq(500, 39062.5, 1234.5, constant);
+    auto x = input;
+    mixer.process(x.data(), 500);
+    for (std::size_t k = 0; k < x.size(); ++k) {
+        ASSERT_EQ(x[k].re, input[k].re);
+        ASSERT_EQ(x[k].im, input[k].im);
+    }
+    // A second stage in use keeps its phase running, and back at 0 Hz its phase still turns the samples.
+    mixer.setSecondFrequency(0.01);
+    mixer.process(x.data(), 37);
+    mixer.setSecondFrequency(0.0);
+    ASSERT_NE(mixer.secondPhase(), 0.0);
+    x = input;
+    mixer.process(x.data(), 500);
+    const double turn = mixer.secondPhase();
+    const std::complex<double> expected = std::complex<double>(input[3].re, input[3].im) * std::polar(1.0, turn);
+    EXPECT_NEAR(x[3].re, expected.real(), 1e-12);
+    EXPECT_NEAR(x[3].im, expected.imag(), 1e-12);
+}
+
 TEST(Receiver, WideFmStereoThroughTheReceiver)
 {
     Running r(312500.0, Modulation::WFM, -120000, 120000);

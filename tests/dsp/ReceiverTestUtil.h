@@ -118,8 +118,24 @@ public:
                                 [&] { line.wake(); }))
                 return false;
             drain();
+            if (m_rx.isVacOpen()) {
+                vtrResamplerThread& vac = m_rx.vacOutResampler();
+                if (!awaitCondition([&] { return vac.inputRing().readable() < vtrResamplerThread::kMinChunk; },
+                                    [&] { vac.wake(); }))
+                    return false;
+                drainVac();
+            }
         }
         return true;
+    }
+
+    void drainVac()
+    {
+        std::vector<float> in(2 * 240, 0.0f), out(2 * 240);
+        while (m_rx.vacOutResampler().outputRing()->readable() >= 240) {
+            m_rx.vacCallback(in, out, out.size(), 2);
+            vac.insert(vac.end(), out.begin(), out.end());
+        }
     }
 
     void drain()
@@ -129,7 +145,8 @@ public:
             audio.insert(audio.end(), out.begin(), out.end());
     }
 
-    std::vector<float> audio; // interleaved left, right at 48 kHz
+    std::vector<float> audio; // line-out: interleaved left, right at 48 kHz
+    std::vector<float> vac;   // VAC out, likewise
 
 private:
     vtrReceiverMarlet2& m_rx;
