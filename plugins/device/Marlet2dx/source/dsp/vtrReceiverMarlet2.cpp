@@ -167,6 +167,9 @@ void vtrReceiverMarlet2::stopProcessing()
 
 void vtrReceiverMarlet2::wake()
 {
+    // Taking the mutex first means a thread between its running test and its wait cannot miss
+    // this wake-up; it is held only by that test, never during a block.
+    { std::lock_guard<std::mutex> guard(m_mutex); }
     m_wake.notify_one();
 }
 
