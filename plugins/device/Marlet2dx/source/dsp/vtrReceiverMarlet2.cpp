@@ -15,7 +15,6 @@ namespace {
 
 constexpr double kRate = vtrReceiverMarlet2::kProcessingRate;
 constexpr int kDecimationTaps = 1500;
-constexpr int kDemodTaps = 500;
 constexpr double kWfmChannel = 100000.0;
 constexpr double kWfmDeviation = 75000.0;
 constexpr double kWfmAudio = 15000.0;
