@@ -28,6 +28,12 @@ public:
     void updateTimeConstants();
     // Zeroes the delay line.
     void reset();
+    // Hang counter and write position back to 0.
+    void restartHang()
+    {
+        m_hangCounter = 0;
+        m_writePos = 0;
+    }
     void process(COMPLEX* samples, unsigned n);
 
     double rate() const { return m_rate; }

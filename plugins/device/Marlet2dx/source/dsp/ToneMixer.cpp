@@ -41,8 +41,10 @@ void ToneMixer::process(COMPLEX* samples, int n)
 {
     if (!samples || n <= 0)
         return;
-    shift(samples, n, m_frequency1, &m_phase1);
-    if (m_secondStage)
+    // A stage at frequency and phase 0 multiplies by exactly 1: skip it.
+    if (m_frequency1 != 0.0 || m_phase1 != 0.0)
+        shift(samples, n, m_frequency1, &m_phase1);
+    if (m_secondStage && (m_frequency2 != 0.0 || m_phase2 != 0.0))
         shift(samples, n, m_frequency2, &m_phase2);
 }
 

@@ -1,0 +1,201 @@
+// One receiver, both channels, on one core: real-time factor of the whole chain of one wake-up
+// (input ring to output ring, meters and the stream-server check included) for USB and NFM at the
+// lowest and the highest radio rate, and wide-FM stereo at 312500 Hz. Baseline in the same run:
+// the two-stage down-converter of both channels with per-sample sine and cosine, beside the
+// tone-table mixers the receiver uses.
+#include "Modulation.h"
+#include "ToneMixer.h"
+#include "vtrReceiverMarlet2.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = 3.141592653589793238462643383279;
+
+// A band with an SSB-like tone pair, an FM carrier and noise; for WFM a stereo multiplex.
+std::vector<COMPLEX> signal(int n, double rate, bool wideFm)
+{
+    std::mt19937 gen(7);
+    std::normal_distribution<double> noise(0.0, 0.01);
+    std::vector<COMPLEX> v(static_cast<std::size_t>(n));
+    double phase = 0.0;
+    for (int k = 0; k < n; ++k) {
+        const double t = k / rate;
+        std::complex<double> x;
+        if (wideFm) {
+            const double l = 0.4 * std::sin(2.0 * kPi * 1000.0 * t), r = 0.4 * std::sin(2.0 * kPi * 400.0 * t);
+            const double p = 2.0 * kPi * 19000.0 * t;
+            const double mpx = 0.5 * (l + r) + 0.5 * (l - r) * std::sin(2.0 * p) + 0.1 * std::sin(p);
+            phase += 2.0 * kPi * (10000.0 + 75000.0 * mpx) / rate;
+            x = std::polar(0.3, phase);
+        } else {
+            x = std::polar(0.1, 2.0 * kPi * 11000.0 * t) + std::polar(0.05, 2.0 * kPi * 11700.0 * t)
+                + std::polar(0.2, 2.0 * kPi * -19000.0 * t + 2.0 * std::sin(2.0 * kPi * 800.0 * t));
+        }
+        v[static_cast<std::size_t>(k)] = {x.real() + noise(gen), x.imag() + noise(gen)};
+    }
+    return v;
+}
+
+// state.range(0): modulation; range(1): input rate in Hz; range(2): samples per wake-up.
+void BM_Receiver(benchmark::State& state)
+{
+    const int mode = static_cast<int>(state.range(0));
+    const double rate = static_cast<double>(state.range(1)) + (state.range(1) % 2 ? 0.5 : 0.0);
+    const int block = static_cast<int>(state.range(2));
+    vtrReceiverMarlet2 rx(0);
+    rx.setSampleRate(rate);
+    rx.setDownConverter(0, 10000.0);
+    rx.setDownConverter(1, -19000.0);
+    rx.setSecondChannel(true);
+    rx.setWfmStereo(true);
+    if (mode == Modulation::USB)
+        rx.setBandFilter(100.0, 2900.0);
+    else if (mode == Modulation::NFM)
+        rx.setBandFilter(-6000.0, 6000.0);
+    else
+        rx.setBandFilter(-100000.0, 100000.0);
+    rx.setModulation(mode);
+    rx.reset();
+
+    const int total = block * 256;
+    const auto input = signal(total, rate, mode == Modulation::WFM);
+    std::vector<COMPLEX> out(static_cast<std::size_t>(block));
+    int at = 0;
+    long long samples = 0;
+    for (auto _ : state) {
+        rx.inputRing().write(input.data() + at, static_cast<unsigned>(block));
+        rx.processBlock();
+        const unsigned produced = rx.outputRing().readAvailable();
+        rx.outputRing().read(out.data(), produced);
+        benchmark::DoNotOptimize(out[0].re);
+        at = at + 2 * block > total ? 0 : at + block;
+        samples += block;
+    }
+    state.SetItemsProcessed(samples);
+    state.counters["realtime_x"] = benchmark::Counter(double(samples) / rate, benchmark::Counter::kIsRate);
+}
+
+// Both channels' down-converters with both stages running (incremental tuning on): range(0) 0 is
+// the per-sample sine and cosine baseline, 1 the receiver's tone mixers.
+void BM_DownConverter(benchmark::State& state)
+{
+    const double rate = 312500.0;
+    const int block = 1600;
+    const auto input = signal(block * 16, rate, false);
+    std::vector<COMPLEX> work(static_cast<std::size_t>(block));
+    ToneMixer mixers[2];
+    const double offsets[2] = {10000.0 / rate, -19000.0 / rate};
+    for (int c = 0; c < 2; ++c) {
+        mixers[c].setSecondStage(true);
+        mixers[c].setFrequency(offsets[c]);
+        mixers[c].setSecondFrequency(130.0 / rate);
+    }
+    double phase[2][2] = {{0, 0}, {0, 0}};
+    int at = 0;
+    long long samples = 0;
+    for (auto _ : state) {
+        for (int c = 0; c < 2; ++c) {
+            std::copy(input.begin() + at, input.begin() + at + block, work.begin());
+            if (state.range(0) == 0) {
+                const double w1 = -2.0 * kPi * offsets[c], w2 = -2.0 * kPi * 130.0 / rate;
+                double& p1 = phase[c][0];
+                double& p2 = phase[c][1];
+                for (COMPLEX& s : work) {
+                    for (auto [p, w] : {std::pair<double*, double>{&p1, w1}, {&p2, w2}}) {
+                        const double cr = std::cos(*p), ci = std::sin(*p);
+                        s = {s.re * cr - s.im * ci, s.re * ci + s.im * cr};
+                        *p = std::fmod(*p + w, 2.0 * kPi);
+                    }
+                }
+            } else {
+                mixers[c].process(work.data(), block);
+            }
+            benchmark::DoNotOptimize(work[0].re);
+        }
+        at = at + 2 * block > static_cast<int>(input.size()) ? 0 : at + block;
+        samples += block;
+    }
+    state.SetItemsProcessed(samples);
+    state.counters["realtime_x"] = benchmark::Counter(double(samples) / rate, benchmark::Counter::kIsRate);
+}
+
+} // namespace
+
+BENCHMARK(BM_Receiver)
+    ->ArgNames({"mode", "rate", "block"})
+    ->Args({Modulation::USB, 39062, 200})
+    ->Args({Modulation::USB, 312500, 1600})
+    ->Args({Modulation::USB, 312500, 2048})
+    ->Args({Modulation::NFM, 39062, 200})
+    ->Args({Modulation::NFM, 312500, 1600})
+    ->Args({Modulation::NFM, 312500, 2048})
+    ->Args({Modulation::WFM, 312500, 1600})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DownConverter)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+namespace {
+
+// Prints the real-time factors and the down-converter ratio from the medians.
+class ReceiverReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if (!median && r.repetitions > 1)
+                continue;
+            std::string name = r.benchmark_name();
+            for (const char* cut : {"_median", "/repeats:"}) {
+                const auto p = name.find(cut);
+                if (p != std::string::npos)
+                    name = name.substr(0, p);
+            }
+            const auto rt = r.counters.find("realtime_x");
+            if (rt != r.counters.end())
+                m_rows[name] = rt->second.value;
+        }
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::printf("\nReal-time factor (one core)\n");
+        for (const auto& [name, x] : m_rows)
+            std::printf("  %-48s %8.1fx\n", name.c_str(), x);
+        const auto base = m_rows.find("BM_DownConverter/0"), ours = m_rows.find("BM_DownConverter/1");
+        if (base != m_rows.end() && ours != m_rows.end() && base->second > 0)
+            std::printf("\nDown-converter, tone mixers vs per-sample sin/cos: %.2fx faster\n", ours->second / base->second);
+    }
+
+private:
+    std::map<std::string, double> m_rows;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<char*> args{argv[0]};
+    std::string defaults[] = {"--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true",
+                              "--benchmark_enable_random_interleaving=true"};
+    for (std::string& d : defaults)
+        args.push_back(d.data());
+    args.insert(args.end(), argv + 1, argv + argc);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 1;
+    ReceiverReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
