@@ -77,6 +77,12 @@ public:
     // Test hooks: the open wait's bound in milliseconds (200 by default), and a function the
     // worker runs before it opens the port.
     void setOpenWait(int ms, std::function<void()> beforeOpen = {});
+    // Whether the last open wait gave up before the worker's result.
+    bool openGivenUp()
+    {
+        std::lock_guard<std::mutex> lock(m_openMutex);
+        return m_openAbandoned;
+    }
 
     // Whether the CAT port's last open succeeded, and whether the PTT and foot-switch ports are open.
     bool catOpen() const { return m_catOpen; }
