@@ -19,10 +19,23 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <QSocketNotifier>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 
 namespace {
+
+int s_signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(s_signalPipe[0], &byte, 1);
+}
 
 void print(const QString& line)
 {
@@ -77,8 +90,13 @@ QString describe(const QVariant& command)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    std::signal(SIGTERM, [](int) { QCoreApplication::quit(); });
-    std::signal(SIGINT, [](int) { QCoreApplication::quit(); });
+    // SIGTERM and SIGINT end the event loop, so the plug-in is destroyed in order.
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, s_signalPipe) != 0)
+        return 1;
+    QSocketNotifier signalNotifier(s_signalPipe[1], QSocketNotifier::Read);
+    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    std::signal(SIGTERM, onSignal);
+    std::signal(SIGINT, onSignal);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Serves the TS-480 CAT plug-in's channel 0 on a serial port."));
