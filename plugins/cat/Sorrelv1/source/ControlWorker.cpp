@@ -137,6 +137,14 @@ void Control::run()
             port.close();
             opened = false;
         }
+        if (opened) {
+            // Running before the result is out: once CAT is on, the next poll reads this port.
+            resetReader();
+            Lock portLock(*m_portLock);
+            m_catPort = &port;
+            m_catDescriptor = int(port.handle());
+            m_catPortRunning = true;
+        }
         m_catOpen = opened;
         m_openResult = opened ? 1 : -1;
     }
@@ -145,13 +153,6 @@ void Control::run()
     if (!opened)
         return;
 
-    resetReader();
-    {
-        Lock lock(*m_portLock);
-        m_catPort = &port;
-        m_catDescriptor = int(port.handle());
-        m_catPortRunning = true;
-    }
     const QMetaObject::Connection reader
         = connect(&port, &QSerialPort::readyRead, &port, [this, &port] { readCommands(&port); });
     exec();

@@ -8,6 +8,7 @@
 #include <QLayout>
 #include <QSettings>
 #include <QTabWidget>
+#include <QThread>
 
 KenwoodTS480::KenwoodTS480(QWidget* /*parent*/)
     : CatAbstract(nullptr)
@@ -186,10 +187,13 @@ void KenwoodTS480::addTabs()
         m_tabs->addTab(channel->page(), QStringLiteral("RX %1").arg(channel->channel() + 1));
 }
 
-// The manager's thread: each value goes in under the channel's state mutex.
+// The manager's thread: each value goes in under the channel's state mutex. Only the GUI thread
+// changes the list, so another thread takes the lock to walk it.
 void KenwoodTS480::applyCwParam(const SDR::CwParam& param)
 {
-    std::lock_guard<std::mutex> lock(*m_lock);
+    std::unique_lock<std::mutex> lock(*m_lock, std::defer_lock);
+    if (QThread::currentThread() != thread())
+        lock.lock();
     for (const auto& channel : m_channels) {
         channel->setCwWpm(param.speed);
         channel->setCwBreakInDelay(param.breakInValue);
