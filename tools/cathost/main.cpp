@@ -87,6 +87,12 @@ QString describe(const QVariant& command)
 
 } // namespace
 
+// Under LeakSanitizer: the offscreen platform plug-in keeps its screen objects until exit.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libqoffscreen.so\nleak:libQt5Gui.so\n";
+}
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);

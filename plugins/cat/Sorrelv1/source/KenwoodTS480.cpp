@@ -79,11 +79,12 @@ void KenwoodTS480::setManager(DeviceManagerAbstract* manager)
 {
     if (manager == m_manager)
         return;
-    if (DeviceManagerAbstract* old = m_manager)
-        old->disconnect(this);
     m_manager = manager;
     if (!manager)
-        return;
+        return; // the earlier connections and the registration stay
+    if (DeviceManagerAbstract* old = m_connectedManager)
+        old->disconnect(this);
+    m_connectedManager = manager;
     CHECKED_CONNECT(manager, &DeviceManagerAbstract::display4kModeChanged, this, &KenwoodTS480::on4K);
     CHECKED_CONNECT(manager, &DeviceManagerAbstract::txAvalibleChanged, this, &KenwoodTS480::onTxAvalible);
     // Runs on the manager's thread; the plug-in as context ends it with the plug-in.

@@ -70,6 +70,7 @@ private:
     QTabWidget* m_tabs = nullptr;
     QPointer<QLayout> m_layout;
     QPointer<DeviceManagerAbstract> m_manager;
+    QPointer<DeviceManagerAbstract> m_connectedManager; // whose signals reach this object
     bool m_txAvailable = true;
     std::function<void()> m_linePoll;
     QPointer<HighResTimer> m_pollTimer;
