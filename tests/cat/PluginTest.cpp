@@ -296,9 +296,8 @@ TEST(SorrelPluginModule, ReplacedAndDestroyedWhileBusy)
             readOptions(plugin.cat, options);
             ASSERT_TRUE(around.manager.catEnable(0));
             ASSERT_EQ(around.manager.catEnable(1), i % 2 == 0); // two channels, then one
-            clientA.ask("FA;IF;FB;", 0);
             clientB.ask("TX;SM0;RX;", 0);
-            vtr::test::waitFor([] { return false; }, 5);
+            EXPECT_FALSE(clientA.ask("FA;IF;FB;").isEmpty()); // answered while the other talks
             plugin.cat->setChannels(i % 2 ? 2 : 1);
             EXPECT_FALSE(around.manager.catEnable(0));
         }
