@@ -91,7 +91,10 @@ class RecordingKey : public CwKeyControlAbstract
 {
 public:
     explicit RecordingKey(CallLog& log) : m_log(log) {}
-    void setKey(uint, uint, bool) override {}
+    void setKey(uint transmitter, uint src, bool key) override
+    {
+        m_log.add(QStringLiteral("setKey(%1,%2,%3)").arg(transmitter).arg(src).arg(text(key)));
+    }
     void setPaddles(uint, uint, bool, bool) override {}
     void setTrx(uint tranceiver, uint ptt, bool state) override
     {

@@ -3,6 +3,8 @@
 #include "CheckedConnect.h"
 #include "Clock.h"
 #include "DeviceManagerAbstract.h"
+#include "Options.h"
+#include "SerialPortControl.h"
 #include "vtrCommand.h"
 
 #include <QTimer>
@@ -61,6 +63,8 @@ Control::Control(unsigned channel, vtrCommand* command, QObject* parent)
     CHECKED_CONNECT(command, SIGNAL(sCatAttPreAmp(quint32, bool, bool)), this,
                     SLOT(setCatAttPreAmp(quint32, bool, bool)));
 
+    createObjects();
+
     m_tickTimer = new QTimer(this);
     m_tickTimer->setTimerType(Qt::PreciseTimer);
     m_tickTimer->setInterval(kTickMs);
@@ -72,22 +76,53 @@ Control::Control(unsigned channel, vtrCommand* command, QObject* parent)
 Control::~Control()
 {
     m_tickTimer->stop();
+    DeviceManagerAbstract* manager = m_managerGuard;
+    if (manager)
+        manager->disconnect(this);
+
+    const bool catWasOn = m_catOpen;
+    if (m_catOpen) {
+        m_catOpen = false;
+        quit();
+        wait();
+        releaseCatRequests();
+    }
+    switchAuxPort(0, false);
+    switchAuxPort(1, false);
+    if (isRunning()) {
+        quit();
+        wait();
+    }
+    delete m_aux[0].control;
+    delete m_aux[1].control;
+    m_aux[0].control = m_aux[1].control = nullptr;
+
+    // The manager's CAT switch would otherwise stay on for a channel that no longer answers.
+    if (catWasOn && manager)
+        manager->setCatEnable(m_channel, false);
     m_manager = nullptr;
+
+    m_page->hide();
+    m_page->setParent(nullptr);
+    delete m_page;
 }
 
 void Control::setManager(DeviceManagerAbstract* manager)
 {
     if (manager == m_manager)
         return;
-    if (m_manager)
-        m_manager->disconnect(this);
+    if (DeviceManagerAbstract* old = m_managerGuard)
+        old->disconnect(this);
     {
         // The AG and XT sets read it on the port's thread.
         Lock lock(m_mutex);
         m_manager = manager;
     }
+    m_managerGuard = manager;
+    m_keyControl = manager ? manager->cwKeyControl : nullptr;
     if (!manager)
         return;
+    CHECKED_CONNECT(manager, &DeviceManagerAbstract::catEnableChanged, this, &Control::setOpenCatFromManager);
     CHECKED_CONNECT(manager, &DeviceManagerAbstract::mainVolumeChanged, this, &Control::onMainVolume);
     CHECKED_CONNECT(manager, &DeviceManagerAbstract::xitChanged, this, [this](uint tranceiver, bool state) {
         if (tranceiver == m_trxIndex)
@@ -95,10 +130,10 @@ void Control::setManager(DeviceManagerAbstract* manager)
     });
 }
 
-void Control::setTxAvailable(bool state) { m_txAvailable = state; }
-
 void Control::tick()
 {
+    pollAuxPorts();
+
     const qint64 now = vtr::currentClock().monotonicMs();
     if (now - m_paceStartMs < kPaceMs)
         return;

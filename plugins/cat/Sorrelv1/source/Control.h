@@ -1,16 +1,27 @@
 #pragma once
 
 #include <QByteArray>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QThread>
 
 #include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
 
+class CwKeyControlAbstract;
 class DeviceManagerAbstract;
+class Options;
+class QCheckBox;
+class QComboBox;
 class QIODevice;
+class QSerialPort;
+class QSettings;
 class QTimer;
+class SerialPortControl;
 class vtrCommand;
 
 // One CAT channel: answers a TS-480 client for one transceiver. It keeps a mirror of the
@@ -18,25 +29,60 @@ class vtrCommand;
 // turns the client's settings into program commands. Frequency and mode requests wait in pending
 // fields that the 2 ms tick hands to the program at most once per 20 ms.
 //
-// The object lives on the GUI thread: the mirror's slots, the option slots and the tick run
-// there. The reader and executeCommand run on the thread that owns the CAT port; a batch of
-// commands holds the state mutex, so the program's updates wait for at most one batch.
+// The object lives on the GUI thread: the page, the auxiliary ports, the mirror's slots, the
+// option slots and the tick run there. run() is the worker: while CAT is on it owns the CAT port,
+// and the reader and executeCommand run on it; a batch of commands holds the state mutex, so the
+// program's updates wait for at most one batch. The plug-in's line poll reads the CAT port's
+// inputs on the high-resolution timer's thread (pollCatLines).
 class Control : public QThread
 {
     Q_OBJECT
 
 public:
     Control(unsigned channel, vtrCommand* command, QObject* parent);
+    // Stops the worker and closes every port (releasing what their lines left keyed), tells a
+    // living manager that CAT went off, and takes the page out of its tab widget.
     ~Control() override;
 
     unsigned channel() const { return m_channel; }
+    // The channel page (owned).
+    Options* page() const { return m_page; }
 
-    // Stores the manager (not owned) and follows its main volume and its XIT switch for this
-    // channel. The same manager again changes nothing.
+    // Stores the manager (not owned), takes its key control, follows its CAT switch, its main
+    // volume and its XIT switch for this channel. The same manager again changes nothing.
     void setManager(DeviceManagerAbstract* manager);
     // Whether the radio offers a transmitter: TX and RX switch the transceiver, else mute it.
+    // Without one the PTT, foot-switch and line controls are hidden, their ports closed and the
+    // line selections reset; every transmit request they or the client left on is released.
     void setTxAvailable(bool state);
     bool txAvailable() const { return m_txAvailable; }
+
+    // Settings and profiles of the page; 'settings' is positioned in the plug-in's group.
+    void writeSettings(QSettings* settings);
+    void readSettings(QSettings* settings);
+    void writeProfile(QSettings* settings);
+    void readProfile(QSettings* settings);
+
+    // --- CAT line poll, on the timer thread ---------------------------------------------------
+    // The lock that the line poll holds while it reads a CAT port and that the worker takes to
+    // withdraw its port; the plug-in shares one lock with all its channels (set it before CAT is
+    // switched on). The poll below must be called with it held.
+    std::mutex& portLock() { return *m_portLock; }
+    void setPortLock(std::shared_ptr<std::mutex> lock);
+    // While the worker's port is running: reads its inputs through the line source and passes
+    // a change of CTS, then of DSR, to setCts / setDsr.
+    void pollCatLines();
+    bool catPortRunning() const { return m_catPortRunning; }
+
+    // Test hooks: the open wait's bound in milliseconds (200 by default), and a function the
+    // worker runs before it opens the port.
+    void setOpenWait(int ms, std::function<void()> beforeOpen = {});
+    // Whether the last open wait gave up before the worker's result.
+    bool openGivenUp()
+    {
+        std::lock_guard<std::mutex> lock(m_openMutex);
+        return m_openAbandoned;
+    }
 
     // Whether the CAT port's last open succeeded, and whether the PTT and foot-switch ports are open.
     bool catOpen() const { return m_catOpen; }
@@ -69,8 +115,33 @@ signals:
     void catOpenStatusChanged();
 
 public slots:
+    // Re-lays out the items of the page's combo boxes after the display style changed.
+    void on4K(bool state);
     void setCwWpm(quint32 value);
     void setCwBreakInDelay(quint32 value);
+
+    // Switching the ports; the CAT port follows "Enable CAT" and the manager's CAT switch.
+    void openCAT(bool state);
+    void openPTT(bool state);
+    void openFootSw(bool state);
+    void setOpenCatFromManager(quint32 tranceiver, bool state);
+
+    // At most the newest 5,000 paragraphs while "View log" is ticked; nothing otherwise.
+    void appendLog(QString text, bool trx);
+
+    // Lines: on... compare with the seen-state and pass a change on; set... make the call.
+    void onCts(bool state);
+    void onDsr(bool state);
+    void onPttCts(bool state);
+    void onPttDsr(bool state);
+    void onSwitchCts(bool state);
+    void onSwitchDsr(bool state);
+    void setCts(bool state);
+    void setDsr(bool state);
+    void setPttCts(bool state);
+    void setPttDsr(bool state);
+    void setFootSwCts(bool state);
+    void setFootSwDsr(bool state);
 
     // Options of the channel page.
     void changedAntSwEnable(bool state);
@@ -132,8 +203,51 @@ public slots:
     bool XitEnable(quint32 receiver);
     void Filter(quint32 receiver, quint32 channel, double* low, double* high);
 
+protected:
+    void run() override;
+
 private:
     using Lock = std::lock_guard<std::mutex>;
+
+    // The CAT port's settings, copied from the page on the GUI thread before the worker starts.
+    struct PortSettings
+    {
+        QString name;
+        int parity = 0;
+        int dataBits = 3;
+        int stopBits = 0;
+        int baudRate = 1200;
+    };
+    // One auxiliary port: entry 0 PTT, entry 1 foot switch. GUI thread only.
+    struct AuxPort
+    {
+        SerialPortControl* control = nullptr;
+        std::atomic<bool>* open = nullptr;
+        QComboBox* name = nullptr;
+        QCheckBox* enable = nullptr;
+        QCheckBox* rts = nullptr; // governs the CTS input
+        QCheckBox* dtr = nullptr; // governs the DSR input
+        void (Control::*slot)(bool) = nullptr;
+        const char* title = "";
+        uint source = 0;
+        bool ctsSeen = false;
+        bool dsrSeen = false;
+        bool ctsSent = false; // a transmit request this input left on
+        bool dsrSent = false;
+    };
+
+    void createObjects();
+    void switchAuxPort(int index, bool state);
+    void pollAuxPorts();
+    void auxLine(int index, bool cts, bool state, bool compare);
+    // Releases what the CAT port's lines and the client's TX left on.
+    void releaseCatRequests();
+    void releaseAuxRequests(int index);
+    // A CAT input changed: the selections with this bit (2 RTS, 1 DTR) follow it.
+    void lineRequest(int bit, bool state);
+    void setCatSeen(bool state);
+    void writePage(QSettings* settings, bool profile);
+    void readPage(QSettings* settings, bool profile);
 
     // Writes a reply; only what was written reaches the log (now, or with the batch).
     void reply(QIODevice* port, const QString& text, bool logNow = false);
@@ -149,10 +263,39 @@ private:
     const quint32 m_trxIndex;
     vtrCommand* const m_command;
     DeviceManagerAbstract* m_manager = nullptr;
+    // The same manager for the GUI thread's calls: null once it is gone.
+    QPointer<DeviceManagerAbstract> m_managerGuard;
+    std::atomic<CwKeyControlAbstract*> m_keyControl{nullptr};
     QTimer* m_tickTimer = nullptr;
+    Options* m_page = nullptr;
+    AuxPort m_aux[2];
     std::atomic<bool> m_catOpen{false};
     std::atomic<bool> m_pttOpen{false};
     std::atomic<bool> m_footSwitchOpen{false};
+
+    // The worker's port, for the line poll: guarded by the port lock.
+    std::shared_ptr<std::mutex> m_portLock = std::make_shared<std::mutex>();
+    std::atomic<bool> m_catPortRunning{false};
+    QSerialPort* m_catPort = nullptr;
+    int m_catDescriptor = -1;
+    bool m_catCtsSeen = false; // timer thread, or under the port lock
+    bool m_catDsrSeen = false;
+    // Copies of the PTT-line and key-line selections for the timer thread.
+    std::atomic<int> m_pttLine{0};
+    std::atomic<int> m_keyLine{0};
+    // Requests left on through the CAT port's lines, and by the client's TX (source 2).
+    std::atomic<bool> m_linePttSent{false};
+    std::atomic<bool> m_lineKeySent{false};
+    std::atomic<bool> m_clientTxSent{false};
+
+    // Open handshake between openCAT and the worker.
+    PortSettings m_portSettings;
+    std::mutex m_openMutex;
+    std::condition_variable m_openDone;
+    int m_openResult = 0; // 0 pending, 1 open, -1 failed
+    bool m_openAbandoned = false;
+    int m_openWaitMs = 200;
+    std::function<void()> m_beforeOpen;
 
     std::mutex m_mutex;
 

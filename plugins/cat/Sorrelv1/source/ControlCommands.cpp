@@ -230,8 +230,10 @@ void Control::reply(QIODevice* port, const QString& text, bool logNow)
 void Control::requestTransmit(bool state)
 {
     if (m_txAvailable) {
-        if (CwKeyControlAbstract* key = m_command->cwKeyObject)
+        if (CwKeyControlAbstract* key = m_command->cwKeyObject) {
             key->setTrx(m_trxIndex, 2, state);
+            m_clientTxSent = state; // released when CAT goes off
+        }
     } else {
         m_command->rxMute(m_trxIndex, 0, state);
     }

@@ -1,0 +1,372 @@
+// The TS-480 plug-in object: linked (its line poll with scripted lines), then loaded from the built
+// module as the program loads it (real manager, running timer, program-side command object), and
+// driven by rigctl over pty pairs, directly and through vtr-cat-host.
+#include "KenwoodTS480.h"
+#include "PluginIid.h"
+#include "PtyPair.h"
+#include "WorkerChannel.h"
+
+#include "TestEnv.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPluginLoader>
+#include <QStandardPaths>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using cattest::CallLog;
+using cattest::Client;
+using cattest::PtyPair;
+using cattest::RecordingKey;
+
+namespace {
+
+QString testDir()
+{
+    return vtr::test::freshDir(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+}
+
+// Options naming a CAT port for each channel, with "Enable CAT" ticked; extra keys per channel.
+QString optionsFile(const QString& dir, const QStringList& ports, const QVariantMap& extra = {})
+{
+    const QString file = dir + QStringLiteral("/options.ini");
+    QSettings s(file, QSettings::IniFormat);
+    for (int i = 0; i < ports.size(); ++i) {
+        s.beginGroup(QStringLiteral("TS480/Options%1").arg(i));
+        s.setValue("CAT_Name", ports[i].toLatin1());
+        s.setValue("Enable", true);
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            if (it.key().startsWith(QString::number(i) + '/'))
+                s.setValue(it.key().mid(2), it.value());
+        s.endGroup();
+    }
+    return file;
+}
+
+void readOptions(CatAbstract* cat, const QString& file)
+{
+    QSettings s(file, QSettings::IniFormat);
+    cat->readSettings(&s);
+}
+
+// The CAT loader's view of the plug-in: the module, the object it gives, its interface by
+// identifier, and a page with a layout.
+struct LoadedPlugin
+{
+    LoadedPlugin()
+    {
+        object = loader.instance();
+        if (object)
+            cat = static_cast<CatAbstract*>(object->qt_metacast(VTR_PLUGIN_IID));
+        layout = new QHBoxLayout(&page);
+    }
+    ~LoadedPlugin() { delete object; } // the next instance() makes a new one
+
+    QList<QTabWidget*> tabWidgets() const { return page.findChildren<QTabWidget*>(); }
+    QTabWidget* tabs() const { return tabWidgets().value(0); }
+    QList<QComboBox*> boxes(const char* name) const { return page.findChildren<QComboBox*>(QLatin1String(name)); }
+
+    QPluginLoader loader{QStringLiteral(VTR_CAT_PLUGIN_DIR "/Sorrelv1.so")};
+    QObject* object = nullptr;
+    CatAbstract* cat = nullptr;
+    QWidget page;
+    QHBoxLayout* layout = nullptr;
+};
+
+// The program around a loaded plug-in: manager with two transceivers, running timer, recording
+// key control and a program-side command object paired with the plug-in.
+struct ProgramAround
+{
+    explicit ProgramAround(LoadedPlugin& plugin) : m_plugin(plugin)
+    {
+        manager.setTranceivers(2);
+        manager.cwKeyControl = &key;
+        manager.highResTimer = &timer;
+        timer.startTicks();
+        QObject::connect(&program, SIGNAL(sCommand(QVariant)), plugin.object, SLOT(setCommand(QVariant)));
+        QObject::connect(plugin.object, SIGNAL(sCommand(QVariant)), &program, SLOT(setCommand(QVariant)));
+        QObject::connect(&program, &vtrCommand::sRxVfo, &program, [this](quint32 r, quint32 c, double hz) {
+            calls.add(QStringLiteral("rxVfo(%1,%2,%3)").arg(r).arg(c).arg(qint64(hz)));
+        });
+        plugin.cat->attach(plugin.layout, false, false);
+        plugin.cat->setManager(&manager);
+        plugin.cat->setChannels(2);
+        program.setCWKeyObject(&key);
+        program.setTxChannels(1);
+        program.start(true);
+    }
+    // The program's objects outlive the plug-in, as in the program.
+    ~ProgramAround()
+    {
+        delete m_plugin.object;
+        m_plugin.object = nullptr;
+        timer.stopTicks();
+    }
+
+    CallLog calls;
+    RecordingKey key{calls};
+    Manager manager;
+    HighResTimer timer;
+    vtrCommand program{false, false};
+
+private:
+    LoadedPlugin& m_plugin;
+};
+
+bool allHidden(const QList<QComboBox*>& boxes, bool hidden)
+{
+    return !boxes.isEmpty()
+        && std::all_of(boxes.begin(), boxes.end(), [hidden](QComboBox* b) { return b->isHidden() == hidden; });
+}
+
+QString runRigctl(const QString& port, const QStringList& commands)
+{
+    QProcess process;
+    process.start(QStringLiteral("rigctl"), QStringList{"-m", "2028", "-r", port, "-s", "9600"} + commands);
+    EXPECT_TRUE(process.waitForStarted(5000));
+    EXPECT_TRUE(vtr::test::waitFor([&] { return process.state() == QProcess::NotRunning; }, 20000))
+        << commands.join(' ').toStdString();
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    return QString::fromLatin1(process.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+
+// The poll reads CTS, then DSR, of each running channel only, and passes changes on per channel.
+TEST(SorrelPlugin, LinePollReadsEachRunningChannel)
+{
+    const QString dir = testDir();
+    PtyPair a(dir), b(dir);
+    ASSERT_TRUE(a.ok() && b.ok());
+    vtr::test::ScriptedSerialPorts ports;
+    cattest::ScriptedLines lines;
+    CallLog calls;
+    RecordingKey key(calls);
+    Manager manager;
+    manager.setTranceivers(3);
+    manager.cwKeyControl = &key;
+
+    auto plugin = std::make_unique<KenwoodTS480>();
+    plugin->setManager(&manager);
+    plugin->setChannels(3);
+    QSettings options(optionsFile(dir, {a.channel, b.channel}, {{"0/PttLine", 2}, {"1/KeyLine", 1}}),
+                      QSettings::IniFormat);
+    plugin->readSettings(&options);
+    ASSERT_TRUE(manager.catEnable(0) && manager.catEnable(1));
+
+    lines.cts[0] = lines.cts[1] = lines.cts[2] = true;
+    lines.dsr[1] = lines.dsr[2] = true;
+    plugin->pollCatLines();
+    EXPECT_EQ(lines.reads[0].load(), 2);
+    EXPECT_EQ(lines.reads[1].load(), 2);
+    EXPECT_EQ(lines.reads[2].load(), 0);
+    EXPECT_EQ(calls.take(), QStringList({"setTrx(0,2,1)", "setKey(1,2,1)"}));
+    plugin->pollCatLines();
+    EXPECT_TRUE(calls.take().isEmpty());
+
+    // Replaced channels release what they held and tell the manager CAT went off.
+    plugin->setChannels(3);
+    EXPECT_EQ(calls.take(), QStringList({"setTrx(0,2,0)", "setKey(1,2,0)"}));
+    EXPECT_FALSE(manager.catEnable(0) || manager.catEnable(1));
+    plugin->pollCatLines();
+    EXPECT_EQ(lines.reads[0].load(), 4); // nothing is running any more
+}
+
+TEST(SorrelPluginModule, MetadataCastAndTabs)
+{
+    QPluginLoader probe(QStringLiteral(VTR_CAT_PLUGIN_DIR "/Sorrelv1.so"));
+    const QJsonObject meta = probe.metaData();
+    EXPECT_EQ(meta.value("IID").toString(), VTR_PLUGIN_IID);
+    EXPECT_EQ(meta.value("className").toString(), "KenwoodTS480");
+    const QJsonObject data = meta.value("MetaData").toObject();
+    EXPECT_EQ(data.value("name").toString(), "RPX");
+    EXPECT_EQ(data.value("version").toString(), "0.0.1");
+    EXPECT_TRUE(data.value("dependencies").isArray() && data.value("dependencies").toArray().isEmpty());
+
+    LoadedPlugin plugin;
+    ASSERT_NE(plugin.object, nullptr) << plugin.loader.errorString().toStdString();
+    ASSERT_NE(plugin.cat, nullptr);
+    EXPECT_EQ(plugin.object->qt_metacast("CatAbstract"), static_cast<void*>(plugin.cat));
+    EXPECT_NE(plugin.object->qt_metacast("KenwoodTS480"), nullptr);
+    EXPECT_EQ(plugin.object->parent(), nullptr);
+    EXPECT_EQ(plugin.cat->name(), "Sorrelv1");
+
+    EXPECT_TRUE(plugin.tabWidgets().isEmpty()); // nothing shown before attach
+    EXPECT_TRUE(plugin.cat->attach(plugin.layout, false, false));
+    ASSERT_EQ(plugin.tabWidgets().size(), 1);
+    EXPECT_EQ(plugin.tabs()->count(), 1);
+    EXPECT_EQ(plugin.tabs()->tabText(0), "RX 1");
+
+    Manager manager;
+    plugin.cat->setManager(&manager);
+    plugin.cat->setChannels(2);
+    ASSERT_EQ(plugin.tabWidgets().size(), 1);
+    ASSERT_EQ(plugin.tabs()->count(), 2);
+    EXPECT_EQ(plugin.tabs()->tabText(0), "RX 1");
+    EXPECT_EQ(plugin.tabs()->tabText(1), "RX 2");
+    // Only the first page offers the antenna switch.
+    const auto antennaBoxes = plugin.page.findChildren<QWidget*>("chbAntSw");
+    ASSERT_EQ(antennaBoxes.size(), 2);
+    EXPECT_NE(antennaBoxes[0]->isHidden(), antennaBoxes[1]->isHidden());
+    plugin.cat->setChannels(0);
+    ASSERT_EQ(plugin.tabWidgets().size(), 1);
+    EXPECT_EQ(plugin.tabs()->count(), 0);
+
+    // A deleted instance is made again on the next request.
+    delete plugin.object;
+    plugin.object = plugin.loader.instance();
+    ASSERT_NE(plugin.object, nullptr);
+    EXPECT_EQ(static_cast<CatAbstract*>(plugin.object->qt_metacast(VTR_PLUGIN_IID))->name(), "Sorrelv1");
+}
+
+// The program's state reaches each channel through the pairing, the manager's CW record reaches
+// every channel, and the transmitter count governs the transmit controls.
+TEST(SorrelPluginModule, PairingManagerAndTransmitterCount)
+{
+    const QString dir = testDir();
+    PtyPair a(dir), b(dir);
+    ASSERT_TRUE(a.ok() && b.ok());
+    LoadedPlugin plugin;
+    ASSERT_NE(plugin.cat, nullptr);
+    ProgramAround around(plugin);
+    readOptions(plugin.cat, optionsFile(dir, {a.channel, b.channel}));
+    ASSERT_TRUE(around.manager.catEnable(0) && around.manager.catEnable(1));
+    Client clientA(a.client), clientB(b.client);
+    ASSERT_TRUE(clientA.isOpen() && clientB.isOpen());
+
+    around.program.rxVfo(0, 0, 14074000.0);
+    around.program.rxVfo(1, 0, 7074000.0);
+    EXPECT_EQ(clientA.ask("FA;"), "FA00014074000;");
+    EXPECT_EQ(clientB.ask("FA;"), "FA00007074000;");
+
+    SDR::CwParam param = around.manager.cwParam();
+    param.speed = 25;
+    param.breakInValue = 150;
+    around.manager.setCwParam(param);
+    EXPECT_EQ(clientA.ask("KS;"), "KS025;");
+    EXPECT_EQ(clientB.ask("KS;"), "KS025;");
+    EXPECT_EQ(clientB.ask("SD;"), "SD0150;");
+
+    // The client's TX reaches the key control through the command object's key object.
+    clientB.ask("TX;", 0);
+    EXPECT_TRUE(vtr::test::waitFor([&] { return around.calls.peek().contains("setTrx(1,2,1)"); }));
+
+    // No transmitter: hidden on every channel, and on channels made later with the manager.
+    EXPECT_TRUE(allHidden(plugin.boxes("cbPttLine"), false));
+    around.program.setTxChannels(0);
+    EXPECT_TRUE(allHidden(plugin.boxes("cbPttLine"), true));
+    plugin.cat->setChannels(2);
+    EXPECT_TRUE(allHidden(plugin.boxes("cbPttLine"), true));
+    EXPECT_TRUE(around.calls.peek().contains("setTrx(1,2,0)")); // the replaced channel released it
+    EXPECT_FALSE(around.manager.catEnable(0) || around.manager.catEnable(1));
+
+    // The manager's notice hides them too but leaves the plug-in's own flag.
+    around.program.setTxChannels(1);
+    EXPECT_TRUE(allHidden(plugin.boxes("cbPttLine"), false));
+    emit around.manager.txAvalibleChanged(false);
+    EXPECT_TRUE(allHidden(plugin.boxes("cbPttLine"), true));
+    plugin.cat->setChannels(2);
+    EXPECT_TRUE(allHidden(plugin.boxes("cbPttLine"), false));
+
+}
+
+// Channels replaced and the plug-in destroyed while the timer polls and clients talk.
+TEST(SorrelPluginModule, ReplacedAndDestroyedWhileBusy)
+{
+    const QString dir = testDir();
+    PtyPair a(dir), b(dir);
+    ASSERT_TRUE(a.ok() && b.ok());
+    const QString options = optionsFile(dir, {a.channel, b.channel}, {{"0/PttLine", 2}, {"1/KeyLine", 1}});
+    Client clientA(a.client), clientB(b.client);
+    for (int round = 0; round < 3; ++round) {
+        LoadedPlugin plugin;
+        ASSERT_NE(plugin.cat, nullptr);
+        ProgramAround around(plugin);
+        for (int i = 0; i < 4; ++i) {
+            readOptions(plugin.cat, options);
+            ASSERT_TRUE(around.manager.catEnable(0));
+            ASSERT_EQ(around.manager.catEnable(1), i % 2 == 0); // two channels, then one
+            clientB.ask("TX;SM0;RX;", 0);
+            EXPECT_FALSE(clientA.ask("FA;IF;FB;").isEmpty()); // answered while the other talks
+            plugin.cat->setChannels(i % 2 ? 2 : 1);
+            EXPECT_FALSE(around.manager.catEnable(0));
+        }
+        readOptions(plugin.cat, options);
+        clientA.ask("FA;IF;FB;", 0);
+        // Destroyed with the port open and the poll registered.
+    }
+}
+
+// An outside client drives two channels of the loaded plug-in, each on its own pty.
+TEST(SorrelPluginPeer, RigctlDrivesEachChannel)
+{
+    if (QStandardPaths::findExecutable("rigctl").isEmpty() || QStandardPaths::findExecutable("socat").isEmpty())
+        FAIL() << "rigctl or socat missing (scripts/setup.sh installs them)";
+    const QString dir = testDir();
+    PtyPair a(dir), b(dir);
+    ASSERT_TRUE(a.ok() && b.ok());
+    LoadedPlugin plugin;
+    ASSERT_NE(plugin.cat, nullptr);
+    ProgramAround around(plugin);
+    readOptions(plugin.cat, optionsFile(dir, {a.channel, b.channel}, {{"0/EnableFR", true}, {"1/EnableFR", true}}));
+    ASSERT_TRUE(around.manager.catEnable(0) && around.manager.catEnable(1));
+
+    runRigctl(a.client, {"F", "14074000"});
+    runRigctl(b.client, {"F", "7074000"});
+    EXPECT_TRUE(vtr::test::waitFor([&] {
+        const QStringList calls = around.calls.peek();
+        return calls.contains("rxVfo(0,0,14074000)") && calls.contains("rxVfo(1,0,7074000)");
+    })) << around.calls.peek().join(' ').toStdString();
+
+    around.program.rxVfo(1, 0, 3573000.0);
+    EXPECT_EQ(runRigctl(b.client, {"f"}), "3573000");
+    runRigctl(b.client, {"T", "1"});
+    EXPECT_TRUE(vtr::test::waitFor([&] { return around.calls.peek().contains("setTrx(1,2,1)"); }));
+    EXPECT_FALSE(around.calls.peek().contains("setTrx(0,2,1)"));
+}
+
+// The host tool serves channel 0 to an outside client.
+TEST(SorrelPluginPeer, CatHostServesRigctl)
+{
+    if (QStandardPaths::findExecutable("rigctl").isEmpty() || QStandardPaths::findExecutable("socat").isEmpty())
+        FAIL() << "rigctl or socat missing (scripts/setup.sh installs them)";
+    PtyPair pty(testDir());
+    ASSERT_TRUE(pty.ok());
+    QProcess host;
+    host.setProcessChannelMode(QProcess::SeparateChannels);
+    host.start(QStringLiteral(VTR_CAT_HOST), {QStringLiteral("--plugin"),
+                                              QStringLiteral(VTR_CAT_PLUGIN_DIR "/Sorrelv1.so"), pty.channel});
+    ASSERT_TRUE(host.waitForStarted(5000));
+    QByteArray out;
+    auto printed = [&](const QByteArray& line) {
+        return vtr::test::waitFor(
+            [&] {
+                out += host.readAllStandardOutput();
+                return out.contains(line);
+            },
+            10000);
+    };
+    ASSERT_TRUE(printed("channel 0 open on " + pty.channel.toLatin1())) << host.readAllStandardError().toStdString();
+
+    runRigctl(pty.client, {"F", "14074000"});
+    EXPECT_TRUE(printed("command 19 0 0 14074000\n")) << out.toStdString();
+    EXPECT_EQ(runRigctl(pty.client, {"f"}), "14074000");
+    runRigctl(pty.client, {"T", "1"});
+    EXPECT_TRUE(printed("setTrx(0,2,1)\n")) << out.toStdString();
+
+    host.terminate();
+    EXPECT_TRUE(host.waitForFinished(10000));
+    out += host.readAllStandardOutput();
+    EXPECT_EQ(host.exitCode(), 0);
+    EXPECT_TRUE(out.contains("setTrx(0,2,0)\n")) << out.toStdString(); // released on the way out
+}
