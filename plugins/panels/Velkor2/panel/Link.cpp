@@ -29,10 +29,9 @@ result HidDevice::open(std::size_t index)
         return std::runtime_error("already open");
     if (index >= std::size_t(m_entries.size()))
         return std::runtime_error("HID device index out of range");
-    std::unique_ptr<vtr::HidDevice> device = vtr::hidApi().openPath(m_entries[int(index)].path);
-    vtr::HidDevice* old = m_handle.exchange(device.release(), std::memory_order_acq_rel);
-    delete old; // a handle left by a failed close; none in practice
-    m_opened = m_handle.load(std::memory_order_acquire) != nullptr;
+    vtr::HidDevice* handle = vtr::hidApi().openPath(m_entries[int(index)].path).release();
+    m_handle.store(handle, std::memory_order_release);
+    m_opened = handle != nullptr;
     return m_opened;
 }
 
@@ -83,6 +82,7 @@ void HidDevice::close()
         handle = m_handle.exchange(nullptr, std::memory_order_acq_rel);
     }
     delete handle;
+    m_opened = false;
 }
 
 void link_abstract::unregisterCommand(std::uint8_t id, cmd_abstract* cmd)
@@ -143,10 +143,8 @@ void link::close()
     }
     m_pause.notify_all();
     wait();
-    if (m_device.opened()) {
+    if (m_device.opened())
         m_device.close();
-        m_device.clearOpened();
-    }
 }
 
 bool link::write(cmd_abstract& cmd)

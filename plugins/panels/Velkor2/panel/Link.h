@@ -50,12 +50,15 @@ public:
     void enumerate();
     const QVector<vtr::HidDeviceInfo>& entries() const { return m_entries; }
 
+    // Opens the listed panel at 'index': true, false when it cannot be opened, or an error.
     result open(std::size_t index);
+    // One report of exactly 'length' bytes: true; nothing within the time-out: false.
     result read(std::size_t length, std::uint8_t* buffer, int timeoutMs);
+    // All 'length' bytes written: true; none: false.
     result write(std::size_t length, const std::uint8_t* buffer);
+    // Closes the device; it may be opened again.
     void close();
     bool opened() const { return m_opened; }
-    void clearOpened() { m_opened = false; }
 
 private:
     QVector<vtr::HidDeviceInfo> m_entries;
