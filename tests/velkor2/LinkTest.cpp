@@ -162,6 +162,13 @@ TEST_F(LinkTest, PanelPluggedInAfterTheLinkWasMadeOpens)
     // A panel that left the list is not found again.
     late->remove();
     EXPECT_FALSE(l.open(api.devices[2].info.path));
+
+    // A listed panel that refuses is tried once.
+    api.opens.clear();
+    api.devices[1].script = nullptr;
+    EXPECT_FALSE(l.open(panelPath()));
+    EXPECT_EQ(api.opens.size(), 1);
+    EXPECT_FALSE(l.running());
 }
 
 TEST_F(LinkTest, HandsEachWholeReportToItsIdAndDropsTheRest)

@@ -110,27 +110,28 @@ bool link::open(const QString& path)
 {
     if (running())
         return false;
-    if (!openListed(path)) {
-        // A panel plugged in after the list was taken: list again and retry once.
-        if (m_device.opened())
-            return false;
+    int index = indexOf(path);
+    if (index < 0 && !m_device.opened()) {
+        // A panel plugged in after the list was taken: list again.
         m_device.enumerate();
-        if (!openListed(path))
-            return false;
+        index = indexOf(path);
     }
+    if (index < 0 || !succeeded(m_device.open(std::size_t(index))))
+        return false;
     m_running.store(true, std::memory_order_release);
-    start(QThread::TimeCriticalPriority); // a hint only where the scheduler ignores it
+    // Time-critical: only a hint under the default Linux scheduler.
+    start(QThread::TimeCriticalPriority);
     return running();
 }
 
-bool link::openListed(const QString& path)
+int link::indexOf(const QString& path) const
 {
     const QVector<vtr::HidDeviceInfo>& entries = m_device.entries();
     for (int i = 0; i < entries.size(); ++i) {
         if (entries[i].path == path)
-            return succeeded(m_device.open(std::size_t(i)));
+            return i;
     }
-    return false;
+    return -1;
 }
 
 void link::close()

@@ -113,7 +113,8 @@ protected:
     void run() override;
 
 private:
-    bool openListed(const QString& path);
+    // Position of 'path' in the panel list, or -1.
+    int indexOf(const QString& path) const;
 
     HidDevice m_device;
     std::atomic<bool> m_running{false};
