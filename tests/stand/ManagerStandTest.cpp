@@ -2,7 +2,7 @@
 #include "SensorsControl.h"
 #include "Stend.h"
 
-#include "ScriptedHid.h"
+#include "StandReports.h"
 #include "TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -20,8 +20,8 @@ TEST(ManagerStand, ListsOpensAndClosesTheStandItOwns)
 {
     ScriptedHidApi api;
     ScopedHidApi scoped(&api);
-    auto first = api.addStand(QStringLiteral("Stand  One"), QStringLiteral("A1"));
-    auto second = api.addStand(QStringLiteral("Stand Two"), QStringLiteral("B2"));
+    auto first = addStand(api, QStringLiteral("Stand  One"), QStringLiteral("A1"));
+    auto second = addStand(api, QStringLiteral("Stand Two"), QStringLiteral("B2"));
 
     Manager m;
     StendAbstract* stand = m.stand();
@@ -60,7 +60,7 @@ TEST(ManagerStand, DestroyingTheManagerClosesAnOpenStand)
 {
     ScriptedHidApi api;
     ScopedHidApi scoped(&api);
-    auto script = api.addStand(QStringLiteral("Stand"), QStringLiteral("A1"));
+    auto script = addStand(api, QStringLiteral("Stand"), QStringLiteral("A1"));
     {
         Manager m;
         m.hidDeviceList();

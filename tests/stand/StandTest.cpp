@@ -4,7 +4,7 @@
 #include "Stend.h"
 #include "StendPrivate.h"
 
-#include "ScriptedHid.h"
+#include "StandReports.h"
 #include "TestEnv.h"
 
 #include <QElapsedTimer>
@@ -54,8 +54,8 @@ protected:
     {
         sensors.stopTimer();
         manager.sensors = &sensors;
-        first = api.addStand(QStringLiteral("  Test \t Stand  A "), QStringLiteral("SN-1"));
-        second = api.addStand(QStringLiteral("Test Stand B"), QStringLiteral("SN-2"));
+        first = addStand(api, QStringLiteral("  Test \t Stand  A "), QStringLiteral("SN-1"));
+        second = addStand(api, QStringLiteral("Test Stand B"), QStringLiteral("SN-2"));
     }
 
     bool openFirst()
@@ -66,8 +66,8 @@ protected:
 
     ScriptedHidApi api;
     ScopedHidApi scoped{&api};
-    std::shared_ptr<StandScript> first;
-    std::shared_ptr<StandScript> second;
+    std::shared_ptr<HidScript> first;
+    std::shared_ptr<HidScript> second;
     HidControl hid;
     SensorsControl sensors;
     Manager manager;
@@ -76,7 +76,7 @@ protected:
 
 // Waits, without delivering queued events, until the reader has taken every queued report and
 // is reading again (so it has published them).
-bool readerPassed(StandScript& script)
+bool readerPassed(HidScript& script)
 {
     return script.waitUntil([&] { return script.reports.empty() && script.readers > 0; });
 }
@@ -109,7 +109,7 @@ TEST_F(StandTest, ListsStandsAndOpensTheChosenOneInBlockingMode)
     }
     EXPECT_EQ(api.opens.size(), 2);
 
-    api.stands[0].script = nullptr; // the stand refuses to open
+    api.devices[0].script = nullptr; // the stand refuses to open
     EXPECT_FALSE(hid.openDevice(0));
     EXPECT_FALSE(hid.isRunning());
     EXPECT_FALSE(hid.isOpen());
@@ -286,9 +286,9 @@ TEST_F(StandTest, IndexOpensThatStandAmongTwinsAndBlankSerials)
     };
     for (const Case& c : {Case{"SN-7", "SN-7"}, Case{"", ""}}) {
         SCOPED_TRACE(c.serialA);
-        api.stands.clear();
-        auto a = api.addStand(QStringLiteral("Twin"), QString::fromLatin1(c.serialA));
-        auto b = api.addStand(QStringLiteral("Twin"), QString::fromLatin1(c.serialB));
+        api.devices.clear();
+        auto a = addStand(api, QStringLiteral("Twin"), QString::fromLatin1(c.serialA));
+        auto b = addStand(api, QStringLiteral("Twin"), QString::fromLatin1(c.serialB));
         hid.enumerate();
         ASSERT_TRUE(hid.openDevice(1));
         EXPECT_TRUE(b->isOpen());
@@ -297,7 +297,7 @@ TEST_F(StandTest, IndexOpensThatStandAmongTwinsAndBlankSerials)
         EXPECT_EQ(b->writes().size(), 1);
         EXPECT_TRUE(a->writes().isEmpty());
 
-        api.stands[1].script = nullptr; // the second twin refuses: no fall-back to the first
+        api.devices[1].script = nullptr; // the second twin refuses: no fall-back to the first
         EXPECT_FALSE(hid.openDevice(1));
         EXPECT_FALSE(a->isOpen());
         EXPECT_FALSE(hid.isOpen());
@@ -309,7 +309,7 @@ TEST_F(StandTest, EveryCloseClearsTheInputLines)
 {
     QSignalSpy closed(&hid, &HidControl::deviceClosed);
     QSignalSpy lost(&hid, &HidControl::deviceLost);
-    auto openWithLines = [&](int index, std::shared_ptr<StandScript> script) {
+    auto openWithLines = [&](int index, std::shared_ptr<HidScript> script) {
         hid.enumerate();
         ASSERT_TRUE(hid.openDevice(index));
         script->push(inputReport(0, 0, 0, 0, 0x8001));
