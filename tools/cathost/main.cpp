@@ -64,16 +64,33 @@ public:
 class PrintingPrompts : public vtr::PromptService
 {
 public:
-    QMessageBox::StandardButton message(QWidget*, Kind, const QString& title, const QString& text,
-                                        QMessageBox::StandardButtons, QMessageBox::StandardButton) override
+    QMessageBox::StandardButton messageBox(const Message& box) override
     {
-        std::fputs(qPrintable(title + QStringLiteral(": ") + text.trimmed() + QLatin1Char('\n')), stderr);
+        std::fputs(qPrintable(box.title + QStringLiteral(": ") + box.text.trimmed() + QLatin1Char('\n')), stderr);
         return QMessageBox::Ok;
     }
     bool getText(QWidget*, const QString&, const QString&, QLineEdit::EchoMode, QString*) override { return false; }
     bool getItem(QWidget*, const QString&, const QString&, const QStringList&, int, bool, QString*) override
     {
         return false;
+    }
+    QString getOpenFileName(QWidget*, const QString&, const QString&, const QString&, QString*,
+                            QFileDialog::Options) override
+    {
+        return {};
+    }
+    QString getSaveFileName(QWidget*, const QString&, const QString&, const QString&, QString*,
+                            QFileDialog::Options) override
+    {
+        return {};
+    }
+    QString getExistingDirectory(QWidget*, const QString&, const QString&, QFileDialog::Options) override
+    {
+        return {};
+    }
+    QColor getColor(const QColor&, QWidget*, const QString&, QColorDialog::ColorDialogOptions) override
+    {
+        return {};
     }
 };
 
