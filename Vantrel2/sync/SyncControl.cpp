@@ -37,7 +37,7 @@ std::shared_ptr<eSyncDatagram> initialRecord(unsigned receiver)
     return record;
 }
 
-// The qFuzzyCompare rule, written out so that it also holds for zero.
+// Equal as qFuzzyCompare has it: the difference times 10^12 at most the smaller magnitude.
 bool fuzzyEqual(double a, double b)
 {
     return std::abs(a - b) * 1000000000000. <= std::min(std::abs(a), std::abs(b));

@@ -34,7 +34,7 @@ protected:
     {
         QVector<double> out;
         for (const QList<QVariant>& args : spy)
-            out.append(args[0].value<eSyncDatagram>().vfoA);
+            out.append(double(args[0].value<eSyncDatagram>().vfoA));
         return out;
     }
 
@@ -169,5 +169,5 @@ TEST_F(SyncClient, ConnectingWhileConnectedStartsAFreshStream)
     // The new stream starts clean: its first datagram is read whole.
     ASSERT_TRUE(relay.inject(again, bytesOf(stateRecord(1, 2.0e6))));
     ASSERT_TRUE(relay.waitFor([&] { return states.size() == 1; }));
-    EXPECT_EQ(states.at(0).at(0).value<eSyncDatagram>().vfoA, 2.0e6);
+    EXPECT_EQ(double(states.at(0).at(0).value<eSyncDatagram>().vfoA), 2.0e6);
 }

@@ -76,9 +76,9 @@ TEST(SyncDatagram, PythonBytesDecodeInProgram)
     EXPECT_EQ(d.mode, 11);
     EXPECT_EQ(d.trxState, 0);
     EXPECT_EQ(d.ritEnable, 1);
-    EXPECT_EQ(d.ritOffset, 2147483647);
-    EXPECT_EQ(d.filterLow, -2147483647 - 1);
-    EXPECT_EQ(d.filterHigh, 123456);
+    EXPECT_EQ(int(d.ritOffset), 2147483647);
+    EXPECT_EQ(int(d.filterLow), -2147483647 - 1);
+    EXPECT_EQ(int(d.filterHigh), 123456);
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(d.reserved[i], i + 1);
 }
