@@ -285,7 +285,7 @@ void SyncControl::setOpen(bool state)
         m_client = new Client;
         if (old) {
             disconnectClient(old);
-            delete old;
+            old->deleteLater();
         }
         m_client->connectToServer(m_options->leAddr->text(), quint16(m_options->sbPort->value()));
         connectClient(m_client);
@@ -295,7 +295,8 @@ void SyncControl::setOpen(bool state)
         disconnectClient(m_client);
         Client* client = m_client;
         m_client = nullptr;
-        delete client;
+        // Later, as the switch may be turned off from a slot that the client's signals reach.
+        client->deleteLater();
     }
     m_options->pbStart->setIcon(QIcon(m_disconnected));
 }
