@@ -4,6 +4,7 @@
 #include "MixerControl.h"
 #include "RpxManager.h"
 #include "Stend.h"
+#include "SyncControl.h"
 
 namespace {
 
@@ -417,6 +418,9 @@ int Manager::band(uint tranceiver) { return at(tranceiver) ? int(at(tranceiver)-
 
 void Manager::setMode(uint tranceiver, uint index)
 {
+    // Instance sync hears of every mode change, whatever the manager makes of it.
+    if (SyncControl* sync = SyncControl::instance())
+        sync->setModulation(int(tranceiver), int(index));
     if (index < modeCount)
         storeTrxValue(tranceiver, &Transceiver::mode, index, &DeviceManagerAbstract::modeChanged);
 }

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "SyncDatagram.h"
+
+#include <QBasicTimer>
+#include <QList>
+#include <QObject>
+#include <QPixmap>
+#include <QPointer>
+
+#include <memory>
+
+class Client;
+class SyncOptions;
+
+// Keeps the receivers of several running copies of the program in step through a sync server.
+// The receiver windows and the device manager report local changes through the setters; every
+// send tick the marked receivers' states go to the server, one datagram per receiver. States
+// received from the server come back as the change signals.
+class SyncControl : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int sendPeriodMs = 20;
+    // After an applied state the setters are ignored for this long, so that the receiver
+    // windows' reactions to it are not sent back as local changes.
+    static constexpr qint64 holdOffMs = 80;
+
+    // The program's one sync control, created on first use and destroyed with the application.
+    static SyncControl* instance();
+
+    // The program uses instance(); tests run several endpoints in one process.
+    SyncControl();
+    ~SyncControl() override;
+
+    SyncOptions* options();
+    // Rebuilds the records and the page's "Sync RX" boxes for 'count' receivers.
+    void setReceivers(unsigned count);
+
+    void setVfoA(int tranceiver, double hz);
+    void setVfoB(int tranceiver, double hz);
+    // 'modulation' in the program's numbering; a value without a sync mode code marks nothing.
+    void setModulation(int tranceiver, int modulation);
+    void setTrxState(int tranceiver, bool state);
+    void setRitEnable(int tranceiver, bool state);
+    void setRitOffset(int tranceiver, int hz);
+    void setFilter(int tranceiver, int low, int high);
+
+signals:
+    void changedVFOA(uint tranceiver, double value);
+    void changedVFOB(uint tranceiver, double value);
+    void changedModulation(uint tranceiver, int value);
+    void changedRitEnable(uint tranceiver, bool state);
+    void changedRitOffset(uint tranceiver, int value);
+    void changedFilter(uint tranceiver, int low, int high);
+    void trxState(uint tranceiver, bool state);
+
+public slots:
+    void setOpen(bool state);
+
+private slots:
+    void changedParam();
+    void clientState(int index);
+    void stateChanged(eSyncDatagram datagram);
+    void updateSync(bool state);
+    void onSyncFilter(bool state);
+    void onSyncRit(bool state);
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    using Record = std::shared_ptr<eSyncDatagram>;
+
+    void createObjects();
+    void connectClient(Client* client);
+    void disconnectClient(Client* client);
+    bool holdOffRunning() const;
+    // Receiver 'tranceiver''s outgoing record when a setter may change it, else null.
+    eSyncDatagram* acceptingRecord(int tranceiver) const;
+    void mark(eSyncDatagram& record);
+    bool receiverSynced(int index) const;
+    bool syncFilter() const;
+    bool syncRit() const;
+
+    QPointer<SyncOptions> m_options; // owned unless a dialog has taken it
+    Client* m_client = nullptr;      // owned; exists while sync is on
+    QPixmap m_connected;
+    QPixmap m_connecting;
+    QPixmap m_disconnected;
+    QList<Record> m_outgoing; // what is sent, and what received states are copied into
+    QList<Record> m_local;    // the receivers' own RIT and filter values
+    bool m_holdOff = false;
+    qint64 m_holdOffEndMs = 0; // on vtr::currentClock()
+    QBasicTimer m_sendTimer;
+    bool m_pending = false;
+};
