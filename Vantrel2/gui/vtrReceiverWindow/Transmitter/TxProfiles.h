@@ -20,16 +20,19 @@ struct TxEqualizerProfile
 {
     QString name = QStringLiteral("Default");
     bool enable = false;
-    double gain = 0.0;                                           // dB
-    QVector<double> bandGains = QVector<double>(kTxEqualizerBands, 0.0);       // dB, bands 1..10
-    QVector<double> bandFreqs{defaultEqualizerFreqs.begin(), defaultEqualizerFreqs.end()};  // Hz, the per-band defaults of the file readers
+    double gain = 0.0; // dB
+    QVector<double> bandGains = QVector<double>(kTxEqualizerBands, 0.0); // dB, bands 1..10
+    // Centre frequencies in Hz; the defaults are also the file readers' per-band defaults.
+    QVector<double> bandFreqs{defaultEqualizerFreqs.begin(), defaultEqualizerFreqs.end()};
     // Q of bands 1..10; bands 1 and 10 have no control: 0 when taken from the window, ignored
     // when applied.
     QVector<double> bandQualities = QVector<double>(kTxEqualizerBands, 2.0);
 };
 
-// Every parameter of the transmit processing chain, in chain order. A default-constructed value
-// is the profile "Default". Also the value type of the per-microphone profiles.
+// Every parameter of the transmit processing chain: 75 fields, each filter array counting as five.
+// The window's settings, the .txp file and the profile selection use these names. A
+// default-constructed value is the profile "Default". Also the value type of the per-microphone
+// profiles.
 struct TxProcProfile
 {
     QString name = QStringLiteral("Default");
