@@ -215,8 +215,7 @@ void ClusterConnect::spotLine(const QString& line)
     const double khz = tokens.at(0).toDouble(&ok);
     if (!ok || !std::isfinite(khz) || khz <= 0.0)
         return;
-    // The product of a decimal kHz text and 1000 lands a hair below a whole hertz it names.
-    const double hz = std::floor(khz * 1000.0 + 1e-6);
+    const double hz = std::floor(khz * 1000.0);
     if (!(hz >= 1.0 && hz < 18446744073709551616.0))
         return;
     SpotServer::instance().add(

@@ -67,7 +67,8 @@ TEST(ClusterConnection, LogsInTakesEveryGoodSpotLineAndComesBackAfterALoss)
         ScriptPeer::send({"Welcome to the test node\r\nHave a nice time\r\n\r\nlogin: "}),
         ScriptPeer::expect("N0CALL\n"), ScriptPeer::quiet(0.5),
         ScriptPeer::send({"DX de N0CALL-#:  14025.0  XX1XX  CW 24 dB 22 WPM CQ  1234Z\a\a\r\n"
-                          "DX de K1AB:  7010.3  YY2YY  CW  1235Z\a\r\n"}),
+                          "DX de K1AB:  7010.3  YY2YY  CW  1235Z\a\r\n"
+                          "DX de K2CD:  475.5  GG1GG  CW  1235Z\r\n"}),
         ScriptPeer::send({"DX de W1AW:  3525.5  ZZ3ZZ  CW 12", " dB  1236Z\r\n"}),
         ScriptPeer::send({"DX de W2XX:  21025.0  AA4AA  CW 1237Z\r\n\xFF",
                           "\xFB\x01" "DX de W3XX:  28025.0  BB5BB  CW 1238Z\r\n"}),
@@ -131,7 +132,7 @@ TEST(ClusterConnection, LogsInTakesEveryGoodSpotLineAndComesBackAfterALoss)
     EXPECT_EQ(codes, QList<int>({1, 2, 3, 0, 2, 3}));
     EXPECT_EQ(rows, QStringList({"authorization", "working", "disconnect", "connecting", "working", "disconnect"}));
 
-    const Expected expected[] = {{"XX1XX", 14025000}, {"YY2YY", 7010300}, {"ZZ3ZZ", 3525500},
+    const Expected expected[] = {{"XX1XX", 14025000}, {"YY2YY", 7010300}, {"GG1GG", 475500}, {"ZZ3ZZ", 3525500},
                                  {"AA4AA", 21025000}, {"BB5BB", 28025000}, {"EE1EE", 14002000},
                                  {"FF1FF", 14005000}};
     const std::list<Spot> spots = SpotServer::instance().spots();
