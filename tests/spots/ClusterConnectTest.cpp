@@ -194,6 +194,40 @@ TEST(ClusterConnection, StopCancelsAWaitingRetryAndAnAttemptUnderWay)
     EXPECT_EQ(connection.status(), 3);
 }
 
+TEST(ClusterConnection, ANodeThatAcceptsAndClosesIsRetriedAtGrowingDelaysUntilALineArrives)
+{
+    const int base = 50;
+    BaseDelay delay(base);
+    QTcpServer node;
+    ASSERT_TRUE(node.listen(QHostAddress::LocalHost));
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> accepted;
+    bool sendLine = false;
+    QObject::connect(&node, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* s = node.nextPendingConnection()) {
+            accepted << clock.elapsed();
+            if (sendLine)
+                s->write("Welcome\r\n");
+            s->disconnectFromHost();
+            QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+        }
+    });
+
+    ClusterConnect connection;
+    ASSERT_TRUE(connection.start(QStringLiteral("127.0.0.1:%1:n0call:0").arg(node.serverPort())));
+    ASSERT_TRUE(waitFor([&] { return accepted.size() >= 5; }, 20000));
+    // Four reconnections after silent ends: each waits twice as long as the one before.
+    for (int k = 1; k < 5; ++k)
+        EXPECT_GE(accepted[k] - accepted[k - 1], (base << (k - 1)) * 9 / 10) << k;
+    sendLine = true;
+    ASSERT_TRUE(waitFor([&] { return accepted.size() >= 7; }, 20000));
+    connection.stop();
+    // The sixth connection brought a line: the next attempt is back at the base delay.
+    EXPECT_GE(accepted[5] - accepted[4], (base << 4) * 9 / 10);
+    EXPECT_LT(accepted[6] - accepted[5], base << 3);
+}
+
 TEST(ClusterConnection, RejectsRequestsItCannotUse)
 {
     for (const char* entry : {"host:23:call", "host:23:call:1:2", "host:port:call:1", ":23:call:1", "host:23::1"}) {
