@@ -79,7 +79,10 @@ bool ClusterConnect::start(const QString& entry)
     m_name = parts.at(0) + QLatin1Char(':') + parts.at(1);
     m_host = parts.at(0);
     bool portOk = false;
-    m_port = quint16(parts.at(1).toUInt(&portOk));
+    const uint port = parts.at(1).toUInt(&portOk);
+    // A number beyond the port range would otherwise wrap round to some other port.
+    portOk = portOk && port <= 0xFFFF;
+    m_port = quint16(port);
     m_callsign = parts.at(2);
     m_color.setRgb(parts.at(3).toUInt());
     if (!portOk || m_host.isEmpty() || m_callsign.isEmpty())

@@ -230,7 +230,8 @@ TEST(ClusterConnection, ANodeThatAcceptsAndClosesIsRetriedAtGrowingDelaysUntilAL
 
 TEST(ClusterConnection, RejectsRequestsItCannotUse)
 {
-    for (const char* entry : {"host:23:call", "host:23:call:1:2", "host:port:call:1", ":23:call:1", "host:23::1"}) {
+    for (const char* entry : {"host:23:call", "host:23:call:1:2", "host:port:call:1", ":23:call:1", "host:23::1",
+                              "host:65559:call:1", "host:-1:call:1"}) {
         ClusterConnect connection;
         EXPECT_FALSE(connection.start(QString::fromLatin1(entry))) << entry;
         EXPECT_FALSE(connection.isActive());
