@@ -69,6 +69,8 @@ void runCase(const EngineCase& c)
     engine.connectToHost(QStringLiteral("127.0.0.1"), peer.port());
 
     ASSERT_TRUE(peer.finish());
+    // The peer's exit ends the last connection; what it sent before is read by then.
+    EXPECT_TRUE(vtr::test::waitFor([&] { return record.loggedOut >= record.connections; }, 10000));
     EXPECT_EQ(peer.failures, QStringList());
     EXPECT_EQ(record.connections, c.connections);
     if (c.check)
