@@ -167,8 +167,6 @@ void ClusterConnect::onMessage(const QString& text)
         else if (length > 0 && length <= maxLineLength)
             handleLine(m_pending.mid(start, length));
         start = at + 1;
-        if (!m_active)
-            return;
     }
     m_pending.remove(0, start);
 
