@@ -1,0 +1,232 @@
+#include "ClusterConnect.h"
+
+#include "SpotServer.h"
+#include "SpotSettings.h"
+
+#include <QTcpSocket>
+
+#include <algorithm>
+#include <cmath>
+
+std::atomic<int> ClusterConnect::s_baseRetryDelay{1000};
+
+namespace {
+
+// Bell and the other control characters nodes put around their lines.
+QString printable(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text)
+        if (c.unicode() >= 0x20 && c.unicode() != 0x7F)
+            out += c;
+    return out;
+}
+
+bool isSpotLine(const QString& line)
+{
+    return line.startsWith(QLatin1String("DX de"), Qt::CaseInsensitive);
+}
+
+bool isPrompt(const QString& text)
+{
+    return text.contains(QLatin1String("call"), Qt::CaseInsensitive)
+           || text.contains(QLatin1String("login"), Qt::CaseInsensitive)
+           || text.contains(QLatin1String("please enter"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+void ClusterConnect::setBaseRetryDelay(int ms)
+{
+    s_baseRetryDelay.store(ms);
+}
+
+int ClusterConnect::baseRetryDelay()
+{
+    return s_baseRetryDelay.load();
+}
+
+ClusterConnect::ClusterConnect()
+    : m_telnet(new SDR::Telnet_2)
+    , m_baseDelay(s_baseRetryDelay.load())
+    , m_delay(m_baseDelay)
+{
+    connect(m_telnet, &Telnet::message, this, &ClusterConnect::onMessage, Qt::DirectConnection);
+    connect(m_telnet, &Telnet::loggedOut, this, &ClusterConnect::onLoggedOut, Qt::DirectConnection);
+    connect(m_telnet, &Telnet::connectionError, this, &ClusterConnect::onConnectionError,
+            Qt::DirectConnection);
+    connect(m_telnet->tcpSocket(), &QTcpSocket::connected, this, &ClusterConnect::onConnected);
+    m_retry.setSingleShot(true);
+    connect(&m_retry, &QTimer::timeout, this, &ClusterConnect::retry);
+    if (SpotSettings* page = SpotServer::instance().settings())
+        connect(this, &ClusterConnect::connectStatusChanged, page, &SpotSettings::onConnectStatus);
+}
+
+ClusterConnect::~ClusterConnect()
+{
+    delete m_telnet;
+}
+
+bool ClusterConnect::start(const QString& entry)
+{
+    if (m_active)
+        return true;
+    m_entry = entry;
+    const QStringList parts = entry.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    if (parts.size() != 4)
+        return false;
+    m_name = parts.at(0) + QLatin1Char(':') + parts.at(1);
+    m_host = parts.at(0);
+    bool portOk = false;
+    const uint port = parts.at(1).toUInt(&portOk);
+    // A number beyond the port range would otherwise wrap round to some other port.
+    portOk = portOk && port <= 0xFFFF;
+    m_port = quint16(port);
+    m_callsign = parts.at(2);
+    m_color.setRgb(parts.at(3).toUInt());
+    if (!portOk || m_host.isEmpty() || m_callsign.isEmpty())
+        return false;
+    m_active = true;
+    m_delay = m_baseDelay;
+    m_telnet->connectToHost(m_host.trimmed(), m_port);
+    return true;
+}
+
+void ClusterConnect::stop()
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    m_retry.stop();
+    m_telnet->close();
+    QTcpSocket* socket = m_telnet->tcpSocket();
+    if (socket->state() == QAbstractSocket::HostLookupState
+        || socket->state() == QAbstractSocket::ConnectingState)
+        socket->abort();
+    setStatus(3);
+}
+
+void ClusterConnect::onLoggedOut()
+{
+    setStatus(3);
+    m_telnet->close();
+    if (m_active)
+        scheduleRetry();
+}
+
+void ClusterConnect::onConnectionError(QAbstractSocket::SocketError error)
+{
+    // The end of an established connection arrives as loggedOut().
+    if (error == QAbstractSocket::RemoteHostClosedError || !m_active
+        || m_telnet->tcpSocket()->state() == QAbstractSocket::ConnectedState)
+        return;
+    scheduleRetry();
+}
+
+void ClusterConnect::onConnected()
+{
+    m_pending.clear();
+    m_skipping = false;
+}
+
+void ClusterConnect::scheduleRetry()
+{
+    setStatus(0);
+    if (m_retry.isActive())
+        return;
+    m_retry.start(m_delay);
+    m_delay = std::min(m_delay * 2, std::max(maxRetryDelayMs, m_baseDelay));
+}
+
+void ClusterConnect::retry()
+{
+    if (m_active)
+        m_telnet->connectToHost(m_host.trimmed(), m_port);
+}
+
+void ClusterConnect::onMessage(const QString& text)
+{
+    if (!m_active) {
+        m_telnet->close();
+        setStatus(3);
+        return;
+    }
+    m_pending += text;
+    int start = 0;
+    for (;;) {
+        const auto end = std::find_if(m_pending.cbegin() + start, m_pending.cend(), [](QChar c) {
+            return c == QLatin1Char('\r') || c == QLatin1Char('\n');
+        });
+        if (end == m_pending.cend())
+            break;
+        const int at = int(end - m_pending.cbegin());
+        const int length = at - start;
+        if (m_skipping)
+            m_skipping = false;
+        else if (length > 0 && length <= maxLineLength)
+            handleLine(m_pending.mid(start, length));
+        start = at + 1;
+    }
+    m_pending.remove(0, start);
+
+    if (m_pending.size() > maxLineLength) {
+        m_pending.clear();
+        m_skipping = true;
+        return;
+    }
+    const QString tail = printable(m_pending);
+    if (!tail.isEmpty() && !isSpotLine(tail) && isPrompt(tail)) {
+        m_pending.clear();
+        answerPrompt();
+    }
+}
+
+void ClusterConnect::handleLine(const QString& raw)
+{
+    const QString line = printable(raw);
+    if (line.isEmpty())
+        return;
+    m_delay = m_baseDelay;
+    if (isSpotLine(line))
+        spotLine(line);
+    else if (isPrompt(line))
+        answerPrompt();
+    else if (line.contains(QLatin1String("dx"), Qt::CaseInsensitive)
+             && line.contains(QLatin1String("de"), Qt::CaseInsensitive))
+        spotLine(line);
+}
+
+void ClusterConnect::answerPrompt()
+{
+    m_telnet->sendData(m_callsign.trimmed().toUpper());
+    setStatus(1);
+}
+
+void ClusterConnect::spotLine(const QString& line)
+{
+    setStatus(2);
+    const QStringList parts = line.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    if (parts.size() != 2)
+        return;
+    const QStringList tokens = parts.at(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (tokens.size() < 3)
+        return;
+    bool ok = false;
+    const double khz = tokens.at(0).toDouble(&ok);
+    if (!ok || !std::isfinite(khz) || khz <= 0.0)
+        return;
+    const double hz = std::floor(khz * 1000.0);
+    if (!(hz >= 1.0 && hz < 18446744073709551616.0))
+        return;
+    SpotServer::instance().add(
+        Spot(tokens.at(1).toUpper(), QStringLiteral("LSB"), quint64(hz), m_color, QStringLiteral("Telnet")));
+}
+
+void ClusterConnect::setStatus(int status)
+{
+    if (status == m_status)
+        return;
+    m_status = status;
+    emit connectStatusChanged(m_name, status);
+}

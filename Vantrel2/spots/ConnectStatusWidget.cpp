@@ -1,0 +1,40 @@
+#include "ConnectStatusWidget.h"
+
+#include "ColorPicker.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSpacerItem>
+
+ConnectStatusWidget::ConnectStatusWidget(const QColor& color, QWidget* parent)
+    : QWidget(parent)
+    , m_label(new QLabel(tr("connecting"), this))
+    , m_color(new ColorPicker(this))
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setMargin(0);
+    layout->setContentsMargins(0, 0, 10, 0);
+    layout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    m_label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_label);
+    m_color->setFixedSize(20, 20);
+    m_color->setColor(color);
+    m_color->setEnabled(false);
+    layout->addWidget(m_color);
+}
+
+void ConnectStatusWidget::setStatus(int code)
+{
+    switch (code) {
+    case 0: m_label->setText(tr("connecting")); break;
+    case 1: m_label->setText(tr("authorization")); break;
+    case 2: m_label->setText(tr("working")); break;
+    case 3: m_label->setText(tr("disconnect")); break;
+    default: break;
+    }
+}
+
+QString ConnectStatusWidget::statusText() const
+{
+    return m_label->text();
+}
