@@ -224,7 +224,7 @@ void KeyControl::setShutDown() { emit shutDown(); }
 
 void KeyControl::longFunction()
 {
-    const int id = m_items.indexOf(static_cast<Item*>(sender()));
+    const int id = m_items.indexOf(qobject_cast<Item*>(sender()));
     dispatchFunction(id, LongPress);
 }
 
