@@ -1,6 +1,7 @@
 #include "Manager.h"
 
 #include "HidControl.h"
+#include "KeyControl.h"
 #include "MixerControl.h"
 #include "RpxManager.h"
 #include "Stend.h"
@@ -152,7 +153,16 @@ void Manager::setMixerMode(int index)
         mixerControl->setMode(MixerControl::MixerMode(index));
 }
 
-void Manager::setKeyControl(KeyControl* key) { m_keyControl = key; }
+void Manager::setKeyControl(KeyControl* key)
+{
+    m_keyControl = key;
+    if (!key)
+        return;
+    for (uint t = 0; t < qMin(m_tranceivers, 2u); ++t) {
+        key->setRit(t, rit(t));
+        key->setXit(t, xit(t));
+    }
+}
 KeyControl* Manager::getKeyControl() { return m_keyControl; }
 void Manager::setKnobControl(KnobControl* p) { m_knobControl = p; }
 KnobControl* Manager::getKnobControl() { return m_knobControl; }
@@ -650,7 +660,12 @@ bool Manager::lock(uint tranceiver) { return trxValue(tranceiver, &Transceiver::
 
 void Manager::setRit(uint tranceiver, bool enable)
 {
-    setTrxValue(tranceiver, &Transceiver::rit, enable, &DeviceManagerAbstract::ritChanged);
+    Transceiver* t = at(tranceiver);
+    if (!t || !storeIfChanged(t->rit, enable))
+        return;
+    if (m_keyControl && tranceiver < 2)
+        m_keyControl->setRit(tranceiver, enable);
+    emit ritChanged(tranceiver, enable);
 }
 bool Manager::rit(uint tranceiver) { return trxValue(tranceiver, &Transceiver::rit); }
 void Manager::setRitOffset(uint tranceiver, double value)
@@ -662,7 +677,12 @@ double Manager::ritOffset(uint tranceiver) { return trxValue(tranceiver, &Transc
 void Manager::ritReset(uint) { }
 void Manager::setXit(uint tranceiver, bool enable)
 {
-    setTrxValue(tranceiver, &Transceiver::xit, enable, &DeviceManagerAbstract::xitChanged);
+    Transceiver* t = at(tranceiver);
+    if (!t || !storeIfChanged(t->xit, enable))
+        return;
+    if (m_keyControl && tranceiver < 2)
+        m_keyControl->setXit(tranceiver, enable);
+    emit xitChanged(tranceiver, enable);
 }
 bool Manager::xit(uint tranceiver) { return trxValue(tranceiver, &Transceiver::xit); }
 void Manager::setXitOffset(uint tranceiver, double value)
