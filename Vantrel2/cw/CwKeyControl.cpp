@@ -65,7 +65,8 @@ std::shared_ptr<const CwKeyControl::Listeners> CwKeyControl::listeners() const
 void CwKeyControl::setKey(uint transmitter, uint src, bool key)
 {
     withDevice([&](DeviceAbstract* device) { device->setKeyer(transmitter, src, key); });
-    for (const auto& listener : *listeners())
+    const std::shared_ptr<const Listeners> snapshot = listeners(); // held: the list may be replaced meanwhile
+    for (const auto& listener : *snapshot)
         listener->keyChanged(transmitter, src, key);
     emit this->key(transmitter, src, key);
 }
@@ -73,7 +74,8 @@ void CwKeyControl::setKey(uint transmitter, uint src, bool key)
 void CwKeyControl::setPaddles(uint transmitter, uint src, bool dash, bool dot)
 {
     withDevice([&](DeviceAbstract* device) { device->setKeyer(transmitter, src, dash, dot); });
-    for (const auto& listener : *listeners())
+    const std::shared_ptr<const Listeners> snapshot = listeners();
+    for (const auto& listener : *snapshot)
         listener->paddlesChanged(transmitter, src, dash, dot);
     emit key(transmitter, src, dash, dot);
 }
