@@ -136,6 +136,24 @@ TEST(CwSidetone, OnlyARealChangeRebuilds)
     EXPECT_EQ(s.rebuilds(), start + 1);
 }
 
+// A dot held from early in a dash is not remembered (before 25 ms); a repeated press later in
+// the dash must not reach the engine as a new press, or the dot would be sent after the dash.
+TEST(CwSidetone, RepeatedPressesReachTheEngineOnce)
+{
+    cw_sidetone s;
+    s.dash(true);
+    render(s, 480);
+    s.dot(true);
+    render(s, 1440);
+    s.dot(true);
+    s.dot(false);
+    s.dash(false);
+    const auto runs = toneRuns(render(s, 19200));
+    ASSERT_EQ(runs.size(), 1u); // the rest of the dash, and no dot after it
+    EXPECT_EQ(runs[0].first, 0u);
+    EXPECT_EQ(runs[0].second, 6096u - 480 - 1440);
+}
+
 TEST(CwSidetone, TapsShorterThanABlockStillSound)
 {
     cw_sidetone s;
