@@ -7,6 +7,7 @@
 #include "HighResTimer.h"
 #include "ConfigDirectory.h"
 #include "CrashHandler.h"
+#include "CwKeyControl.h"
 #include "FontManager.h"
 #include "GlobalConstants.h"
 #include "Logging.h"
@@ -168,7 +169,9 @@ int runVantrel2(int argc, char** argv, vtr::PromptService& prompts, const Startu
         applyDarkStyleSheet(app);
         // Added with its subsystem: the signal-analyzer manager.
         std::unique_ptr<FontManager> fonts(FontManager::instance());
-        // Added with their subsystems: drive control, CW key control, equalizer sync.
+        // Added with its subsystem: drive control.
+        std::unique_ptr<CwKeyControl> cwKeyControl(CwKeyControl::instance());
+        // Added with its subsystem: equalizer sync.
 
         loadExtensionPlugins();
 
@@ -188,6 +191,7 @@ int runVantrel2(int argc, char** argv, vtr::PromptService& prompts, const Startu
 
         spdlog::shutdown();
         window.reset();
+        cwKeyControl.reset();
         fonts.reset();
         bandPlan.reset();
         languages.reset();

@@ -1,6 +1,8 @@
 #include "RpxTrxState.h"
 
 #include "Clock.h"
+#include "CwKeyControl.h"
+#include "CwStateMachine.h"
 
 #include <QtGlobal>
 
@@ -35,9 +37,6 @@ qint64 truncated(double value)
 RpxTrxState::RpxTrxState(bool withCwSender)
     : QObject(nullptr)
 {
-    // The CW macro sender joins with the CW sending subsystem.
-    Q_UNUSED(withCwSender)
-
     const qint64 now = vtr::currentClock().monotonicMs();
     for (auto& published : m_vfoPublished)
         published.store(now);
@@ -51,6 +50,25 @@ RpxTrxState::RpxTrxState(bool withCwSender)
     m_values.insert(key("rx_enable", 0), true);
     m_values.insert(key("tx_enable", 0), false);
     m_values.insert(key("rx_channel", 0, 0), true);
+
+    if (withCwSender)
+        createCwSender();
+}
+
+void RpxTrxState::createCwSender()
+{
+    m_cwSender = std::make_shared<CwStateMachine>();
+    CwStateMachine* sender = m_cwSender.get();
+    sender->setDelayBefore(cwMakrosDelayStart);
+    // Keying needs tick precision: it runs on the tick thread, inside the sender's tick.
+    connect(sender, &CwStateMachine::keyer, this, [sender](bool state) {
+        const int trx = sender->currentTrx();
+        CwKeyControl::instance()->setKey(trx < 0 ? 0u : uint(trx), 1, state);
+    }, Qt::DirectConnection);
+    connect(sender, &CwStateMachine::finish, this, [this](int trx) {
+        if (trx >= 0 && txEnable(uint(trx)))
+            setTrx(uint(trx), false);
+    }, Qt::QueuedConnection);
 }
 
 const QStringList& RpxTrxState::modulationNames()
@@ -175,6 +193,11 @@ bool RpxTrxState::setTrx(uint trx, bool state)
     m_values.insert(k, state);
     emit trxChanged(trx, state);
     return true;
+}
+
+bool RpxTrxState::txEnable(uint trx) const
+{
+    return trx < trxCount() && stored(key("tx_enable", trx)).toBool(false);
 }
 
 bool RpxTrxState::trx(uint trx) const

@@ -7,9 +7,12 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 namespace Korvane {
+
+class CwStateMachine;
 
 // The RPX server's mirror of the transceiver state. Setters store a value only when it differs
 // and then emit its change signal. The value store may be read from the server thread while the
@@ -44,6 +47,10 @@ public:
     QString modulation(uint trx) const;
     // The lowest transmitting transceiver, -1 when none.
     int transmittingTrx() const;
+    // False for a transceiver at or beyond the count.
+    bool txEnable(uint trx) const;
+    // The CW macro sender; empty in a state made without it.
+    const std::shared_ptr<CwStateMachine>& cwSender() const { return m_cwSender; }
 
 signals:
     void trxCountChanged(uint value);
@@ -72,6 +79,10 @@ public slots:
     void emitVfo(uint trx, uint channel);
 
 private:
+    // The CW macro delay's start value, ms.
+    static constexpr uint cwMakrosDelayStart = 50;
+
+    void createCwSender();
     static QString key(const char* name, uint trx);
     static QString key(const char* name, uint trx, uint channel);
     QJsonValue stored(const QString& key) const;
@@ -85,6 +96,7 @@ private:
     std::atomic<qint64> m_vfoMin{0};
     std::atomic<qint64> m_vfoMax{30000000};
     std::atomic<double> m_sampleRate{48000.0};
+    std::shared_ptr<CwStateMachine> m_cwSender;
     QJsonObject m_values;
     // Monotonic time of the last published VFO change per (transceiver, channel).
     std::array<std::atomic<qint64>, maxTrxCount * 2> m_vfoPublished{};

@@ -1,6 +1,7 @@
 #include "Bridge.h"
 
 #include "ConfigDirectory.h"
+#include "CwCoreManager.h"
 #include "KvAudioServer.h"
 #include "WorkerPool.h"
 
@@ -23,7 +24,8 @@ SoundDeviceManagerAbstract* Bridge::soundDeviceManager()
 
 CwCoreManagerAbstract* Bridge::cwCoreManager()
 {
-    return nullptr;
+    static CwCoreManager manager;
+    return &manager;
 }
 
 SoundOutAbstract* Bridge::soundOut()

@@ -1,6 +1,7 @@
 #include "Bridge.h"
 
 #include "ConfigDirectory.h"
+#include "CwCoreAbstract.h"
 #include "KvAudioServer.h"
 #include "WorkerPool.h"
 
@@ -22,14 +23,22 @@ TEST(Bridge, IsOneObjectWhoseIqSettingsStartInTheWaveFolder)
     EXPECT_EQ(static_cast<BridgeAbstract*>(bridge)->workerPool(), WorkerPool::instance());
 }
 
-// The audio hub is there from the start; the services the program does not have yet answer null.
+// The audio hub and the CW core factory are there from the start; the services the program does
+// not have yet answer null.
 TEST(Bridge, HandsOutTheAudioHubAndNullForServicesNotYetBuilt)
 {
     BridgeAbstract* bridge = Bridge::instance();
     kv::audio::AudioServerAbstract* hub = kv::vtr2::KvAudioServer::instance();
     EXPECT_EQ(bridge->audioServer(), hub);
     EXPECT_EQ(bridge->soundDeviceManager(), nullptr);
-    EXPECT_EQ(bridge->cwCoreManager(), nullptr);
+    CwCoreManagerAbstract* cw = bridge->cwCoreManager();
+    ASSERT_NE(cw, nullptr);
+    EXPECT_EQ(bridge->cwCoreManager(), cw);
+    EXPECT_NE(cw->qt_metacast("CwCoreManager"), nullptr);
+    const std::shared_ptr<CwCoreAbstract> first = cw->createCore(), second = cw->createCore();
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(first->isEnabled());
     EXPECT_EQ(bridge->soundOut(), nullptr);
     EXPECT_EQ(bridge->trafficManager(), nullptr);
     EXPECT_EQ(bridge->vacManager(), nullptr);
