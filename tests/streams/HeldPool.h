@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace streamtest {
 
@@ -50,12 +51,17 @@ public:
         std::mutex m;
         std::condition_variable done;
         bool ran = false;
-        if (!pool.tryPost([&] {
-                std::lock_guard<std::mutex> guard(m);
-                ran = true;
-                done.notify_all();
-            }))
-            return false;
+        // A full queue takes the marker once the worker has made room.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!pool.tryPost([&] {
+            std::lock_guard<std::mutex> guard(m);
+            ran = true;
+            done.notify_all();
+        })) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::yield();
+        }
         std::unique_lock<std::mutex> guard(m);
         return done.wait_for(guard, std::chrono::seconds(10), [&] { return ran; });
     }
