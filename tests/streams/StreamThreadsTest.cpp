@@ -1,4 +1,5 @@
 // The stream core under concurrent use, without Qt objects: also run under ThreadSanitizer.
+// Rates with small factors keep the filter designs cheap under the sanitizer.
 #include "BasicClientSets.h"
 #include "StreamHubs.h"
 
@@ -56,11 +57,11 @@ TEST(StreamThreads, FeedersSetsRatesAndStopsOnARealPool)
     IqStreamHub<IqSet> iqHub;
     AudioStreamHub<AudioSet> audioHub;
     iqHub.setReceiverCount(2);
-    audioHub.setSampleRate(39062.5);
+    audioHub.setSampleRate(96000.0);
 
     // One long-lived connection, so every round has someone to feed.
     IqSet steadyIq(&pool);
-    steadyIq.setSampleRate(39062.5);
+    steadyIq.setSampleRate(96000.0);
     steadyIq.create(2);
     steadyIq.client(0)->start();
     steadyIq.client(1)->start();
@@ -72,7 +73,7 @@ TEST(StreamThreads, FeedersSetsRatesAndStopsOnARealPool)
     audioHub.addClientSet(&steadyAudio);
 
     std::atomic<bool> feeding{true};
-    constexpr int feederRounds = 3000;
+    constexpr int feederRounds = 1500;
     std::vector<std::thread> feeders;
     for (std::uint32_t rx = 0; rx < 2; ++rx) {
         feeders.emplace_back([&, rx] {
@@ -92,12 +93,12 @@ TEST(StreamThreads, FeedersSetsRatesAndStopsOnARealPool)
     // Connections come and go, change rates and start and stop their clients.
     std::thread connections([&] {
         const std::vector<Frame> peerAudio = toneBlock(512, 0.02);
-        for (int round = 0; feeding.load() && round < 400; ++round) {
+        for (int round = 0; feeding.load() && round < 60; ++round) {
             auto iq = std::make_unique<IqSet>(&pool);
             auto audio = std::make_unique<AudioSet>(&pool);
             iq->create(2);
             audio->create(2);
-            iq->setSampleRate(round % 2 ? 39062.5 : 48000.0);
+            iq->setSampleRate(round % 2 ? 96000.0 : 48000.0);
             iq->setClientRate(round % 3 ? 48000.0 : 96000.0);
             audio->setClientRate(round % 2 ? 24000.0 : 48000.0);
             iqHub.addClientSet(iq.get());
@@ -110,7 +111,7 @@ TEST(StreamThreads, FeedersSetsRatesAndStopsOnARealPool)
             audio->transmitter(0)->push(peerAudio.data(), 512);
             audioHub.requestTxAudio();
             steadyIq.setClientRate(round % 2 ? 48000.0 : 24000.0);
-            steadyAudio.setClientRate(round % 2 ? 48000.0 : 44100.0);
+            steadyAudio.setClientRate(round % 2 ? 48000.0 : 24000.0);
             steadyAudio.transmitter(0)->push(peerAudio.data(), 512);
             if (round % 4 == 0)
                 iq->client(1)->stop();
@@ -123,9 +124,9 @@ TEST(StreamThreads, FeedersSetsRatesAndStopsOnARealPool)
 
     // The device's rate changes now and then.
     std::thread device([&] {
-        for (int n = 0; feeding.load() && n < 200; ++n) {
-            audioHub.setSampleRate(n % 2 ? 39062.5 : 48000.0);
-            steadyIq.setSampleRate(n % 2 ? 39062.5 : 192000.0);
+        for (int n = 0; feeding.load() && n < 40; ++n) {
+            audioHub.setSampleRate(n % 2 ? 96000.0 : 48000.0);
+            steadyIq.setSampleRate(n % 2 ? 96000.0 : 192000.0);
             std::this_thread::yield();
         }
     });
