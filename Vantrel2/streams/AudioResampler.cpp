@@ -63,19 +63,105 @@ std::shared_ptr<PolyphaseTaps> designTaps(int L, int M, FilterWindow& window)
     return t;
 }
 
-inline double dot(const double* a, const double* b, int n)
+// Machines with AVX2 get a build of the walks with 256-bit vectors; others the default one.
+#define VTR_RESAMPLER_CLONES __attribute__((target_clones("avx2", "default")))
+
+typedef double V4 __attribute__((vector_size(32)));
+
+// Two dot products of one coefficient row with two histories (the real and the imaginary part):
+// every coefficient is loaded once for both. (Vectors are loaded in place, never passed to or
+// returned from a function, so the two builds share one calling convention.)
+template <int K>
+inline void dot2(const double* c, const double* a, const double* b, double& ya, double& yb, int n)
 {
-    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    if constexpr (K > 0)
+        n = K;
+    V4 sa0 = {0, 0, 0, 0}, sa1 = {0, 0, 0, 0}, sb0 = {0, 0, 0, 0}, sb1 = {0, 0, 0, 0};
     int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        s0 += a[i] * b[i];
-        s1 += a[i + 1] * b[i + 1];
-        s2 += a[i + 2] * b[i + 2];
-        s3 += a[i + 3] * b[i + 3];
+    for (; i + 8 <= n; i += 8) {
+        V4 c0, c1, a0, a1, b0, b1;
+        std::memcpy(&c0, c + i, sizeof c0);
+        std::memcpy(&c1, c + i + 4, sizeof c1);
+        std::memcpy(&a0, a + i, sizeof a0);
+        std::memcpy(&a1, a + i + 4, sizeof a1);
+        std::memcpy(&b0, b + i, sizeof b0);
+        std::memcpy(&b1, b + i + 4, sizeof b1);
+        sa0 += c0 * a0;
+        sa1 += c1 * a1;
+        sb0 += c0 * b0;
+        sb1 += c1 * b1;
     }
-    for (; i < n; ++i)
-        s0 += a[i] * b[i];
-    return (s0 + s1) + (s2 + s3);
+    sa0 += sa1;
+    sb0 += sb1;
+    double ra = (sa0[0] + sa0[1]) + (sa0[2] + sa0[3]);
+    double rb = (sb0[0] + sb0[1]) + (sb0[2] + sb0[3]);
+    for (; i < n; ++i) {
+        ra += c[i] * a[i];
+        rb += c[i] * b[i];
+    }
+    ya = ra;
+    yb = rb;
+}
+
+struct Walk
+{
+    const double* phases;
+    int up, down, perPhase;
+    const double* inA;
+    const double* inB;
+    int count;
+    double* histA;
+    double* histB;
+    int end;
+    double* outA;
+    double* outB;
+};
+
+// Both channels through one walk: they share taps, phase and write position. Returns the outputs
+// written; write and phase are updated.
+template <int K>
+inline int walkPair(const Walk& w, int& write, int& phase)
+{
+    const int k = K > 0 ? K : w.perPhase;
+    int produced = 0;
+    int p = phase;
+    int at = write;
+    for (int n = 0; n < w.count; ++n) {
+        if (at == w.end) {
+            std::memmove(w.histA, w.histA + w.end - (k - 1), std::size_t(k - 1) * sizeof(double));
+            std::memmove(w.histB, w.histB + w.end - (k - 1), std::size_t(k - 1) * sizeof(double));
+            at = k - 1;
+        }
+        w.histA[at] = w.inA[n];
+        w.histB[at] = w.inB[n];
+        ++at;
+        const double* a = w.histA + at - k;
+        const double* b = w.histB + at - k;
+        while (p < w.up) {
+            dot2<K>(w.phases + std::size_t(p) * std::size_t(k), a, b, w.outA[produced], w.outB[produced], k);
+            ++produced;
+            p += w.down;
+        }
+        p -= w.up;
+    }
+    phase = p;
+    write = at;
+    return produced;
+}
+
+VTR_RESAMPLER_CLONES int walkPair64(const Walk& w, int& write, int& phase)
+{
+    return walkPair<64>(w, write, phase);
+}
+
+VTR_RESAMPLER_CLONES int walkPair8(const Walk& w, int& write, int& phase)
+{
+    return walkPair<8>(w, write, phase);
+}
+
+VTR_RESAMPLER_CLONES int walkPairAny(const Walk& w, int& write, int& phase)
+{
+    return walkPair<0>(w, write, phase);
 }
 
 } // namespace
@@ -91,33 +177,29 @@ ResamplerChannel::ResamplerChannel(std::shared_ptr<const PolyphaseTaps> taps)
 
 void ResamplerChannel::process()
 {
-    m_outputCount = 0;
-    const PolyphaseTaps& t = *m_taps;
-    const int L = t.up;
-    const int M = t.down;
-    const int K = t.perPhase;
-    const double* phases = t.phases.data();
-    double* history = m_history.data();
-    const int end = int(m_history.size());
-    int phase = m_phase;
-    int write = m_write;
-    int produced = 0;
-    for (int n = 0; n < inputCount; ++n) {
-        if (write == end) {
-            std::memmove(history, history + end - (K - 1), std::size_t(K - 1) * sizeof(double));
-            write = K - 1;
-        }
-        history[write++] = input[n];
-        const double* window = history + write - K;
-        while (phase < L) {
-            output[produced++] = dot(phases + std::size_t(phase) * K, window, K);
-            phase += M;
-        }
-        phase -= L;
+    processPair(*this, nullptr);
+}
+
+void ResamplerChannel::processPair(ResamplerChannel& real, ResamplerChannel* imag)
+{
+    const PolyphaseTaps& t = *real.m_taps;
+    // A channel on its own is walked as both parts of the pair: the same history, input and
+    // output, so both results are the same value in the same slot.
+    ResamplerChannel& second = imag ? *imag : real;
+    const Walk w{t.phases.data(),      t.up,        t.down,
+                 t.perPhase,           real.input,  second.input,
+                 real.inputCount,      real.m_history.data(), second.m_history.data(),
+                 int(real.m_history.size()), real.output, second.output};
+    int write = real.m_write;
+    int phase = real.m_phase;
+    const int produced = t.perPhase == 64 ? walkPair64(w, write, phase)
+                         : t.perPhase == 8 ? walkPair8(w, write, phase)
+                                           : walkPairAny(w, write, phase);
+    for (ResamplerChannel* channel : {&real, &second}) {
+        channel->m_write = write;
+        channel->m_phase = phase;
+        channel->m_outputCount = produced;
     }
-    m_phase = phase;
-    m_write = write;
-    m_outputCount = produced;
 }
 
 void ResamplerChannel::clearHistory()
@@ -215,8 +297,7 @@ int AudioResampler::process(const Complex* in, int count, Complex* out)
         m_imag->input = m_imagIn.data();
         m_imag->output = m_imagOut.data();
         m_imag->inputCount = c;
-        m_real->process();
-        m_imag->process();
+        ResamplerChannel::processPair(*m_real, m_imag.get());
         const int produced = m_real->outputCount();
         if (produced > 0)
             vtr::dsp::join(m_realOut.data(), m_imagOut.data(), out + written, produced);

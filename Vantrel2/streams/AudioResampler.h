@@ -36,6 +36,9 @@ public:
 
     // Consumes inputCount samples from input, writes outputCount samples to output.
     void process();
+    // Runs two channels of the same design and state in one walk (the real and the imaginary
+    // part of one stream); the same as real.process() then imag->process().
+    static void processPair(ResamplerChannel& real, ResamplerChannel* imag);
     int outputCount() const { return m_outputCount; }
 
     // Zeroes the whole history; the write position and the phase stay.
