@@ -8,7 +8,7 @@ PACKAGES=(
   libqt5svg5-dev libqt5opengl5-dev libglu1-mesa-dev libgl1-mesa-dri
   libspdlog-dev libfmt-dev libfftw3-dev portaudio19-dev libhidapi-dev libxtst-dev libopus-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth socat sox lame binutils procps libhamlib-utils
+  xvfb xauth socat sox lame binutils procps libhamlib-utils python3
   fonts-dseg fonts-croscore fonts-roboto
 )
 
