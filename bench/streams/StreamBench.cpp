@@ -1,7 +1,7 @@
 // Stream servers and clients on their hot paths.
 //   BM_FanOut: one writeIq / writeRxAudio of a 512-frame block into 1, 4 and 16 running clients
 //     while the pool converts, timed on the calling thread, against copying the block into as
-//     many buffers.
+//     many ring-sized buffers.
 //   BM_Convert: one client converting 1 s of signal (IQ 312500->384000 and 39062.5->384000,
 //     audio 39062.5->48000 and 48000->39062.5) on this thread, against a plain copy.
 //   BM_Resample: the resampler alone against the literal two-channel stride-L loop.
@@ -104,8 +104,12 @@ void BM_FanOut(benchmark::State& state)
             audioSets.push_back(std::move(set));
         }
     }
-    std::vector<std::vector<Frame>> copies(std::size_t(clients), std::vector<Frame>(512));
-    Drainer drainer(cores);
+    // The baseline copies into buffers of the rings' size, at a moving position as a ring
+    // write does, so both write the same amount of memory.
+    const std::size_t ringSize = iq ? 65536 : 16384;
+    std::vector<std::vector<Frame>> copies(static_cast<std::size_t>(clients), std::vector<Frame>(ringSize));
+    std::size_t at = 0;
+    auto drainer = std::make_unique<Drainer>(cores);
 
     for (auto _ : state) {
         // Not timed: wait until the pool has caught up, so every write fits and posts.
@@ -117,7 +121,8 @@ void BM_FanOut(benchmark::State& state)
         const auto start = Clock::now();
         if (base) {
             for (auto& copy : copies)
-                std::memcpy(static_cast<void*>(copy.data()), block.data(), 512 * sizeof(Frame));
+                std::memcpy(static_cast<void*>(copy.data() + at), block.data(), 512 * sizeof(Frame));
+            at = (at + 512) % ringSize;
             benchmark::ClobberMemory();
         } else if (iq) {
             iqServer.writeIq(0, block.data(), 512);
@@ -126,6 +131,7 @@ void BM_FanOut(benchmark::State& state)
         }
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     }
+    drainer.reset();
     for (auto& set : iqSets) {
         iqServer.removeClientSet(set.get());
         set->stopAll();
