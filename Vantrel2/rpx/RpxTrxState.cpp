@@ -1,5 +1,7 @@
 #include "RpxTrxState.h"
 
+#include "StreamServers.h"
+
 #include "Clock.h"
 #include "CwKeyControl.h"
 #include "CwStateMachine.h"
@@ -189,6 +191,10 @@ bool RpxTrxState::setTrx(uint trx, bool state)
         const QString mode = modulation(trx);
         if (mode == modulationNames().at(9) || mode == modulationNames().at(10))
             return false;
+    } else {
+        // The device stops taking remote transmit audio.
+        IqServer::instance()->setTxSource(0);
+        IqServer::instance()->setTxRequest(false);
     }
     m_values.insert(k, state);
     emit trxChanged(trx, state);
