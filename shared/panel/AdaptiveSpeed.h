@@ -3,8 +3,9 @@
 #include <QtGlobal>
 
 // The adaptive speed of one tuning path: a smoothed measure of how fast the dial turns, giving
-// the multiplier of its detents. It rises slowly toward larger measures and falls ten times faster;
-// after 120 ms without events, or after more than five slow events in a row, it starts again from 1.
+// the multiplier of its detents. It rises slowly toward larger measures and falls ten times
+// faster; after 120 ms without events, or after more than five slow events in a row, it starts
+// again from 1.
 // Time comes from vtr::currentClock().
 class AdaptiveSpeed
 {

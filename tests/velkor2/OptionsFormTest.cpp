@@ -63,7 +63,8 @@ TEST(Velkor2Options, FreshFormShowsNoFunctionsAndNothingChecked)
     EXPECT_EQ(f.ui.cbPttTransfer->itemText(1), "PTT to RPX");
     EXPECT_EQ(f.ui.cbPttTransfer->itemText(2), "PTT to COM port");
     EXPECT_EQ(f.ui.gpPttTransfer->title(), "Transfer PTT to COM");
-    EXPECT_EQ(f.ui.chbAdaptive->toolTip(), "The tuning step will change depending on the rotating speed");
+    EXPECT_EQ(f.ui.chbAdaptive->toolTip(),
+        "The tuning step will change depending on the rotating speed");
     EXPECT_EQ(f.ui.dialMain->toolTip(), "Rotate left or right for change VFO frequency");
 
     // The pictures come from the plug-in's resources.

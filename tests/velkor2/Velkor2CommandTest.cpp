@@ -5,10 +5,12 @@
 #include "MixerControl.h"
 #include "vtrCommand.h"
 
+#include <QMetaMethod>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <stdexcept>
 
@@ -62,36 +64,30 @@ struct Mapping
         v = std::make_unique<Velkor2Command>(&manager, command);
         QObject::connect(command.get(), &vtrCommand::sCommand,
             [this](const QVariant& c) { sent << describe(c.toList()); });
-        auto log = [this](QString text) { events << text; };
-        QObject::connect(v.get(), &Velkor2Command::swapDdsIF, [=] { log("swapDdsIF"); });
-        QObject::connect(v.get(), &Velkor2Command::switchReceiver, [=] { log("switchReceiver"); });
-        QObject::connect(v.get(), &Velkor2Command::switchChannel, [=] { log("switchChannel"); });
-        QObject::connect(v.get(), &Velkor2Command::switchTuneRitIF, [=] { log("switchTuneRitIF"); });
-        QObject::connect(v.get(), &Velkor2Command::switchAdaptiveTune, [=] { log("switchAdaptiveTune"); });
-        QObject::connect(v.get(), &Velkor2Command::switchFineTune, [=] { log("switchFineTune"); });
+        Velkor2Command* own = v.get();
+        logAs(own, &Velkor2Command::swapDdsIF, "swapDdsIF");
+        logAs(own, &Velkor2Command::switchReceiver, "switchReceiver");
+        logAs(own, &Velkor2Command::switchChannel, "switchChannel");
+        logAs(own, &Velkor2Command::switchTuneRitIF, "switchTuneRitIF");
+        logAs(own, &Velkor2Command::switchAdaptiveTune, "switchAdaptiveTune");
+        logAs(own, &Velkor2Command::switchFineTune, "switchFineTune");
         DeviceManagerAbstract* m = &manager;
-        QObject::connect(m, &DeviceManagerAbstract::switchedApf, [=](uint r) { log(QString("switchedApf %1").arg(r)); });
-        QObject::connect(m, &DeviceManagerAbstract::mixerVfoMode,
-            [=](uint r, int mode) { log(QString("mixerVfoMode %1 %2").arg(r).arg(mode)); });
-        QObject::connect(m, &DeviceManagerAbstract::switchRx2Enable, [=] { log("switchRx2Enable"); });
-        QObject::connect(m, &DeviceManagerAbstract::switchNF, [=](uint r) { log(QString("switchNF %1").arg(r)); });
-        QObject::connect(m, &DeviceManagerAbstract::vfoaToVfob, [=](uint r) { log(QString("vfoaToVfob %1").arg(r)); });
-        QObject::connect(m, &DeviceManagerAbstract::vfobToVfoa, [=](uint r) { log(QString("vfobToVfoa %1").arg(r)); });
-        QObject::connect(m, &DeviceManagerAbstract::vfoaSwapVfob, [=](uint r) { log(QString("vfoaSwapVfob %1").arg(r)); });
-        QObject::connect(m, &DeviceManagerAbstract::lockChanged,
-            [=](uint r, bool s) { log(QString("lock %1 %2").arg(r).arg(s)); });
-        QObject::connect(m, &DeviceManagerAbstract::voxChanged,
-            [=](uint r, bool s) { log(QString("vox %1 %2").arg(r).arg(s)); });
-        QObject::connect(m, &DeviceManagerAbstract::muteChanged,
-            [=](uint r, bool s) { log(QString("mute %1 %2").arg(r).arg(s)); });
-        QObject::connect(m, &DeviceManagerAbstract::mainVolumeChanged,
-            [=](double dB) { log(QString("mainVolume %1").arg(dB)); });
-        QObject::connect(m, &DeviceManagerAbstract::panelTuneIF,
-            [=](uint r, int s) { log(QString("panelTuneIF %1 %2").arg(r).arg(s)); });
-        QObject::connect(m, &DeviceManagerAbstract::panelTuneVfo,
-            [=](uint r, uint c, int s) { log(QString("panelTuneVfo %1 %2 %3").arg(r).arg(c).arg(s)); });
-        QObject::connect(MixerControl::instance(), &MixerControl::modeChanged, v.get(),
-            [=] { log(QString("mixerMode %1").arg(int(MixerControl::instance()->mode()))); });
+        logAs(m, &DeviceManagerAbstract::switchedApf, "switchedApf");
+        logAs(m, &DeviceManagerAbstract::mixerVfoMode, "mixerVfoMode");
+        logAs(m, &DeviceManagerAbstract::switchRx2Enable, "switchRx2Enable");
+        logAs(m, &DeviceManagerAbstract::switchNF, "switchNF");
+        logAs(m, &DeviceManagerAbstract::vfoaToVfob, "vfoaToVfob");
+        logAs(m, &DeviceManagerAbstract::vfobToVfoa, "vfobToVfoa");
+        logAs(m, &DeviceManagerAbstract::vfoaSwapVfob, "vfoaSwapVfob");
+        logAs(m, &DeviceManagerAbstract::lockChanged, "lock");
+        logAs(m, &DeviceManagerAbstract::voxChanged, "vox");
+        logAs(m, &DeviceManagerAbstract::muteChanged, "mute");
+        logAs(m, &DeviceManagerAbstract::mainVolumeChanged, "mainVolume");
+        logAs(m, &DeviceManagerAbstract::panelTuneIF, "panelTuneIF");
+        logAs(m, &DeviceManagerAbstract::panelTuneVfo, "panelTuneVfo");
+        QObject::connect(MixerControl::instance(), &MixerControl::modeChanged, own, [this] {
+            events << QString("mixerMode %1").arg(int(MixerControl::instance()->mode()));
+        });
 
         v->setCurrentReceiver(int(rx));
         v->setVolumeStep(3);
@@ -103,6 +99,17 @@ struct Mapping
         v->setFilterShiftStep(90);
         v->setDriveStep(2);
         v->setAgcStep(7);
+    }
+
+    // Logs each emission as its name followed by its arguments.
+    template <typename Sender, typename... Args>
+    void logAs(Sender* sender, void (Sender::*signal)(Args...), const char* name)
+    {
+        QObject::connect(sender, signal, [this, name]([[maybe_unused]] Args... args) {
+            QStringList text{QString::fromLatin1(name)};
+            (text.append(QVariant::fromValue(args).toString()), ...);
+            events << text.join(' ');
+        });
     }
 
     void clear()
@@ -166,7 +173,7 @@ TEST(Velkor2Command, EveryKeyFunctionActsOncePerPress)
         {39, {cmd(158, {rx})}, {}},
         {40, {cmd(159, {rx})}, {}},
         {41, {cmd(189)}, {}},
-        {42, {}, {"lock 1 1"}},
+        {42, {}, {"lock 1 true"}},
         {43, {}, {"vfoaToVfob 1"}},
         {44, {}, {"vfobToVfoa 1"}},
         {45, {}, {"vfoaSwapVfob 1"}},
@@ -182,7 +189,7 @@ TEST(Velkor2Command, EveryKeyFunctionActsOncePerPress)
         {56, {}, {"mixerVfoMode 1 2"}},
         {57, {}, {"mixerVfoMode 1 3"}},
         {58, {}, {"mixerVfoMode 1 4"}},
-        {59, {}, {"vox 1 1"}},
+        {59, {}, {"vox 1 true"}},
         {60, {}, {"switchNF 1"}},
         {61, {}, {"switchAdaptiveTune"}},
         {62, {}, {"switchFineTune"}},
@@ -213,7 +220,7 @@ TEST(Velkor2Command, EveryKeyFunctionActsOncePerPress)
     m.clear();
     m.v->execute(0, true);
     m.v->execute(1, true);
-    EXPECT_EQ(m.events, (QStringList{"lock 1 0", "vox 1 0"}));
+    EXPECT_EQ(m.events, (QStringList{"lock 1 false", "vox 1 false"}));
     EXPECT_FALSE(m.manager.lock(rx));
     EXPECT_FALSE(m.manager.lock(0));
 }
@@ -284,7 +291,7 @@ TEST(Velkor2Command, SwitchReceiverAndMuteFormerLeavesOnlyTheNewReceiverAudible)
     m.clear();
     m.v->execute(4, true);
     EXPECT_TRUE(m.sent.isEmpty());
-    EXPECT_EQ(m.events, (QStringList{"switchReceiver", "mute 0 1", "mute 1 0"}));
+    EXPECT_EQ(m.events, (QStringList{"switchReceiver", "mute 0 true", "mute 1 false"}));
     EXPECT_TRUE(m.manager.mute(0));
     EXPECT_FALSE(m.manager.mute(1));
     // And back: now transceiver 1 is muted.
@@ -327,7 +334,7 @@ TEST(Velkor2Command, UnassignedButtonsAndUnknownDialsDoNothing)
     m.clear();
     for (int button : {-1, 18, 1000})
         EXPECT_NO_THROW(m.v->execute(button, true));
-    for (int id : {-1, 4, 99})
+    for (int id : {-1, 4, 99, std::numeric_limits<int>::min()})
         EXPECT_NO_THROW(m.v->knob(id, 3));
     for (int button = 0; button < Velkor2Command::keyCount; ++button)
         m.v->execute(button, true);
@@ -422,4 +429,42 @@ TEST(Velkor2Command, AdaptivePathsMeasureByClassOrByDetents)
                      "panelTuneVfo 1 1 32", "panelTuneVfo 1 1 29", "panelTuneVfo 1 1 26",
                      "panelTuneVfo 1 1 24", "panelTuneVfo 1 1 1"}));
     EXPECT_TRUE(m.sent.isEmpty());
+}
+
+// The page and the plug-in connect by signature: the signals and slots keep their order.
+TEST(Velkor2Command, SignalsAndSlotsInTheirOrder)
+{
+    const QMetaObject& meta = Velkor2Command::staticMetaObject;
+    QStringList methods;
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i)
+        methods << QString::fromLatin1(meta.method(i).methodSignature());
+    const QStringList expected = QString(
+        "swapDdsIF() switchReceiver() switchChannel() switchTuneRitIF() switchAdaptiveTune() "
+        "switchFineTune() execute(int,bool) knob(int,int) onTuneIF(bool) onTuneIFasRIT(bool) "
+        "onTuneIFasXIT(bool) onEnableVFOB(bool) setCurrentReceiver(int) setVolumeStep(int) "
+        "setMicGainStep(int) setSquelchStep(int) setFilterLowStep(int) setFilterHighStep(int) "
+        "setFilterWidthStep(int) setFilterShiftStep(int) setDriveStep(int) setAgcStep(int) "
+        "setFine(bool) setAdaptive(bool) onBandUp() onBandDown() onModeUp() onModeDown() "
+        "onFilterUp() onFilterDown() onStepUp() onStepDown() onAgcModeUp() onAgcModeDown() "
+        "onVolumeUp() onVolumeDown() onPreampUp() onPreampDown() onPanoramaZoomUp() "
+        "onPanoramaZoomDown() onSwitchPower() onSwitchMute() onSwitchBinaural() "
+        "onSwitchNoiseReduction() onSwitchAudioPeakFilter() onSwitchAutoNotch() "
+        "onSwitchNoiseBlanker1() onSwitchNoiseBlanker2() onSwitchNotchFilters() onSwitchSquelch() "
+        "onPowerAmplifier() onSwitchTuneMode() onSwitchReceiver() onSwitchSubRxTune() "
+        "onSwitchSubRX() onSwitchTX() onSwitchTune() onSwitchFilterHF() onSwitchRIT() "
+        "onSwitchXIT() onSwitchSplit() onResetRIT() onResetXIT() onSwitchTuneRitIF() "
+        "onSwitchVoicePlayTX() onSwitchVoiceRecord() onSwitchRxAnt() onSwitchLock() "
+        "onSetVFOA2VFOB() onSetVFOB2VFOA() onSwapAB() onVolumeModeDefault() "
+        "onVolumeModeOnlyReceiver1() onVolumeModeOnlyReceiver2() onVolumeModeRx1LeftRx2Right() "
+        "onVolumeModeRx1RightRx2Left() onSwitchActiveReceiver() onSwitchReceiver2() "
+        "onAudioMixerModeDefault() onAudioMixerModeOnlyA() onAudioMixerModeOnlyB() "
+        "onAudioMixerModeLeftARightB() onAudioMixerModeRightALeftB() onSwitchVox() "
+        "onSwitchAdaptiveTune() onSwitchFineTune() onMainVolume(int) onMicrophoneGain(int) "
+        "onSquelchLevel(int) onFilterLow(int) onFilterHigh(int) onFilterWidth(int) "
+        "onFilterShift(int) onDrive(int) onTuneOffset(int) onReceiverAgcGain(int) onCwSpeed(int) "
+        "onRitOffset(int) onXitOffset(int)")
+        .split(' ');
+    EXPECT_EQ(methods, expected);
+    EXPECT_EQ(meta.method(meta.indexOfMethod("onBandUp()")).access(), QMetaMethod::Private);
+    EXPECT_EQ(meta.method(meta.indexOfMethod("knob(int,int)")).access(), QMetaMethod::Public);
 }

@@ -2,7 +2,10 @@
 
 #include <QSettings>
 
-void TestPanel::writeSettings(QSettings* settings) { settings->setValue("TestPanel/written", true); }
+void TestPanel::writeSettings(QSettings* settings)
+{
+    settings->setValue("TestPanel/written", true);
+}
 
 void TestPanel::readSettings(QSettings* settings)
 {

@@ -9,7 +9,8 @@
 #include <stdexcept>
 #include <string>
 
-Velkor2Command::Velkor2Command(DeviceManagerAbstract* manager_, std::shared_ptr<vtrCommand> command_)
+Velkor2Command::Velkor2Command(
+    DeviceManagerAbstract* manager_, std::shared_ptr<vtrCommand> command_)
     : QObject(nullptr), manager(manager_), command(std::move(command_))
 {
     init();
@@ -112,7 +113,9 @@ void Velkor2Command::init()
     buttonFunctions[0] = [] { spdlog::debug("Velkor2Command: key function \"Unused\" pressed"); };
     for (std::size_t f = 1; f < keys.size(); ++f)
         buttonFunctions[f] = [this, key = keys[f]] { (this->*key)(); };
-    dialFunctions[0] = [](int) { spdlog::debug("Velkor2Command: dial function \"Unused\" turned"); };
+    dialFunctions[0] = [](int) {
+        spdlog::debug("Velkor2Command: dial function \"Unused\" turned");
+    };
     for (std::size_t f = 1; f < dials.size(); ++f)
         dialFunctions[f] = [this, dial = dials[f]](int steps) { (this->*dial)(steps); };
 }
@@ -164,8 +167,10 @@ void Velkor2Command::knob(int id, int step)
         tune(step);
         return;
     }
+    if (id < 1 || id > dialCount)
+        return;
     const auto it = dialActions.find(id - 1);
-    if (id > 0 && id <= dialCount && it != dialActions.end() && it->second)
+    if (it != dialActions.end() && it->second)
         it->second(step);
 }
 
