@@ -135,17 +135,15 @@ TEST_F(ChannelTest, UnwaitedCommandGoesOutFiveTimesOnePeriodApartWhenUnanswered)
     settle(250);
     const auto got = radio.requests(R, 0x17);
     ASSERT_EQ(got.size(), 5);
-    // One period apart: a loaded machine (or a sanitizer build) moves a single send by a few
-    // milliseconds, so each gap has room, and the four resends together span four periods.
+    // One period apart. The times are when the radio's thread took each datagram, so a busy
+    // machine can hold one back and hand over two together: no single gap is checked from below,
+    // but five sends in a burst would span far less than the three periods asked here.
     for (int i = 0; i < got.size(); ++i) {
         EXPECT_EQ(got[i].data, sent);
-        if (i > 0) {
-            const qint64 gap = got[i].atMs - got[i - 1].atMs;
-            EXPECT_GE(gap, 20) << "send " << i;
-            EXPECT_LE(gap, 250) << "send " << i;
-        }
+        if (i > 0)
+            EXPECT_LE(got[i].atMs - got[i - 1].atMs, 250) << "send " << i;
     }
-    EXPECT_GE(got[4].atMs - got[0].atMs, 4 * 40 - 15);
+    EXPECT_GE(got[4].atMs - got[0].atMs, 3 * 40);
 }
 
 TEST_F(ChannelTest, WaitedCommandTimesOutAfterAboutOnePeriodAndLeavesTheQueue)
