@@ -140,8 +140,9 @@ TEST_F(ChannelTest, UnwaitedCommandGoesOutFiveTimesOnePeriodApartWhenUnanswered)
     // but five sends in a burst would span far less than the three periods asked here.
     for (int i = 0; i < got.size(); ++i) {
         EXPECT_EQ(got[i].data, sent);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_LE(got[i].atMs - got[i - 1].atMs, 250) << "send " << i;
+        }
     }
     EXPECT_GE(got[4].atMs - got[0].atMs, 3 * 40);
 }
