@@ -2,6 +2,7 @@
 
 #include "ConfigDirectory.h"
 #include "KvAudioServer.h"
+#include "RadioNotchFilterControl.h"
 #include "WorkerPool.h"
 
 Bridge* Bridge::instance()
@@ -63,7 +64,7 @@ SignalAnalyzerAbstract* Bridge::signalAnalyzerManager()
 
 RadioNotchFilterControlAbstract* Bridge::radioNotchFilterControl()
 {
-    return nullptr;
+    return RadioNotchFilterControl::instance();
 }
 
 kv::audio::AudioServerAbstract* Bridge::audioServer()
