@@ -30,7 +30,7 @@ IqRecorder* IqRecorder::instance()
 }
 
 IqRecorder::IqRecorder()
-    : page(new IqRecorderOption)
+    : page(new IqRecorderOption), m_page(page)
 {
     connect(page, &IqRecorderOption::pathChanged, this, &IqRecorder::pathChanged);
     connect(page, &IqRecorderOption::formathChanged, this, &IqRecorder::formathChanged);
@@ -38,7 +38,7 @@ IqRecorder::IqRecorder()
 
 IqRecorder::~IqRecorder()
 {
-    delete page;
+    delete m_page.data();
 }
 
 void IqRecorder::readSettings(QSettings* settings)

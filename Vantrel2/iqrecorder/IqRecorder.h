@@ -4,6 +4,7 @@
 #include "IqRecorderOption.h"
 
 #include <QObject>
+#include <QPointer>
 
 class QSettings;
 
@@ -30,4 +31,8 @@ public:
 signals:
     void pathChanged(QString path);
     void formathChanged(kv::file::IQFileFormat format);
+
+private:
+    // The page as long as it exists: a window that adopted it may have deleted it already.
+    QPointer<IqRecorderOption> m_page;
 };

@@ -147,3 +147,19 @@ TEST(IqRecorder, WiredConfigurationHoldsThePageAfterReadingSettings)
     second.readSettings(&empty);
     EXPECT_EQ(other.path, QDir::homePath() + "/Vantrel2");
 }
+
+TEST(IqRecorder, PageAdoptedByAWindowMayDieFirst)
+{
+    auto* recorder = new IqRecorder;
+    {
+        QWidget options;
+        recorder->page->setParent(&options);
+    }
+    delete recorder;
+
+    IqRecorder kept;
+    QWidget options;
+    kept.page->setParent(&options);
+    options.show();
+    kept.page->setParent(nullptr);
+}
