@@ -331,3 +331,22 @@ TEST(MemoryFile, FailedSaveLeavesTheOldFile)
     // Nothing is left beside it.
     EXPECT_EQ(QFileInfo(path).dir().entryList(QDir::Files | QDir::Hidden), QStringList({"mem_base.ini"}));
 }
+
+TEST(MemoryPanel, NewEntryAreaOpensAndClosesToItsHeight)
+{
+    MemoryPanel panel(memFile("new-entry-area"));
+    auto* area = panel.findChild<QWidget*>("WidgetNewEntry");
+    EXPECT_EQ(area->height(), 0);
+    panel.findChild<QPushButton*>("MemNewAdd")->click();
+    EXPECT_TRUE(vtr::test::waitFor([&] { return panel.newEntryHeight() == 140; }));
+    EXPECT_EQ(area->maximumHeight(), 140);
+
+    // Open already: a second press does not restart it.
+    panel.findChild<QPushButton*>("MemNewAdd")->click();
+    EXPECT_EQ(panel.newEntryHeight(), 140);
+
+    panel.findChild<QLineEdit*>("FreqNewEntry")->setText("7000000");
+    panel.findChild<QPushButton*>("NewEntryDialogHide")->click();
+    EXPECT_TRUE(panel.findChild<QLineEdit*>("FreqNewEntry")->text().isEmpty());
+    EXPECT_TRUE(vtr::test::waitFor([&] { return panel.newEntryHeight() == 0; }));
+}
