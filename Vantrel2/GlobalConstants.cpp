@@ -46,6 +46,9 @@ const QStringList modulationNames{
     QStringLiteral("usb"),  QStringLiteral("cw"),   QStringLiteral("nfm"), QStringLiteral("digl"),
     QStringLiteral("digu"), QStringLiteral("wfm"),  QStringLiteral("drm")};
 
+const QStringList micNames{QStringLiteral("Mic 1"), QStringLiteral("Mic 2"), QStringLiteral("Mic PC"),
+                           QStringLiteral("Velkor")};
+
 const QString rpxKeyStart = QStringLiteral("start");
 const QString rpxKeyPreamp = QStringLiteral("preamp");
 const QString rpxKeyDds = QStringLiteral("dds");

@@ -35,6 +35,9 @@ extern const std::vector<int> defaultEqualizerFreqs;
 // RPX modulation keywords, indexed by the Modulation numbering (0 AM … 10 DRM).
 extern const QStringList modulationNames;
 
+// Transmit microphones; the position in the list is the microphone id.
+extern const QStringList micNames;
+
 // Names under which the RPX state mirror keeps each state value.
 extern const QString rpxKeyStart;
 extern const QString rpxKeyPreamp;

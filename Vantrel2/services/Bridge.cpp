@@ -3,6 +3,7 @@
 #include "ConfigDirectory.h"
 #include "CwCoreManager.h"
 #include "KvAudioServer.h"
+#include "RadioNotchFilterControl.h"
 #include "WorkerPool.h"
 
 Bridge* Bridge::instance()
@@ -65,7 +66,7 @@ SignalAnalyzerAbstract* Bridge::signalAnalyzerManager()
 
 RadioNotchFilterControlAbstract* Bridge::radioNotchFilterControl()
 {
-    return nullptr;
+    return RadioNotchFilterControl::instance();
 }
 
 kv::audio::AudioServerAbstract* Bridge::audioServer()

@@ -3,6 +3,7 @@
 #include "ConfigDirectory.h"
 #include "CwCoreAbstract.h"
 #include "KvAudioServer.h"
+#include "RadioNotchFilterControl.h"
 #include "WorkerPool.h"
 
 #include <QMetaMethod>
@@ -44,7 +45,7 @@ TEST(Bridge, HandsOutTheAudioHubAndNullForServicesNotYetBuilt)
     EXPECT_EQ(bridge->vacManager(), nullptr);
     EXPECT_EQ(bridge->lineOutManager(), nullptr);
     EXPECT_EQ(bridge->signalAnalyzerManager(), nullptr);
-    EXPECT_EQ(bridge->radioNotchFilterControl(), nullptr);
+    EXPECT_EQ(bridge->radioNotchFilterControl(), RadioNotchFilterControl::instance());
 }
 
 // Separately built plug-ins raise these signals by position.
