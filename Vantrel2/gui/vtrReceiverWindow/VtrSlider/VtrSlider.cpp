@@ -1,12 +1,14 @@
 #include "VtrSlider.h"
 
+#include "CheckedConnect.h"
+
 #include <QMouseEvent>
 
 VtrSlider::VtrSlider(QWidget* parent)
     : QSlider(parent)
 {
     connect(&m_leaveTimer, &QTimer::timeout, this, &VtrSlider::leaveTimeout);
-    connect(this, SIGNAL(valueChanged(int)), this, SLOT(changedCurrentValue(int)));
+    CHECKED_CONNECT(this, SIGNAL(valueChanged(int)), this, SLOT(changedCurrentValue(int)));
     installEventFilter(this);
 }
 
