@@ -2,6 +2,7 @@
 
 #include "ConfigDirectory.h"
 #include "KvAudioServer.h"
+#include "SignalAnalyzerManager.h"
 #include "WorkerPool.h"
 
 Bridge* Bridge::instance()
@@ -58,7 +59,7 @@ IQRecorderConfigure* Bridge::iqRecorderConfigure()
 
 SignalAnalyzerAbstract* Bridge::signalAnalyzerManager()
 {
-    return nullptr;
+    return SignalAnalyzerManager::instance();
 }
 
 RadioNotchFilterControlAbstract* Bridge::radioNotchFilterControl()

@@ -2,6 +2,7 @@
 
 #include "ConfigDirectory.h"
 #include "KvAudioServer.h"
+#include "SignalAnalyzerManager.h"
 #include "WorkerPool.h"
 
 #include <QMetaMethod>
@@ -34,7 +35,7 @@ TEST(Bridge, HandsOutTheAudioHubAndNullForServicesNotYetBuilt)
     EXPECT_EQ(bridge->trafficManager(), nullptr);
     EXPECT_EQ(bridge->vacManager(), nullptr);
     EXPECT_EQ(bridge->lineOutManager(), nullptr);
-    EXPECT_EQ(bridge->signalAnalyzerManager(), nullptr);
+    EXPECT_EQ(bridge->signalAnalyzerManager(), SignalAnalyzerManager::instance());
     EXPECT_EQ(bridge->radioNotchFilterControl(), nullptr);
 }
 
