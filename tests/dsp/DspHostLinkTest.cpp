@@ -179,9 +179,13 @@ double rms(const std::vector<COMPLEX>& v, std::size_t from)
 
 // Every transmit source gives transmit IQ that reaches the radio in the answers to its transmit
 // datagrams.
-TEST(HostTransmit, EachSourceReachesTheRadio)
+class HostTransmit : public testing::TestWithParam<RateCase>
 {
-    Link link(27955, 0);
+};
+
+TEST_P(HostTransmit, EachSourceReachesTheRadio)
+{
+    Link link(GetParam().port, GetParam().index);
     DspMarlet2DX& host = link.host;
     host.setDspMode(0, 4);
     host.setStart(true);
@@ -243,8 +247,12 @@ TEST(HostTransmit, EachSourceReachesTheRadio)
     EXPECT_LT(level("radio microphone, silent"), 1e-3);
 }
 
+INSTANTIATE_TEST_SUITE_P(Rates, HostTransmit,
+    testing::Values(RateCase{0, 39062.5, 27955}, RateCase{3, 312500.0, 27959}),
+    [](const testing::TestParamInfo<RateCase>& info) { return "Index" + std::to_string(info.param.index); });
+
 // VAC input and voice playback as sources of the transmitting receiver.
-TEST(HostTransmit, VacAndVoicePlaybackReachTheRadio)
+TEST(HostTransmitSources, VacAndVoicePlaybackReachTheRadio)
 {
     Link link(27957, 0);
     DspMarlet2DX& host = link.host;

@@ -3,6 +3,7 @@
 #include "BlockTestUtil.h"
 #include "DspHostFixture.h"
 #include "MicrophoneMarlet2.h"
+#include "PanSpectrumMarlet2.h"
 #include "QRingBuffer64fc.h"
 #include "StreamServerAbstract.h"
 #include "TestEnv.h"
@@ -119,6 +120,50 @@ TEST(DspHost, TransmitSettersClampAndConvert)
     EXPECT_EQ(h.rxToTxDelaySamples(), 0);
     f.options.ui.sbVoiceVolumeInTx->setValue(-6);
     EXPECT_NEAR(h.voiceVolume(), std::pow(10.0, -0.3), 1e-12);
+}
+
+TEST(DspHost, SpectrumSettingsFollowTheUpdateTimeMonitorAndMode)
+{
+    HostFixture f(0);
+    DspMarlet2DX& h = *f.host;
+    h.setFftUpdateTime(5);
+    for (unsigned i = 0; i < 2; ++i) {
+        EXPECT_EQ(h.receiveSpectrum(i).lock()->updateTime(), 10);
+        EXPECT_EQ(h.transmitSpectrum(i).lock()->updateTime(), 10);
+    }
+    EXPECT_EQ(h.bandScopeSpectrum().lock()->updateTime(), 10);
+    h.setFftUpdateTime(100);
+    EXPECT_EQ(h.receiveSpectrum(1).lock()->updateTime(), 40);
+    EXPECT_EQ(h.bandScopeSpectrum().lock()->updateTime(), 40);
+    EXPECT_EQ(h.txAnalyzerSpectrum().lock()->updateTime(), 30);
+
+    // A CW transceiver's transmit spectrum is off while the monitor is off.
+    h.setDspMode(1, 5);
+    h.setMonitorEnable(false);
+    EXPECT_TRUE(h.transmitSpectrum(0).lock()->isEnabled());
+    EXPECT_FALSE(h.transmitSpectrum(1).lock()->isEnabled());
+    h.setMonitorEnable(true);
+    EXPECT_TRUE(h.transmitSpectrum(1).lock()->isEnabled());
+
+    // The transmitter follows the transmitting receiver's mode.
+    h.setTxReceiver(1);
+    EXPECT_EQ(h.transmitter().lock()->mode(), 5);
+    h.setDspMode(1, 4);
+    EXPECT_EQ(h.transmitter().lock()->mode(), 4);
+    EXPECT_THROW(h.setTxReceiver(2), std::out_of_range);
+    EXPECT_EQ(h.modulation(1), 4u);
+    EXPECT_THROW(h.modulation(2), std::out_of_range);
+
+    // Band-scope zone 1 exchanges I and Q before the spectrum sees the block.
+    EXPECT_TRUE(h.setZone(1));
+    EXPECT_FALSE(h.setZone(1));
+    QVector<COMPLEX> scope(1024, COMPLEX{0.25, -0.5});
+    h.onBandScopeProcess(&scope);
+    EXPECT_EQ(scope[0].re, -0.5);
+    EXPECT_EQ(scope[0].im, 0.25);
+    h.setZone(2);
+    h.onBandScopeProcess(&scope);
+    EXPECT_EQ(scope[0].re, -0.5);
 }
 
 TEST(DspHost, TransmitBandChangesAreAnnouncedPerReceiverMode)
