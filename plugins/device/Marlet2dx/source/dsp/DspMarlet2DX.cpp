@@ -124,14 +124,16 @@ DspMarlet2DX::DspMarlet2DX(int receivers, WorkerPool* pool, SignalAnalyzerAbstra
         connect(leak, qOverload<double>(&QDoubleSpinBox::valueChanged), this, slot);
     };
     filterWidgets(ui.sbDspRxNrTaps, ui.sbDspRxNrDelay, ui.sbDspRxNrGain, ui.sbDspRxNrLeak, &DspMarlet2DX::changedNr);
-    filterWidgets(ui.sbDspRxAnfTaps, ui.sbDspRxAnfDelay, ui.sbDspRxAnfGain, ui.sbDspRxAnfLeak, &DspMarlet2DX::changedAnf);
+    filterWidgets(ui.sbDspRxAnfTaps, ui.sbDspRxAnfDelay, ui.sbDspRxAnfGain, ui.sbDspRxAnfLeak,
+                  &DspMarlet2DX::changedAnf);
     connect(ui.sbDspRxNb1Threshold, qOverload<double>(&QDoubleSpinBox::valueChanged), this, &DspMarlet2DX::changedNb);
     connect(ui.sbDspRxNb2Threshold, qOverload<double>(&QDoubleSpinBox::valueChanged), this, &DspMarlet2DX::changedNb);
     connect(ui.sbDspApfSupression, qOverload<int>(&QSpinBox::valueChanged), this, &DspMarlet2DX::onApfGain);
     connect(ui.sbDspApfQuality, qOverload<int>(&QSpinBox::valueChanged), this, &DspMarlet2DX::onApfQuality);
     connect(ui.sbDspSsbApfSupression, qOverload<int>(&QSpinBox::valueChanged), this, &DspMarlet2DX::onSsbApfGain);
     connect(ui.sbDspSsbApfFreq, qOverload<int>(&QSpinBox::valueChanged), this, &DspMarlet2DX::onSsbApfFreq);
-    connect(ui.sbDspSsbApfQuality, qOverload<double>(&QDoubleSpinBox::valueChanged), this, &DspMarlet2DX::onSsbApfQuality);
+    connect(ui.sbDspSsbApfQuality, qOverload<double>(&QDoubleSpinBox::valueChanged), this,
+            &DspMarlet2DX::onSsbApfQuality);
     connect(ui.sbDspDseQuality, qOverload<int>(&QSpinBox::valueChanged), this, &DspMarlet2DX::onDseTaps);
     connect(ui.chbDspDseSwap, &QCheckBox::toggled, this, &DspMarlet2DX::onDseSwap);
     connect(ui.chbDspWfmUsa, &QCheckBox::toggled, this, &DspMarlet2DX::onWfmUsa);
@@ -503,14 +505,32 @@ DspMarlet2DX::AgcRecord DspMarlet2DX::presetOf(int mode) const
     AgcRecord r;
     r.mode = mode;
     r.enabled = true;
+    const QDoubleSpinBox* attack = nullptr;
+    const QDoubleSpinBox* decay = nullptr;
+    const QSpinBox* hang = nullptr;
     switch (mode) {
-    case 1: r.attack = ui.sbDspRxAgcAttackLong->value(); r.decay = ui.sbDspRxAgcDecayLong->value(); r.hang = unsigned(ui.sbDspRxAgcHangTimeLong->value()); break;
-    case 2: r.attack = ui.sbDspRxAgcAttackSlow->value(); r.decay = ui.sbDspRxAgcDecaySlow->value(); r.hang = unsigned(ui.sbDspRxAgcHangTimeSlow->value()); break;
-    case 3: r.attack = ui.sbDspRxAgcAttackMed->value(); r.decay = ui.sbDspRxAgcDecayMed->value(); r.hang = unsigned(ui.sbDspRxAgcHangTimeMed->value()); break;
-    case 4: r.attack = ui.sbDspRxAgcAttackFast->value(); r.decay = ui.sbDspRxAgcDecayFast->value(); r.hang = unsigned(ui.sbDspRxAgcHangTimeFast->value()); break;
-    case 5: r.attack = ui.sbDspRxAgcAttack_User->value(); r.decay = ui.sbDspRxAgcDecay_User->value(); r.hang = unsigned(ui.sbDspRxAgcHangTime_User->value()); break;
-    default: r.enabled = false; break;
+    case 1:
+        attack = ui.sbDspRxAgcAttackLong, decay = ui.sbDspRxAgcDecayLong, hang = ui.sbDspRxAgcHangTimeLong;
+        break;
+    case 2:
+        attack = ui.sbDspRxAgcAttackSlow, decay = ui.sbDspRxAgcDecaySlow, hang = ui.sbDspRxAgcHangTimeSlow;
+        break;
+    case 3:
+        attack = ui.sbDspRxAgcAttackMed, decay = ui.sbDspRxAgcDecayMed, hang = ui.sbDspRxAgcHangTimeMed;
+        break;
+    case 4:
+        attack = ui.sbDspRxAgcAttackFast, decay = ui.sbDspRxAgcDecayFast, hang = ui.sbDspRxAgcHangTimeFast;
+        break;
+    case 5:
+        attack = ui.sbDspRxAgcAttack_User, decay = ui.sbDspRxAgcDecay_User, hang = ui.sbDspRxAgcHangTime_User;
+        break;
+    default:
+        r.enabled = false;
+        return r;
     }
+    r.attack = attack->value();
+    r.decay = decay->value();
+    r.hang = unsigned(hang->value());
     return r;
 }
 
@@ -914,10 +934,9 @@ void DspMarlet2DX::onTxProcess(std::vector<COMPLEX>& in, std::vector<COMPLEX>& o
 bool DspMarlet2DX::soundCardCallback(std::vector<float>& in, std::vector<float>& out, size_t inChannels,
                                      size_t outChannels)
 {
-    if (!m_running.load() || outChannels == 0) {
+    if (!m_running.load()) {
         std::fill(out.begin(), out.end(), 0.0f);
-        if (!m_running.load())
-            return true;
+        return true;
     }
     if (inChannels != 0) {
         const std::size_t frames = in.size() / inChannels;
@@ -979,11 +998,30 @@ void DspMarlet2DX::applyAgcPreset(int mode)
     }
 }
 
-void DspMarlet2DX::changedAgcLong(REAL) { applyAgcPreset(1); }
-void DspMarlet2DX::changedAgcSlow(REAL) { applyAgcPreset(2); }
-void DspMarlet2DX::changedAgcMed(REAL) { applyAgcPreset(3); }
-void DspMarlet2DX::changedAgcFast(REAL) { applyAgcPreset(4); }
-void DspMarlet2DX::changedAgcUser(REAL) { applyAgcPreset(5); }
+void DspMarlet2DX::changedAgcLong(REAL)
+{
+    applyAgcPreset(1);
+}
+
+void DspMarlet2DX::changedAgcSlow(REAL)
+{
+    applyAgcPreset(2);
+}
+
+void DspMarlet2DX::changedAgcMed(REAL)
+{
+    applyAgcPreset(3);
+}
+
+void DspMarlet2DX::changedAgcFast(REAL)
+{
+    applyAgcPreset(4);
+}
+
+void DspMarlet2DX::changedAgcUser(REAL)
+{
+    applyAgcPreset(5);
+}
 
 void DspMarlet2DX::changedFilterTaps39kHz(int)
 {
@@ -1316,21 +1354,80 @@ void DspMarlet2DX::onVoxTimeout()
 // ---------------------------------------------------------------------------------------------
 // Transmit chain settings
 
-void DspMarlet2DX::setTxDcBlockEnable(bool on) { m_transmitter.lock()->dcBlock().setEnabled(on); }
-void DspMarlet2DX::setTxDcBlockTau(uint ms) { m_transmitter.lock()->setDcBlockTau(ms); }
-void DspMarlet2DX::setTxNoiseGateEnable(bool on) { m_transmitter.lock()->noiseGate().enabled = on; }
-void DspMarlet2DX::setTxNoiseGateRatio(double ratio) { m_transmitter.lock()->noiseGate().setRatio(std::clamp(ratio, 1.0, 15.0)); }
-void DspMarlet2DX::setTxNoiseGateThreshold(int db) { m_transmitter.lock()->noiseGate().setThreshold(std::clamp(db, -100, -10)); }
-void DspMarlet2DX::setTxNoiseGateAttack(uint ms) { m_transmitter.lock()->noiseGate().setAttack(std::clamp(ms, 1u, 100u)); }
-void DspMarlet2DX::setTxNoiseGateRelease(uint ms) { m_transmitter.lock()->noiseGate().setRelease(std::clamp(ms, 1u, 100u)); }
-void DspMarlet2DX::setTxCompEnable(bool on) { m_transmitter.lock()->compressor().enabled = on; }
-void DspMarlet2DX::setTxCompRatio(double ratio) { m_transmitter.lock()->compressor().setRatio(std::clamp(ratio, 1.0, 15.0)); }
-void DspMarlet2DX::setTxCompThreshold(int db) { m_transmitter.lock()->compressor().setThreshold(std::clamp(db, -80, 0)); }
-void DspMarlet2DX::setTxCompAttack(uint ms) { m_transmitter.lock()->compressor().setAttack(std::clamp(double(ms), 0.1, 5.0)); }
-void DspMarlet2DX::setTxCompRelease(uint ms) { m_transmitter.lock()->compressor().setRelease(std::clamp(ms, 10u, 3000u)); }
-void DspMarlet2DX::setTxCompType(uint type) { m_transmitter.lock()->compressor().setType(type >= 1 ? 1 : 0); }
-void DspMarlet2DX::setTxCompKnee(uint db) { m_transmitter.lock()->compressor().setKnee(std::clamp(db, 1u, 40u)); }
-void DspMarlet2DX::setTxAgcEnable2(bool on) { m_transmitter.lock()->txAgc().on = on; }
+void DspMarlet2DX::setTxDcBlockEnable(bool on)
+{
+    m_transmitter.lock()->dcBlock().setEnabled(on);
+}
+
+void DspMarlet2DX::setTxDcBlockTau(uint ms)
+{
+    m_transmitter.lock()->setDcBlockTau(ms);
+}
+
+void DspMarlet2DX::setTxNoiseGateEnable(bool on)
+{
+    m_transmitter.lock()->noiseGate().enabled = on;
+}
+
+void DspMarlet2DX::setTxNoiseGateRatio(double ratio)
+{
+    m_transmitter.lock()->noiseGate().setRatio(std::clamp(ratio, 1.0, 15.0));
+}
+
+void DspMarlet2DX::setTxNoiseGateThreshold(int db)
+{
+    m_transmitter.lock()->noiseGate().setThreshold(std::clamp(db, -100, -10));
+}
+
+void DspMarlet2DX::setTxNoiseGateAttack(uint ms)
+{
+    m_transmitter.lock()->noiseGate().setAttack(std::clamp(ms, 1u, 100u));
+}
+
+void DspMarlet2DX::setTxNoiseGateRelease(uint ms)
+{
+    m_transmitter.lock()->noiseGate().setRelease(std::clamp(ms, 1u, 100u));
+}
+
+void DspMarlet2DX::setTxCompEnable(bool on)
+{
+    m_transmitter.lock()->compressor().enabled = on;
+}
+
+void DspMarlet2DX::setTxCompRatio(double ratio)
+{
+    m_transmitter.lock()->compressor().setRatio(std::clamp(ratio, 1.0, 15.0));
+}
+
+void DspMarlet2DX::setTxCompThreshold(int db)
+{
+    m_transmitter.lock()->compressor().setThreshold(std::clamp(db, -80, 0));
+}
+
+void DspMarlet2DX::setTxCompAttack(uint ms)
+{
+    m_transmitter.lock()->compressor().setAttack(std::clamp(double(ms), 0.1, 5.0));
+}
+
+void DspMarlet2DX::setTxCompRelease(uint ms)
+{
+    m_transmitter.lock()->compressor().setRelease(std::clamp(ms, 10u, 3000u));
+}
+
+void DspMarlet2DX::setTxCompType(uint type)
+{
+    m_transmitter.lock()->compressor().setType(type >= 1 ? 1 : 0);
+}
+
+void DspMarlet2DX::setTxCompKnee(uint db)
+{
+    m_transmitter.lock()->compressor().setKnee(std::clamp(db, 1u, 40u));
+}
+
+void DspMarlet2DX::setTxAgcEnable2(bool on)
+{
+    m_transmitter.lock()->txAgc().on = on;
+}
 
 void DspMarlet2DX::setTxAgcAttack(double ms)
 {
@@ -1362,22 +1459,60 @@ void DspMarlet2DX::setTxAgcMaxAmplitude(int db)
     tx->txAgc().updateTimeConstants();
 }
 
-void DspMarlet2DX::setTxLimiterEnable(bool on) { m_transmitter.lock()->limiter().setEnabled(on); }
-void DspMarlet2DX::setTxLimiterAttack(double ms) { m_transmitter.lock()->limiter().setAttack(std::clamp(ms, 0.01, 100.0)); }
-void DspMarlet2DX::setTxLimiterRelease(uint ms) { m_transmitter.lock()->limiter().setRelease(std::clamp(ms, 1u, 100u)); }
-void DspMarlet2DX::setTxLimiterHangTime(uint ms) { m_transmitter.lock()->limiter().setHang(std::clamp(ms, 1u, 3000u)); }
-void DspMarlet2DX::setTxLimiterInputBoost(int db) { m_transmitter.lock()->limiter().setBoost(std::clamp(db, -100, 100)); }
+void DspMarlet2DX::setTxLimiterEnable(bool on)
+{
+    m_transmitter.lock()->limiter().setEnabled(on);
+}
+
+void DspMarlet2DX::setTxLimiterAttack(double ms)
+{
+    m_transmitter.lock()->limiter().setAttack(std::clamp(ms, 0.01, 100.0));
+}
+
+void DspMarlet2DX::setTxLimiterRelease(uint ms)
+{
+    m_transmitter.lock()->limiter().setRelease(std::clamp(ms, 1u, 100u));
+}
+
+void DspMarlet2DX::setTxLimiterHangTime(uint ms)
+{
+    m_transmitter.lock()->limiter().setHang(std::clamp(ms, 1u, 3000u));
+}
+
+void DspMarlet2DX::setTxLimiterInputBoost(int db)
+{
+    m_transmitter.lock()->limiter().setBoost(std::clamp(db, -100, 100));
+}
 
 void DspMarlet2DX::setTxLimiterMaxAmplitude(int db)
 {
     m_transmitter.lock()->limiter().setCeiling(0.707 * std::pow(10.0, std::clamp(db, -100, 0) / 20.0));
 }
 
-void DspMarlet2DX::setTxClipperEnable(bool on) { m_transmitter.lock()->clipper().enabled = on; }
-void DspMarlet2DX::setTxClipperThreshold(int value) { m_transmitter.lock()->clipper().setThreshold(std::pow(10.0, value * 1.5 / 20.0)); }
-void DspMarlet2DX::setTxClipperType(uint) { m_transmitter.lock(); }
-void DspMarlet2DX::setTxClipperKnee(double) { m_transmitter.lock(); }
-void DspMarlet2DX::setTxClipperOutGain(double) { m_transmitter.lock(); }
+void DspMarlet2DX::setTxClipperEnable(bool on)
+{
+    m_transmitter.lock()->clipper().enabled = on;
+}
+
+void DspMarlet2DX::setTxClipperThreshold(int value)
+{
+    m_transmitter.lock()->clipper().setThreshold(std::pow(10.0, value * 1.5 / 20.0));
+}
+
+void DspMarlet2DX::setTxClipperType(uint)
+{
+    m_transmitter.lock();
+}
+
+void DspMarlet2DX::setTxClipperKnee(double)
+{
+    m_transmitter.lock();
+}
+
+void DspMarlet2DX::setTxClipperOutGain(double)
+{
+    m_transmitter.lock();
+}
 
 void DspMarlet2DX::onTxFilterEnable(uint filter, bool on)
 {
@@ -1433,8 +1568,15 @@ void DspMarlet2DX::onTxFilterGain(uint filter, double db)
     BiQuadSection::design(tx->txFilter(int(filter)), f.type, f.frequency / tx->sampleRate(), f.quality, f.gain);
 }
 
-void DspMarlet2DX::onTxEqualizerEnable(bool on) { m_transmitter.lock()->equalizer().setEnabled(on); }
-void DspMarlet2DX::onTxEqualizerGain(double db) { m_transmitter.lock()->equalizer().setGain(db); }
+void DspMarlet2DX::onTxEqualizerEnable(bool on)
+{
+    m_transmitter.lock()->equalizer().setEnabled(on);
+}
+
+void DspMarlet2DX::onTxEqualizerGain(double db)
+{
+    m_transmitter.lock()->equalizer().setGain(db);
+}
 
 void DspMarlet2DX::onTxEqualizerBandGain(uint band, double db)
 {
@@ -1454,18 +1596,60 @@ void DspMarlet2DX::onTxEqualizerBandQuality(uint band, double q)
         m_transmitter.lock()->equalizer().setBandQuality(band, q);
 }
 
-void DspMarlet2DX::onTxReverbEnable(bool) { m_transmitter.lock(); }
-void DspMarlet2DX::onTxReverbMix(double) { m_transmitter.lock(); }
-void DspMarlet2DX::onTxReverbPreDelay(double) { m_transmitter.lock(); }
-void DspMarlet2DX::onTxReverbEarlyMix(double) { m_transmitter.lock(); }
-void DspMarlet2DX::onTxReverbRoomSize(double) { m_transmitter.lock(); }
-void DspMarlet2DX::onTxReverbDensity(double) { m_transmitter.lock(); }
-void DspMarlet2DX::onTxReverbFreqBand(double) { m_transmitter.lock(); }
-void DspMarlet2DX::onTxReverbFreqDump(double) { m_transmitter.lock(); }
-void DspMarlet2DX::onTxReverbDecay(double) { m_transmitter.lock(); }
-void DspMarlet2DX::onTxReverbGain(double) { m_transmitter.lock(); }
+void DspMarlet2DX::onTxReverbEnable(bool)
+{
+    m_transmitter.lock();
+}
 
-void DspMarlet2DX::onTxRotatorEnable(bool on) { m_transmitter.lock()->rotator().enabled = on; }
+void DspMarlet2DX::onTxReverbMix(double)
+{
+    m_transmitter.lock();
+}
+
+void DspMarlet2DX::onTxReverbPreDelay(double)
+{
+    m_transmitter.lock();
+}
+
+void DspMarlet2DX::onTxReverbEarlyMix(double)
+{
+    m_transmitter.lock();
+}
+
+void DspMarlet2DX::onTxReverbRoomSize(double)
+{
+    m_transmitter.lock();
+}
+
+void DspMarlet2DX::onTxReverbDensity(double)
+{
+    m_transmitter.lock();
+}
+
+void DspMarlet2DX::onTxReverbFreqBand(double)
+{
+    m_transmitter.lock();
+}
+
+void DspMarlet2DX::onTxReverbFreqDump(double)
+{
+    m_transmitter.lock();
+}
+
+void DspMarlet2DX::onTxReverbDecay(double)
+{
+    m_transmitter.lock();
+}
+
+void DspMarlet2DX::onTxReverbGain(double)
+{
+    m_transmitter.lock();
+}
+
+void DspMarlet2DX::onTxRotatorEnable(bool on)
+{
+    m_transmitter.lock()->rotator().enabled = on;
+}
 
 void DspMarlet2DX::onTxRotatorTaps(int sections)
 {
@@ -1480,12 +1664,35 @@ void DspMarlet2DX::onTxRotatorFreq(int hz)
     tx->rotator().setup(tx->rotator().sections(), hz, tx->sampleRate());
 }
 
-void DspMarlet2DX::setTxPreProcEnable(bool on) { m_transmitter.lock()->preProcessor().enabled = on; }
-void DspMarlet2DX::setTxPreProcAttack(int ms) { m_transmitter.lock()->preProcessor().setAttack(std::clamp(double(ms), 0.1, 100.0)); }
-void DspMarlet2DX::setTxPreProcRelease(int ms) { m_transmitter.lock()->preProcessor().setRelease(std::clamp(ms, 1, 100)); }
-void DspMarlet2DX::setTxPreProcBoost(int db) { m_transmitter.lock()->preProcessor().setBoost(std::pow(10.0, std::clamp(db, -40, 40) / 20.0)); }
-void DspMarlet2DX::setTxPreProcMode(int mode) { m_transmitter.lock()->preProcessor().setMode(std::clamp(mode, 0, 5)); }
-void DspMarlet2DX::onLowlatencyMon(bool on) { m_transmitter.lock()->setLowLatencyMonitor(on); }
+void DspMarlet2DX::setTxPreProcEnable(bool on)
+{
+    m_transmitter.lock()->preProcessor().enabled = on;
+}
+
+void DspMarlet2DX::setTxPreProcAttack(int ms)
+{
+    m_transmitter.lock()->preProcessor().setAttack(std::clamp(double(ms), 0.1, 100.0));
+}
+
+void DspMarlet2DX::setTxPreProcRelease(int ms)
+{
+    m_transmitter.lock()->preProcessor().setRelease(std::clamp(ms, 1, 100));
+}
+
+void DspMarlet2DX::setTxPreProcBoost(int db)
+{
+    m_transmitter.lock()->preProcessor().setBoost(std::pow(10.0, std::clamp(db, -40, 40) / 20.0));
+}
+
+void DspMarlet2DX::setTxPreProcMode(int mode)
+{
+    m_transmitter.lock()->preProcessor().setMode(std::clamp(mode, 0, 5));
+}
+
+void DspMarlet2DX::onLowlatencyMon(bool on)
+{
+    m_transmitter.lock()->setLowLatencyMonitor(on);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Transmit bands, taps, tone and voice volume
@@ -1567,10 +1774,25 @@ void DspMarlet2DX::changedTxFilterTaps(int)
         tx->setDigTaps(ui.sbDspTxFilterTapsDIG->value());
 }
 
-void DspMarlet2DX::setToneEnable(bool on) { m_tone.lock()->setEnabled(on); }
-void DspMarlet2DX::setTone2Enable(bool on) { m_tone.lock()->setTone2Enabled(on); }
-void DspMarlet2DX::setTone1Freq(int hz) { m_tone.lock()->setFrequency1(hz); }
-void DspMarlet2DX::setTone2Freq(int hz) { m_tone.lock()->setFrequency2(hz); }
+void DspMarlet2DX::setToneEnable(bool on)
+{
+    m_tone.lock()->setEnabled(on);
+}
+
+void DspMarlet2DX::setTone2Enable(bool on)
+{
+    m_tone.lock()->setTone2Enabled(on);
+}
+
+void DspMarlet2DX::setTone1Freq(int hz)
+{
+    m_tone.lock()->setFrequency1(hz);
+}
+
+void DspMarlet2DX::setTone2Freq(int hz)
+{
+    m_tone.lock()->setFrequency2(hz);
+}
 
 void DspMarlet2DX::changedTxVoiceVolume(int db)
 {
