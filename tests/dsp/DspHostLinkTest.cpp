@@ -48,18 +48,6 @@ std::vector<COMPLEX> framesOf(const QList<SimStreamAnswer>& answers)
     return v;
 }
 
-// Amplitude of a real sinusoid in the real part of y[from .. to), Hann-windowed: the audio is still
-// rising with the AGC, and a plain window would spread it.
-double windowedAmplitude(const std::vector<COMPLEX>& y, double f, int from, int to)
-{
-    std::complex<double> sum = 0.0;
-    for (int k = from; k < to; ++k) {
-        const double w = 1.0 - std::cos(2.0 * kPi * double(k - from) / double(to - from));
-        sum += w * y[std::size_t(k)].re * std::polar(1.0, -2.0 * kPi * f * double(k));
-    }
-    return 2.0 * std::abs(sum) / double(to - from);
-}
-
 struct Link
 {
     Link(quint16 port, int rateIndex) : fixture(rateIndex)
@@ -110,26 +98,11 @@ TEST_P(HostReceive, CarrierAboveTheTunedFrequencyIsHeardAsAOneKilohertzTone)
     ASSERT_TRUE(waitFor([&] { return framesOf(link.radio.answers(kRx)).size() >= 60000; }, 20000));
     link.radio.setStreaming(false);
 
-    // Each answer's 200 frames are one contiguous piece (an answer without audio leaves a gap):
-    // measure the tone answer by answer, over the last 100 answers.
-    const QList<SimStreamAnswer> answers = link.radio.answers(kRx);
-    int measured = 0;
-    double toneShare = 0.0, amplitude = 0.0;
-    for (int i = answers.size() - 1; i >= 0 && measured < 100; --i) {
-        const std::vector<COMPLEX> piece = framesOf(answers.mid(i, 1));
-        if (piece.size() != 200)
-            continue;
-        double power = 0.0;
-        for (const COMPLEX& s : piece)
-            power += s.re * s.re / 200.0;
-        const double a = windowedAmplitude(piece, 1000.0 / kRate, 0, 200);
-        toneShare += (a * a / 2.0) / std::max(power, 1e-30);
-        amplitude += a;
-        ++measured;
-    }
-    ASSERT_EQ(measured, 100);
-    EXPECT_GT(amplitude / measured, 1e-3);
-    EXPECT_GT(toneShare / measured, 0.9) << "mean share of the 1 kHz tone in the audio power";
+    // Measured by the radio, answer by answer over the last 100 answers with audio.
+    const SimStream::AudioTone tone = link.radio.audioTone(1000.0, 100);
+    ASSERT_EQ(tone.answers, 100);
+    EXPECT_GT(tone.amplitude, 1e-3);
+    EXPECT_GT(tone.share, 0.9) << "mean share of the 1 kHz tone in the audio power";
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, HostReceive,
