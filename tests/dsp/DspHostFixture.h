@@ -14,6 +14,21 @@
 
 namespace hosttest {
 
+// An options page without parent, dropped with its device menu and action as the device object
+// drops them (the action takes the menu widget with it).
+struct OptionsPage
+{
+    ~OptionsPage()
+    {
+        QMenu* menu = page->deviceMenu();
+        QWidgetAction* action = page->deviceMenuAction();
+        delete page;
+        delete menu;
+        delete action;
+    }
+    Options* page = new Options(nullptr);
+};
+
 // A host of two receivers on a real options page, with a signal analyser and two voice recorders
 // of its own, the way the device object sets it up. The options page shows 'rateIndex'.
 struct HostFixture
@@ -28,7 +43,8 @@ struct HostFixture
             host->voiceRecorders().push_back(std::make_shared<voiceRecorder>(i));
     }
 
-    Options options;
+    OptionsPage optionsPage;
+    Options& options = *optionsPage.page;
     SignalAnalyzerManager analyzer;
     vtr::test::TestBridge bridge;
     std::unique_ptr<DspMarlet2DX> host;

@@ -59,10 +59,10 @@ TEST(DspHost, TakesItsRateFromTheOptionsAndFollowsRateChanges)
         EXPECT_THROW(f.host->changedSampleRate(4), std::out_of_range);
     }
     // An empty rate box fails the construction.
-    Options options;
-    options.ui.cbSampleRate->clear();
+    hosttest::OptionsPage options;
+    options.page->ui.cbSampleRate->clear();
     vtr::test::TestBridge bridge;
-    EXPECT_THROW(DspMarlet2DX(2, nullptr, nullptr, &bridge, &options, nullptr), std::out_of_range);
+    EXPECT_THROW(DspMarlet2DX(2, nullptr, nullptr, &bridge, options.page, nullptr), std::out_of_range);
 }
 
 TEST(DspHost, TransmitSettersClampAndConvert)
