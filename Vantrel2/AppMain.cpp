@@ -17,6 +17,7 @@
 #include "PluginLoader.h"
 #include "PromptService.h"
 #include "SettingsImport.h"
+#include "SignalAnalyzerManager.h"
 #include "SingleApplication.h"
 #include "SplashScreen.h"
 #include "StartupFlags.h"
@@ -167,7 +168,7 @@ int runVantrel2(int argc, char** argv, vtr::PromptService& prompts, const Startu
         std::unique_ptr<AmateurRegion> bandPlan(AmateurRegion::instance());
         Q_CHECK_PTR(bandPlan.get());
         applyDarkStyleSheet(app);
-        // Added with its subsystem: the signal-analyzer manager.
+        SignalAnalyzerManager::instance();
         std::unique_ptr<FontManager> fonts(FontManager::instance());
         // Added with its subsystem: drive control.
         std::unique_ptr<CwKeyControl> cwKeyControl(CwKeyControl::instance());

@@ -4,6 +4,7 @@
 #include "CwCoreManager.h"
 #include "KvAudioServer.h"
 #include "RadioNotchFilterControl.h"
+#include "SignalAnalyzerManager.h"
 #include "WorkerPool.h"
 
 Bridge* Bridge::instance()
@@ -61,7 +62,7 @@ IQRecorderConfigure* Bridge::iqRecorderConfigure()
 
 SignalAnalyzerAbstract* Bridge::signalAnalyzerManager()
 {
-    return nullptr;
+    return SignalAnalyzerManager::instance();
 }
 
 RadioNotchFilterControlAbstract* Bridge::radioNotchFilterControl()

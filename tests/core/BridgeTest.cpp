@@ -4,6 +4,7 @@
 #include "CwCoreAbstract.h"
 #include "KvAudioServer.h"
 #include "RadioNotchFilterControl.h"
+#include "SignalAnalyzerManager.h"
 #include "WorkerPool.h"
 
 #include <QMetaMethod>
@@ -44,7 +45,7 @@ TEST(Bridge, HandsOutTheAudioHubAndNullForServicesNotYetBuilt)
     EXPECT_EQ(bridge->trafficManager(), nullptr);
     EXPECT_EQ(bridge->vacManager(), nullptr);
     EXPECT_EQ(bridge->lineOutManager(), nullptr);
-    EXPECT_EQ(bridge->signalAnalyzerManager(), nullptr);
+    EXPECT_EQ(bridge->signalAnalyzerManager(), SignalAnalyzerManager::instance());
     EXPECT_EQ(bridge->radioNotchFilterControl(), RadioNotchFilterControl::instance());
 }
 

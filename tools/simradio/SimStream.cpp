@@ -490,6 +490,36 @@ QList<SimStreamAnswer> SimStream::answers(quint16 type) const
     return out;
 }
 
+SimStream::AudioTone SimStream::audioTone(double hz, int count) const
+{
+    AudioTone tone;
+    const QList<SimStreamAnswer> all = answers(kRx);
+    for (int i = all.size() - 1; i >= 0 && tone.answers < count; --i) {
+        const QByteArray& p = all[i].payload;
+        if (all[i].length != kSamples * 6 || p.size() != kSamples * 6)
+            continue;
+        double power = 0.0, re = 0.0, im = 0.0;
+        for (int n = 0; n < kSamples; ++n) {
+            const auto* b = reinterpret_cast<const unsigned char*>(p.constData() + 6 * n);
+            const double left = double(qint32(quint32(b[0]) << 8 | quint32(b[1]) << 16 | quint32(b[2]) << 24) >> 8)
+                / 8388607.0;
+            const double w = 1.0 - std::cos(kTwoPi * n / kSamples);
+            power += left * left / kSamples;
+            re += w * left * std::cos(kTwoPi * hz / kTxRate * n);
+            im -= w * left * std::sin(kTwoPi * hz / kTxRate * n);
+        }
+        const double amplitude = 2.0 * std::hypot(re, im) / kSamples;
+        tone.amplitude += amplitude;
+        tone.share += power > 0.0 ? (amplitude * amplitude / 2.0) / power : 0.0;
+        ++tone.answers;
+    }
+    if (tone.answers > 0) {
+        tone.amplitude /= tone.answers;
+        tone.share /= tone.answers;
+    }
+    return tone;
+}
+
 void SimStream::clearRecords()
 {
     std::lock_guard<std::mutex> guard(m_mutex);

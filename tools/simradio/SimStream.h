@@ -139,6 +139,17 @@ public:
     QList<SimStreamAnswer> answers(quint16 type) const;
     void clearRecords();
 
+    // How the program's audio in the last 'count' receive answers that carried audio sounds at
+    // 'hz' (at the transmit rate): the mean amplitude of that tone in the left channel and its
+    // mean share of the audio power, measured answer by answer (Hann window over each 200 frames).
+    struct AudioTone
+    {
+        int answers = 0;
+        double amplitude = 0.0;
+        double share = 0.0;
+    };
+    AudioTone audioTone(double hz, int count) const;
+
 private:
     struct Track
     {
