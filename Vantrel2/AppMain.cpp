@@ -7,6 +7,7 @@
 #include "HighResTimer.h"
 #include "ConfigDirectory.h"
 #include "CrashHandler.h"
+#include "EqSync.h"
 #include "FontManager.h"
 #include "GlobalConstants.h"
 #include "Logging.h"
@@ -168,7 +169,8 @@ int runVantrel2(int argc, char** argv, vtr::PromptService& prompts, const Startu
         applyDarkStyleSheet(app);
         // Added with its subsystem: the signal-analyzer manager.
         std::unique_ptr<FontManager> fonts(FontManager::instance());
-        // Added with their subsystems: drive control, CW key control, equalizer sync.
+        // Added with their subsystems: drive control, CW key control.
+        std::unique_ptr<EqSync> eqSync(EqSync::instance());
 
         loadExtensionPlugins();
 
@@ -188,6 +190,7 @@ int runVantrel2(int argc, char** argv, vtr::PromptService& prompts, const Startu
 
         spdlog::shutdown();
         window.reset();
+        eqSync.reset();
         fonts.reset();
         bandPlan.reset();
         languages.reset();
