@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -286,6 +287,8 @@ TEST(BandStackSettings, WrittenKeys)
     stack.onSwitchStack();
     // What the window's capture writes into the current entry.
     stack.item(0)->entries()[1] = param(14074000.7, -1500.9, 2, 123.6, 2.5);
+    // Values beyond the 64-bit range saturate; one that is no number is written as 0.
+    stack.item(1)->entries()[2] = param(1e30, -1e30, 2, std::nan(""), 1);
 
     const QString file = ini::freshFile(QStringLiteral("stack-written"));
     {
@@ -310,7 +313,7 @@ TEST(BandStackSettings, WrittenKeys)
     band("20M", 1,
          {{"14175000", "0", "1", "0", "1"}, {"14074000", "-1500", "2", "123", "2.5"}, {"14175000", "0", "1", "0", "1"}});
     const QStringList general{"1500000", "0", "2", "0", "1"};
-    band("GEN", 0, {general, general, general});
+    band("GEN", 0, {general, general, {"9223372036854775807", "-9223372036854775808", "2", "0", "1"}});
     EXPECT_EQ(ini::read(file), expected);
 }
 
