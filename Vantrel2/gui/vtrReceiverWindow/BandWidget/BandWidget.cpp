@@ -38,8 +38,10 @@ BandWidget::BandWidget(QWidget* parent)
 
 BandWidget::~BandWidget()
 {
-    if (m_comboBox && !m_comboBox->parent())
+    if (m_comboBox && !m_comboBox->parent()) {
+        m_comboBox->removeEventFilter(this);
         delete m_comboBox;
+    }
 }
 
 void BandWidget::init()
@@ -169,7 +171,8 @@ void BandWidget::onButtonGroup(int index)
 
 bool BandWidget::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_comboBox && event->type() == QEvent::MouseButtonPress) {
+    // The type first: a combo box being destroyed still sends events, and is no QComboBox then.
+    if (event->type() == QEvent::MouseButtonPress && watched == m_comboBox) {
         const Qt::MouseButtons held = static_cast<QMouseEvent*>(event)->buttons();
         if (held & Qt::RightButton)
             emit switchStack();
