@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -281,4 +282,22 @@ TEST(BandWidget, TheComboBoxGoesWithTheWidgetUnlessAdopted)
     QPointer<BandWidget> watched = w.release();
     host.reset();
     EXPECT_TRUE(watched.isNull());
+}
+
+TEST(BandWidget, TitleTranslatedInItsContext)
+{
+    struct Marking : QTranslator
+    {
+        bool isEmpty() const override { return false; }
+        QString translate(const char* context, const char* source, const char*, int) const override
+        {
+            return QStringLiteral("%1:%2").arg(QLatin1String(context), QLatin1String(source));
+        }
+    } translator;
+    QCoreApplication::installTranslator(&translator);
+    BandWidget w;
+    QCoreApplication::removeTranslator(&translator);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("BandWidget:Form"));
+    w.setBands(threeBands());
+    EXPECT_EQ(texts(buttons(w)).last(), QStringLiteral("GEN")); // a band name, not a text
 }

@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextCodec>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -650,4 +651,35 @@ TEST(EqSync, OneInstanceAtATime)
     std::unique_ptr<EqSync> second(EqSync::instance());
     EXPECT_NE(second.get(), nullptr);
     EXPECT_FALSE(second->sync());
+}
+
+namespace {
+
+// Marks every text it is asked for, so a test sees which texts go through translation and in which
+// context.
+class MarkingTranslator : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char* = nullptr, int = -1) const override
+    {
+        return QStringLiteral("%1:%2").arg(QLatin1String(context), QLatin1String(source));
+    }
+};
+
+} // namespace
+
+TEST(EqualizerForm, TextsAreTranslatedInTheirContext)
+{
+    MarkingTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    Equalizer eq;
+    QCoreApplication::removeTranslator(&translator);
+    EXPECT_EQ(eq.windowTitle(), QStringLiteral("Equalizer:Form"));
+    EXPECT_EQ(eq.tbEqualizer->tabText(0), QStringLiteral("Equalizer:Receiver"));
+    EXPECT_EQ(eq.chbRxEnable->text(), QStringLiteral("Equalizer:Enable"));
+    EXPECT_EQ(eq.pbEqRxReset->text(), QStringLiteral("Equalizer:Reset"));
+    EXPECT_EQ(eq.lbRxBand1_4k->text(), QStringLiteral("Equalizer:1.4k"));
+    EXPECT_EQ(eq.lbRxValue1_4k->text(), QStringLiteral("0")); // a number, not a text
+    EXPECT_EQ(eq.cbRxEqProfile->itemText(0), QStringLiteral("Custom")); // a preset name
 }
