@@ -8,6 +8,7 @@
 #include "ConfigDirectory.h"
 #include "CrashHandler.h"
 #include "CwKeyControl.h"
+#include "EqSync.h"
 #include "FontManager.h"
 #include "GlobalConstants.h"
 #include "Logging.h"
@@ -172,7 +173,7 @@ int runVantrel2(int argc, char** argv, vtr::PromptService& prompts, const Startu
         std::unique_ptr<FontManager> fonts(FontManager::instance());
         // Added with its subsystem: drive control.
         std::unique_ptr<CwKeyControl> cwKeyControl(CwKeyControl::instance());
-        // Added with its subsystem: equalizer sync.
+        std::unique_ptr<EqSync> eqSync(EqSync::instance());
 
         loadExtensionPlugins();
 
@@ -192,6 +193,7 @@ int runVantrel2(int argc, char** argv, vtr::PromptService& prompts, const Startu
 
         spdlog::shutdown();
         window.reset();
+        eqSync.reset();
         cwKeyControl.reset();
         fonts.reset();
         bandPlan.reset();

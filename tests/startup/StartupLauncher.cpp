@@ -1,14 +1,17 @@
 // Runs the program's real start-up with scripted answers, for the start-up tests. Not a product.
 //
 //   startup_launcher [--hash-file F] [--answer yes|no]... [--text T | --cancel]...
-//                    [--then quit|wait|log|report|crash|abort|deep-crash] -- <program arguments>
+//                    [--then quit|wait|log|report|teardown|crash|abort|deep-crash] -- <program arguments>
 //
 // Every question is printed as "PROMPT <title>|<text>[|<informative text>]"; once the main
 // window is shown the launcher prints "STARTED admin=<0|1> debug=<0|1> forced=<0|1>" and does
 // what --then says. "report" prints "REPORT <name>=<value>" lines about the state start-up left
 // (fonts, language, style sheet, the objects it made) and, once the windows were told to update
-// after the style re-apply, "REPORT later ..." and quits.
+// after the style re-apply, "REPORT later ..." and quits. "teardown" prints whether start-up made
+// the equalizer relay, then "GONE <name>" as shut-down deletes the window and the services.
 #include "AppMain.h"
+#include "EqSync.h"
+#include "FontManager.h"
 #include "GlobalConstants.h"
 #include "ManagerLanguages.h"
 #include "PromptService.h"
@@ -259,6 +262,23 @@ void reportStartedState(const QStringList& sheetsAnnounced)
     QTimer::singleShot(5000, qApp, [] { reportLater(false); });
 }
 
+// Reports the relay start-up made (without making one) and watches shut-down delete the window
+// and the services.
+void watchTeardown()
+{
+    const bool made = !ObjectLog::instance().alive({"EqSync"}).isEmpty();
+    EqSync* eqSync = EqSync::instance();
+    say(QStringLiteral("REPORT eqsync-made=%1 sync=%2").arg(int(made)).arg(int(eqSync->sync())));
+    const auto gone = [](QObject* object, const QString& name) {
+        QObject::connect(object, &QObject::destroyed, [name] { say(QStringLiteral("GONE ") + name); });
+    };
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            gone(w, QStringLiteral("window"));
+    gone(eqSync, QStringLiteral("EqSync"));
+    gone(FontManager::instance(), QStringLiteral("FontManager"));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -302,6 +322,8 @@ int main(int argc, char** argv)
         // Each sheet applied schedules one; the first is enough.
         QObject::connect(styles, &StyleSheetControl::updateGuiControls, [] { reportLater(true); });
     }
+    if (then == "teardown")
+        ObjectLog::instance().install();
     options.started = [then, &sheetsAnnounced] {
         const Vantrel2& flags = Vantrel2::instance();
         say(QStringLiteral("STARTED admin=%1 debug=%2 forced=%3")
@@ -318,6 +340,8 @@ int main(int argc, char** argv)
             emitLogLines();
         else if (then == "report")
             reportStartedState(sheetsAnnounced);
+        else if (then == "teardown")
+            watchTeardown();
         if (then != "wait" && then != "report")
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     };

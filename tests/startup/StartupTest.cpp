@@ -301,3 +301,20 @@ TEST(Startup, ServicesStyleAndSplashOnceTheMainWindowIsShown)
     };
     EXPECT_EQ(report.join('\n').toStdString(), expected.join('\n').toStdString());
 }
+
+// Start-up takes the equalizer relay before the main window (its flag false) and shut-down
+// deletes it right after the window, before the font service.
+TEST(Startup, EqualizerRelayLivesFromBeforeTheWindowUntilRightAfterIt)
+{
+    StartupProcess run;
+    run.startLauncher({"--then", "teardown"});
+    ASSERT_TRUE(run.finish());
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode(), 0) << run.err().toStdString();
+    QStringList lines;
+    for (const QByteArray& line : run.out().split('\n'))
+        if (line.startsWith("REPORT ") || line.startsWith("GONE "))
+            lines << QString::fromUtf8(line);
+    const QStringList expected{"REPORT eqsync-made=1 sync=0", "GONE window", "GONE EqSync", "GONE FontManager"};
+    EXPECT_EQ(lines.join('\n').toStdString(), expected.join('\n').toStdString());
+}
