@@ -43,6 +43,8 @@ TEST(PageLook, TabsSwatchesAndPreview)
 
     vtrCommand command;
     PanoramaOptions page(&command);
+    // The dark style, applied afresh (the controller skips a style it already has).
+    StyleSheetControl::instance()->setStyle(1);
     StyleSheetControl::instance()->setStyle(0);
     page.resize(1426, 668);
     page.show();
