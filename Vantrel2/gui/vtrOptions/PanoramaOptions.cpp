@@ -129,7 +129,7 @@ PanoramaOptions::PanoramaOptions(vtrCommand* command, QWidget* parent)
 
 PanoramaOptions::~PanoramaOptions()
 {
-    // The lock outlives nothing of ours: a held one is released here (ScreenSaverLock's destructor).
+    // A held screen-saver lock goes with its member, so it never outlives the page.
     delete ui;
 }
 
