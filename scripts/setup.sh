@@ -10,6 +10,7 @@ PACKAGES=(
   zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth socat sox lame binutils procps libhamlib-utils python3
+  libxss-dev dbus-daemon python3-dbus python3-gi
   bsdgames
   fonts-dseg fonts-croscore fonts-roboto
 )

@@ -17,6 +17,7 @@ public:
 
     // Takes 'value' when it differs from the current colour: emits ColorChanged and repaints.
     void setColor(const QColor& value);
+    const QColor& getColor() const { return color; }
 
 signals:
     void ColorChanged(QColor color);
