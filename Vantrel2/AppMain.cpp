@@ -7,6 +7,7 @@
 #include "HighResTimer.h"
 #include "ConfigDirectory.h"
 #include "CrashHandler.h"
+#include "DriveControl.h"
 #include "FontManager.h"
 #include "GlobalConstants.h"
 #include "Logging.h"
@@ -168,7 +169,8 @@ int runVantrel2(int argc, char** argv, vtr::PromptService& prompts, const Startu
         applyDarkStyleSheet(app);
         // Added with its subsystem: the signal-analyzer manager.
         std::unique_ptr<FontManager> fonts(FontManager::instance());
-        // Added with their subsystems: drive control, CW key control, equalizer sync.
+        std::unique_ptr<DriveControl> drive(DriveControl::instance());
+        // Added with their subsystems: CW key control, equalizer sync.
 
         loadExtensionPlugins();
 
@@ -188,6 +190,8 @@ int runVantrel2(int argc, char** argv, vtr::PromptService& prompts, const Startu
 
         spdlog::shutdown();
         window.reset();
+        // Equalizer sync and CW key control go here, before the drive relay.
+        drive.reset();
         fonts.reset();
         bandPlan.reset();
         languages.reset();

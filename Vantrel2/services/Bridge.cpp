@@ -1,6 +1,7 @@
 #include "Bridge.h"
 
 #include "ConfigDirectory.h"
+#include "TrafficManager.h"
 #include "KvAudioServer.h"
 #include "WorkerPool.h"
 
@@ -33,7 +34,7 @@ SoundOutAbstract* Bridge::soundOut()
 
 TrafficExchangeAbstract* Bridge::trafficManager()
 {
-    return nullptr;
+    return TrafficManager::instance();
 }
 
 VacManagerAbstract* Bridge::vacManager()

@@ -2,6 +2,7 @@
 
 #include "ConfigDirectory.h"
 #include "KvAudioServer.h"
+#include "TrafficManager.h"
 #include "WorkerPool.h"
 
 #include <QMetaMethod>
@@ -22,7 +23,8 @@ TEST(Bridge, IsOneObjectWhoseIqSettingsStartInTheWaveFolder)
     EXPECT_EQ(static_cast<BridgeAbstract*>(bridge)->workerPool(), WorkerPool::instance());
 }
 
-// The audio hub is there from the start; the services the program does not have yet answer null.
+// The audio hub and the traffic indicator are there from the start; the services the program
+// does not have yet answer null.
 TEST(Bridge, HandsOutTheAudioHubAndNullForServicesNotYetBuilt)
 {
     BridgeAbstract* bridge = Bridge::instance();
@@ -31,7 +33,7 @@ TEST(Bridge, HandsOutTheAudioHubAndNullForServicesNotYetBuilt)
     EXPECT_EQ(bridge->soundDeviceManager(), nullptr);
     EXPECT_EQ(bridge->cwCoreManager(), nullptr);
     EXPECT_EQ(bridge->soundOut(), nullptr);
-    EXPECT_EQ(bridge->trafficManager(), nullptr);
+    EXPECT_EQ(bridge->trafficManager(), TrafficManager::instance());
     EXPECT_EQ(bridge->vacManager(), nullptr);
     EXPECT_EQ(bridge->lineOutManager(), nullptr);
     EXPECT_EQ(bridge->signalAnalyzerManager(), nullptr);

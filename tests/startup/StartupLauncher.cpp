@@ -9,6 +9,7 @@
 // (fonts, language, style sheet, the objects it made) and, once the windows were told to update
 // after the style re-apply, "REPORT later ..." and quits.
 #include "AppMain.h"
+#include "DriveControl.h"
 #include "GlobalConstants.h"
 #include "ManagerLanguages.h"
 #include "PromptService.h"
@@ -246,9 +247,10 @@ void reportLater(bool updated)
 void reportStartedState(const QStringList& sheetsAnnounced)
 {
     const QStringList watched{"FontManager", "ManagerLanguages", "SplashScreen", "MicSync",
-                              "AmateurRegion", "TemporaryMainWindow"};
+                              "AmateurRegion", "DriveControl", "TemporaryMainWindow"};
     // First, before anything below could make one of them.
     say(QStringLiteral("REPORT objects=%1").arg(ObjectLog::instance().alive(watched).join(QLatin1Char(','))));
+    say(QStringLiteral("REPORT drive-sync=%1").arg(DriveControl::instance()->sync() ? 1 : 0));
     say(QStringLiteral("REPORT font=%1").arg(QApplication::font().pointSize()));
     say(QStringLiteral("REPORT language=%1 translated=%2")
             .arg(QLocale::languageToString(ManagerLanguages::instance()->currentLanguage()),
