@@ -97,6 +97,8 @@ void BM_FrameRead(benchmark::State& state)
     for (auto _ : state) {
         converter.lock();
         QRgb* dst = line.data();
+        // The display's texture line never overlaps the converter's buffers.
+#pragma GCC ivdep
         for (int i = 0; i < Bins; ++i)
             dst[i] = converter.takeColor(i);
         converter.unlock();

@@ -65,7 +65,7 @@ inline int wholeDecibels(float level) noexcept
 }
 
 template <typename Index>
-void convertRow(const float* in, QRgb* out, std::uint8_t* reset, int n, const QRgb* palette,
+void convertRow(const float* in, QRgb* out, std::uint32_t* reset, int n, const QRgb* palette,
                 Index index) noexcept
 {
     for (int i = 0; i < n; ++i) {
@@ -83,7 +83,7 @@ DbmToRgb::DbmToRgb(ColorRampEdit* rampEditor, WorkerPool* pool)
       m_pool(pool ? pool : WorkerPool::instance()),
       m_input(new float[Capacity]()),
       m_output(new QRgb[Capacity]()),
-      m_reset(new std::uint8_t[Capacity]())
+      m_reset(new std::uint32_t[Capacity]())
 {
     setAutoDelete(false);
     buildRainbow();
@@ -200,7 +200,7 @@ void DbmToRgb::process()
         return;
     const float* in = m_input.get();
     QRgb* out = m_output.get();
-    std::uint8_t* reset = m_reset.get();
+    std::uint32_t* reset = m_reset.get();
     const int n = m_size;
     if (m_renderMode == 0) {
         convertRow(in, out, reset, n, m_rainbow.constData(), RainbowIndex{m_bottom, m_scale});

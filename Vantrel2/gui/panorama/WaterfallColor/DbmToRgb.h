@@ -68,11 +68,12 @@ public:
     float bottom() const { return m_bottom; }
     float top() const { return m_top; }
     float scale() const { return m_scale; }
-    // Colour of bin i (0 .. Capacity - 1); the next conversion overwrites the bin.
+    // Colour of bin i, 0 <= i < Capacity; the next conversion overwrites the bin. Inline, so that
+    // a display's read loop into its own line buffer vectorises (mark it '#pragma GCC ivdep': the
+    // compiler cannot know that the line does not overlap the converter's rows).
     QRgb takeColor(int i) noexcept
     {
         Q_ASSERT(i >= 0 && i < Capacity);
-        i &= Capacity - 1;
         m_reset[i] = 1;
         return m_output[i];
     }
@@ -101,7 +102,9 @@ private:
     std::atomic<bool> m_valid{false};
     std::unique_ptr<float[]> m_input;
     std::unique_ptr<QRgb[]> m_output;
-    std::unique_ptr<std::uint8_t[]> m_reset;
+    // Words rather than bytes: a byte store may alias anything and would keep the display's
+    // read loop from being vectorised.
+    std::unique_ptr<std::uint32_t[]> m_reset;
     float m_bottom = 0.0f;
     float m_top = 100.0f;
     float m_scale = 1.0f;
