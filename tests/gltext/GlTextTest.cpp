@@ -296,6 +296,48 @@ TEST_F(OGLText2Gl, GlyphsArePackedInRowsAndPages)
     EXPECT_GT(countLit(grab(), QRect(100, 50, 60, 60), isWhite), 0);
 }
 
+// A glyph rasterised inside a string can open a new page, which binds that page; the glyph itself
+// lies in the page before and must still show.
+TEST_F(OGLText2Gl, GlyphThatOpensAPageShowsInTheSameString)
+{
+    const QFont font = roboto(40);
+    const QFontMetrics metrics(font);
+    OGLText2 text(gl, font);
+    const QString characters =
+        QStringLiteral("ABCDEFGHKLMNOPRSTUVWXYZabcdeghkmnopqsuvwxyz0234567890ABCDEFGHKLMNOPRSTUVWXYZ");
+    // Find the glyph after which the packing rule opens a page.
+    int x = 0, y = 0, opener = -1;
+    for (int i = 0; i < characters.size() && opener < 0; ++i) {
+        const int h = metrics.height();
+        x += metrics.horizontalAdvance(characters.at(i));
+        if (metrics.maxWidth() + x >= 256) {
+            x = 1;
+            y += h;
+        }
+        if (metrics.height() + y >= 256)
+            opener = i;
+    }
+    ASSERT_GT(opener, 1);
+    for (int i = 0; i < opener - 1; ++i)
+        text.glyph(characters.at(i).unicode());
+    ASSERT_EQ(text.pageCount(), 1);
+
+    const QString drawn = characters.mid(opener - 1, 3);
+    clear(0.0f);
+    gl->glColor3f(1.0f, 1.0f, 1.0f);
+    const int left = 20, top = 40;
+    text.renderText(left, top, 0, drawn);
+    EXPECT_EQ(text.pageCount(), 2);
+    const QImage image = grab();
+    int at = left;
+    for (const QChar c : drawn) {
+        const int w = metrics.horizontalAdvance(c);
+        EXPECT_GT(countLit(image, QRect(at, top, w, metrics.height()), isWhite), 0)
+            << "'" << QString(c).toStdString() << "' does not show";
+        at += w;
+    }
+}
+
 TEST_F(OGLText2Gl, GlStateIsRestored)
 {
     OGLText2 text(gl, roboto(20));
