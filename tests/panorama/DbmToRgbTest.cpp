@@ -214,6 +214,34 @@ TEST_F(DbmToRgbTest, NonFiniteAndOutOfRangeLevelsAreLimited)
         EXPECT_EQ(readBin(converter, i), expected[i]) << "bin " << i;
 }
 
+// Each bin gets the colour of its level cut to whole decibels toward zero, in every palette.
+TEST_F(DbmToRgbTest, RowsConvertAsSingleLevelsDo)
+{
+    DbmToRgb converter(&editor, &pool);
+    std::vector<float> row;
+    for (float v = -170.0f; v <= 70.0f; v += 0.25f)
+        row.push_back(v);
+    const int n = static_cast<int>(row.size());
+    converter.setSize(n);
+    converter.push(row.data(), n); // not running: the pool task does nothing
+    for (int mode : {0, 1, 2}) {
+        converter.lock();
+        converter.setRenderMode(mode);
+        converter.setLevels(-127.5f, -61.0f);
+        for (int i = 0; i < n; ++i)
+            converter.takeColor(i);
+        converter.unlock();
+        converter.setRunning(true);
+        converter.process();
+        converter.setRunning(false);
+        for (int i = 0; i < n; ++i) {
+            const float limited = std::min(std::max(row[i], -150.0f), 50.0f);
+            ASSERT_EQ(readBin(converter, i), converter.getColor(static_cast<int>(std::trunc(limited))))
+                << "mode " << mode << " level " << row[i];
+        }
+    }
+}
+
 TEST_F(DbmToRgbTest, KeepsTheLargerColourUntilTheBinIsRead)
 {
     DbmToRgb converter(&editor, &pool);

@@ -64,16 +64,28 @@ inline int wholeDecibels(float level) noexcept
     return static_cast<int>(limitLevel(level));
 }
 
+// Levels are whole decibels from -150 to 50 once limited: each row first maps those 201 levels
+// through the palette, then every bin is one lookup.
+constexpr int LevelCount = 201;
+
 template <typename Index>
-void convertRow(const float* in, QRgb* out, std::uint32_t* reset, int n, const QRgb* palette,
-                Index index) noexcept
+void fillLevelColors(QRgb* levelColors, const QRgb* palette, Index index) noexcept
 {
+    for (int level = 0; level < LevelCount; ++level)
+        levelColors[level] = palette[index(level + static_cast<int>(DbmToRgb::LowestLevel))];
+}
+
+void convertRow(const float* in, QRgb* out, std::uint32_t* reset, int n,
+                const QRgb* levelColors) noexcept
+{
+    const int lowest = static_cast<int>(DbmToRgb::LowestLevel);
     for (int i = 0; i < n; ++i) {
-        const QRgb c = palette[index(wholeDecibels(in[i]))];
-        const QRgb kept = out[i];
-        out[i] = reset[i] ? c : std::max(kept, c);
-        reset[i] = 0;
+        const QRgb c = levelColors[wholeDecibels(in[i]) - lowest];
+        // A bin read since its last conversion (flag 1) starts again from this colour.
+        const QRgb kept = out[i] & (reset[i] - 1u);
+        out[i] = std::max(kept, c);
     }
+    std::memset(reset, 0, sizeof(std::uint32_t) * static_cast<std::size_t>(n));
 }
 
 } // namespace
@@ -202,16 +214,22 @@ void DbmToRgb::process()
     QRgb* out = m_output.get();
     std::uint32_t* reset = m_reset.get();
     const int n = m_size;
+    QRgb* levelColors = m_levelColors.data();
     if (m_renderMode == 0) {
-        convertRow(in, out, reset, n, m_rainbow.constData(), RainbowIndex{m_bottom, m_scale});
+        fillLevelColors(levelColors, m_rainbow.constData(), RainbowIndex{m_bottom, m_scale});
+        convertRow(in, out, reset, n, levelColors);
     } else if (m_renderMode == 1) {
-        convertRow(in, out, reset, n, m_monochrome.constData(), MonochromeIndex{m_bottom, m_scale});
+        fillLevelColors(levelColors, m_monochrome.constData(), MonochromeIndex{m_bottom, m_scale});
+        convertRow(in, out, reset, n, levelColors);
     } else if (m_rampEditor) {
+        // The editor's table is read under its lock, taken after ours, for the whole row.
         m_rampEditor->lock();
         const QVector<QRgb>& table = m_rampEditor->colorTable();
-        if (!table.isEmpty())
-            convertRow(in, out, reset, n, table.constData(),
-                       CustomIndex{m_bottom, m_scale, table.size()});
+        if (!table.isEmpty()) {
+            fillLevelColors(levelColors, table.constData(),
+                            CustomIndex{m_bottom, m_scale, table.size()});
+            convertRow(in, out, reset, n, levelColors);
+        }
         m_rampEditor->unlock();
     }
 }

@@ -7,6 +7,7 @@
 #include <QThread>
 #include <QVector>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -111,6 +112,8 @@ private:
     int m_renderMode = 0;
     QVector<QRgb> m_rainbow;
     QVector<QRgb> m_monochrome;
+    // The colour of each whole-decibel level for the row being converted.
+    std::array<QRgb, 201> m_levelColors{};
     RecursiveSpinLock m_lock;
 
     // A conversion is waiting in the pool; tasks queued or running.
