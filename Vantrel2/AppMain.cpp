@@ -8,6 +8,7 @@
 #include "ConfigDirectory.h"
 #include "CrashHandler.h"
 #include "CwKeyControl.h"
+#include "DriveControl.h"
 #include "EqSync.h"
 #include "FontManager.h"
 #include "GlobalConstants.h"
@@ -171,7 +172,7 @@ int runVantrel2(int argc, char** argv, vtr::PromptService& prompts, const Startu
         applyDarkStyleSheet(app);
         SignalAnalyzerManager::instance();
         std::unique_ptr<FontManager> fonts(FontManager::instance());
-        // Added with its subsystem: drive control.
+        std::unique_ptr<DriveControl> drive(DriveControl::instance());
         std::unique_ptr<CwKeyControl> cwKeyControl(CwKeyControl::instance());
         std::unique_ptr<EqSync> eqSync(EqSync::instance());
 
@@ -195,6 +196,7 @@ int runVantrel2(int argc, char** argv, vtr::PromptService& prompts, const Startu
         window.reset();
         eqSync.reset();
         cwKeyControl.reset();
+        drive.reset();
         fonts.reset();
         bandPlan.reset();
         languages.reset();

@@ -2,6 +2,7 @@
 
 #include "ConfigDirectory.h"
 #include "CwCoreManager.h"
+#include "TrafficManager.h"
 #include "KvAudioServer.h"
 #include "RadioNotchFilterControl.h"
 #include "SignalAnalyzerManager.h"
@@ -37,7 +38,7 @@ SoundOutAbstract* Bridge::soundOut()
 
 TrafficExchangeAbstract* Bridge::trafficManager()
 {
-    return nullptr;
+    return TrafficManager::instance();
 }
 
 VacManagerAbstract* Bridge::vacManager()

@@ -5,6 +5,7 @@
 #include "KvAudioServer.h"
 #include "RadioNotchFilterControl.h"
 #include "SignalAnalyzerManager.h"
+#include "TrafficManager.h"
 #include "WorkerPool.h"
 
 #include <QMetaMethod>
@@ -25,8 +26,8 @@ TEST(Bridge, IsOneObjectWhoseIqSettingsStartInTheWaveFolder)
     EXPECT_EQ(static_cast<BridgeAbstract*>(bridge)->workerPool(), WorkerPool::instance());
 }
 
-// The audio hub and the CW core factory are there from the start; the services the program does
-// not have yet answer null.
+// The audio hub, the CW core factory and the traffic indicator are there from the start; the
+// services the program does not have yet answer null.
 TEST(Bridge, HandsOutTheAudioHubAndNullForServicesNotYetBuilt)
 {
     BridgeAbstract* bridge = Bridge::instance();
@@ -42,7 +43,7 @@ TEST(Bridge, HandsOutTheAudioHubAndNullForServicesNotYetBuilt)
     EXPECT_NE(first, second);
     EXPECT_TRUE(first->isEnabled());
     EXPECT_EQ(bridge->soundOut(), nullptr);
-    EXPECT_EQ(bridge->trafficManager(), nullptr);
+    EXPECT_EQ(bridge->trafficManager(), TrafficManager::instance());
     EXPECT_EQ(bridge->vacManager(), nullptr);
     EXPECT_EQ(bridge->lineOutManager(), nullptr);
     EXPECT_EQ(bridge->signalAnalyzerManager(), SignalAnalyzerManager::instance());

@@ -10,6 +10,7 @@
 // after the style re-apply, "REPORT later ..." and quits. "teardown" prints whether start-up made
 // the equalizer relay, then "GONE <name>" as shut-down deletes the window and the services.
 #include "AppMain.h"
+#include "DriveControl.h"
 #include "EqSync.h"
 #include "FontManager.h"
 #include "GlobalConstants.h"
@@ -249,9 +250,10 @@ void reportLater(bool updated)
 void reportStartedState(const QStringList& sheetsAnnounced)
 {
     const QStringList watched{"FontManager", "ManagerLanguages", "SplashScreen", "MicSync",
-                              "AmateurRegion", "TemporaryMainWindow"};
+                              "AmateurRegion", "DriveControl", "TemporaryMainWindow"};
     // First, before anything below could make one of them.
     say(QStringLiteral("REPORT objects=%1").arg(ObjectLog::instance().alive(watched).join(QLatin1Char(','))));
+    say(QStringLiteral("REPORT drive-sync=%1").arg(DriveControl::instance()->sync() ? 1 : 0));
     say(QStringLiteral("REPORT font=%1").arg(QApplication::font().pointSize()));
     say(QStringLiteral("REPORT language=%1 translated=%2")
             .arg(QLocale::languageToString(ManagerLanguages::instance()->currentLanguage()),
