@@ -138,8 +138,8 @@ TEST(RpxParser, ACommandSeesOnlyWhatEarlierCommandsLeft)
         QStringList seen;
     } tail(&f.parser, nullptr);
     f.parser.addCommand(&tail);
-    f.parser.parse("x:1;vfo:0,1;dds:3;y;start");
-    EXPECT_EQ(tail.seen, QStringList({"x:1", "y"}));
+    f.parser.parse("x:1;vfo:0,1;dds:3;dds:0:1;y;start");
+    EXPECT_EQ(tail.seen, QStringList({"x:1", "dds:0:1", "y"})); // more parts than dds takes
 }
 
 // 50,000 unknown entries before 50,000 known ones: one pass per command keeps it linear.

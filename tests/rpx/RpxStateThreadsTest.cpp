@@ -100,10 +100,14 @@ TEST(RpxStateThreads, GuiWriterAndServerCallsAgree)
     ASSERT_EQ(server.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "deadlock";
     server.get();
 
-    std::lock_guard<std::mutex> lock(lastSignals.mutex);
+    std::map<QString, QString> last;
+    {
+        std::lock_guard<std::mutex> lock(lastSignals.mutex);
+        last = lastSignals.last;
+    }
     const auto expectLast = [&](const QString& key, const QString& stored) {
-        const auto it = lastSignals.last.find(key);
-        if (it != lastSignals.last.end()) {
+        const auto it = last.find(key);
+        if (it != last.end()) {
             EXPECT_EQ(it->second, stored) << key.toStdString();
         }
     };
@@ -116,7 +120,7 @@ TEST(RpxStateThreads, GuiWriterAndServerCallsAgree)
             expectLast(QString("vfo:%1,%2").arg(trx).arg(channel), QString::number(qint64(state.vfo(trx, channel))));
         expectLast("volume:" + t + ",1", QString::number(state.rxVolume(trx, 1)));
     }
-    EXPECT_EQ(lastSignals.last["count"], "4");
+    EXPECT_EQ(last["count"], "4");
     EXPECT_EQ(state.pendingCwTexts().size(), 4);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(state.pendingCwTexts()[i].trx, i);
