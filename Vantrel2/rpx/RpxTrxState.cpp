@@ -42,6 +42,8 @@ RpxTrxState::RpxTrxState(bool withCwSender)
     const qint64 now = vtr::currentClock().monotonicMs();
     for (auto& published : m_vfoPublished)
         published.store(now);
+    m_smeter.fill(smeterFloor);
+    m_pendingCw.append(PendingCwText{0, QString()});
 
     m_values.insert(QStringLiteral("start"), false);
     m_values.insert(QStringLiteral("preamp"), 0);
@@ -57,11 +59,13 @@ RpxTrxState::RpxTrxState(bool withCwSender)
         createCwSender();
 }
 
+RpxTrxState::~RpxTrxState() = default;
+
 void RpxTrxState::createCwSender()
 {
     m_cwSender = std::make_shared<CwStateMachine>();
     CwStateMachine* sender = m_cwSender.get();
-    sender->setDelayBefore(cwMakrosDelayStart);
+    sender->setDelayBefore(m_cwDelay.load());
     // Keying needs tick precision: it runs on the tick thread, inside the sender's tick.
     connect(sender, &CwStateMachine::keyer, this, [sender](bool state) {
         const int trx = sender->currentTrx();
@@ -71,6 +75,11 @@ void RpxTrxState::createCwSender()
         if (trx >= 0 && txEnable(uint(trx)))
             setTrx(uint(trx), false);
     }, Qt::QueuedConnection);
+    connect(this, &RpxTrxState::cwMakrosStop, sender, &CwStateMachine::terminate);
+    connect(this, &RpxTrxState::cwMakrosSpeedChanged, sender, &CwStateMachine::setWpm);
+    connect(this, &RpxTrxState::cwMakrosDelayChanged, sender, &CwStateMachine::setDelayBefore);
+    connect(this, &RpxTrxState::cwMakrosSpeedUpChanged, sender, &CwStateMachine::setMakrosSpeedUp);
+    connect(this, &RpxTrxState::cwMakrosSpeedDownChanged, sender, &CwStateMachine::setMakrosSpeedDown);
 }
 
 const QStringList& RpxTrxState::modulationNames()
@@ -102,12 +111,56 @@ void RpxTrxState::store(const QString& key, const QJsonValue& value)
     m_values.insert(key, value);
 }
 
+bool RpxTrxState::changeStored(const QString& key, const QJsonValue& value, const QJsonValue& fallback)
+{
+    const QJsonValue old = m_values.value(key);
+    if ((old.isUndefined() ? fallback : old) == value)
+        return false;
+    m_values.insert(key, value);
+    return true;
+}
+
+void RpxTrxState::setFlag(const char* name, uint trx, bool state, FlagSignal signal)
+{
+    Lock lock(m_mutex);
+    if (trx < trxCount() && changeStored(key(name, trx), state, false))
+        emit(this->*signal)(trx, state);
+}
+
+void RpxTrxState::setNumber(const char* name, uint trx, int value, int fallback, IntSignal signal)
+{
+    Lock lock(m_mutex);
+    if (trx < trxCount() && changeStored(key(name, trx), value, fallback))
+        emit(this->*signal)(trx, value);
+}
+
+bool RpxTrxState::flag(const char* name, uint trx) const
+{
+    return trx < trxCount() && stored(key(name, trx)).toBool(false);
+}
+
+int RpxTrxState::number(const char* name, uint trx, int fallback) const
+{
+    return trx < trxCount() ? stored(key(name, trx)).toInt(fallback) : 0;
+}
+
+template <typename T, typename Signal>
+void RpxTrxState::setMember(std::atomic<T>& member, T value, Signal signal)
+{
+    Lock lock(m_mutex);
+    if (member.load() == value)
+        return;
+    member.store(value);
+    emit(this->*signal)(value);
+}
+
 void RpxTrxState::setVfoLimits(qint64 min, qint64 max)
 {
     // Limits a VFO could not be kept within: the arithmetic needs every frequency below 2^53 Hz.
     constexpr qint64 limit = qint64(1) << 53;
     if (min > max || min <= -limit || max >= limit)
         return;
+    Lock lock(m_mutex);
     if (m_vfoMin.load() == min && m_vfoMax.load() == max)
         return;
     m_vfoMin.store(min);
@@ -117,42 +170,87 @@ void RpxTrxState::setVfoLimits(qint64 min, qint64 max)
 
 void RpxTrxState::setSampleRate(double rate)
 {
+    if (!std::isfinite(rate) || rate <= 0)
+        return;
+    Lock lock(m_mutex);
     if (qFuzzyCompare(m_sampleRate.load(), rate))
         return;
     m_sampleRate.store(rate);
     emit sampleRateChanged(rate);
 }
 
+void RpxTrxState::setReceiveOnly(bool state) { setMember(m_receiveOnly, state, &RpxTrxState::receiveOnlyChanged); }
+
 void RpxTrxState::setTrxCount(uint value)
 {
     const uint n = value == 0 ? 1 : value;
-    if (n > maxTrxCount || n == m_trxCount.load())
+    if (n > maxTrxCount)
+        return;
+    Lock lock(m_mutex);
+    if (n == m_trxCount.load())
         return;
     m_trxCount.store(n);
+    m_smeter.fill(smeterFloor);
+    while (uint(m_pendingCw.size()) < n)
+        m_pendingCw.append(PendingCwText{m_pendingCw.size(), QString()});
+    while (uint(m_pendingCw.size()) > n)
+        m_pendingCw.removeLast();
     for (uint i = 0; i < n; ++i)
-        store(key("rx_channel", i, 0), true);
+        m_values.insert(key("rx_channel", i, 0), true);
     emit trxCountChanged(n);
 }
 
+void RpxTrxState::setRxEnable(uint trx, bool state)
+{
+    if (trx != 0)
+        setFlag("rx_enable", trx, state, &RpxTrxState::rxEnableChanged);
+}
+
+void RpxTrxState::setTxEnable(uint trx, bool state) { setFlag("tx_enable", trx, state, &RpxTrxState::txEnableChanged); }
+
+void RpxTrxState::start()
+{
+    Lock lock(m_mutex);
+    if (!changeStored(QStringLiteral("start"), true, false))
+        return;
+    if (m_cwSender)
+        m_cwSender->open();
+    IqServer::instance()->setTxRequest(false);
+    emit started();
+}
+
+void RpxTrxState::stop()
+{
+    Lock lock(m_mutex);
+    if (!changeStored(QStringLiteral("start"), false, false))
+        return;
+    if (m_cwSender)
+        m_cwSender->close();
+    emit stoped();
+}
+
+bool RpxTrxState::isStart() const { return stored(QStringLiteral("start")).toBool(false); }
+
 void RpxTrxState::setPreamp(int value)
 {
-    const QString k = QStringLiteral("preamp");
-    if (stored(k).toInt(0) == value)
-        return;
-    store(k, value);
-    emit preampChanged(value);
+    Lock lock(m_mutex);
+    if (changeStored(QStringLiteral("preamp"), value, 0))
+        emit preampChanged(value);
 }
 
 int RpxTrxState::preamp() const { return stored(QStringLiteral("preamp")).toInt(0); }
 
 void RpxTrxState::setDdsFreq(uint trx, double freq)
 {
-    if (trx >= trxCount() || !(freq >= 0 && freq < hertzLimit))
+    if (!(freq >= 0 && freq < hertzLimit))
+        return;
+    Lock lock(m_mutex);
+    if (trx >= trxCount())
         return;
     const QString k = key("dds", trx);
-    if (truncated(stored(k).toDouble(0)) == truncated(freq))
+    if (truncated(m_values.value(k).toDouble(0)) == truncated(freq))
         return;
-    store(k, freq);
+    m_values.insert(k, freq);
     emit ddsFreqChanged(trx, freq);
 }
 
@@ -163,12 +261,15 @@ double RpxTrxState::ddsFreq(uint trx) const
 
 void RpxTrxState::setIfFreq(uint trx, uint channel, double freq)
 {
-    if (trx >= trxCount() || channel >= channelCount() || !(std::abs(freq) < hertzLimit))
+    if (!(std::abs(freq) < hertzLimit))
+        return;
+    Lock lock(m_mutex);
+    if (trx >= trxCount() || channel >= channelCount())
         return;
     const QString k = key("if", trx, channel);
-    if (truncated(stored(k).toDouble(0)) == truncated(freq))
+    if (truncated(m_values.value(k).toDouble(0)) == truncated(freq))
         return;
-    store(k, freq);
+    m_values.insert(k, freq);
     emit ifFreqChanged(trx, channel, freq);
 }
 
@@ -181,9 +282,9 @@ double RpxTrxState::ifFreq(uint trx, uint channel) const
 
 bool RpxTrxState::setTrx(uint trx, bool state)
 {
+    Lock lock(m_mutex);
     if (trx >= trxCount())
         return false;
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     const QString k = key("trx", trx);
     if (m_values.value(k).toBool(false) == state)
         return false;
@@ -201,18 +302,23 @@ bool RpxTrxState::setTrx(uint trx, bool state)
     return true;
 }
 
-bool RpxTrxState::txEnable(uint trx) const
+bool RpxTrxState::setTune(uint trx, bool state)
 {
-    return trx < trxCount() && stored(key("tx_enable", trx)).toBool(false);
+    Lock lock(m_mutex);
+    if (trx >= trxCount() || !changeStored(key("tune", trx), state, false))
+        return false;
+    emit tuneChanged(trx, state);
+    return true;
 }
 
-bool RpxTrxState::trx(uint trx) const
-{
-    return trx < trxCount() && stored(key("trx", trx)).toBool(false);
-}
+bool RpxTrxState::trx(uint trx) const { return flag("trx", trx); }
+bool RpxTrxState::tune(uint trx) const { return flag("tune", trx); }
+bool RpxTrxState::txEnable(uint trx) const { return flag("tx_enable", trx); }
+bool RpxTrxState::rxEnable(uint trx) const { return trx == 0 || flag("rx_enable", trx); }
 
 int RpxTrxState::transmittingTrx() const
 {
+    Lock lock(m_mutex);
     const uint count = trxCount();
     for (uint i = 0; i < count; ++i)
         if (trx(i))
@@ -222,16 +328,12 @@ int RpxTrxState::transmittingTrx() const
 
 void RpxTrxState::setModulation(uint trx, QString mode)
 {
-    if (trx >= trxCount())
-        return;
     const QString lower = mode.toLower();
     if (!modulationNames().contains(lower))
         return;
-    const QString k = key("mode", trx);
-    if (stored(k).toString(modulationNames().first()) == lower)
-        return;
-    store(k, lower);
-    emit modulationChanged(trx, lower);
+    Lock lock(m_mutex);
+    if (trx < trxCount() && changeStored(key("mode", trx), lower, modulationNames().first()))
+        emit modulationChanged(trx, lower);
 }
 
 QString RpxTrxState::modulation(uint trx) const
@@ -239,6 +341,286 @@ QString RpxTrxState::modulation(uint trx) const
     if (trx >= trxCount())
         return modulationNames().first();
     return stored(key("mode", trx)).toString(modulationNames().first());
+}
+
+void RpxTrxState::setSqlEnable(uint trx, bool enable) { setFlag("sql_enable", trx, enable, &RpxTrxState::sqlEnableChanged); }
+
+void RpxTrxState::setSqlLevel(uint trx, int dB)
+{
+    setNumber("sql_level", trx, qBound(-140, dB, 0), -100, &RpxTrxState::sqlLevelChanged);
+}
+
+bool RpxTrxState::sqlEnable(uint trx) const { return flag("sql_enable", trx); }
+int RpxTrxState::sqlLevel(uint trx) const { return number("sql_level", trx, -100); }
+
+void RpxTrxState::setIqOutSampleRate(uint value)
+{
+    setMember(m_iqOutSampleRate, value, &RpxTrxState::iqOutSampleRateChanged);
+}
+
+uint RpxTrxState::iqOutSampleRate() const { return m_iqOutSampleRate.load(); }
+
+void RpxTrxState::setAudioSampleRate(uint value)
+{
+    setMember(m_audioSampleRate, value, &RpxTrxState::audioSampleRateChanged);
+}
+
+uint RpxTrxState::audioSampleRate() const { return m_audioSampleRate.load(); }
+
+void RpxTrxState::setIqStart(uint trx, bool state) { setFlag("iq_start", trx, state, &RpxTrxState::iqStartChanged); }
+bool RpxTrxState::iqStart(uint trx) const { return flag("iq_start", trx); }
+void RpxTrxState::setAudioStart(uint trx, bool state) { setFlag("audio_start", trx, state, &RpxTrxState::audioStartChanged); }
+bool RpxTrxState::audioStart(uint trx) const { return flag("audio_start", trx); }
+
+void RpxTrxState::setCwMakrosStop() { emit cwMakrosStop(); }
+
+// Clamped before the comparison, so a repeated out-of-range request stays silent.
+void RpxTrxState::setCwMakrosSpeed(uint wpm)
+{
+    setMember(m_cwSpeed, qBound(1u, wpm, 60u), &RpxTrxState::cwMakrosSpeedChanged);
+}
+
+void RpxTrxState::setCwMakrosSpeedUp(uint wpm)
+{
+    if (wpm == 0)
+        return;
+    Lock lock(m_mutex);
+    m_cwSpeed.store(uint(qMin<qulonglong>(qulonglong(m_cwSpeed.load()) + wpm, 60)));
+    emit cwMakrosSpeedUpChanged(wpm);
+}
+
+void RpxTrxState::setCwMakrosSpeedDown(uint wpm)
+{
+    if (wpm == 0)
+        return;
+    Lock lock(m_mutex);
+    const uint speed = m_cwSpeed.load();
+    m_cwSpeed.store(speed > wpm ? qMin(speed - wpm, 60u) : 1u);
+    emit cwMakrosSpeedDownChanged(wpm);
+}
+
+void RpxTrxState::setCwMakrosDelay(uint value)
+{
+    setMember(m_cwDelay, qBound(10u, value, 1000u), &RpxTrxState::cwMakrosDelayChanged);
+}
+
+void RpxTrxState::setRitEnable(uint trx, bool state) { setFlag("rit_enable", trx, state, &RpxTrxState::ritEnableChanged); }
+void RpxTrxState::setXitEnable(uint trx, bool state) { setFlag("xit_enable", trx, state, &RpxTrxState::xitEnableChanged); }
+void RpxTrxState::setSplitEnable(uint trx, bool state) { setFlag("split_enable", trx, state, &RpxTrxState::splitEnableChanged); }
+bool RpxTrxState::ritEnable(uint trx) const { return flag("rit_enable", trx); }
+bool RpxTrxState::xitEnable(uint trx) const { return flag("xit_enable", trx); }
+bool RpxTrxState::splitEnable(uint trx) const { return flag("split_enable", trx); }
+
+void RpxTrxState::setRitOffset(uint trx, int value) { setNumber("rit_offset", trx, value, 0, &RpxTrxState::ritOffsetChanged); }
+
+// Clamped before the comparison; the signal carries the stored offset.
+void RpxTrxState::setXitOffset(uint trx, int value)
+{
+    setNumber("xit_offset", trx, qBound(-50000, value, 50000), 0, &RpxTrxState::xitOffsetChanged);
+}
+
+int RpxTrxState::ritOffset(uint trx) const { return number("rit_offset", trx, 0); }
+int RpxTrxState::xitOffset(uint trx) const { return number("xit_offset", trx, 0); }
+
+void RpxTrxState::setChannelEnable(uint trx, uint channel, bool state)
+{
+    if (channel == 0 || channel >= channelCount())
+        return;
+    Lock lock(m_mutex);
+    if (trx < trxCount() && changeStored(key("rx_channel", trx, channel), state, false))
+        emit channelEnableChanged(trx, channel, state);
+}
+
+bool RpxTrxState::channelEnable(uint trx, uint channel) const
+{
+    if (trx >= trxCount() || channel >= channelCount())
+        return false;
+    return channel == 0 || stored(key("rx_channel", trx, channel)).toBool(false);
+}
+
+void RpxTrxState::setRxFilter(uint trx, int low, int high)
+{
+    Lock lock(m_mutex);
+    if (trx >= trxCount())
+        return;
+    const QString lowKey = key("rx_filter_l", trx);
+    const QString highKey = key("rx_filter_h", trx);
+    if (m_values.value(lowKey).toInt(0) == low && m_values.value(highKey).toInt(0) == high)
+        return;
+    m_values.insert(lowKey, low);
+    m_values.insert(highKey, high);
+    emit rxFilterChanged(trx, low, high);
+}
+
+bool RpxTrxState::rxFilter(uint trx, int& low, int& high) const
+{
+    Lock lock(m_mutex);
+    if (trx >= trxCount())
+        return false;
+    low = m_values.value(key("rx_filter_l", trx)).toInt(0);
+    high = m_values.value(key("rx_filter_h", trx)).toInt(0);
+    return true;
+}
+
+void RpxTrxState::setSmeter(uint trx, uint channel, float value)
+{
+    if (!std::isfinite(value))
+        return;
+    Lock lock(m_mutex);
+    if (trx < trxCount() && channel < channelCount() && holdOffIndex(trx, channel) < smeterEntries)
+        m_smeter[holdOffIndex(trx, channel)] = value;
+}
+
+float RpxTrxState::smeter(uint trx, uint channel) const
+{
+    Lock lock(m_mutex);
+    if (trx >= trxCount() || channel >= channelCount() || holdOffIndex(trx, channel) >= smeterEntries)
+        return smeterFloor;
+    return m_smeter[holdOffIndex(trx, channel)];
+}
+
+void RpxTrxState::setTxTransfer(uint trx, bool state) { emit txTransfer(trx, state); }
+
+void RpxTrxState::setDevice(QString name)
+{
+    Lock lock(m_mutex);
+    m_deviceName = std::move(name);
+}
+
+QString RpxTrxState::deviceName() const
+{
+    Lock lock(m_mutex);
+    return m_deviceName;
+}
+
+void RpxTrxState::setAppInFocus() { emit activateMainWindow(); }
+void RpxTrxState::setAppFocus(bool enable) { setMember(m_appFocus, enable, &RpxTrxState::appFocusChanged); }
+bool RpxTrxState::appFocus() const { return m_appFocus.load(); }
+void RpxTrxState::clearSpot() { emit clearAllSpots(); }
+
+void RpxTrxState::setTxPower(float watts)
+{
+    Lock lock(m_mutex);
+    m_txPower.store(watts);
+    emit txPower(watts);
+}
+
+void RpxTrxState::setTxSwr(float value)
+{
+    Lock lock(m_mutex);
+    m_txSwr.store(value);
+    emit txSwr(value);
+}
+
+void RpxTrxState::setVolume(int value) { setMember(m_volume, qBound(-60, value, 0), &RpxTrxState::volumeChanged); }
+
+void RpxTrxState::setRxVolume(uint trx, uint channel, int dB)
+{
+    if (trx >= rxTableSize || channel >= rxTableSize)
+        return;
+    const int v = qBound(-60, dB, 0);
+    Lock lock(m_mutex);
+    if (m_rxVolume[trx][channel].exchange(v) != v)
+        emit rxVolumeChanged(trx, channel, v);
+}
+
+void RpxTrxState::setRxBalance(uint trx, uint channel, int dB)
+{
+    if (trx >= rxTableSize || channel >= rxTableSize)
+        return;
+    const int v = qBound(-40, dB, 40);
+    Lock lock(m_mutex);
+    if (m_rxBalance[trx][channel].exchange(v) != v)
+        emit rxBalanceChanged(trx, channel, v);
+}
+
+int RpxTrxState::rxVolume(uint trx, uint channel) const
+{
+    return trx < rxTableSize && channel < rxTableSize ? m_rxVolume[trx][channel].load() : 0;
+}
+
+int RpxTrxState::rxBalance(uint trx, uint channel) const
+{
+    return trx < rxTableSize && channel < rxTableSize ? m_rxBalance[trx][channel].load() : 0;
+}
+
+void RpxTrxState::setDrive(int power) { setMember(m_drive, qBound(0, power, 100), &RpxTrxState::driveChanged); }
+void RpxTrxState::setTuneDrive(int power) { setMember(m_tuneDrive, qBound(0, power, 100), &RpxTrxState::tuneDriveChanged); }
+void RpxTrxState::setMute(bool state) { setMember(m_mute, state, &RpxTrxState::muteChanged); }
+
+// Under the state mutex alone: setTrx emits under it and may reach this, so a second lock
+// would be taken in both orders.
+void RpxTrxState::setRxMute(uint trx, bool state) { setFlag("rx_mute", trx, state, &RpxTrxState::rxMuteChanged); }
+bool RpxTrxState::rxMute(uint trx) const { return flag("rx_mute", trx); }
+
+void RpxTrxState::setVelkorSwitchRx(uint velkor_id, uint trx)
+{
+    if (velkor_id >= velkorEntries)
+        return;
+    Lock lock(m_mutex);
+    if (m_velkorSwitch[velkor_id].trx == trx)
+        return;
+    m_velkorSwitch[velkor_id].trx = trx;
+    emit velkorSwitchRxChanged(velkor_id, trx);
+}
+
+void RpxTrxState::setVelkorSwitchChannel(uint velkor_id, uint trx)
+{
+    if (velkor_id >= velkorEntries)
+        return;
+    Lock lock(m_mutex);
+    if (m_velkorSwitch[velkor_id].channel == trx)
+        return;
+    m_velkorSwitch[velkor_id].channel = trx;
+    emit velkorSwitchChannelChanged(velkor_id, trx);
+}
+
+uint RpxTrxState::velkorSwitchRx(uint velkorId) const
+{
+    Lock lock(m_mutex);
+    return velkorId < velkorEntries ? m_velkorSwitch[velkorId].trx : 0;
+}
+
+uint RpxTrxState::velkorSwitchChannel(uint velkorId) const
+{
+    Lock lock(m_mutex);
+    return velkorId < velkorEntries ? m_velkorSwitch[velkorId].channel : 0;
+}
+
+void RpxTrxState::setCtcssEnable(uint trx, bool state) { setFlag("ctcss_enable", trx, state, &RpxTrxState::ctcssEnableChanged); }
+void RpxTrxState::setCtcssMode(uint trx, int mode) { setNumber("ctcss_mode", trx, qBound(0, mode, 2), 0, &RpxTrxState::ctcssModeChanged); }
+void RpxTrxState::setCtcssRxTone(uint trx, int mode) { setNumber("ctcss_rx_tone", trx, qBound(0, mode, 41), 0, &RpxTrxState::ctcssRxToneChanged); }
+void RpxTrxState::setCtcssTxTone(uint trx, int mode) { setNumber("ctcss_tx_tone", trx, qBound(0, mode, 41), 0, &RpxTrxState::ctcssTxToneChanged); }
+void RpxTrxState::setCtcssLevel(uint trx, int percent) { setNumber("ctcss_level", trx, qBound(10, percent, 100), 0, &RpxTrxState::ctcssLevelChanged); }
+bool RpxTrxState::ctcssEnable(uint trx) const { return flag("ctcss_enable", trx); }
+int RpxTrxState::ctcssMode(uint trx) const { return number("ctcss_mode", trx, 0); }
+int RpxTrxState::ctcssRxTone(uint trx) const { return number("ctcss_rx_tone", trx, 0); }
+int RpxTrxState::ctcssTxTone(uint trx) const { return number("ctcss_tx_tone", trx, 0); }
+int RpxTrxState::ctcssLevel(uint trx) const { return number("ctcss_level", trx, 0); }
+
+bool RpxTrxState::appendPendingCwText(uint trx, const QString& text)
+{
+    Lock lock(m_mutex);
+    if (trx >= uint(m_pendingCw.size()))
+        return false;
+    m_pendingCw[int(trx)].append(text);
+    return true;
+}
+
+QString RpxTrxState::takePendingCwText(uint trx)
+{
+    Lock lock(m_mutex);
+    if (trx >= uint(m_pendingCw.size()))
+        return QString();
+    QString text;
+    text.swap(m_pendingCw[int(trx)].text);
+    return text;
+}
+
+QList<PendingCwText> RpxTrxState::pendingCwTexts() const
+{
+    Lock lock(m_mutex);
+    return m_pendingCw;
 }
 
 double RpxTrxState::vfo(uint trx, uint channel) const
@@ -266,6 +648,7 @@ bool RpxTrxState::acceptVfo(uint trx, uint channel, qlonglong Hz, qint64& limite
 
 void RpxTrxState::setVfo(uint trx, uint channel, qlonglong Hz)
 {
+    Lock lock(m_mutex);
     qint64 v = 0;
     if (!acceptVfo(trx, channel, Hz, v))
         return;
@@ -309,6 +692,7 @@ void RpxTrxState::setVfo(uint trx, uint channel, qlonglong Hz)
 
 void RpxTrxState::setVfo2(uint trx, uint channel, qlonglong Hz)
 {
+    Lock lock(m_mutex);
     qint64 v = 0;
     if (!acceptVfo(trx, channel, Hz, v))
         return;
@@ -320,6 +704,7 @@ void RpxTrxState::setVfo2(uint trx, uint channel, qlonglong Hz)
 
 void RpxTrxState::emitVfo(uint trx, uint channel)
 {
+    Lock lock(m_mutex);
     if (trx >= trxCount() || channel > 1)
         return;
     const qint64 v = truncated(ddsFreq(trx)) + truncated(ifFreq(trx, channel));

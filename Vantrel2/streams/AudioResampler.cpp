@@ -64,7 +64,12 @@ std::shared_ptr<PolyphaseTaps> designTaps(int L, int M, FilterWindow& window)
 }
 
 // Machines with AVX2 get a build of the walks with 256-bit vectors; others the default one.
+// Not under ThreadSanitizer: the clones' resolver runs before its runtime is up.
+#if !defined(__SANITIZE_THREAD__)
 #define VTR_RESAMPLER_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define VTR_RESAMPLER_CLONES
+#endif
 
 typedef double V4 __attribute__((vector_size(32)));
 

@@ -187,12 +187,14 @@ TEST_F(RpxState, FrequenciesThatAreNotNumbersOrTooLargeAreIgnored)
     EXPECT_EQ(dds.count(), 1);
     EXPECT_EQ(ifs.count(), 1);
 
-    // A sample rate that is not a number gives a zero-width window, not an undefined one.
+    // A sample rate that is not a positive number is refused: the window stays.
     state.setDdsFreq(0, 7000000.0);
-    state.setSampleRate(nan);
+    for (double bad : {nan, inf, 0.0, -48000.0})
+        state.setSampleRate(bad);
+    EXPECT_EQ(state.sampleRate(), 48000.0);
     state.setVfo(0, 0, 7000100);
-    EXPECT_EQ(state.ddsFreq(0), 7000100.0);
-    EXPECT_EQ(state.vfo(0, 0), 7000100.0);
+    EXPECT_EQ(state.ddsFreq(0), 7000000.0);
+    EXPECT_EQ(state.ifFreq(0, 0), 100.0);
 }
 
 // Limits the VFO arithmetic cannot keep: min above max, or a limit at or beyond 2^53 Hz.
