@@ -2,7 +2,11 @@
 #include "ScaleItem.h"
 #include "ScalePanoramaAbstract.h"
 
+#include "AppearanceResources.h"
+#include "StyleSheetControl.h"
+
 #include <QAction>
+#include <QApplication>
 #include <QGridLayout>
 #include <QLocale>
 #include <QMenu>
@@ -407,4 +411,35 @@ TEST_F(ScaleTest, NoPanoramaNoEntries)
     EXPECT_TRUE(s.quickMemEntries().isEmpty());
     EXPECT_TRUE(s.quickMemMenu()->actions().isEmpty());
     EXPECT_FALSE(s.isQuickMemTimerActive());
+}
+
+TEST_F(ScaleTest, StyleSheetsGiveTheQuickMemoryButtonsTheirLook)
+{
+    initAppearanceResources();
+    const struct
+    {
+        const char* sheet;
+        int largerThan;
+    } cases[] = {{":/style/resource/stylesheet/dark.qss", 0},
+                 {":/style/resource/stylesheet/gray.qss", 0},
+                 {":/style/resource/stylesheet/dark_4k.qss", 20},
+                 {":/style/resource/stylesheet/gray_4k.qss", 20}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sheet);
+        const QString sheet = StyleSheetControl::readStyleSheet(QString::fromLatin1(c.sheet));
+        ASSERT_TRUE(sheet.contains("WidgetQuickMem"));
+        qApp->setStyleSheet(sheet);
+        Scale s;
+        s.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&s));
+        for (int i = 0; i < 3; ++i) {
+            QPushButton* b = s.button(i);
+            EXPECT_EQ(b->minimumSize(), b->maximumSize());
+            EXPECT_GT(b->maximumWidth(), c.largerThan);
+            EXPECT_LT(b->maximumWidth(), 40);
+        }
+    }
+    qApp->setStyleSheet(QString());
+    for (const char* icon : {"QuickMemPrev", "QuickMemList", "QuickMemNext"})
+        EXPECT_FALSE(QPixmap(QStringLiteral(":/resource/Scale/%1.png").arg(icon)).isNull()) << icon;
 }

@@ -15,6 +15,12 @@
 
 #include <cmath>
 
+// The quick-memory button icons the style sheets name.
+static void initScaleResources()
+{
+    Q_INIT_RESOURCE(scale);
+}
+
 namespace {
 
 constexpr int maxQuickMemIndex = 16;
@@ -35,6 +41,7 @@ Scale::Scale(QWidget* parent)
 {
     m_font.setFamily(QStringLiteral("DS-Digital"));
     m_font.setPixelSize(37);
+    initScaleResources();
     init();
     setDigits(0);
 }
