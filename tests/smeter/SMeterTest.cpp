@@ -299,3 +299,38 @@ TEST(SMeter, TransmitNeedlePixels)
         EXPECT_EQ(QColor(img.pixel(c.x + 1, half + 12)), QColor(Qt::white));
     }
 }
+
+TEST(SMeter, FirstSUnitLabelsMakeRoomForTheReadout)
+{
+    // Bright pixels around the "S1" label, centred on X(S9 - 48), below the ticks: HF 57.6, VHF 21.3.
+    const auto s1Pixels = [](SMeter& m, float s9 = -73) {
+        const QImage img = grabbed(m);
+        const int half = 30;
+        const int centre = int((s9 - 48 + 150) * 290 / 160 + 5);
+        int bright = 0;
+        for (int x = centre - 8; x <= centre + 8; ++x)
+            for (int y = half + 8; y < 60; ++y) {
+                const QColor c(img.pixel(x, y));
+                bright += c.red() > 128 && c.green() > 128 && c.blue() > 128;
+            }
+        return bright;
+    };
+    SMeter m;
+    m.resize(300, 60);
+    EXPECT_GT(s1Pixels(m), 0);
+
+    m.setDbm(-60);
+    steps(m, 500);
+    m.setScaleFlag(true); // rebuilds the scale
+    m.setScaleFlag(false);
+    EXPECT_EQ(s1Pixels(m), 0);
+
+    // On the VHF scale "S1" is missing even at rest.
+    SMeter vhf;
+    vhf.resize(300, 60);
+    vhf.setDbm(-100); // below S9, and the needle away from the label
+    steps(vhf, 500);
+    vhf.grab();
+    vhf.setScaleFlag(true);
+    EXPECT_EQ(s1Pixels(vhf, -93), 0);
+}
