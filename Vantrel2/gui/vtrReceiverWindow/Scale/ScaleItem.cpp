@@ -1,0 +1,132 @@
+#include "ScaleItem.h"
+
+#include "CheckedConnect.h"
+
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainterPath>
+#include <QWheelEvent>
+
+namespace {
+
+// The Qt 4 style wheel value: the vertical turn, unless the horizontal one is larger.
+int wheelDelta(const QWheelEvent* event)
+{
+    const QPoint d = event->angleDelta();
+    return qAbs(d.x()) > qAbs(d.y()) ? d.x() : d.y();
+}
+
+} // namespace
+
+ScaleItem::ScaleItem(ScaleItem::MODE mode, QWidget* parent)
+    : QWidget(parent)
+    , m_mode(mode)
+    , m_colour(Qt::white)
+    , m_font(font())
+{
+    m_colour.setAlpha(restAlpha);
+    m_font.setFamily(QStringLiteral("DS-Digital"));
+    m_font.setPointSize(100);
+    m_font.setStyleStrategy(QFont::PreferQuality);
+    m_fadeTimer.setInterval(20);
+    CHECKED_CONNECT(&m_fadeTimer, SIGNAL(timeout()), this, SLOT(colorUpdate()));
+}
+
+void ScaleItem::setPixelSize(int size)
+{
+    m_font.setPixelSize(size);
+    const QFontMetrics metrics(m_font);
+    setFixedWidth(metrics.horizontalAdvance(m_mode == Digit ? QStringLiteral("0") : QStringLiteral(".")));
+    update();
+}
+
+void ScaleItem::colorUpdate()
+{
+    if (m_hover) {
+        m_alpha += fadeStep;
+        if (m_alpha > hoverAlpha) {
+            m_alpha = hoverAlpha;
+            m_fadeTimer.stop();
+        }
+    } else {
+        m_alpha -= fadeStep;
+        if (m_alpha < restAlpha) {
+            m_alpha = restAlpha;
+            m_fadeTimer.stop();
+        }
+    }
+    m_colour.setAlpha(m_alpha);
+    update();
+}
+
+void ScaleItem::mousePressEvent(QMouseEvent* event)
+{
+    if (!m_lock) {
+        const Qt::MouseButtons held = event->buttons();
+        if (held & Qt::LeftButton)
+            emit changedNumber(1);
+        else if (held & Qt::RightButton)
+            emit changedNumber(-1);
+        else if (held & Qt::MiddleButton)
+            emit emptyLowNumber();
+        update();
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void ScaleItem::wheelEvent(QWheelEvent* event)
+{
+    if (m_mode == Point || m_lock)
+        return;
+    emit changedNumber(wheelDelta(event) > 0 ? 1 : -1);
+    update();
+    QWidget::wheelEvent(event);
+}
+
+void ScaleItem::enterEvent(QEvent* event)
+{
+    if (m_mode == Digit && !m_lock) {
+        m_hover = true;
+        if (!m_fadeTimer.isActive())
+            m_fadeTimer.start();
+        update();
+    }
+    QWidget::enterEvent(event);
+}
+
+void ScaleItem::leaveEvent(QEvent* event)
+{
+    if (m_mode == Digit) {
+        m_hover = false;
+        if (!m_fadeTimer.isActive())
+            m_fadeTimer.start();
+        update();
+    }
+    QWidget::leaveEvent(event);
+}
+
+void ScaleItem::paintEvent(QPaintEvent*)
+{
+    m_font.setStyleStrategy(QFont::PreferQuality);
+    QPainterPath path;
+    const int baseline = height() - m_baselineOffset;
+    if (m_mode == Digit) {
+        const QString text = QString::number(m_number);
+        const int textWidth = QFontMetrics(m_font).horizontalAdvance(text);
+        path.addText(width() - textWidth + (m_number == 1 ? 2 : 0), baseline, m_font, text);
+    } else {
+        path.addText(0, baseline, m_font, QStringLiteral("."));
+    }
+    m_painter.begin(this);
+    // Antialiasing already gives the high-quality form in this Qt.
+    m_painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    m_painter.setPen(Qt::NoPen);
+    m_painter.setBrush(m_lit ? m_colour : QColor(255, 255, 255, 60));
+    m_painter.drawPath(path);
+    m_painter.end();
+}
+
+void ScaleItem::resizeEvent(QResizeEvent*)
+{
+    update();
+}
