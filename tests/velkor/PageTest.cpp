@@ -38,7 +38,12 @@ class RecordingKeys : public CwKeyControlAbstract
 {
 public:
     Log log;
-    std::thread::id lastThread;
+
+    std::thread::id lastThread()
+    {
+        std::lock_guard<std::mutex> lock(log.mutex);
+        return m_lastThread;
+    }
 
     void setKey(uint t, uint src, bool key) override
     {
@@ -54,11 +59,13 @@ public:
     }
 
 private:
+    std::thread::id m_lastThread;
+
     void note(const QString& line)
     {
         {
             std::lock_guard<std::mutex> lock(log.mutex);
-            lastThread = std::this_thread::get_id();
+            m_lastThread = std::this_thread::get_id();
         }
         log.add(line);
     }
@@ -84,7 +91,7 @@ struct Page
     std::unique_ptr<VelkorControl> page;
     std::shared_ptr<HidScript> panel;
     Log transfers;
-    std::thread::id transferThread;
+    std::thread::id transferThread; // guarded by transfers.mutex
 
     explicit Page(bool withPanel = true)
     {
@@ -294,9 +301,10 @@ TEST(VelkorPage, PttRouting)
         const QString expected = c.expected;
         if (expected == "trx") {
             EXPECT_EQ(seen, QStringList({"setTrx 1 1 1", "setTrx 1 1 0"})) << name.toStdString();
-            EXPECT_NE(p.keys.lastThread, std::this_thread::get_id());
+            EXPECT_NE(p.keys.lastThread(), std::this_thread::get_id());
         } else if (expected == "transfer") {
             EXPECT_EQ(seen, QStringList({"txTransfer 1 1", "txTransfer 1 0"})) << name.toStdString();
+            std::lock_guard<std::mutex> lock(p.transfers.mutex);
             EXPECT_NE(p.transferThread, std::this_thread::get_id());
         } else {
             EXPECT_TRUE(seen.isEmpty()) << name.toStdString();
@@ -321,7 +329,7 @@ TEST(VelkorPage, PaddlesGoToTheKeyControlOnTheReadingThread)
     p.play(0);
     EXPECT_EQ(p.keys.log.take(), QStringList({"setPaddles 1 1 1 1", "setPaddles 1 1 0 1",
                                               "setPaddles 1 1 0 0"}));
-    EXPECT_NE(p.keys.lastThread, std::this_thread::get_id());
+    EXPECT_NE(p.keys.lastThread(), std::this_thread::get_id());
 }
 
 TEST(VelkorPage, PttPortOpeningAndItsFailures)
