@@ -145,13 +145,17 @@ int ScriptedSerialPort::flowControl()
     return m_settings.flowControl;
 }
 
-bool ScriptedSerialPort::setDataTerminalReady(bool)
+bool ScriptedSerialPort::setDataTerminalReady(bool set)
 {
+    dtrLine = set;
+    ++dtrSets;
     return true;
 }
 
-bool ScriptedSerialPort::setRequestToSend(bool)
+bool ScriptedSerialPort::setRequestToSend(bool set)
 {
+    rtsLine = set;
+    ++rtsSets;
     return true;
 }
 

@@ -31,7 +31,11 @@ public:
     bool openSucceeds = true;
     QStringList ports{QStringLiteral("ttyKEY0"), QStringLiteral("ttyKEY1")};
 
-    // Record.
+    // Record. The DTR and RTS lines as last set (any thread), and how often each was set.
+    std::atomic<bool> dtrLine{false};
+    std::atomic<bool> rtsLine{false};
+    std::atomic<int> dtrSets{0};
+    std::atomic<int> rtsSets{0};
     bool isOpen() const { return m_open; }
     int openMode() const { return m_openMode; }
     int opens() const { return m_opens; }
