@@ -3,6 +3,7 @@
 // of the same length and the automatic notch beside the plain masked-ring loop, in the same run.
 #include "Agc.h"
 #include "AutoNotch.h"
+#include "BenchSupport.h"
 #include "BiQuadEqualizer.h"
 #include "CtcssDetector.h"
 #include "DemodNFM.h"
@@ -296,18 +297,6 @@ private:
 
 int main(int argc, char** argv)
 {
-    std::vector<char*> args{argv[0]};
-    std::string defaults[] = {"--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true",
-                              "--benchmark_enable_random_interleaving=true"};
-    for (std::string& d : defaults)
-        args.push_back(d.data());
-    args.insert(args.end(), argv + 1, argv + argc);
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
-        return 1;
     BlockReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return vtr::bench::runInterleaved(argc, argv, 5, reporter);
 }

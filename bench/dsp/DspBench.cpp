@@ -1,6 +1,7 @@
 // Signal-processing hot paths against baselines measured in the same run: the FFT primitive
 // against a raw FFTW plan, the vector kernels against scalar loops, the polyphase resampler
 // against the literal stride-L loop. Each pair's ratio of medians is printed at the end.
+#include "BenchSupport.h"
 #include "DspFft.h"
 #include "DspVector.h"
 #include "Resampler.h"
@@ -187,21 +188,11 @@ void BM_Resampler(benchmark::State& state)
 BENCHMARK(BM_Resampler)->Args({0, 0})->Args({0, 1})->Args({1, 0})->Args({1, 1})->Unit(benchmark::kMicrosecond);
 
 // Prints baseline/primitive ratios of the medians (or of single runs without repetitions).
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public vtr::bench::MedianReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            const std::string name = r.benchmark_name();
-            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
-            if (median || r.repetitions <= 1)
-                m_time[strip(name)] = r.GetAdjustedRealTime();
-        }
-    }
     void Finalize() override
     {
-        ConsoleReporter::Finalize();
+        MedianReporter::Finalize();
         std::printf("\nRatios (baseline time / measured time, >1 means faster than the baseline):\n");
         pair("FFT 4096 float (raw plan / primitive)", "BM_FftRawFftw/4096", "BM_FftPrimitive/4096");
         pair("FFT 16384 float (raw plan / primitive)", "BM_FftRawFftw/16384", "BM_FftPrimitive/16384");
@@ -216,43 +207,16 @@ public:
     }
 
 private:
-    static std::string strip(std::string name)
+    void pair(const std::string& label, const std::string& base, const std::string& ours) const
     {
-        for (const char* suffix : {"_median", "_mean", "_stddev", "_cv"}) {
-            const std::string s(suffix);
-            if (name.size() > s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0)
-                return name.substr(0, name.size() - s.size());
-        }
-        const auto rep = name.find("/repeats:");
-        return rep == std::string::npos ? name : name.substr(0, rep);
+        ratio("  %-50s %6.2fx\n", label, base, ours);
     }
-    void pair(const std::string& label, const std::string& base, const std::string& ours)
-    {
-        auto b = m_time.find(base), o = m_time.find(ours);
-        if (b != m_time.end() && o != m_time.end() && o->second > 0)
-            std::printf("  %-50s %6.2fx\n", label.c_str(), b->second / o->second);
-    }
-    std::map<std::string, double> m_time;
 };
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // Medians of interleaved repetitions: the baseline and the measured run see the same load.
-    // Flags given on the command line come later and win.
-    std::vector<char*> args{argv[0]};
-    std::string defaults[] = {"--benchmark_repetitions=9", "--benchmark_report_aggregates_only=true",
-                              "--benchmark_enable_random_interleaving=true"};
-    for (std::string& d : defaults)
-        args.push_back(d.data());
-    args.insert(args.end(), argv + 1, argv + argc);
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
-        return 1;
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return vtr::bench::runInterleaved(argc, argv, 9, reporter);
 }

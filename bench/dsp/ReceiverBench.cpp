@@ -3,6 +3,7 @@
 // lowest and the highest radio rate, and wide-FM stereo at 312500 Hz. Baseline in the same run:
 // the two-stage down-converter of both channels with per-sample sine and cosine, beside the
 // tone-table mixers the receiver uses.
+#include "BenchSupport.h"
 #include "Modulation.h"
 #include "ToneMixer.h"
 #include "vtrReceiverMarlet2.h"
@@ -184,18 +185,6 @@ private:
 
 int main(int argc, char** argv)
 {
-    std::vector<char*> args{argv[0]};
-    std::string defaults[] = {"--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true",
-                              "--benchmark_enable_random_interleaving=true"};
-    for (std::string& d : defaults)
-        args.push_back(d.data());
-    args.insert(args.end(), argv + 1, argv + argc);
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
-        return 1;
     ReceiverReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return vtr::bench::runInterleaved(argc, argv, 5, reporter);
 }

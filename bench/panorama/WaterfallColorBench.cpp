@@ -2,6 +2,7 @@
 // editor's lock) against a plain loop of the same mapping (limit, index, lookup, store) with
 // neither lock nor accumulation; the display's per-frame read (lock, 8192 takeColor, unlock)
 // against a plain copy of 8192 colours. Prints bins per second and the ratios at the end.
+#include "BenchSupport.h"
 #include "ColorRampEdit.h"
 #include "DbmToRgb.h"
 #include "WorkerPool.h"
@@ -124,21 +125,13 @@ BENCHMARK(BM_Process)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameRead)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter
+class RatioReporter : public vtr::bench::MedianReporter
 {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
-            if (median || r.repetitions <= 1)
-                m_seconds[strip(r.benchmark_name())] = r.GetAdjustedRealTime() / 1e6;
-        }
-    }
+    RatioReporter() : MedianReporter(1e6) {}
     void Finalize() override
     {
-        ConsoleReporter::Finalize();
+        MedianReporter::Finalize();
         std::printf("\nBins per second on %d-bin rows, against plain loops in the same run:\n", Bins);
         const char* names[] = {"rainbow", "monochrome", "custom"};
         for (int mode = 0; mode < 3; ++mode) {
@@ -151,25 +144,14 @@ public:
 private:
     void report(const char* what, const std::string& name, const std::string& baseline, double wanted)
     {
-        const auto a = m_seconds.find(name);
-        const auto b = m_seconds.find(baseline);
-        if (a == m_seconds.end() || b == m_seconds.end() || a->second <= 0 || b->second <= 0)
+        const auto a = m_time.find(name);
+        const auto b = m_time.find(baseline);
+        if (a == m_time.end() || b == m_time.end() || a->second <= 0 || b->second <= 0)
             return;
         const double rate = Bins / a->second, base = Bins / b->second;
         std::printf("  %-10s %8.1f Mbins/s, baseline %8.1f Mbins/s, ratio %.2f (wanted >= %.2f)\n",
                     what, rate / 1e6, base / 1e6, rate / base, wanted);
     }
-    static std::string strip(std::string name)
-    {
-        for (const char* suffix : {"_median", "_mean", "_stddev", "_cv"}) {
-            const std::string s(suffix);
-            if (name.size() > s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0)
-                return name.substr(0, name.size() - s.size());
-        }
-        const auto rep = name.find("/repeats:");
-        return rep == std::string::npos ? name : name.substr(0, rep);
-    }
-    std::map<std::string, double> m_seconds;
 };
 
 } // namespace
@@ -178,18 +160,6 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv); // the ramp editor is a widget
-    std::vector<char*> args{argv[0]};
-    std::string defaults[] = {"--benchmark_repetitions=9", "--benchmark_report_aggregates_only=true",
-                              "--benchmark_enable_random_interleaving=true"};
-    for (std::string& d : defaults)
-        args.push_back(d.data());
-    args.insert(args.end(), argv + 1, argv + argc);
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
-        return 1;
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return vtr::bench::runInterleaved(argc, argv, 9, reporter);
 }

@@ -2,6 +2,7 @@
 // power, linear averaging over 12 lines, both lines in dB, slope cropping by cubic
 // interpolation), after the push of one FFT length, against the raw FFTW transform of the same
 // size measured in the same run. Prints frames per second and the ratio at the end.
+#include "BenchSupport.h"
 #include "DspFft.h"
 #include "PanSpectrumMarlet2.h"
 
@@ -79,44 +80,23 @@ BENCHMARK(BM_FftRawFftw)->Arg(4096)->Arg(16384)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SpectrumFrame)->Arg(4096)->Arg(16384)->Unit(benchmark::kMicrosecond);
 
 // Prints frames per second and frame time over raw-transform time, from the medians.
-class FrameReporter : public benchmark::ConsoleReporter
+class FrameReporter : public vtr::bench::MedianReporter
 {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
-            if (median || r.repetitions <= 1)
-                m_seconds[strip(r.benchmark_name())] = r.GetAdjustedRealTime() / 1e6; // microseconds
-        }
-    }
+    FrameReporter() : MedianReporter(1e6) {} // microseconds
     void Finalize() override
     {
-        ConsoleReporter::Finalize();
+        MedianReporter::Finalize();
         std::printf("\nSpectrum frame (push + update) against the raw FFTW transform, one core:\n");
         for (const char* size : {"4096", "16384"}) {
-            const auto frame = m_seconds.find(std::string("BM_SpectrumFrame/") + size);
-            const auto fft = m_seconds.find(std::string("BM_FftRawFftw/") + size);
-            if (frame == m_seconds.end() || fft == m_seconds.end() || frame->second <= 0)
+            const auto frame = m_time.find(std::string("BM_SpectrumFrame/") + size);
+            const auto fft = m_time.find(std::string("BM_FftRawFftw/") + size);
+            if (frame == m_time.end() || fft == m_time.end() || frame->second <= 0)
                 continue;
             std::printf("  %5s points: %8.0f frames/s, raw FFT %8.0f transforms/s, frame = %5.2fx the FFT time\n",
                         size, 1.0 / frame->second, 1.0 / fft->second, frame->second / fft->second);
         }
     }
-
-private:
-    static std::string strip(std::string name)
-    {
-        for (const char* suffix : {"_median", "_mean", "_stddev", "_cv"}) {
-            const std::string s(suffix);
-            if (name.size() > s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0)
-                return name.substr(0, name.size() - s.size());
-        }
-        const auto rep = name.find("/repeats:");
-        return rep == std::string::npos ? name : name.substr(0, rep);
-    }
-    std::map<std::string, double> m_seconds;
 };
 
 } // namespace
@@ -124,20 +104,6 @@ private:
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv); // for the spectrum's QObject base
-    // Medians of interleaved repetitions: the baseline and the frame see the same load. Flags
-    // given on the command line come later and win.
-    std::vector<char*> args{argv[0]};
-    std::string defaults[] = {"--benchmark_repetitions=9", "--benchmark_report_aggregates_only=true",
-                              "--benchmark_enable_random_interleaving=true"};
-    for (std::string& d : defaults)
-        args.push_back(d.data());
-    args.insert(args.end(), argv + 1, argv + argc);
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
-        return 1;
     FrameReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return vtr::bench::runInterleaved(argc, argv, 9, reporter);
 }

@@ -6,6 +6,7 @@
 //     audio 39062.5->48000 and 48000->39062.5) on this thread, against a plain copy.
 //   BM_Resample: the resampler alone against the literal two-channel stride-L loop.
 // Each pair's ratio of medians is printed at the end.
+#include "BenchSupport.h"
 #include "StreamClients.h"
 #include "StreamServers.h"
 
@@ -319,21 +320,12 @@ void BM_Resample(benchmark::State& state)
 BENCHMARK(BM_Resample)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 // Prints baseline/measured ratios of the medians (or of single runs without repetitions).
-class RatioReporter : public benchmark::ConsoleReporter
+class RatioReporter : public vtr::bench::MedianReporter
 {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
-            if (median || r.repetitions <= 1)
-                m_time[strip(r.benchmark_name())] = r.GetAdjustedRealTime();
-        }
-    }
     void Finalize() override
     {
-        ConsoleReporter::Finalize();
+        MedianReporter::Finalize();
         std::printf("\nFan-out, time on the calling thread / plain copies (at most 8x wanted):\n");
         for (int kind : {0, 1})
             for (int clients : {1, 4, 16}) {
@@ -350,42 +342,16 @@ public:
     }
 
 private:
-    static std::string strip(std::string name)
+    void pair(const std::string& label, const std::string& numerator, const std::string& denominator) const
     {
-        for (const char* suffix : {"_median", "_mean", "_stddev", "_cv"}) {
-            const std::string s(suffix);
-            if (name.size() > s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0)
-                return name.substr(0, name.size() - s.size());
-        }
-        const auto rep = name.find("/repeats:");
-        return rep == std::string::npos ? name : name.substr(0, rep);
+        ratio("  %-40s %8.2fx\n", label, numerator, denominator);
     }
-    void pair(const std::string& label, const std::string& numerator, const std::string& denominator)
-    {
-        auto a = m_time.find(numerator), b = m_time.find(denominator);
-        if (a != m_time.end() && b != m_time.end() && b->second > 0)
-            std::printf("  %-40s %8.2fx\n", label.c_str(), a->second / b->second);
-    }
-    std::map<std::string, double> m_time;
 };
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // Medians of interleaved repetitions: baseline and measured runs see the same load.
-    std::vector<char*> args{argv[0]};
-    std::string defaults[] = {"--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true",
-                              "--benchmark_enable_random_interleaving=true"};
-    for (std::string& d : defaults)
-        args.push_back(d.data());
-    args.insert(args.end(), argv + 1, argv + argc);
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
-        return 1;
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return vtr::bench::runInterleaved(argc, argv, 5, reporter);
 }

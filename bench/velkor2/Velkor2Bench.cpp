@@ -2,6 +2,7 @@
 // decode, listener, headphone ring, encode, three reports out to a null device) against raw
 // opus_decode_float + opus_encode_float on the same packets, measured in the same run. Prints
 // blocks per second, the real-time factor and the ratio at the end.
+#include "BenchSupport.h"
 #include "HidApi.h"
 #include "Velkor2.h"
 
@@ -214,24 +215,16 @@ BENCHMARK(BM_PanelPacketCycle)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawOpusBaseline)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Prints blocks per second, the real-time factor and the cycle's time over the baseline's.
-class CycleReporter : public benchmark::ConsoleReporter
+class CycleReporter : public vtr::bench::MedianReporter
 {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
-            if (median || r.repetitions <= 1)
-                m_seconds[strip(r.benchmark_name())] = r.GetAdjustedRealTime() / 1e3; // milliseconds
-        }
-    }
+    CycleReporter() : MedianReporter(1e3) {} // milliseconds
     void Finalize() override
     {
-        ConsoleReporter::Finalize();
-        const auto cycle = m_seconds.find("BM_PanelPacketCycle");
-        const auto raw = m_seconds.find("BM_RawOpusBaseline");
-        if (cycle == m_seconds.end() || raw == m_seconds.end() || raw->second <= 0)
+        MedianReporter::Finalize();
+        const auto cycle = m_time.find("BM_PanelPacketCycle");
+        const auto raw = m_time.find("BM_RawOpusBaseline");
+        if (cycle == m_time.end() || raw == m_time.end() || raw->second <= 0)
             return;
         const double cycleBlocks = packetsPerIteration / cycle->second;
         const double rawBlocks = packetsPerIteration / raw->second;
@@ -243,20 +236,13 @@ public:
     }
 
 private:
-    static std::string strip(std::string name)
+    std::string key(std::string name) const override
     {
         const auto real = name.find("/real_time");
         if (real != std::string::npos)
             name.erase(real, std::strlen("/real_time"));
-        for (const char* suffix : {"_median", "_mean", "_stddev", "_cv"}) {
-            const std::string s(suffix);
-            if (name.size() > s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0)
-                return name.substr(0, name.size() - s.size());
-        }
-        const auto rep = name.find("/repeats:");
-        return rep == std::string::npos ? name : name.substr(0, rep);
+        return strip(std::move(name));
     }
-    std::map<std::string, double> m_seconds;
 };
 
 } // namespace
@@ -264,20 +250,6 @@ private:
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv); // the command objects' event loops
-    // Medians of interleaved repetitions: the baseline and the cycle see the same load. Flags
-    // given on the command line come later and win.
-    std::vector<char*> args{argv[0]};
-    std::string defaults[] = {"--benchmark_repetitions=9", "--benchmark_report_aggregates_only=true",
-                              "--benchmark_enable_random_interleaving=true"};
-    for (std::string& d : defaults)
-        args.push_back(d.data());
-    args.insert(args.end(), argv + 1, argv + argc);
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
-        return 1;
     CycleReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return vtr::bench::runInterleaved(argc, argv, 9, reporter);
 }

@@ -1,14 +1,9 @@
 #include "AutoNotch.h"
 
 #include "DspVector.h"
+#include "NlmsKernel.h"
 
 #include <algorithm>
-
-#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-#define VTR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define VTR_CLONES
-#endif
 
 namespace {
 
@@ -16,22 +11,11 @@ namespace {
 VTR_CLONES COMPLEX adapt(double xr, double xi, const double* __restrict rRe, const double* __restrict rIm,
                          double* __restrict cRe, double* __restrict cIm, int N, double mu, double keep)
 {
-    double yr = 0.0, yi = 0.0, p = 0.0;
-#pragma omp simd reduction(+ : yr, yi, p)
-    for (int k = 0; k < N; ++k) {
-        yr += cRe[k] * rRe[k] + cIm[k] * rIm[k];
-        yi += cRe[k] * rIm[k] - cIm[k] * rRe[k];
-        p += rRe[k] * rRe[k] + rIm[k] * rIm[k];
-    }
+    double yr, yi, p;
+    nlms::filter(rRe, rIm, cRe, cIm, N, yr, yi, p);
     const double er = xr - yr, ei = xi - yi;
     const double g = mu / std::max(1e-10, p);
-    const double gr = g * er, gi = g * ei;
-#pragma omp simd
-    for (int k = 0; k < N; ++k) {
-        const double r = rRe[k], i = rIm[k];
-        cRe[k] = keep * cRe[k] + (gr * r + gi * i);
-        cIm[k] = keep * cIm[k] + (gr * i - gi * r);
-    }
+    nlms::update(rRe, rIm, cRe, cIm, N, g * er, g * ei, keep);
     return {er, ei};
 }
 
@@ -66,10 +50,7 @@ void AutoNotch::process(COMPLEX* samples, int n)
     int w = m_write;
     for (int i = 0; i < n; ++i) {
         const double xr = samples[i].re, xi = samples[i].im;
-        for (int at = w; at < kMirror; at += kCapacity) {
-            hRe[at] = xr;
-            hIm[at] = xi;
-        }
+        nlms::pushHistory(hRe, hIm, w, kCapacity, kMirror, xr, xi);
         const int base = (w + delay) & kMask;
         samples[i] = adapt(xr, xi, hRe + base, hIm + base, m_cRe.get(), m_cIm.get(), N, mu, keep);
         w = (w + kMask) & kMask;

@@ -1,15 +1,10 @@
 #include "NoiseReduction.h"
 
 #include "DspVector.h"
+#include "NlmsKernel.h"
 
 #include <algorithm>
 #include <cmath>
-
-#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-#define VTR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define VTR_CLONES
-#endif
 
 namespace {
 
@@ -18,21 +13,10 @@ namespace {
 VTR_CLONES COMPLEX predict(double xr, double xi, const double* __restrict rRe, const double* __restrict rIm,
                            double* __restrict wRe, double* __restrict wIm, int N, double mu, double keep)
 {
-    double yr = 0.0, yi = 0.0, p = 0.0;
-#pragma omp simd reduction(+ : yr, yi, p)
-    for (int k = 0; k < N; ++k) {
-        yr += wRe[k] * rRe[k] + wIm[k] * rIm[k];
-        yi += wRe[k] * rIm[k] - wIm[k] * rRe[k];
-        p += rRe[k] * rRe[k] + rIm[k] * rIm[k];
-    }
+    double yr, yi, p;
+    nlms::filter(rRe, rIm, wRe, wIm, N, yr, yi, p);
     const double g = mu / (p + 1e-10);
-    const double gr = g * (xr - yr), gi = g * (xi - yi);
-#pragma omp simd
-    for (int k = 0; k < N; ++k) {
-        const double r = rRe[k], i = rIm[k];
-        wRe[k] = keep * wRe[k] + (gr * r + gi * i);
-        wIm[k] = keep * wIm[k] + (gr * i - gi * r);
-    }
+    nlms::update(rRe, rIm, wRe, wIm, N, g * (xr - yr), g * (xi - yi), keep);
     return {yr, yi};
 }
 
@@ -69,10 +53,7 @@ void NoiseReduction::process(COMPLEX* samples, int n)
     for (int i = 0; i < n; ++i) {
         const double xr = samples[i].re, xi = samples[i].im;
         inPower += xr * xr + xi * xi;
-        for (int at = w; at < kMirror; at += kCapacity) {
-            hRe[at] = xr;
-            hIm[at] = xi;
-        }
+        nlms::pushHistory(hRe, hIm, w, kCapacity, kMirror, xr, xi);
         const int base = (w + delay) & kMask;
         const COMPLEX y = predict(xr, xi, hRe + base, hIm + base, m_wRe.get(), m_wIm.get(), N, gain, keep);
         outPower += y.re * y.re + y.im * y.im;
