@@ -4,6 +4,7 @@
 #include "CwCoreManager.h"
 #include "KvAudioServer.h"
 #include "RadioNotchFilterControl.h"
+#include "SoundDeviceManager.h"
 #include "WorkerPool.h"
 
 Bridge* Bridge::instance()
@@ -20,7 +21,8 @@ Bridge::Bridge()
 
 SoundDeviceManagerAbstract* Bridge::soundDeviceManager()
 {
-    return nullptr;
+    static SoundDeviceManager manager;
+    return &manager;
 }
 
 CwCoreManagerAbstract* Bridge::cwCoreManager()

@@ -4,6 +4,7 @@
 #include "CwCoreAbstract.h"
 #include "KvAudioServer.h"
 #include "RadioNotchFilterControl.h"
+#include "SoundDeviceManagerAbstract.h"
 #include "WorkerPool.h"
 
 #include <QMetaMethod>
@@ -31,7 +32,10 @@ TEST(Bridge, HandsOutTheAudioHubAndNullForServicesNotYetBuilt)
     BridgeAbstract* bridge = Bridge::instance();
     kv::audio::AudioServerAbstract* hub = kv::vtr2::KvAudioServer::instance();
     EXPECT_EQ(bridge->audioServer(), hub);
-    EXPECT_EQ(bridge->soundDeviceManager(), nullptr);
+    SoundDeviceManagerAbstract* sound = bridge->soundDeviceManager();
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(bridge->soundDeviceManager(), sound);
+    EXPECT_NE(sound->qt_metacast("SoundDeviceManager"), nullptr);
     CwCoreManagerAbstract* cw = bridge->cwCoreManager();
     ASSERT_NE(cw, nullptr);
     EXPECT_EQ(bridge->cwCoreManager(), cw);
