@@ -1,6 +1,7 @@
 #include "JackServer.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 
 #include <cstdlib>
@@ -33,8 +34,19 @@ bool JackServer::start(int rate, int period)
             QStringLiteral("-r"), QString::number(rate), QStringLiteral("-p"), QString::number(period)});
     if (!m_server.waitForStarted(5000))
         return false;
-    // Ready once a client can reach it; jack_wait gives up by itself after its time-out.
-    m_ready = runTool(QStringLiteral("jack_wait"), {QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("10")});
+    // Ready once a client can reach it: asked again until the server answers, exits or ten
+    // seconds pass.
+    QElapsedTimer clock;
+    clock.start();
+    QString answer;
+    while (!m_ready && clock.elapsed() < 10000 && m_server.state() == QProcess::Running) {
+        m_ready = runTool(QStringLiteral("jack_wait"), {QStringLiteral("-c")}, &answer)
+            && answer.startsWith(QLatin1String("running"));
+        if (!m_ready)
+            m_server.waitForReadyRead(50);
+    }
+    if (!m_ready)
+        qWarning("jack_wait: %s\njackd: %s", qPrintable(answer), m_server.readAll().constData());
     return m_ready;
 }
 
@@ -61,7 +73,7 @@ bool JackServer::connect(const QString& from, const QString& to) const
 bool JackServer::runTool(const QString& tool, const QStringList& args, QString* output) const
 {
     QProcess process;
-    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.setProcessChannelMode(output ? QProcess::SeparateChannels : QProcess::ForwardedChannels);
     process.start(tool, args);
     if (!process.waitForFinished(15000)) {
         process.kill();
@@ -69,7 +81,8 @@ bool JackServer::runTool(const QString& tool, const QStringList& args, QString* 
         return false;
     }
     if (output)
-        *output = QString::fromLocal8Bit(process.readAllStandardOutput());
+        *output = QString::fromLocal8Bit(process.readAllStandardOutput() + process.readAllStandardError())
+            + QStringLiteral(" (exit %1)").arg(process.exitCode());
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 

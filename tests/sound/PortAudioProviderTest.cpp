@@ -64,12 +64,17 @@ protected:
             rc.write("pcm.vtrnull {\n  type null\n  hint { show on description \"Null device\" }\n}\n");
         rc.close();
         server = new vtr::test::JackServer;
-        ASSERT_TRUE(server->start(48000, 256)) << "jackd with its dummy back end did not come up";
+        server->start(48000, 256);
     }
     static void TearDownTestSuite()
     {
         delete server;
         server = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(server->isRunning()) << "jackd with its dummy back end did not come up";
     }
 
     static AudioDevicePtr find(PortAudioProvider& provider, int kind, const QString& prefix)
