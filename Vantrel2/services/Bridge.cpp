@@ -5,6 +5,7 @@
 #include "KvAudioServer.h"
 #include "RadioNotchFilterControl.h"
 #include "SoundDeviceManager.h"
+#include "SoundOut.h"
 #include "WorkerPool.h"
 
 Bridge* Bridge::instance()
@@ -33,7 +34,7 @@ CwCoreManagerAbstract* Bridge::cwCoreManager()
 
 SoundOutAbstract* Bridge::soundOut()
 {
-    return nullptr;
+    return SoundOut::instance();
 }
 
 TrafficExchangeAbstract* Bridge::trafficManager()

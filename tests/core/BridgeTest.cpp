@@ -44,7 +44,6 @@ TEST(Bridge, HandsOutTheAudioHubAndNullForServicesNotYetBuilt)
     ASSERT_TRUE(first && second);
     EXPECT_NE(first, second);
     EXPECT_TRUE(first->isEnabled());
-    EXPECT_EQ(bridge->soundOut(), nullptr);
     EXPECT_EQ(bridge->trafficManager(), nullptr);
     EXPECT_EQ(bridge->vacManager(), nullptr);
     EXPECT_EQ(bridge->lineOutManager(), nullptr);
