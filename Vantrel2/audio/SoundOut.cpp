@@ -145,7 +145,7 @@ void SoundOut::setSource(SoundCallback source)
 
 void SoundOut::open()
 {
-    if (!m_mainStream || m_opened || !m_outputDevice || !m_source || !m_options)
+    if (!m_mainStream || !m_inputStream || m_opened || !m_outputDevice || !m_source || !m_options)
         return;
     const std::uint64_t previousBlock = m_format.bufferSamples;
     if (inputDisabled)
@@ -219,7 +219,8 @@ void SoundOut::close()
         return;
     m_levelTimer.stop();
     m_mainStream->stop();
-    m_inputStream->stop();
+    if (m_inputStream)
+        m_inputStream->stop();
     m_opened = false;
     emit closed();
     emit enableChanged(false);
@@ -251,7 +252,8 @@ void SoundOut::onTimer()
 {
     if (!m_options || !m_mainStream)
         return;
-    emit m_options->inputSignalLevel(m_separateStreams ? m_inputStream->inputLevel() : m_mainStream->inputLevel());
+    emit m_options->inputSignalLevel(
+        m_separateStreams && m_inputStream ? m_inputStream->inputLevel() : m_mainStream->inputLevel());
     emit m_options->outputSignalLevel(m_mainStream->outputLevel());
 }
 
