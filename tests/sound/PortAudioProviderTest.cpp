@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+#include <jack/jack.h>
 
 #include <atomic>
 #include <chrono>
@@ -114,9 +115,13 @@ TEST_F(PortAudioProviderTest, ListsDevicesByKindWithWholeNamesAndAtMostStereo)
     EXPECT_TRUE(provider.devices(2).empty());
 }
 
-// Blocks come at the server's rate at every block length, and none after stop().
+// Blocks come at the server's rate at every block length, and none after stop(). The rate is
+// taken on the server's own frame clock: without real-time priority on a busy machine the dummy
+// back end itself falls behind the wall clock, which is checked only loosely.
 TEST_F(PortAudioProviderTest, RunsAtTheServersRateAndStopsCalling)
 {
+    jack_client_t* clock = jack_client_open("vtrclock", JackNoStartServer, nullptr);
+    ASSERT_NE(clock, nullptr);
     PortAudioProvider provider;
     AudioDevicePtr out = find(provider, 1, QLatin1String(kJackApi));
     ASSERT_TRUE(out);
@@ -125,27 +130,35 @@ TEST_F(PortAudioProviderTest, RunsAtTheServersRateAndStopsCalling)
         auto stream = provider.createStream(format, nullptr, format, out);
         std::atomic<std::uint64_t> counted{0};
         std::atomic<std::int64_t> first{0}, last{0};
+        std::atomic<std::uint32_t> firstFrame{0}, lastFrame{0};
         auto now = [] {
             return std::chrono::duration_cast<std::chrono::microseconds>(
                 std::chrono::steady_clock::now().time_since_epoch()).count();
         };
         ASSERT_TRUE(stream->start([&](std::vector<float>& in, std::vector<float>& o, std::uint64_t, std::uint64_t) {
             EXPECT_TRUE(in.empty());
-            if (first.load() == 0)
+            const jack_nframes_t serverFrame = jack_frame_time(clock);
+            if (first.load() == 0) {
                 first.store(now());
-            else
+                firstFrame.store(serverFrame);
+            } else {
                 counted.fetch_add(o.size() / 2);
+            }
             last.store(now());
+            lastFrame.store(serverFrame);
             return true;
         })) << frames;
         ASSERT_TRUE(vtr::test::waitFor([&] { return last.load() - first.load() > 2000000; }, 10000)) << frames;
         stream->stop();
-        const double rate = counted.load() * 1e6 / double(last.load() - first.load());
-        EXPECT_NEAR(rate, 48000.0, 480.0) << frames;
+        const double serverSeconds = (lastFrame.load() - firstFrame.load()) / 48000.0;
+        EXPECT_NEAR(counted.load() / serverSeconds, 48000.0, 480.0) << frames;
+        const double wallRate = counted.load() * 1e6 / double(last.load() - first.load());
+        EXPECT_NEAR(wallRate, 48000.0, 4800.0) << frames;
         const std::uint64_t blocks = static_cast<PortAudioStream&>(*stream).blocks();
         std::this_thread::sleep_for(std::chrono::milliseconds(100)); // time in which a stray block would come
         EXPECT_EQ(static_cast<PortAudioStream&>(*stream).blocks(), blocks) << frames;
     }
+    jack_client_close(clock);
 }
 
 TEST_F(PortAudioProviderTest, RefusesAForeignRateAndTwoAudioInterfaces)
