@@ -6,6 +6,8 @@
 #include "KvAudioServer.h"
 #include "RadioNotchFilterControl.h"
 #include "SignalAnalyzerManager.h"
+#include "SoundDeviceManager.h"
+#include "SoundOut.h"
 #include "WorkerPool.h"
 
 Bridge* Bridge::instance()
@@ -22,7 +24,8 @@ Bridge::Bridge()
 
 SoundDeviceManagerAbstract* Bridge::soundDeviceManager()
 {
-    return nullptr;
+    static SoundDeviceManager manager;
+    return &manager;
 }
 
 CwCoreManagerAbstract* Bridge::cwCoreManager()
@@ -33,7 +36,7 @@ CwCoreManagerAbstract* Bridge::cwCoreManager()
 
 SoundOutAbstract* Bridge::soundOut()
 {
-    return nullptr;
+    return SoundOut::instance();
 }
 
 TrafficExchangeAbstract* Bridge::trafficManager()

@@ -5,6 +5,7 @@
 #include "KvAudioServer.h"
 #include "RadioNotchFilterControl.h"
 #include "SignalAnalyzerManager.h"
+#include "SoundDeviceManagerAbstract.h"
 #include "TrafficManager.h"
 #include "WorkerPool.h"
 
@@ -33,7 +34,10 @@ TEST(Bridge, HandsOutTheAudioHubAndNullForServicesNotYetBuilt)
     BridgeAbstract* bridge = Bridge::instance();
     kv::audio::AudioServerAbstract* hub = kv::vtr2::KvAudioServer::instance();
     EXPECT_EQ(bridge->audioServer(), hub);
-    EXPECT_EQ(bridge->soundDeviceManager(), nullptr);
+    SoundDeviceManagerAbstract* sound = bridge->soundDeviceManager();
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(bridge->soundDeviceManager(), sound);
+    EXPECT_NE(sound->qt_metacast("SoundDeviceManager"), nullptr);
     CwCoreManagerAbstract* cw = bridge->cwCoreManager();
     ASSERT_NE(cw, nullptr);
     EXPECT_EQ(bridge->cwCoreManager(), cw);
@@ -42,7 +46,6 @@ TEST(Bridge, HandsOutTheAudioHubAndNullForServicesNotYetBuilt)
     ASSERT_TRUE(first && second);
     EXPECT_NE(first, second);
     EXPECT_TRUE(first->isEnabled());
-    EXPECT_EQ(bridge->soundOut(), nullptr);
     EXPECT_EQ(bridge->trafficManager(), TrafficManager::instance());
     EXPECT_EQ(bridge->vacManager(), nullptr);
     EXPECT_EQ(bridge->lineOutManager(), nullptr);
