@@ -4,6 +4,7 @@
 
 #include "StyleSheetControl.h"
 #include "PanoramaOptionsForm.h"
+#include "ColorRampEdit.h"
 #include "ColorWgt.h"
 #include "ViewImage.h"
 #include "vtrCommand.h"
@@ -67,6 +68,23 @@ TEST(PageLook, TabsSwatchesAndPreview)
             // The outline is light grey whatever the fill.
             EXPECT_EQ(shot.pixelColor(swatch->mapTo(&page, QPoint(0, 12))), QColor(200, 200, 200));
         }
+    }
+
+    // The custom waterfall palette: its ramp runs from dark on the left to light on the right.
+    ui->tbWgtMainTab->setCurrentIndex(2);
+    ui->cbWfRDrawMode->setCurrentIndex(2);
+    ui->cbWfCustomColor->setCurrentIndex(0);
+    {
+        const QImage rampShot = grab(page);
+        ASSERT_TRUE(rampShot.save(out + QStringLiteral("/tab2-custom.png")));
+        ColorRampEdit* ramp = page.rampEditor;
+        ASSERT_TRUE(ramp->isVisible());
+        ASSERT_GT(ramp->height(), 30);
+        const int y = 2 + (ramp->height() - 25) / 2;
+        const QColor left = rampShot.pixelColor(ramp->mapTo(&page, QPoint(13, y)));
+        const QColor right = rampShot.pixelColor(ramp->mapTo(&page, QPoint(ramp->width() - 14, y)));
+        EXPECT_LT(left.lightness(), 60) << left.name().toStdString();
+        EXPECT_GT(right.lightness(), 200) << right.name().toStdString();
     }
 
     ui->tbWgtMainTab->setCurrentIndex(5);
