@@ -10,7 +10,9 @@
 #include "StyleSheetControl.h"
 #include "TestEnv.h"
 #include "PanoramaOptionsForm.h"
-#include "vtrColor.h"
+#include "ColorRampEdit.h"
+#include "ColorWgt.h"
+#include "ViewImage.h"
 #include "vtrCommand.h"
 
 #include <QDir>
@@ -81,7 +83,7 @@ TEST_F(PageTest, NothingSentAtConstructionAndStartingState)
     EXPECT_TRUE(scriptedPrompts().asked().empty());
     struct Start
     {
-        vtrColor* swatch;
+        ColorWgt* swatch;
         QWidget* container;
         QColor color;
     };
@@ -107,8 +109,8 @@ TEST_F(PageTest, NothingSentAtConstructionAndStartingState)
         SCOPED_TRACE(s.container->objectName().toStdString());
         EXPECT_EQ(s.swatch->parentWidget(), s.container);
         EXPECT_EQ(s.swatch->size(), QSize(40, 25));
-        EXPECT_EQ(s.swatch->getColor(), s.color);
-        EXPECT_EQ(s.swatch->getColor().alpha(), s.color.alpha());
+        EXPECT_EQ(s.swatch->color(), s.color);
+        EXPECT_EQ(s.swatch->color().alpha(), s.color.alpha());
     }
     EXPECT_EQ(page->preview->parentWidget(), ui->wgtImage);
     EXPECT_EQ(page->preview->size(), QSize(250, 150));
@@ -224,7 +226,38 @@ TEST_F(PageTest, GridColourTakesTheSliderAlpha)
     QTest::mouseClick(page->colorGrid, Qt::LeftButton);
     ASSERT_EQ(grid.count(), 1);
     EXPECT_EQ(grid.at(0).at(0).value<QColor>(), QColor(10, 20, 30, 90));
-    EXPECT_EQ(page->colorGrid->getColor(), QColor(10, 20, 30));
+    EXPECT_EQ(page->colorGrid->color(), QColor(10, 20, 30));
+}
+
+TEST_F(PageTest, CustomRampComboFollowsTheEditorBothWays)
+{
+    ColorRampEdit* ramp = page->rampEditor;
+    ASSERT_NE(ramp, nullptr);
+    EXPECT_EQ(ramp->parentWidget(), ui->wgtWfCustomColor);
+    EXPECT_GE(ui->layoutWfCustomColor->indexOf(ramp), 0);
+
+    for (int round = 0; round < 2; ++round) {
+        QStringList items;
+        for (int i = 0; i < ui->cbWfCustomColor->count(); ++i)
+            items << ui->cbWfCustomColor->itemText(i);
+        EXPECT_EQ(items, ramp->modeNames()) << round;
+        EXPECT_EQ(ui->cbWfCustomColor->currentIndex(), ramp->mode()) << round;
+
+        ui->cbWfCustomColor->setCurrentIndex(2);
+        EXPECT_EQ(ramp->mode(), 2) << round;
+        ui->cbWfCustomColor->setCurrentIndex(0);
+        EXPECT_EQ(ramp->mode(), 0) << round;
+
+        // An edit on the ramp turns it into the user's palette.
+        QSignalSpy changed(ui->cbWfCustomColor, QOverload<int>::of(&QComboBox::currentIndexChanged));
+        emit ramp->modeChanged(3);
+        EXPECT_EQ(ui->cbWfCustomColor->currentIndex(), 3) << round;
+        EXPECT_EQ(ramp->mode(), 3) << round;
+        EXPECT_EQ(changed.count(), 1) << round;
+        ui->cbWfCustomColor->setCurrentIndex(0);
+
+        page->retranslate(); // the links are made afresh, once each
+    }
 }
 
 TEST_F(PageTest, GradientSwatchesEmitTopThenBottom)
@@ -288,7 +321,7 @@ TEST_F(PageTest, BuiltInBackgroundsAndThePreview)
         for (const QImage& other : seen)
             EXPECT_NE(img, other) << id;
         seen.push_back(img);
-        EXPECT_FALSE(page->preview->pixmap(Qt::ReturnByValue).isNull());
+        EXPECT_FALSE(page->preview->image().isNull());
     }
     for (int type : {2, 0, 2, 1}) {
         ui->cbBackgroundType->setCurrentIndex(type);

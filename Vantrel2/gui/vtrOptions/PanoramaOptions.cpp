@@ -4,15 +4,16 @@
 #include "AppearanceResources.h"
 #include "Bridge.h"
 #include "CheckedConnect.h"
+#include "ColorRampEdit.h"
+#include "ColorWgt.h"
 #include "DeviceManagerAbstract.h"
 #include "PromptService.h"
 #include "StyleSheetControl.h"
+#include "ViewImage.h"
 #include "PanoramaOptionsForm.h"
-#include "vtrColor.h"
 #include "vtrCommand.h"
 
 #include <QFileInfo>
-#include <QLabel>
 #include <QLocale>
 #include <QPixmap>
 #include <QSignalBlocker>
@@ -32,9 +33,9 @@ const char* const BackgroundResources[] = {
 constexpr int BuiltInBackgrounds = 4;
 constexpr int CountryCount = AmateurRegion::MaxCountry + 1;
 
-vtrColor* swatch(QWidget* container, const QColor& color)
+ColorWgt* swatch(QWidget* container, const QColor& color)
 {
-    auto* w = new vtrColor(container);
+    auto* w = new ColorWgt(container);
     w->setFixedSize(40, 25);
     w->setColor(color);
     return w;
@@ -84,10 +85,9 @@ PanoramaOptions::PanoramaOptions(vtrCommand* command, QWidget* parent)
 
     m_lastBackgroundImage = 0;
 
-    preview = new QLabel(ui->wgtImage);
+    preview = new ViewImage(ui->wgtImage);
     preview->setObjectName(QStringLiteral("preview"));
     preview->setFixedSize(250, 150);
-    preview->setScaledContents(true);
     preview->hide();
 
     colorLine = swatch(ui->wgtSpectrColorLine, QColor(0, 255, 0));
@@ -106,6 +106,11 @@ PanoramaOptions::PanoramaOptions(vtrCommand* command, QWidget* parent)
     colorFilterATxBand = swatch(ui->wgtFilterATxBandColor, QColor(255, 255, 0));
     colorFilterB = swatch(ui->wgtFilterBColor, QColor(0, 0, 255));
     colorFilterBBand = swatch(ui->wgtFilterBBandColor, QColor(200, 200, 200));
+
+    rampEditor = new ColorRampEdit;
+    ui->cbWfCustomColor->addItems(rampEditor->modeNames());
+    ui->cbWfCustomColor->setCurrentIndex(rampEditor->mode());
+    ui->layoutWfCustomColor->addWidget(rampEditor);
 
     StyleSheetControl* style = StyleSheetControl::instance();
     m_skinLink = connect(ui->cbSkins, QOverload<int>::of(&QComboBox::currentIndexChanged), style,
@@ -143,20 +148,23 @@ void PanoramaOptions::connectControls()
          &PanoramaOptions::setSpectrAveragingNum);
     link(ui->sbUpdatePeriod, QOverload<int>::of(&QSpinBox::valueChanged), this,
          &PanoramaOptions::setSpectrUpdate);
-    link(colorLine, &vtrColor::ColorChanged, this, &PanoramaOptions::setSpectrLineColor);
-    link(colorFill, &vtrColor::ColorChanged, this, &PanoramaOptions::setSpectrFillColor);
+    link(colorLine, QOverload<QColor>::of(&ColorWgt::ColorChanged), this, &PanoramaOptions::setSpectrLineColor);
+    link(colorFill, QOverload<QColor>::of(&ColorWgt::ColorChanged), this, &PanoramaOptions::setSpectrFillColor);
     link(ui->slSpectrColorTransparent, &QSlider::valueChanged, this,
          &PanoramaOptions::setSpectrFillTransparent);
-    link(colorBackgroundGradientTop, &vtrColor::ColorChanged, this,
+    link(ui->cbWfCustomColor, QOverload<int>::of(&QComboBox::currentIndexChanged), rampEditor,
+         &ColorRampEdit::setColorMode);
+    link(rampEditor, &ColorRampEdit::modeChanged, ui->cbWfCustomColor, &QComboBox::setCurrentIndex);
+    link(colorBackgroundGradientTop, QOverload<QColor>::of(&ColorWgt::ColorChanged), this,
          &PanoramaOptions::changedBackgroundGradientColor);
-    link(colorBackgroundGradientBottom, &vtrColor::ColorChanged, this,
+    link(colorBackgroundGradientBottom, QOverload<QColor>::of(&ColorWgt::ColorChanged), this,
          &PanoramaOptions::changedBackgroundGradientColor);
     link(ui->cbBackgroundImage, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
          &PanoramaOptions::changedBackgroundImage);
     link(ui->pbUserImage, &QPushButton::clicked, this, &PanoramaOptions::openUserImage);
     link(ui->cbBackgroundType, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
          &PanoramaOptions::changedBackgroundType);
-    link(colorGrid, &vtrColor::ColorChanged, this,
+    link(colorGrid, QOverload<QColor>::of(&ColorWgt::ColorChanged), this,
          QOverload<QColor>::of(&PanoramaOptions::setGridColor));
     link(ui->hsGridTransparent, &QSlider::valueChanged, this,
          QOverload<int>::of(&PanoramaOptions::setGridColor));
@@ -187,10 +195,10 @@ void PanoramaOptions::emitAll()
     emit spectrLineColor(getSpectrLineColor());
     emit spectrFillColor(getSpectrFillColor());
     emit spectrFillTransparent(ui->slSpectrColorTransparent->value());
-    emit backgroundGradientColors(colorBackgroundGradientTop->getColor(),
-                                  colorBackgroundGradientBottom->getColor());
+    emit backgroundGradientColors(colorBackgroundGradientTop->color(),
+                                  colorBackgroundGradientBottom->color());
     changedBackgroundImage(ui->cbBackgroundImage->currentIndex());
-    emit spectrGridColor(colorGrid->getColor());
+    emit spectrGridColor(colorGrid->color());
 }
 
 void PanoramaOptions::setScreenSaverPeriod(int ms)
@@ -277,7 +285,7 @@ void PanoramaOptions::setSpectrLineColor(QColor color)
 
 QColor PanoramaOptions::getSpectrLineColor()
 {
-    return colorLine->getColor();
+    return colorLine->color();
 }
 
 void PanoramaOptions::setSpectrFillColor(QColor color)
@@ -289,7 +297,7 @@ void PanoramaOptions::setSpectrFillColor(QColor color)
 
 QColor PanoramaOptions::getSpectrFillColor()
 {
-    return colorFill->getColor();
+    return colorFill->color();
 }
 
 void PanoramaOptions::setSpectrFillTransparent(int value)
@@ -380,8 +388,8 @@ void PanoramaOptions::changedEnableAmateurBand(bool)
 
 void PanoramaOptions::changedBackgroundGradientColor(QColor)
 {
-    emit backgroundGradientColors(colorBackgroundGradientTop->getColor(),
-                                  colorBackgroundGradientBottom->getColor());
+    emit backgroundGradientColors(colorBackgroundGradientTop->color(),
+                                  colorBackgroundGradientBottom->color());
 }
 
 void PanoramaOptions::changedBackgroundImage(int id)
@@ -389,7 +397,7 @@ void PanoramaOptions::changedBackgroundImage(int id)
     if (id >= 0 && id < BuiltInBackgrounds) {
         const QString path = QString::fromLatin1(BackgroundResources[id]);
         const QImage image(path);
-        preview->setPixmap(QPixmap(path));
+        preview->setImage(QPixmap(path));
         emit backgroundImage(image);
         m_lastBackgroundImage = id;
         return;
@@ -403,7 +411,7 @@ void PanoramaOptions::changedBackgroundImage(int id)
         ui->cbBackgroundImage->setCurrentIndex(m_lastBackgroundImage);
         return;
     }
-    preview->setPixmap(QPixmap::fromImage(image));
+    preview->setImage(QPixmap::fromImage(image));
     emit backgroundImage(image);
     m_lastBackgroundImage = id;
 }
@@ -438,7 +446,7 @@ void PanoramaOptions::setGridColor(QColor color)
 
 void PanoramaOptions::setGridColor(int value)
 {
-    QColor c = colorGrid->getColor();
+    QColor c = colorGrid->color();
     c.setAlpha(value);
     emit spectrGridColor(c);
 }

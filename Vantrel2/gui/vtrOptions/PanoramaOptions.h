@@ -12,8 +12,9 @@
 #include <vector>
 
 class DeviceManagerAbstract;
-class QLabel;
-class vtrColor;
+class ColorRampEdit;
+class ColorWgt;
+class ViewImage;
 class vtrCommand;
 class Ui_PanoramaOptions;
 
@@ -43,24 +44,26 @@ public:
 
     Ui_PanoramaOptions* ui;
     // Swatches in their form containers.
-    vtrColor* colorLine = nullptr;
-    vtrColor* colorFill = nullptr;
-    vtrColor* colorGradientTop = nullptr;
-    vtrColor* colorGradientBottom = nullptr;
-    vtrColor* colorGrid = nullptr;
-    vtrColor* colorWfMonohrome = nullptr;
-    vtrColor* colorBackgroundSolid = nullptr;
-    vtrColor* colorBackgroundGradientTop = nullptr;
-    vtrColor* colorBackgroundGradientBottom = nullptr;
-    vtrColor* colorFilterA = nullptr;
-    vtrColor* colorFilterABand = nullptr;
-    vtrColor* colorFilterARit = nullptr;
-    vtrColor* colorFilterATx = nullptr;
-    vtrColor* colorFilterATxBand = nullptr;
-    vtrColor* colorFilterB = nullptr;
-    vtrColor* colorFilterBBand = nullptr;
+    ColorWgt* colorLine = nullptr;
+    ColorWgt* colorFill = nullptr;
+    ColorWgt* colorGradientTop = nullptr;
+    ColorWgt* colorGradientBottom = nullptr;
+    ColorWgt* colorGrid = nullptr;
+    ColorWgt* colorWfMonohrome = nullptr;
+    ColorWgt* colorBackgroundSolid = nullptr;
+    ColorWgt* colorBackgroundGradientTop = nullptr;
+    ColorWgt* colorBackgroundGradientBottom = nullptr;
+    ColorWgt* colorFilterA = nullptr;
+    ColorWgt* colorFilterABand = nullptr;
+    ColorWgt* colorFilterARit = nullptr;
+    ColorWgt* colorFilterATx = nullptr;
+    ColorWgt* colorFilterATxBand = nullptr;
+    ColorWgt* colorFilterB = nullptr;
+    ColorWgt* colorFilterBBand = nullptr;
     // The background image preview inside wgtImage.
-    QLabel* preview = nullptr;
+    ViewImage* preview = nullptr;
+    // The custom waterfall palette's editor inside wgtWfCustomColor.
+    ColorRampEdit* rampEditor = nullptr;
 
 public slots:
     void setSpectrFftSize(int value);
