@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -135,6 +136,11 @@ TEST(StreamThreads, FeedersSetsRatesAndStopsOnARealPool)
         t.join();
     connections.join();
     device.join();
+    // On a busy machine the pool may not have run a conversion yet: the steady clients still
+    // hold what was fed, so give the workers a bounded while to announce it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Iq::announced.load() + Rx::announced.load() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     iqHub.removeClientSet(&steadyIq);
     audioHub.removeClientSet(&steadyAudio);
     EXPECT_EQ(iqHub.setCount(), 0u);
