@@ -51,6 +51,7 @@ VelkorOptions::VelkorOptions(QWidget* parent) : QWidget(parent)
         auto* timer = new QTimer(this);
         timer->setSingleShot(true);
         timer->setInterval(50);
+        timer->setTimerType(Qt::PreciseTimer);
         connect(timer, &QTimer::timeout, dialMapper, QOverload<>::of(&QSignalMapper::map));
         dialMapper->setMapping(timer, d);
         dialTimers << timer;
