@@ -142,4 +142,23 @@ TEST(VelkorPluginTest, KeyPressReachesTheProgramSideAndEnableRestartsOnTheGuiThr
     p.panel->close();
 }
 
+TEST(VelkorPluginTest, StoredEnableReopensHalfASecondAfterReadingOnTheGuiThread)
+{
+    QTemporaryDir dir;
+    Plugin p(1);
+    ASSERT_TRUE(p.load());
+    QSettings ini(dir.filePath("settings.ini"), QSettings::IniFormat);
+    ini.setValue("Velkor1/Options/Enable", true);
+    QElapsedTimer since;
+    since.start();
+    p.panel->readSettings(&ini);
+    const int opened = p.api.opens.size();
+    EXPECT_EQ(opened, 1);
+    while (p.api.opens.size() == opened && since.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(p.api.opens.size(), opened + 1);
+    EXPECT_GE(since.elapsed(), 500);
+    p.panel->close();
+}
+
 } // namespace
