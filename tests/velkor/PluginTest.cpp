@@ -10,6 +10,7 @@
 #include <QPluginLoader>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -158,6 +159,27 @@ TEST(VelkorPluginTest, StoredEnableReopensHalfASecondAfterReadingOnTheGuiThread)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(p.api.opens.size(), opened + 1);
     EXPECT_GE(since.elapsed(), 500);
+    p.panel->close();
+}
+
+TEST(VelkorPluginTest, RemovedPageKeepsItsSettingsForItsReturn)
+{
+    QTemporaryDir dir;
+    Plugin p(2);
+    ASSERT_TRUE(p.load());
+    QSettings ini(dir.filePath("settings.ini"), QSettings::IniFormat);
+    p.panel->readSettings(&ini);
+    QSpinBox* drive = p.on<QSpinBox>(1, "sbDriveStep");
+    const int stored = drive->value() == drive->minimum() ? drive->maximum() : drive->minimum();
+    drive->setValue(stored);
+
+    p.api.devices.removeLast();
+    p.deviceChanged();
+    EXPECT_EQ(p.captions(), QStringList{"Velkor 1"});
+    p.api.addDevice(Velkor::vendorId, Velkor::productId);
+    p.deviceChanged();
+    ASSERT_EQ(p.captions(), (QStringList{"Velkor 1", "Velkor 2"}));
+    EXPECT_EQ(p.on<QSpinBox>(1, "sbDriveStep")->value(), stored);
     p.panel->close();
 }
 
