@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AdaptiveSpeed.h"
 #include "SerialPortControl.h"
 #include "ValueTimeout.h"
 #include "Velkor.h"
@@ -52,6 +53,7 @@ public:
     const QList<QMenu*>& knobMenus() const { return dialMenus; }
     const QList<QActionGroup*>& keyGroups() const { return buttonGroups; }
     const QList<QActionGroup*>& knobGroups() const { return dialGroups; }
+    ValueTimeout& dds() { return ddsTimeout; }
 
 signals:
     void currentRxChanged(uint);
@@ -81,11 +83,126 @@ public slots:
     void KeyDot(bool Status);
     void switchReceivers(int index);
     void onSerialPortOpen(bool state);
+    void onButton(Velkor::Buttons button, bool state);
+    void onDialButton(Velkor::DialButtons button, bool state);
+    void onDial(Velkor::Dials dial, int value);
+    void Key1(bool Status);
+    void Key2(bool Status);
+    void Key3(bool Status);
+    void Key4(bool Status);
+    void Key5(bool Status);
+    void Key6(bool Status);
+    void Key7(bool Status);
+    void Key8(bool Status);
+    void Key9(bool Status);
+    void Key10(bool Status);
+    void Key11(bool Status);
+    void Key12(bool Status);
+    void Key13(bool Status);
+    void Key14(bool Status);
+    void KeyEnc0(bool Status);
+    void KeyEnc1(bool Status);
+    void KeyEnc2(bool Status);
+    void KeyEnc3(bool Status);
+    void Enc0(int Val);
+    void Enc1(int Val);
+    void Enc2(int Val);
+    void Enc3(int Val);
+    void changedFunctionButton(QAction* action);
+    void changedFunctionDial(QAction* action);
+    // Accepts only values sent by a ValueTimeout.
+    void onDdsValue(QVariant value);
+    // Key functions 1-62 and dial functions 1-13 by their slot names.
+    void setFuncButton2();
+    void setFuncButton3();
+    void setFuncButton4();
+    void setFuncButton5();
+    void setFuncButton6();
+    void setFuncButton7();
+    void setFuncButton8();
+    void setFuncButton9();
+    void setFuncButton10();
+    void setFuncButton11();
+    void setFuncButton12();
+    void setFuncButton13();
+    void setFuncButton14();
+    void setFuncButton15();
+    void setFuncButton16();
+    void setFuncButton17();
+    void setFuncButton18();
+    void setFuncButton19();
+    void setFuncButton20();
+    void setFuncButton21();
+    void setFuncButton22();
+    void setFuncButton23();
+    void setFuncButton24();
+    void setFuncButton25();
+    void setFuncButton26();
+    void setFuncButton27();
+    void setFuncButton28();
+    void setFuncButton29();
+    void setFuncButton30();
+    void setFuncButton31();
+    void setFuncButton32();
+    void setFuncButton33();
+    void setFuncButton34();
+    void setFuncButton35();
+    void setFuncButton36();
+    void setFuncButton37();
+    void setFuncButton38();
+    void setFuncButton39();
+    void setFuncButton40();
+    void setFuncButton41();
+    void setFuncButton42();
+    void setFuncButton43();
+    void setFuncButton44();
+    void setFuncButton45();
+    void setFuncButton46();
+    void setFuncButton47();
+    void setFuncButton48();
+    void setFuncButton49();
+    void setFuncButton50();
+    void setFuncButton51();
+    void setFuncButton52();
+    void setFuncButton53();
+    void setFuncButton54();
+    void setFuncButton55();
+    void setFuncButton56();
+    void setFuncButton57();
+    void setFuncButton58();
+    void setFuncButton59();
+    void setFuncButton60();
+    void setFuncButton61();
+    void setFuncButton62();
+    void setFuncButton63();
+    void setFuncDial1(int value);
+    void setFuncDial2(int value);
+    void setFuncDial3(int value);
+    void setFuncDial4(int value);
+    void setFuncDial5(int value);
+    void setFuncDial6(int value);
+    void setFuncDial7(int value);
+    void setFuncDial8(int value);
+    void setFuncDial9(int value);
+    void setFuncDial10(int value);
+    void setFuncDial11(int value);
+    void setFuncDial12(int value);
+    void setFuncDial13(int value);
 
 private:
     void buildMenus();
     QString group() const;
     void writeAssignments(QSettings* settings, bool profile);
+    // The page's receiver as the commands take it (index -1 wraps).
+    uint rx() const;
+    bool hasReceivers() const;
+    // Runs key function n (1-62) or dial function n (1-13); other numbers do nothing.
+    void runButtonFunction(int n);
+    void runDialFunction(int n, int steps);
+    void pressKey(int holder, bool state);
+    void turnDial(int dial, int steps);
+    void tuneIf(int steps);
+    void nextReceiver();
 
     Velkor panelThread;
 
@@ -107,6 +224,8 @@ public:
 
 private:
     ValueTimeout ddsTimeout;
+    AdaptiveSpeed tuneSpeed;
+    float fineRest = 0;
     SerialPortControl pttPort;
 
     // Copies of the page state that the reading thread's handlers use, kept by the GUI thread.

@@ -1,6 +1,9 @@
 #include "VelkorOptions.h"
 
+#include <QPushButton>
 #include <QSettings>
+#include <QSignalMapper>
+#include <QTimer>
 
 namespace {
 
@@ -43,6 +46,28 @@ void readPortName(QSettings* s, QComboBox* box)
 VelkorOptions::VelkorOptions(QWidget* parent) : QWidget(parent)
 {
     ui.setupUi(this);
+    dialMapper = new QSignalMapper(this);
+    for (int d = 0; d < 4; ++d) {
+        auto* timer = new QTimer(this);
+        timer->setSingleShot(true);
+        timer->setInterval(50);
+        timer->setTimerType(Qt::PreciseTimer);
+        connect(timer, &QTimer::timeout, dialMapper, QOverload<>::of(&QSignalMapper::map));
+        dialMapper->setMapping(timer, d);
+        dialTimers << timer;
+    }
+    connect(dialMapper, &QSignalMapper::mappedInt, this, &VelkorOptions::unpressDial1);
+}
+
+void VelkorOptions::unpressDial1(int dial)
+{
+    if (dial < 1 || dial > 3)
+        return;
+    if (auto* b = findChild<QPushButton*>(QStringLiteral("pbDial%1").arg(dial))) {
+        b->setChecked(false);
+        b->setCheckable(false);
+    }
+    dialTimers.at(dial)->stop();
 }
 
 VelkorOptions::~VelkorOptions() = default;

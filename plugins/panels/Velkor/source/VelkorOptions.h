@@ -2,7 +2,11 @@
 
 #include "ui_VelkorOptions.h"
 
+#include <QList>
 #include <QWidget>
+
+class QSignalMapper;
+class QTimer;
 
 class QSettings;
 
@@ -23,6 +27,15 @@ public:
     void readSettings(QSettings* settings);
     void saveProfile(QSettings* settings);
     void loadProfile(QSettings* settings);
+
+    // One 50 ms single-shot per turning dial (index 0 unused); each fires unpressDial1 with its
+    // dial number through the mapper.
+    QList<QTimer*> dialTimers;
+    QSignalMapper* dialMapper = nullptr;
+
+public slots:
+    // Releases pbDial1-3 after a turn; other numbers are ignored.
+    void unpressDial1(int dial);
 
 signals:
     void setLedKey(bool state);
