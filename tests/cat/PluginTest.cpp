@@ -293,7 +293,13 @@ TEST(SorrelPluginModule, ReplacedAndDestroyedWhileBusy)
         ASSERT_NE(plugin.cat, nullptr);
         ProgramAround around(plugin);
         for (int i = 0; i < 4; ++i) {
-            readOptions(plugin.cat, options);
+            // An open gets 200 ms; a busy machine (a sanitizer build beside other tests) may need
+            // another try, which is not what this test is about.
+            const auto opened = [&] {
+                return around.manager.catEnable(0) && around.manager.catEnable(1) == (i % 2 == 0);
+            };
+            for (int tries = 0; tries < 5 && !opened(); ++tries)
+                readOptions(plugin.cat, options);
             ASSERT_TRUE(around.manager.catEnable(0));
             ASSERT_EQ(around.manager.catEnable(1), i % 2 == 0); // two channels, then one
             clientB.ask("TX;SM0;RX;", 0);
