@@ -8,42 +8,21 @@
 #include <QMetaMethod>
 #include <QSignalSpy>
 
+#include "PackedCommandText.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <memory>
 #include <stdexcept>
 
+using vtr::test::cmd;
+using vtr::test::describe;
 using vtr::test::ManualClock;
 using vtr::test::ScopedClock;
 
 namespace {
 
-// A packed command as text: its code, then each argument with its type.
-QString describe(const QVariantList& list)
-{
-    QStringList parts;
-    for (int i = 0; i < list.size(); ++i)
-        parts << (i == 0 ? list[i].toString()
-                         : QString::fromLatin1(list[i].typeName()) + ':' + list[i].toString());
-    return parts.join(' ');
-}
-
-// Expected command: code 'code' with receiver/channel arguments as quint32 and steps as int.
-struct Arg
-{
-    QVariant v;
-    Arg(quint32 u) : v(QVariant::fromValue(u)) {}
-    Arg(int i) : v(i) {}
-    Arg(bool b) : v(b) {}
-};
-QString cmd(int code, std::initializer_list<Arg> args = {})
-{
-    QVariantList list{code};
-    for (const Arg& a : args)
-        list << a.v;
-    return describe(list);
-}
 
 constexpr quint32 rx = 1;
 
