@@ -30,7 +30,7 @@ struct Core
         EXPECT_TRUE(radio.start(QHostAddress(QString::fromLatin1(address)), port));
         core = std::make_unique<ControlMarlet2>(&options, host.host.get(), nullptr, nullptr, nullptr, admin);
     }
-    ~Core()
+    virtual ~Core()
     {
         core.reset();
         vtr::test::scriptedPrompts().clear();
