@@ -151,6 +151,9 @@ void SimRadio::onReadyRead()
                     uptime().elapsed()});
             reply = answer(datagram.data());
             move = std::exchange(m_state->move, std::nullopt);
+            // A refused change (a scripted result word) leaves the radio where it is.
+            if (!reply || reply->size() < 14 || qFromLittleEndian<quint32>(reply->constData() + 10) != 1)
+                move.reset();
             observer = m_state->observer;
         }
         // A new port answers from the new port; the same port answers before the address moves.

@@ -130,6 +130,28 @@ struct CalibrationBoxes
     QDoubleSpinBox* adminFrequency;
 };
 
+// The channel's own operations (boot-loader check, device information) open and close it at the
+// address it was last opened with, which need not be the page's: a closed link is opened at the
+// page's address for them, and closed again afterwards.
+class PageAddressedLink
+{
+public:
+    explicit PageAddressedLink(ControlMarlet2& core) : m_core(core), m_opened(!core.isOpened())
+    {
+        if (m_opened)
+            m_core.Open(true);
+    }
+    ~PageAddressedLink()
+    {
+        if (m_opened && m_core.isOpened())
+            m_core.Open(false);
+    }
+
+private:
+    ControlMarlet2& m_core;
+    bool m_opened;
+};
+
 } // namespace
 
 // Main firmware ----------------------------------------------------------------------------------
@@ -148,6 +170,7 @@ void ControlMarlet2::updateFirmware()
     m_updater->setAddress(address);
 
     int mode = 3;
+    std::optional<PageAddressedLink> link(*this);
     if (!m_udp->bootCheck()) {
         char info[UdpCmd2::kInfoSize] = {};
         if (!m_udp->readInfo(info)) {
@@ -175,6 +198,7 @@ void ControlMarlet2::updateFirmware()
             return;
         }
     }
+    link.reset(); // the updater opens the channel itself
     m_updater->setPort(port);
     m_updater->setAddress(address);
     m_updater->retryUpgrade();
@@ -450,6 +474,7 @@ void ControlMarlet2::defaultAdminCoeff()
 void ControlMarlet2::writeAdminCoeffToFile()
 {
     const CalibrationBoxes boxes(m_options->ui);
+    const PageAddressedLink link(*this);
     const auto folder = cal::saveToFile(*m_udp, m_path, boxes.admin([](QDoubleSpinBox* b) { return b->value(); }));
     if (folder)
         m_path = *folder;
