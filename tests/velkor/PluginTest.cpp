@@ -5,11 +5,13 @@
 #include "TestEnv.h"
 #include "vtrCommand.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPluginLoader>
+#include <QPointer>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -267,6 +269,35 @@ TEST(VelkorPluginTest, RemovedPageKeepsItsSettingsForItsReturn)
     ASSERT_EQ(p.captions(), (QStringList{"Velkor 1", "Velkor 2"}));
     EXPECT_EQ(p.on<QSpinBox>(1, "sbDriveStep")->value(), stored);
     p.panel->close();
+}
+
+TEST(VelkorPluginTest, DeletingThePluginObjectLeavesNothingBehind)
+{
+    // Never attached: the tabs and their forms go with the object.
+    {
+        Plugin p(2);
+        p.root = p.loader.instance();
+        ASSERT_NE(p.root, nullptr);
+        QPointer<QWidget> tabs;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "VelkormainTab")
+                tabs = w;
+        ASSERT_FALSE(tabs.isNull());
+        delete p.root;
+        p.root = nullptr;
+        EXPECT_TRUE(tabs.isNull());
+    }
+    // Attached: the host keeps its (now empty) tab widget, the forms are gone.
+    Plugin p(2);
+    ASSERT_TRUE(p.load());
+    p.on<QCheckBox>(1, "chbEnable")->setChecked(true);
+    const QPointer<QWidget> form = p.tabs()->widget(1);
+    delete p.root;
+    p.root = nullptr;
+    EXPECT_TRUE(form.isNull());
+    ASSERT_NE(p.tabs(), nullptr);
+    EXPECT_EQ(p.tabs()->count(), 0);
+    EXPECT_FALSE(p.api.devices.at(1).script->isOpen());
 }
 
 } // namespace
