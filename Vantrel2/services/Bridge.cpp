@@ -4,6 +4,7 @@
 #include "CwCoreManager.h"
 #include "TrafficManager.h"
 #include "KvAudioServer.h"
+#include "LineOutManager.h"
 #include "RadioNotchFilterControl.h"
 #include "SignalAnalyzerManager.h"
 #include "SoundDeviceManager.h"
@@ -51,7 +52,7 @@ VacManagerAbstract* Bridge::vacManager()
 
 LineOutManagerAbstract* Bridge::lineOutManager()
 {
-    return nullptr;
+    return LineOutManager::instance();
 }
 
 WorkerPool* Bridge::workerPool()

@@ -3,6 +3,7 @@
 #include "ConfigDirectory.h"
 #include "CwCoreAbstract.h"
 #include "KvAudioServer.h"
+#include "LineOutAbstract.h"
 #include "RadioNotchFilterControl.h"
 #include "SignalAnalyzerManager.h"
 #include "SoundDeviceManagerAbstract.h"
@@ -48,7 +49,10 @@ TEST(Bridge, HandsOutTheAudioHubAndNullForServicesNotYetBuilt)
     EXPECT_TRUE(first->isEnabled());
     EXPECT_EQ(bridge->trafficManager(), TrafficManager::instance());
     EXPECT_EQ(bridge->vacManager(), nullptr);
-    EXPECT_EQ(bridge->lineOutManager(), nullptr);
+    LineOutManagerAbstract* lineOut = bridge->lineOutManager();
+    ASSERT_NE(lineOut, nullptr);
+    EXPECT_EQ(bridge->lineOutManager(), lineOut);
+    EXPECT_NE(lineOut->qt_metacast("LineOutManager"), nullptr);
     EXPECT_EQ(bridge->signalAnalyzerManager(), SignalAnalyzerManager::instance());
     EXPECT_EQ(bridge->radioNotchFilterControl(), RadioNotchFilterControl::instance());
 }
