@@ -9,6 +9,7 @@
 #include "SignalAnalyzerManager.h"
 #include "SoundDeviceManager.h"
 #include "SoundOut.h"
+#include "VacManager.h"
 #include "WorkerPool.h"
 
 Bridge* Bridge::instance()
@@ -47,7 +48,7 @@ TrafficExchangeAbstract* Bridge::trafficManager()
 
 VacManagerAbstract* Bridge::vacManager()
 {
-    return nullptr;
+    return VacManager::instance();
 }
 
 LineOutManagerAbstract* Bridge::lineOutManager()
