@@ -47,7 +47,8 @@ bool LineOutWaveFile::open(SoundCallback reader)
     m_recording.folder = m_pathEdit ? m_pathEdit->text() : QString();
     m_recording.title = m_titleEdit ? m_titleEdit->text() : QString();
     m_recording.minutes = m_lengthBox ? m_lengthBox->value() : 5;
-    m_recording.toMp3 = m_mp3Box && m_mp3Box->isChecked() && m_mp3Box->isEnabled();
+    // The box is disabled while recording; without an encoder the job finds none and ends.
+    m_recording.toMp3 = m_mp3Box && m_mp3Box->isChecked();
     m_reader = std::move(reader);
     m_reported = false;
     m_opened = true;

@@ -278,3 +278,31 @@ TEST(LineOutChannel, DestructionClosesBothOutputsAndAPageThatDiedFirstIsNoTroubl
         | static_cast<std::uint8_t>(bytes[42]) << 16 | static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[43])) << 24;
     EXPECT_EQ(data, static_cast<std::uint32_t>(bytes.size() - 44)) << "finished with its sizes";
 }
+
+TEST(LineOutChannel, TickedMp3BoxThroughThePageHandsTheFileToTheEncoder)
+{
+    const QString stubs = vtr::test::freshDir(QStringLiteral("encoder"));
+    {
+        QFile f(stubs + QLatin1String("/ffmpeg"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\ntouch \"$0.ran\"\nexit 1\n");
+        f.close();
+        f.setPermissions(f.permissions() | QFile::ExeOwner);
+    }
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", stubs.toLocal8Bit() + ":" + oldPath);
+    Rig rig;
+    rig.page().ui.chbConvertToMp3->setChecked(true);
+    const QString folder = vtr::test::freshDir(QStringLiteral("ticked"));
+    rig.page().ui.lePath->setText(folder);
+    PacedSource source;
+    source.limit = 10;
+    rig.channel->setSource(source.callback());
+    rig.page().ui.chbEnableWave->setChecked(true);
+    ASSERT_TRUE(vtr::test::waitFor([&] { return !QDir(folder).entryList(QDir::Files).isEmpty(); }));
+    rig.page().ui.chbEnableWave->setChecked(false);
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(30000));
+    qputenv("PATH", oldPath);
+    EXPECT_TRUE(QFile::exists(stubs + QLatin1String("/ffmpeg.ran")));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1) << "a failed conversion keeps the WAV";
+}
