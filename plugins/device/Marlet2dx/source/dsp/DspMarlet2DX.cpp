@@ -1533,6 +1533,12 @@ void DspMarlet2DX::onVoxTimeout()
         m_rampTarget.store(1e-8);
 }
 
+void DspMarlet2DX::cancelTxRampDown()
+{
+    std::lock_guard<std::mutex> lock(m_dspLock);
+    m_rampTarget.store(1.0);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Transmit chain settings
 

@@ -73,6 +73,7 @@ public:
     void setBalance(uint receiver, uint channel, int db);
     void setAgcMode(uint receiver, uint channel, int mode);
     void setVacState(bool on) { m_vacActive.store(on); }
+    bool vacState() const { return m_vacActive.load(); }
     void setCwState(bool on);
     void setBandScopeEnabled(bool on) { m_bandScopeEnabled.store(on); }
     bool setZone(int zone);
@@ -105,11 +106,15 @@ public:
     int bandOf(uint receiver) const;
 
     void setTx(bool tx, bool force = false);
+    bool isTx() const { return m_tx.load(); }
     void setTxReceiver(uint index);
+    uint txReceiver() const { return m_txReceiver.load(); }
     void resetReceivers();
     void prepareTx();
     void setTxToneMode(bool state);
+    bool isToneMode() const { return m_toneMode.load(); }
     void setMonitorEnable(bool state);
+    bool isMonitorEnabled() const { return m_monitorEnabled.load(); }
     void setMonitorVoiceEnable(bool state);
     void setMonitorValue(REAL value);
     void setMicID(int index);
@@ -119,6 +124,9 @@ public:
     void soundCardOpen();
     void soundCardClose();
     void onVoxTimeout();
+    // Takes back a ramp-down armed by onVoxTimeout when the transmission goes on after all.
+    void cancelTxRampDown();
+    double txRampTarget() const { return m_rampTarget.load(); }
 
     void setIqServer(IqServerAbstract* server) { m_iqServer.store(server); }
     void setAudioServer(AudioServerAbstract* server) { m_audioServer.store(server); }
