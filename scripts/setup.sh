@@ -6,10 +6,10 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache git
   qtbase5-dev qttools5-dev qttools5-dev-tools libqt5websockets5-dev libqt5serialport5-dev
   libqt5svg5-dev libqt5opengl5-dev libglu1-mesa-dev libgl1-mesa-dri
-  libspdlog-dev libfmt-dev libfftw3-dev portaudio19-dev libasound2-dev libjack-jackd2-dev libhidapi-dev libxtst-dev libopus-dev libboost-dev
+  libspdlog-dev libfmt-dev libfftw3-dev portaudio19-dev libasound2-dev libjack-jackd2-dev libhidapi-dev libudev-dev libxtst-dev libopus-dev libboost-dev
   zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth socat sox lame binutils procps libhamlib-utils python3 jackd2
+  xvfb xauth socat sox ffmpeg binutils procps libhamlib-utils python3 jackd2
   libxss-dev dbus-daemon python3-dbus python3-gi
   bsdgames
   fonts-dseg fonts-croscore fonts-roboto

@@ -1,5 +1,7 @@
 #include "ScriptedHid.h"
 
+#include "HidNotifier.h"
+
 #include <algorithm>
 
 void HidScript::push(const QByteArray& report)
@@ -18,9 +20,12 @@ void HidScript::failRead()
 
 void HidScript::remove()
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    removed = true;
-    wake.notify_all();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        removed = true;
+        wake.notify_all();
+    }
+    vtr::raiseHidDevicesChanged();
 }
 
 void HidScript::failWrites(int result)
@@ -144,6 +149,7 @@ std::shared_ptr<HidScript> ScriptedHidApi::addDevice(quint16 vendorId, quint16 p
     d.info.path = QStringLiteral("/dev/hidraw%1").arg(m_added++);
     d.script = std::make_shared<HidScript>();
     devices.append(d);
+    vtr::raiseHidDevicesChanged();
     return d.script;
 }
 

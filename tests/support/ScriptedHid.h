@@ -40,7 +40,8 @@ struct HidScript
     void push(const QByteArray& report);
     // The next read fails, ahead of any queued report.
     void failRead();
-    // Pulls the device out: it leaves the listing, reads and writes fail at once.
+    // Pulls the device out: it leaves the listing, reads and writes fail at once; the process-wide
+    // device-change notice is raised, as udev would.
     void remove();
     // Every later write returns 'result' (-1 an error, 0 nothing written, n a short write).
     void failWrites(int result);
@@ -99,7 +100,8 @@ public:
     quint16 enumeratedProduct = 0;
     int enumerations = 0;
 
-    // Lists a new device at the path "/dev/hidraw<n>", n counting every device ever added.
+    // Lists a new device at the path "/dev/hidraw<n>", n counting every device ever added, and
+    // raises the process-wide device-change notice, as udev would.
     std::shared_ptr<HidScript> addDevice(quint16 vendorId, quint16 productId,
                                          const QString& product = QString(),
                                          const QString& serial = QString());

@@ -29,48 +29,6 @@ using vtr::test::ScriptedSerialPorts;
 
 namespace {
 
-constexpr int pttBit = 1 << 19;
-constexpr int dashBit = 1 << 20;
-constexpr int dotBit = 1 << 21;
-
-// Records every call with the thread it came on.
-class RecordingKeys : public CwKeyControlAbstract
-{
-public:
-    Log log;
-
-    std::thread::id lastThread()
-    {
-        std::lock_guard<std::mutex> lock(log.mutex);
-        return m_lastThread;
-    }
-
-    void setKey(uint t, uint src, bool key) override
-    {
-        note(QString("setKey %1 %2 %3").arg(t).arg(src).arg(key));
-    }
-    void setPaddles(uint t, uint src, bool dash, bool dot) override
-    {
-        note(QString("setPaddles %1 %2 %3 %4").arg(t).arg(src).arg(dash).arg(dot));
-    }
-    void setTrx(uint t, uint ptt, bool state) override
-    {
-        note(QString("setTrx %1 %2 %3").arg(t).arg(ptt).arg(state));
-    }
-
-private:
-    std::thread::id m_lastThread;
-
-    void note(const QString& line)
-    {
-        {
-            std::lock_guard<std::mutex> lock(log.mutex);
-            m_lastThread = std::this_thread::get_id();
-        }
-        log.add(line);
-    }
-};
-
 // The program's manager with the transmit state set by the test.
 class TestManager : public Manager
 {

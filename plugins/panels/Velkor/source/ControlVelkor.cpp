@@ -3,6 +3,7 @@
 #include "CheckedConnect.h"
 #include "CwKeyControlAbstract.h"
 #include "DeviceManagerAbstract.h"
+#include "HidNotifier.h"
 #include "VelkorControl.h"
 #include "VelkorOptions.h"
 #include "vtrCommand.h"
@@ -30,6 +31,10 @@ ControlVelkor::ControlVelkor()
         addPage(true);
 
     QCoreApplication::instance()->installNativeEventFilter(this);
+    // Hot-plug notices come from udev here, not from native messages.
+    if (vtr::HidDeviceNotifier* notifier = vtr::hidDeviceNotifier())
+        CHECKED_CONNECT(notifier, &vtr::HidDeviceNotifier::devicesChanged, this,
+                        &ControlVelkor::deviceChanged);
     CHECKED_CONNECT(ownCommand.get(), &vtrCommand::sDeviceChanged, this,
                     &ControlVelkor::deviceChanged);
     CHECKED_CONNECT(ownCommand.get(), &vtrCommand::sCWKeyObject, this,

@@ -133,9 +133,11 @@ public:
     void setVolume(unsigned channel, float volume);
     void setBalance(unsigned channel, float left, float right);
     void setSecondChannel(bool on) { m_secondChannel = on; }
+    bool secondChannel() const { return m_secondChannel; }
     void setSeveralTransceivers(bool on) { m_severalTransceivers = on; }
     // Channel offset from the receiver's centre and its incremental tuning, in Hz.
     void setDownConverter(unsigned channel, double offset);
+    double downConverterOffset(unsigned channel) const { return m_channels[channel & 1u].offset; }
     void setRit(unsigned channel, double hz);
     void setDigLOffset(int hz);
     void setDigUOffset(int hz);
