@@ -283,6 +283,7 @@ void ControlMarlet2::setManager(DeviceManagerAbstract* manager)
     CHECKED_CONNECT(ui.chbSoundOut, SIGNAL(toggled(bool)), manager, SLOT(setDisableAudio(bool)));
     CHECKED_CONNECT(m_stream.get(), SIGNAL(sRmsPower(double)), manager, SLOT(setPowerRms(double)));
     CHECKED_CONNECT(m_stream.get(), SIGNAL(sPower(double)), manager, SLOT(setPowerPeak(double)));
+    connectTrxToManagerSide();
     if (AntennaSwitcherAbstract* switcher = manager->antennaSwitcher) {
         CHECKED_CONNECT(switcher, SIGNAL(rxVhfChanged(int)), this, SLOT(onRxVhfAntChanged(int)));
         CHECKED_CONNECT(switcher, SIGNAL(txVhfChanged(int)), this, SLOT(onTxVhfAntChanged(int)));

@@ -260,7 +260,7 @@ private:
     void runAccessoryUpdate(const marlet2::firmware::AccessoryProcedure& procedure,
                             const QString& path, bool operatorFile);
 
-    // The transmit and monitor controls (filled in by their issue; without them: no transceiver).
+    // The transmit and monitor controls (null: no transceiver, nothing to tell).
     int trxMoxTransceiver() const;
     int trxToneTransceiver() const;
     double trxTxFrequency() const;
@@ -275,6 +275,7 @@ private:
     void monSetTx(bool state);
     void monReapply();
     void connectTrx();
+    void connectTrxToManagerSide();
     void connectVoxTimeout();
 
     Options* m_options;
