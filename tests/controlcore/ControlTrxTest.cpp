@@ -8,6 +8,7 @@
 #include "Manager.h"
 #include "MonControl.h"
 #include "ScriptedPrompts.h"
+#include "SensorsControl.h"
 #include "SimRadio.h"
 #include "SimStream.h"
 #include "StreamMarlet2.h"
@@ -15,11 +16,13 @@
 #include "TrxControl.h"
 #include "TrxEnableControl.h"
 
+#include <QSettings>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 using vtr::test::waitFor;
 
@@ -172,4 +175,96 @@ TEST_F(ControlTrx, ToneFromTheTransmitControl)
     ASSERT_TRUE(waitRequests(0x06, 2));
     EXPECT_EQ(values(0x06).last(), 0u);
     core->setStart(false);
+}
+
+namespace {
+
+// The program's sensor object, with the SWR coefficients it was given.
+struct RecordingSensors : SensorsControl
+{
+    void setSwrCoeff(float value) override
+    {
+        coefficients.push_back(value);
+        SensorsControl::setSwrCoeff(value);
+    }
+    std::vector<float> coefficients;
+};
+
+} // namespace
+
+// The manager's sensor object: readouts switched on by setManager, the current readout following
+// the radio's flag, and the SWR meter's coefficient for the transmit band.
+TEST_F(ControlTrx, SensorReadoutsAndSwrCoefficient)
+{
+    RecordingSensors sensors;
+    Manager other;
+    other.sensors = &sensors;
+    core->setManager(&other);
+    EXPECT_TRUE(sensors.enableTemperature());
+    EXPECT_TRUE(sensors.enableI());
+    EXPECT_TRUE(sensors.enableU());
+
+    // Bytes 26-27 of the version answer: the current-sensor flag (the serial's first word).
+    auto id = radio.identity();
+    id.serialFirst = 0;
+    radio.setIdentity(id);
+    core->Open(true);
+    EXPECT_EQ(core->checkVersion(), 0);
+    EXPECT_FALSE(sensors.enableI());
+    id.serialFirst = 0x00010000;
+    radio.setIdentity(id);
+    EXPECT_EQ(core->checkVersion(), 0);
+    EXPECT_TRUE(sensors.enableI());
+
+    host->options.ui.dsbSwrMeter20M->setValue(0.7);
+    host->options.ui.dsbSwrMeter40M->setValue(0.3);
+    sensors.coefficients.clear();
+    QMetaObject::invokeMethod(core.get(), "setTxFreq", Qt::DirectConnection, Q_ARG(double, 14.1e6));
+    QMetaObject::invokeMethod(core.get(), "setTxFreq", Qt::DirectConnection, Q_ARG(double, 7.05e6));
+    ASSERT_EQ(sensors.coefficients.size(), 2u);
+    EXPECT_FLOAT_EQ(sensors.coefficients[0], 0.7f);
+    EXPECT_FLOAT_EQ(sensors.coefficients[1], 0.3f);
+}
+
+// 50 then 70 MHz re-routes the antennas once, 75 MHz does not, 85 MHz sends the preamplifier again
+// with the LNA bit.
+TEST_F(ControlTrx, ReceiveFrequencyRoutesAntennasAndPreamp)
+{
+    host->options.ui.cbVhfLna->setChecked(true);
+    core->Open(true);
+    core->setRxFreq(0, 50e6);
+    core->setRxFreq(0, 70e6);
+    core->setRxFreq(0, 75e6);
+    ASSERT_TRUE(waitRequests(0x08, 3));
+    EXPECT_EQ(radio.count(kRunning, 0x1E), 1);
+    EXPECT_EQ(radio.count(kRunning, 0x15), 1);
+    const int preamps = radio.count(kRunning, 0x05);
+    core->setRxFreq(0, 85e6);
+    ASSERT_TRUE(waitRequests(0x05, preamps + 1));
+    EXPECT_EQ(values(0x05).last(), 0x80u);
+    EXPECT_EQ(radio.count(kRunning, 0x1E), 1);
+}
+
+// The folder and the tuner memory come from the settings the device object reads.
+TEST_F(ControlTrx, SettingsPathAndTunerMemory)
+{
+    {
+        QSettings memory(configDirectory() + QStringLiteral("/atu_base_dx.ini"), QSettings::IniFormat);
+        memory.clear();
+        memory.setValue(QStringLiteral("Marlet2DX_ATU/cell_3/L"), 77);
+        memory.setValue(QStringLiteral("Marlet2DX_ATU/cell_3/C"), 88);
+        memory.setValue(QStringLiteral("Marlet2DX_ATU/cell_3/D"), true);
+    }
+    QSettings settings(vtr::test::freshDir(QStringLiteral("corepath")) + QStringLiteral("/s.ini"), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("ControlMarlet2/path"), QByteArray("/some/folder"));
+    core->readAtuMemoryPath(&settings);
+    EXPECT_EQ(core->path(), QStringLiteral("/some/folder"));
+    core->setAtuEnable(true);
+    core->atuMemory()->setFrequency(3 * 50000 + 10);
+    const auto cell = core->atuMemory()->lookup();
+    ASSERT_TRUE(cell.has_value());
+    EXPECT_EQ(cell->L, 77);
+    EXPECT_EQ(cell->C, 88);
+    EXPECT_EQ(cell->D, 1);
+    core->setAtuEnable(false);
 }
