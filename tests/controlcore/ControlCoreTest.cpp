@@ -78,11 +78,13 @@ TEST(ControlCore, OpenAndCloseTheLink)
     c.core->Open(true);
     ASSERT_TRUE(c.core->isOpened());
     EXPECT_TRUE(c.core->udp()->isBound());
+    EXPECT_TRUE(c.core->protection()->isRunning()) << "the protection ticks while the link is open";
     c.core->Open(true);
     EXPECT_TRUE(c.core->isOpened());
     c.core->Open(false);
     EXPECT_FALSE(c.core->isOpened());
     EXPECT_FALSE(c.core->udp()->isBound());
+    EXPECT_FALSE(c.core->protection()->isRunning());
     c.core->Open(false);
     EXPECT_EQ(closed.count(), 0);
 

@@ -49,8 +49,7 @@ ControlMarlet2::ControlMarlet2(Options* options, DspMarlet2DX* dsp, TrxControl* 
     SDR::registerCwParamMetaType();
     qRegisterMetaType<QVector<quint8>>("QVector<quint8>");
 
-    // 1, 2: protection and tuner with their ticks (the tuner's timer is its own).
-    connect(&m_protectionTick, &QTimer::timeout, &m_protection, &PaDefenderContext::onProcess);
+    // 1, 2: the protection and the tuner carry their own 20 ms ticks.
 
     // 3: the main window as the program publishes it, once it exists.
     const QVariant mainWindow = qApp ? qApp->property("AppMainWindow") : QVariant();
@@ -96,7 +95,7 @@ ControlMarlet2::~ControlMarlet2()
         m_stream->close();
     m_stream.reset();
     m_udp.reset();
-    m_protectionTick.stop();
+    m_protection.stop();
     delete m_buttonsWindow;
     delete m_paDialog.data();
 }
@@ -328,7 +327,7 @@ void ControlMarlet2::Open(bool open)
         const quint16 port = quint16(m_options->ui.sbPort->value());
         const QHostAddress address = marlet2::parseDecimalIpv4(m_options->ui.leSdrAddr->text());
         if (!address.isNull() && m_udp->open(port, address)) {
-            m_protectionTick.start(20);
+            m_protection.start();
             return;
         }
         m_opened.store(false);
@@ -341,7 +340,7 @@ void ControlMarlet2::Open(bool open)
         m_stream->close();
     if (m_udp->isBound())
         m_udp->close();
-    m_protectionTick.stop();
+    m_protection.stop();
 }
 
 void ControlMarlet2::closeLink()

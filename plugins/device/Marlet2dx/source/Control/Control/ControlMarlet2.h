@@ -12,7 +12,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 #include <QVector>
 
 #include <array>
@@ -284,7 +283,6 @@ private:
     DspMarlet2DX* m_dsp;
     DeviceManagerAbstract* m_manager = nullptr;
     PaDefenderContext m_protection;
-    QTimer m_protectionTick;
     kv::atu::AtuContext m_atu;
     kv::atu::AtuMemory m_atuMemory;
     std::atomic<bool> m_opened{false};

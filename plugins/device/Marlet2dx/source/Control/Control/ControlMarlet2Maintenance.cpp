@@ -352,7 +352,7 @@ void ControlMarlet2::readRecord(bool admin, bool fromButton)
 
     const CalibrationBoxes boxes(ui);
     const auto question = [this] {
-        auto m = box(vtr::PromptService::Kind::Question, mainWindow(), QString(),
+        auto m = box(vtr::PromptService::Kind::Information, mainWindow(), QString(),
                      tr("User calibration isn,t correct!\nDo you want write default calibration value?"), 500);
         m.buttons = QMessageBox::Yes | QMessageBox::No;
         return vtr::prompts().messageBox(m) == QMessageBox::Yes;
@@ -446,7 +446,7 @@ namespace {
 
 bool confirmDefaults(QWidget* parent)
 {
-    auto m = box(vtr::PromptService::Kind::Question, parent, QString(),
+    auto m = box(vtr::PromptService::Kind::Information, parent, QString(),
                  ControlMarlet2::tr("You really want to write the default calibration?"), 500);
     m.buttons = QMessageBox::Yes | QMessageBox::No;
     m.defaultButton = QMessageBox::No;
