@@ -380,9 +380,7 @@ void ControlMarlet2::setForceStop()
 void ControlMarlet2::receiverEnabled(uint receiver, bool state)
 {
     if (receiver == 1) {
-        const int count = state ? 2 : 1;
-        if (count != m_activeReceivers)
-            m_activeReceivers = count;
+        m_activeReceivers.store(state ? 2 : 1);
     }
     // The stream announces a lost radio through forceClose(); it is held back while the radio
     // restarts so that the restart does not look like a loss.

@@ -49,8 +49,7 @@ class ControlMarlet2 : public QObject, public CwControlAbstract
     Q_OBJECT
 
 public:
-    // Start parameters of the 0x01 command for each sample-rate index, and the receive frequency
-    // limit of the frequency commands (0.1 Hz units).
+    // The limit of the frequency commands, in 0.1 Hz units (160 MHz).
     static constexpr quint64 kFrequencyLimit = 1600000000ull;
 
     // Information the amplifier and the tuner give about themselves.
@@ -115,7 +114,7 @@ public:
     static QString paAlarmText(int code);
 
     // State the device object reads.
-    int activeReceivers() const { return m_activeReceivers; }
+    int activeReceivers() const { return m_activeReceivers.load(); }
     double rxFreq(int receiver) const { return m_rxFreq[receiver & 1]; }
     bool bandScopeEnabled() const { return m_bandScope.enable; }
     QString path() const { return m_path; }
@@ -299,7 +298,8 @@ private:
     ButtonPanel* m_buttonsWindow = nullptr;
     QPointer<PaFirmwareDialog> m_paDialog;
 
-    int m_activeReceivers = 1;
+    // Read by the key sink, which the serial keyer may reach from its timer thread.
+    std::atomic<int> m_activeReceivers{1};
     bool m_vhfLna = false;
     int m_preamp = 0;
     std::array<double, 2> m_rxFreq{1800000.0, 1800000.0};

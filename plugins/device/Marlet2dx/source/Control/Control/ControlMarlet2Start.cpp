@@ -101,7 +101,7 @@ void ControlMarlet2::setStart(bool start)
     char p[50] = {};
     for (int i = 0; i < 8; ++i)
         qToLittleEndian<qint32>(DeviceConstants::startParameters[size_t(s)][size_t(i)], p + 4 * i);
-    qToLittleEndian<quint16>(quint16(m_activeReceivers), p + 36);
+    qToLittleEndian<quint16>(quint16(m_activeReceivers.load()), p + 36);
     const quint16 rate = quint16(QString::fromLatin1(DeviceConstants::rateIndexTexts[size_t(s)]).toInt());
     qToLittleEndian<quint16>(rate, p + 38);
     qToLittleEndian<quint16>(rate, p + 40);
@@ -122,7 +122,7 @@ void ControlMarlet2::setStart(bool start)
     setBandScope(m_bandScope.enable, m_bandScope.frequency, m_bandScope.decimation, true);
     setRxFreq(0, m_rxFreq[0], true);
     setRxFreq(1, m_rxFreq[1], true);
-    m_filterControl->setReceivers(quint32(std::max(m_activeReceivers, 1)));
+    m_filterControl->setReceivers(quint32(std::max(m_activeReceivers.load(), 1)));
     m_filterControl->update(true);
     trxStart(true);
     setTxFreq(trxTxFrequency());
