@@ -4,6 +4,7 @@
 
 #include "ButtonPanel.h"
 #include "ExtControl.h"
+#include "StreamMarlet2.h"
 #include "UdpCmd2.h"
 
 #include <QCheckBox>
@@ -330,4 +331,49 @@ TEST(ControlCoreCommands, VersionTable)
     c.radio.setSilent(coretest::kRunning, 0x1A);
     EXPECT_EQ(c.core->checkVersion(), -2);
     EXPECT_FALSE(c.core->radioVersion().has_value());
+}
+
+// The remaining single-value commands, each from the control that drives it.
+TEST(ControlCoreCommands, SingleValueCommands)
+{
+    Core c("127.0.0.98", 28416);
+    c.core->setManager(&c.manager);
+    c.core->Open(true);
+    Ui_Options& ui = c.options.ui;
+
+    // Antennas at HF: bit 0 from the receive box above 1, bit 1 from the transmit box above 1;
+    // the switch from the receive box at 1 or more (the switcher, not there yet, reads 0).
+    ui.cbRxHfAntSw->setCurrentIndex(2);
+    ui.cbTxHfAntSw->setCurrentIndex(2);
+    ui.cbRxHfAntSw->setCurrentIndex(0);
+    ASSERT_TRUE(c.waitRequests(0x1E, 3));
+    ASSERT_TRUE(c.waitRequests(0x15, 3));
+    EXPECT_EQ(c.values(0x1E), (QList<quint32>{1, 3, 2}));
+    EXPECT_EQ(c.values(0x15), (QList<quint32>{3, 3, 1}));
+
+    ui.chbSoundOut->setChecked(!ui.chbSoundOut->isChecked());
+    ASSERT_TRUE(c.waitRequests(0x04, 1));
+    EXPECT_EQ(c.values(0x04).last(), ui.chbSoundOut->isChecked() ? 1u : 0u);
+    EXPECT_EQ(c.core->stream()->radioMute.load(), ui.chbSoundOut->isChecked());
+
+    c.core->setMic(1);
+    c.core->setMic(1);  // unchanged
+    c.core->setMic(3);  // the sound card's microphone: nothing for the radio
+    c.core->setMic(0);
+    ASSERT_TRUE(c.waitRequests(0x21, 2));
+    EXPECT_EQ(c.values(0x21), (QList<quint32>{1, 0}));
+
+    c.invoke("changeMonEnable", Q_ARG(bool, true));
+    c.invoke("setDevLpf", Q_ARG(bool, true));
+    ui.chbVoxEnable->setChecked(!ui.chbVoxEnable->isChecked());
+    ASSERT_TRUE(c.waitRequests(0x18, 1));
+    ASSERT_TRUE(c.waitRequests(0x1B, 1));
+    ASSERT_TRUE(c.waitRequests(0x26, 1));
+    EXPECT_EQ(c.values(0x18).last(), 1u);
+    EXPECT_EQ(c.values(0x1B).last(), 1u);
+    EXPECT_EQ(c.values(0x26).last(), ui.chbVoxEnable->isChecked() ? 1u : 0u);
+
+    c.core->finishUpdate();
+    ASSERT_TRUE(c.waitRequests(0x3C, 1));
+    EXPECT_EQ(c.radio.requests(coretest::kRunning, 0x3C).first().data.size(), 18);
 }
