@@ -10,7 +10,9 @@
 #include "StreamMarlet2.h"
 #include "vtrReceiverMarlet2.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -383,4 +385,23 @@ TEST(ControlStart, RadioDrivenTuningCycle)
     EXPECT_TRUE(c.core->atuMemory()->lookup().has_value());
     c.invoke("setTone", Q_ARG(bool, false));
     c.core->setStart(false);
+}
+
+// Closing waits for the stream's threads while the radio keeps sending button datagrams: the
+// packets reach the GUI thread queued, so neither side waits for the other.
+TEST(ControlStart, ClosingWhileButtonsArriveDoesNotHang)
+{
+    Running c("127.0.0.135", 28480);
+    c.stream.setButtonPeriod(1);
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        ASSERT_TRUE(c.start()) << cycle;
+        c.stream.setStatusWord(quint32(cycle) << 1);
+        QThread::msleep(30); // the stream thread emits while the GUI thread is busy
+        QElapsedTimer timer;
+        timer.start();
+        c.core->setStart(false);
+        c.core->Open(false);
+        EXPECT_LT(timer.elapsed(), 2000) << cycle;
+        EXPECT_FALSE(c.core->stream()->running());
+    }
 }
