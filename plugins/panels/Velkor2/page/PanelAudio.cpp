@@ -84,6 +84,9 @@ void HeadphoneGain::apply(const kv::audio::AudioFrame* in, kv::audio::AudioFrame
         out[i].left = in[i].left * gk;
         out[i].right = in[i].right * gk;
     }
+    // Settled: no denormal distances in the blocks to come.
+    if (std::fabs(distance) < 1e-12f)
+        distance = 0.0f;
     {
         SpinLockGuard guard(lock);
         // A target changed meanwhile is followed from here on.
