@@ -24,15 +24,18 @@ TEST(Velkor2PageThreads, WidgetsChangeWhileThePanelStreamsPttAndPaddles)
                 readerPassed(*f.panel, 1000);
         }
     });
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 2000; ++i) {
         f.ui().cbPttTransfer->setCurrentIndex(i % 3);
         f.ui().chbEnableComPort->setChecked(i & 4);
         f.ui().chbDTR->setChecked(i & 8);
         f.ui().chbRTS->setChecked(i & 16);
-        f.ui().cbReceiver->setCurrentIndex(i & 1);
+        // The receiver also lights an LED: a write to the panel, rarer so the link's lock does
+        // not order everything else.
         if (i % 50 == 0)
             f.page->setReceiverCount(i % 100 == 0 ? 1 : 2);
-        QCoreApplication::processEvents();
+        if (i % 25 == 0)
+            f.ui().cbReceiver->setCurrentIndex((i / 25) & 1);
+        std::this_thread::yield();
     }
     stop = true;
     panelSide.join();
