@@ -1,6 +1,12 @@
 #include "PluginHarness.h"
 
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -269,4 +275,55 @@ TEST(Velkor2PluginAudio, PageDeletedWhileTheServerIsWrittenAndReadIsNeverReached
     std::vector<AudioFrame> b(block, AudioFrame{1.0f, 1.0f});
     EXPECT_TRUE(server.read(AudioSpan{block, b.data()}));
     EXPECT_EQ(b.front().left, 0.0f);
+}
+
+TEST(Velkor2PluginLook, OpenPageShowsCaptionsEnabledIconsAndLitMeters)
+{
+    QTemporaryDir dir;
+    QSettings ini(dir.filePath("options.ini"), QSettings::IniFormat);
+    ini.setValue("Velkor2_0/Velkor2/Button0", 1);   // Band Up
+    ini.setValue("Velkor2_0/Velkor2/Button1", 2);   // Band Down
+    ini.setValue("Velkor2_0/Velkor2/Button16", 25); // MOX
+    ini.setValue("Velkor2_0/Velkor2/Dial0", 1);     // Volume
+    Plugin p;
+    p.load();
+    p.plugin->readSettings(&ini);
+    p.host->resize(1000, 700);
+    p.host->show();
+    ASSERT_TRUE(p.enable());
+
+    // 0.3 s of a 0.5 tone both ways.
+    const std::vector<QByteArray> packets = micPackets(30, 0.5);
+    long n = 0;
+    for (const QByteArray& packet : packets) {
+        std::vector<AudioFrame> b = toneBlock(n, 0.5);
+        p.server().write(AudioSpan{block, b.data()});
+        const QVector<QByteArray> r = micReports(packet);
+        ASSERT_TRUE(p.play({r[0], r[1]}));
+        QTest::qWait(10);
+    }
+    QTest::qWait(400); // the meters' glide
+
+    const QImage shot = p.host->grab().toImage();
+    if (qEnvironmentVariableIsSet("VELKOR2_GRAB"))
+        shot.save(qEnvironmentVariable("VELKOR2_GRAB"));
+    EXPECT_EQ(p.widget<QPushButton>("pbFunc1")->text(), "BU");
+    EXPECT_EQ(p.widget<QPushButton>("pbFunc17")->text(), "MOX");
+    EXPECT_EQ(p.widget<QPushButton>("pbDial1")->text(), "Vol");
+    const QImage enabledMic = QPixmap(":/Velkor2/mic_enable.png").toImage();
+    EXPECT_EQ(p.widget<QLabel>("lbMic")->pixmap(Qt::ReturnByValue).toImage(), enabledMic);
+
+    // A bar is lit up to its level (-6 dB: 90 % of the width, -9 dB: 85 %) and black beyond.
+    for (const char* name : {"micMeter", "phoneMeter"}) {
+        QWidget* meter = p.page()->findChild<QWidget*>(name);
+        ASSERT_NE(meter, nullptr);
+        ASSERT_TRUE(meter->isVisible());
+        const QRect r(meter->mapTo(p.host.get(), QPoint(0, 0)), meter->size());
+        const int y = r.center().y();
+        const QColor lit = shot.pixelColor(r.left() + r.width() / 2, y);
+        const QColor beyond = shot.pixelColor(r.left() + r.width() * 97 / 100, y);
+        EXPECT_NE(lit, QColor(Qt::black)) << name;
+        EXPECT_EQ(beyond, QColor(Qt::black)) << name;
+        EXPECT_GT(meter->property("level").toDouble(), -12.0) << name;
+    }
 }
