@@ -327,3 +327,23 @@ TEST(Velkor2PluginLook, OpenPageShowsCaptionsEnabledIconsAndLitMeters)
         EXPECT_GT(meter->property("level").toDouble(), -12.0) << name;
     }
 }
+
+TEST(Velkor2PluginAudio, DisablingLeavesTheMetersAtTheBottomAndTheIconsOff)
+{
+    Plugin p;
+    p.load();
+    ASSERT_TRUE(p.enable());
+    const std::vector<QByteArray> packets = micPackets(3, 0.5);
+    // Levels are sent (queued to this thread) and not yet shown when "Enable" goes off.
+    for (const QByteArray& packet : packets) {
+        const QVector<QByteArray> r = micReports(packet);
+        ASSERT_TRUE(p.play({r[0], r[1]}));
+        std::this_thread::sleep_for(std::chrono::milliseconds(35));
+    }
+    p.widget<QCheckBox>("chbEnable")->setChecked(false);
+    QTest::qWait(500);
+    for (const char* name : {"micMeter", "phoneMeter"})
+        EXPECT_EQ(p.page()->findChild<QWidget*>(name)->property("level").toDouble(), -60.0) << name;
+    EXPECT_EQ(p.widget<QLabel>("lbMic")->pixmap(Qt::ReturnByValue).toImage(),
+              QPixmap(":/Velkor2/mic_disable.png").toImage());
+}

@@ -332,8 +332,9 @@ void Velkor2Control::onOpen(bool state)
     retryTimer.stop();
     if (kv::audio::AudioServerAbstract* server = audioServer())
         server->setEnable(false);
-    micMeter->setLevel(silentDb);
-    phoneMeter->setLevel(silentDb);
+    // Queued behind the levels the reader sent before it stopped.
+    QMetaObject::invokeMethod(micMeter, "setLevel", Qt::QueuedConnection, Q_ARG(double, silentDb));
+    QMetaObject::invokeMethod(phoneMeter, "setLevel", Qt::QueuedConnection, Q_ARG(double, silentDb));
     setIcons(false);
     panelAudio->resetPeaks();
 }
