@@ -81,11 +81,15 @@ void Velkor2Interface::setManager(DeviceManagerAbstract* m)
         return;
     manager = m;
     cwKeyObject = m ? m->cwKeyControl : nullptr;
+    if (!m)
+        return; // the page's functions need a manager
     auto* page = new Velkor2Control(m, static_cast<BridgeAbstract*>(services), ownCommand);
     pages.push_back(page);
     tabs->addTab(page, QStringLiteral("Velkor2"));
-    CHECKED_CONNECT(ownCommand.get(), &vtrCommand::sCommand, this, &VelkorAbstract::sCommand);
-    setChannels(m ? m->tranceivers() : 1);
+    // Once: a later manager's page shares the same command object.
+    if (pages.size() == 1)
+        CHECKED_CONNECT(ownCommand.get(), &vtrCommand::sCommand, this, &VelkorAbstract::sCommand);
+    setChannels(m->tranceivers());
 }
 
 void Velkor2Interface::setCommand(QVariant)
