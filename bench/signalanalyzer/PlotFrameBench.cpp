@@ -1,6 +1,7 @@
 // Frame time of the analyser's plots under Xvfb with Mesa's software renderer, each beside the same
 // size of OpenGL widget drawing an empty frame; then the window fed one spectrum per 30 ms for
-// 10 s (and per 31 ms), with the frames painted and the CPU time of the GUI thread and of the process.
+// 10 s (and per 31 ms), with the spectra taken, the frames painted and the CPU time of the GUI thread
+// and of the process.
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" env LP_NUM_THREADS=1 QT_QPA_PLATFORM=xcb
 //       build/bench/bench_signalanalyzer_gl
@@ -148,6 +149,18 @@ void feedFor10s(int intervalMs)
     QTest::qWait(200);
     const int spectrum0 = window.spectrumPlot()->framesDrawn(), time0 = window.timePlot()->framesDrawn();
 
+    // Runs after the window's own slot for each delivery: a taken spectrum moved the tone.
+    int taken = 0;
+    std::vector<float> last(512);
+    QObject::connect(&manager, &SignalAnalyzerAbstract::txSpectrumReadyRead, &window, [&] {
+        const auto& current = window.spectrumPlot()->current;
+        bool changed = false;
+        for (size_t i = 0; i < last.size(); ++i) {
+            changed = changed || current[i].y != last[i];
+            last[i] = current[i].y;
+        }
+        taken += changed ? 1 : 0;
+    });
     std::atomic<bool> running{true};
     std::atomic<int> offered{0};
     const double gui0 = cpuMs(CLOCK_THREAD_CPUTIME_ID), process0 = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
@@ -172,8 +185,9 @@ void feedFor10s(int intervalMs)
     const double gui = cpuMs(CLOCK_THREAD_CPUTIME_ID) - gui0, process = cpuMs(CLOCK_PROCESS_CPUTIME_ID) - process0;
     const double seconds = wall.elapsed() / 1000.0;
     const int spectra = window.spectrumPlot()->framesDrawn() - spectrum0, times = window.timePlot()->framesDrawn() - time0;
-    std::printf("\nFed one spectrum per %d ms for %.1f s: %d offered, frames painted: spectrum %d, time %d\n",
-                intervalMs, seconds, offered.load(), spectra, times);
+    std::printf("\nFed one spectrum per %d ms for %.1f s: %d offered, %d taken, frames painted: spectrum %d, "
+                "time %d\n",
+                intervalMs, seconds, offered.load(), taken, spectra, times);
     std::printf("GUI-thread CPU %.0f ms = %.2f ms per pair of frames (wanted <= 12), %.0f %% of a core; "
                 "process CPU %.0f ms = %.0f %% of a core\n",
                 gui, gui / std::max(1, std::min(spectra, times)), 100.0 * gui / (seconds * 1000.0), process,
