@@ -23,6 +23,8 @@
 #include <QSpinBox>
 #include <QWidgetAction>
 
+#include <qcustomplot.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -768,4 +770,78 @@ TEST(TransmitterLifetime, TheManagerOutlivesTheWindow)
     manager.setTxEqualizerProfile(3);
     manager.setTxProcProfile(2);
     SUCCEED();
+}
+
+TEST_F(Window, PlotsAreSizedPlacedAndStyled)
+{
+    struct Plot
+    {
+        const char* name;
+        QLayout* layout;
+        QSize fixed; // empty: width fixed, height at least 200
+        QCPRange x, y;
+        int graphs;
+        bool logarithmic;
+    };
+    const Plot plots[] = {
+        {"preProcPlot", ui().pLayoutPreProcGraphics, {270, 270}, {-1.1, 1.1}, {-1.1, 1.1}, 1, false},
+        {"noiseGatePlot", ui().pLayNoisegate, {220, 180}, {-80, 5}, {-80, 5}, 1, false},
+        {"compressorPlot", ui().pLayComp, {220, 180}, {-80, 5}, {-80, 5}, 1, false},
+        {"clipperSignalPlot", ui().pLayClipperPlotter, {300, 180}, {0, 100}, {-1.2, 1.2}, 1, false},
+        {"clipperCurvePlot", ui().pLayClipperPlotter, {220, 180}, {-20, 5}, {-20, 5}, 1, false},
+        {"equalizerPlot", ui().vlParametricEq, {}, {20, 20000}, {-20, 20}, 11, true},
+        {"filtersPlot", ui().layoutFiltersGraph, {450, 200}, {20, 24000}, {-20, 20}, 6, true},
+    };
+    for (const Plot& p : plots) {
+        SCOPED_TRACE(p.name);
+        auto* plot = window->findChild<QCustomPlot*>(QLatin1String(p.name));
+        ASSERT_NE(plot, nullptr);
+        EXPECT_GE(p.layout->indexOf(plot), 0);
+        if (p.fixed.isValid()) {
+            EXPECT_EQ(plot->minimumSize(), p.fixed);
+            EXPECT_EQ(plot->maximumSize(), p.fixed);
+        } else {
+            EXPECT_EQ(plot->minimumWidth(), 450);
+            EXPECT_EQ(plot->maximumWidth(), 450);
+            EXPECT_EQ(plot->minimumHeight(), 200);
+        }
+        EXPECT_EQ(plot->xAxis->range(), p.x);
+        EXPECT_EQ(plot->yAxis->range(), p.y);
+        ASSERT_EQ(plot->graphCount(), p.graphs);
+        EXPECT_EQ(plot->xAxis->scaleType() == QCPAxis::stLogarithmic, p.logarithmic);
+        for (QCPAxis* axis : {plot->xAxis, plot->yAxis}) {
+            EXPECT_EQ(axis->basePen(), QPen(Qt::white, 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+            EXPECT_EQ(axis->tickLabelColor(), QColor(Qt::white));
+            EXPECT_EQ(axis->grid()->pen(), QPen(QColor(140, 140, 140), 1, Qt::DotLine));
+            EXPECT_TRUE(axis->grid()->subGridVisible());
+            EXPECT_EQ(axis->grid()->zeroLinePen().style(), Qt::NoPen);
+        }
+        if (p.graphs == 1) {
+            EXPECT_EQ(plot->graph(0)->pen(), QPen(Qt::yellow, 2));
+        }
+        if (p.logarithmic) {
+            auto ticker = plot->xAxis->ticker().dynamicCast<QCPAxisTickerText>();
+            ASSERT_FALSE(ticker.isNull());
+            EXPECT_EQ(QStringList(ticker->ticks().values()), QStringList({"20", "50", "100", "200", "500", "1k", "2k", "5k",
+                                                                  "10k", "20k"}));
+            EXPECT_EQ(ticker->ticks().keys(), QList<double>({20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000}));
+        }
+    }
+    auto* eq = window->findChild<QCustomPlot*>(QStringLiteral("equalizerPlot"));
+    EXPECT_EQ(eq->graph(0)->pen().color(), QColor(2, 71, 254));
+    EXPECT_EQ(eq->graph(0)->brush().color(), QColor(2, 71, 254, 30));
+    EXPECT_EQ(eq->graph(9)->pen().color(), QColor(134, 1, 175));
+    EXPECT_EQ(eq->graph(10)->pen(), QPen(QColor(250, 250, 250), 2));
+    EXPECT_EQ(eq->graph(10)->brush().style(), Qt::NoBrush);
+    auto* filters = window->findChild<QCustomPlot*>(QStringLiteral("filtersPlot"));
+    EXPECT_EQ(filters->graph(4)->pen().color(), QColor(253, 83, 8));
+    EXPECT_EQ(filters->graph(5)->pen(), QPen(QColor(240, 240, 240), 2));
+
+    // The frequency grid: four overlapping runs, 576 points.
+    const std::vector<double>& grid = window->frequencyGrid();
+    ASSERT_EQ(grid.size(), 576u);
+    const std::pair<size_t, double> ends[] = {{0, 20},    {159, 99.5},  {160, 100},  {339, 995},
+                                              {340, 100}, {537, 9950}, {538, 1000}, {575, 19500}};
+    for (const auto& e : ends)
+        EXPECT_DOUBLE_EQ(grid[e.first], e.second) << e.first;
 }

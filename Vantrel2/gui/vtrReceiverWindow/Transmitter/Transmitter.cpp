@@ -16,6 +16,8 @@
 #include <QWidgetAction>
 #include <QtGlobal>
 
+#include <qcustomplot.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -83,6 +85,66 @@ QString frequencyText(double hz)
 double reverbValue(double v)
 {
     return std::clamp(v, 0.01, 1.0);
+}
+
+
+// The look every curve plot shares: grey background, white axes and labels, dotted grids.
+QCustomPlot* makePlot(const char* name, QWidget* parent)
+{
+    auto* plot = new QCustomPlot(parent);
+    plot->setObjectName(QLatin1String(name));
+    plot->setBackground(QBrush(QColor(80, 80, 80)));
+    const QPen white(Qt::white, 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+    for (QCPAxis* axis : {plot->xAxis, plot->yAxis}) {
+        axis->setBasePen(white);
+        axis->setTickPen(white);
+        axis->setSubTickPen(white);
+        axis->setTickLabelColor(Qt::white);
+        axis->grid()->setPen(QPen(QColor(140, 140, 140), 1, Qt::DotLine));
+        axis->grid()->setSubGridPen(QPen(QColor(80, 80, 80), 1, Qt::DotLine));
+        axis->grid()->setSubGridVisible(true);
+        axis->grid()->setZeroLinePen(Qt::NoPen);
+    }
+    return plot;
+}
+
+// A plot of one curve, drawn yellow.
+QCustomPlot* makeCurvePlot(const char* name, QWidget* parent, QSize size, QCPRange x, QCPRange y)
+{
+    QCustomPlot* plot = makePlot(name, parent);
+    plot->setFixedSize(size);
+    plot->xAxis->setRange(x);
+    plot->yAxis->setRange(y);
+    plot->addGraph()->setPen(QPen(Qt::yellow, 2));
+    return plot;
+}
+
+// A logarithmic frequency axis labelled 20 .. 20k.
+void useFrequencyAxis(QCustomPlot* plot, double upper)
+{
+    static const std::pair<double, const char*> ticks[] = {{20, "20"},    {50, "50"},   {100, "100"}, {200, "200"},
+                                                           {500, "500"},  {1000, "1k"}, {2000, "2k"}, {5000, "5k"},
+                                                           {10000, "10k"}, {20000, "20k"}};
+    auto ticker = QSharedPointer<QCPAxisTickerText>::create();
+    for (const auto& t : ticks)
+        ticker->addTick(t.first, QLatin1String(t.second));
+    plot->xAxis->setScaleType(QCPAxis::stLogarithmic);
+    plot->xAxis->setTicker(ticker);
+    plot->xAxis->setRange(20, upper);
+    plot->yAxis->setRange(-20, 20);
+}
+
+// Band or filter curves filled faintly down to 0 dB, then their total drawn in white.
+void addResponseGraphs(QCustomPlot* plot, std::initializer_list<QColor> colours, QColor total)
+{
+    for (const QColor& c : colours) {
+        QCPGraph* graph = plot->addGraph();
+        graph->setPen(QPen(c, 1));
+        QColor fill = c;
+        fill.setAlpha(30);
+        graph->setBrush(QBrush(fill));
+    }
+    plot->addGraph()->setPen(QPen(total, 2));
 }
 
 } // namespace
@@ -196,6 +258,39 @@ void Transmitter::initView()
         m_equalizerControls << dial;
     for (QWidget* control : qAsConst(m_equalizerControls))
         control->installEventFilter(this);
+
+    // The curve plots in the form's places.
+    m_preProcPlot = makeCurvePlot("preProcPlot", this, {270, 270}, {-1.1, 1.1}, {-1.1, 1.1});
+    ui.pLayoutPreProcGraphics->addWidget(m_preProcPlot);
+    ui.pLayoutPreProcGraphics->addStretch();
+    m_noiseGatePlot = makeCurvePlot("noiseGatePlot", this, {220, 180}, {-80, 5}, {-80, 5});
+    ui.pLayNoisegate->addWidget(m_noiseGatePlot);
+    ui.pLayNoisegate->addStretch();
+    m_compressorPlot = makeCurvePlot("compressorPlot", this, {220, 180}, {-80, 5}, {-80, 5});
+    ui.pLayComp->addWidget(m_compressorPlot);
+    ui.pLayComp->addStretch();
+    m_clipperSignalPlot = makeCurvePlot("clipperSignalPlot", this, {300, 180}, {0, 100}, {-1.2, 1.2});
+    ui.pLayClipperPlotter->addWidget(m_clipperSignalPlot);
+    m_clipperCurvePlot = makeCurvePlot("clipperCurvePlot", this, {220, 180}, {-20, 5}, {-20, 5});
+    ui.pLayClipperPlotter->addWidget(m_clipperCurvePlot);
+    m_equalizerPlot = makePlot("equalizerPlot", this);
+    m_equalizerPlot->setFixedWidth(450);
+    m_equalizerPlot->setMinimumHeight(200);
+    useFrequencyAxis(m_equalizerPlot, 20000);
+    addResponseGraphs(m_equalizerPlot,
+                      {QColor(2, 71, 254), QColor(3, 145, 206), QColor(102, 176, 50), QColor(208, 234, 43),
+                       QColor(254, 254, 51), QColor(250, 188, 2), QColor(251, 153, 2), QColor(253, 83, 8),
+                       QColor(167, 25, 75), QColor(134, 1, 175)},
+                      QColor(250, 250, 250));
+    ui.vlParametricEq->addWidget(m_equalizerPlot);
+    m_filtersPlot = makePlot("filtersPlot", this);
+    m_filtersPlot->setFixedSize(450, 200);
+    useFrequencyAxis(m_filtersPlot, 24000);
+    addResponseGraphs(m_filtersPlot,
+                      {QColor(3, 145, 206), QColor(102, 176, 50), QColor(254, 254, 51), QColor(251, 153, 2),
+                       QColor(253, 83, 8)},
+                      QColor(240, 240, 240));
+    ui.layoutFiltersGraph->addWidget(m_filtersPlot);
 
     // Points at which the filter and equalizer responses are computed.
     m_frequencyGrid.clear();

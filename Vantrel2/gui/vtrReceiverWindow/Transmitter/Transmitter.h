@@ -65,6 +65,8 @@ public:
     const QTimer& equalizerReplotTimer() const { return m_equalizerReplotTimer; }
     const QTimer& micProfileTimer() const { return m_micProfileTimer; }
     const QList<QWidget*>& equalizerControls() const { return m_equalizerControls; }
+    // Frequencies (Hz) at which the filter and equalizer responses are computed.
+    const std::vector<double>& frequencyGrid() const { return m_frequencyGrid; }
 
 signals:
     void compressorEnableChanged(bool state);
