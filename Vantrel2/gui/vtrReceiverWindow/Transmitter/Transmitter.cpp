@@ -1,0 +1,1347 @@
+#include "Transmitter.h"
+
+#include "CheckedConnect.h"
+#include "DeviceManagerAbstract.h"
+#include "KorvaneDial.h"
+#include "SignalAnalyzerGui.h"
+#include "TxGuiProfileControl.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSpinBox>
+#include <QWidgetAction>
+#include <QtGlobal>
+
+#include <qcustomplot.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using Form = Ui_Transmitter;
+
+constexpr int Bands = 10;
+constexpr int Filters = 5;
+// Frequency dial values of the bands' nominal frequencies (1000 log10 of 60 .. 10000 Hz, cut).
+constexpr int ResetFreqDial[Bands] = {1778, 2230, 2491, 2778, 3000, 3301, 3602, 3778, 3903, 4000};
+constexpr int ResetQualityDial = 200;
+
+QSlider* Form::* const BandGain[Bands] = {&Form::slParametricEqBand_1, &Form::slParametricEqBand_2, &Form::slParametricEqBand_3,
+                                        &Form::slParametricEqBand_4, &Form::slParametricEqBand_5, &Form::slParametricEqBand_6,
+                                        &Form::slParametricEqBand_7, &Form::slParametricEqBand_8, &Form::slParametricEqBand_9,
+                                        &Form::slParametricEqBand_10};
+QDial* Form::* const BandFreq[Bands] = {&Form::slParametricEqFreq_1, &Form::slParametricEqFreq_2, &Form::slParametricEqFreq_3,
+                                      &Form::slParametricEqFreq_4, &Form::slParametricEqFreq_5, &Form::slParametricEqFreq_6,
+                                      &Form::slParametricEqFreq_7, &Form::slParametricEqFreq_8, &Form::slParametricEqFreq_9,
+                                      &Form::slParametricEqFreq_10};
+// Bands 2 to 9; bands 1 and 10 have none.
+QDial* Form::* const BandQuality[Bands] = {nullptr, &Form::slParametricEqQuality_2, &Form::slParametricEqQuality_3,
+                                         &Form::slParametricEqQuality_4, &Form::slParametricEqQuality_5,
+                                         &Form::slParametricEqQuality_6, &Form::slParametricEqQuality_7,
+                                         &Form::slParametricEqQuality_8, &Form::slParametricEqQuality_9, nullptr};
+QLabel* Form::* const BandGainLabel[Bands] = {
+    &Form::lbEqualizerBandGain_1, &Form::lbEqualizerBandGain_2, &Form::lbEqualizerBandGain_3, &Form::lbEqualizerBandGain_4,
+    &Form::lbEqualizerBandGain_5, &Form::lbEqualizerBandGain_6, &Form::lbEqualizerBandGain_7, &Form::lbEqualizerBandGain_8,
+    &Form::lbEqualizerBandGain_9, &Form::lbEqualizerBandGain_10};
+QLabel* Form::* const BandFreqLabel[Bands] = {
+    &Form::lbEqualizerBandFreq_1, &Form::lbEqualizerBandFreq_2, &Form::lbEqualizerBandFreq_3, &Form::lbEqualizerBandFreq_4,
+    &Form::lbEqualizerBandFreq_5, &Form::lbEqualizerBandFreq_6, &Form::lbEqualizerBandFreq_7, &Form::lbEqualizerBandFreq_8,
+    &Form::lbEqualizerBandFreq_9, &Form::lbEqualizerBandFreq_10};
+QLabel* Form::* const BandQualityLabel[Bands] = {
+    nullptr, &Form::lbEqualizerBandQuality_2, &Form::lbEqualizerBandQuality_3, &Form::lbEqualizerBandQuality_4,
+    &Form::lbEqualizerBandQuality_5, &Form::lbEqualizerBandQuality_6, &Form::lbEqualizerBandQuality_7,
+    &Form::lbEqualizerBandQuality_8, &Form::lbEqualizerBandQuality_9, nullptr};
+QCheckBox* Form::* const FilterEnable[Filters] = {&Form::chbEnableFilter_1, &Form::chbEnableFilter_2, &Form::chbEnableFilter_3,
+                                                &Form::chbEnableFilter_4, &Form::chbEnableFilter_5};
+QComboBox* Form::* const FilterType[Filters] = {&Form::cbFilterType_1, &Form::cbFilterType_2, &Form::cbFilterType_3,
+                                              &Form::cbFilterType_4, &Form::cbFilterType_5};
+QSpinBox* Form::* const FilterFreq[Filters] = {&Form::sbFilterFreq_1, &Form::sbFilterFreq_2, &Form::sbFilterFreq_3,
+                                             &Form::sbFilterFreq_4, &Form::sbFilterFreq_5};
+QDoubleSpinBox* Form::* const FilterQuality[Filters] = {&Form::sbFilterQuality_1, &Form::sbFilterQuality_2,
+                                                      &Form::sbFilterQuality_3, &Form::sbFilterQuality_4,
+                                                      &Form::sbFilterQuality_5};
+QDoubleSpinBox* Form::* const FilterGain[Filters] = {&Form::sbFilterGain_1, &Form::sbFilterGain_2, &Form::sbFilterGain_3,
+                                                   &Form::sbFilterGain_4, &Form::sbFilterGain_5};
+
+QString gainText(int db)
+{
+    return QString::number(db) + QStringLiteral("dB");
+}
+
+// A band frequency as the label shows it: 170, 4.00K, 20.0K.
+QString frequencyText(double hz)
+{
+    const int b = int(hz);
+    if (b < 1000)
+        return QString::number(b);
+    return QString::number(b / 1000.0, 'f', b < 10000 ? 2 : 1) + QLatin1Char('K');
+}
+
+double reverbValue(double v)
+{
+    return std::clamp(v, 0.01, 1.0);
+}
+
+
+// The look every curve plot shares: grey background, white axes and labels, dotted grids.
+QCustomPlot* makePlot(const char* name, QWidget* parent)
+{
+    auto* plot = new QCustomPlot(parent);
+    plot->setObjectName(QLatin1String(name));
+    plot->setBackground(QBrush(QColor(80, 80, 80)));
+    const QPen white(Qt::white, 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+    for (QCPAxis* axis : {plot->xAxis, plot->yAxis}) {
+        axis->setBasePen(white);
+        axis->setTickPen(white);
+        axis->setSubTickPen(white);
+        axis->setTickLabelColor(Qt::white);
+        axis->grid()->setPen(QPen(QColor(140, 140, 140), 1, Qt::DotLine));
+        axis->grid()->setSubGridPen(QPen(QColor(80, 80, 80), 1, Qt::DotLine));
+        axis->grid()->setSubGridVisible(true);
+        axis->grid()->setZeroLinePen(Qt::NoPen);
+    }
+    return plot;
+}
+
+// A plot of one curve, drawn yellow.
+QCustomPlot* makeCurvePlot(const char* name, QWidget* parent, QSize size, QCPRange x, QCPRange y)
+{
+    QCustomPlot* plot = makePlot(name, parent);
+    plot->setFixedSize(size);
+    plot->xAxis->setRange(x);
+    plot->yAxis->setRange(y);
+    plot->addGraph()->setPen(QPen(Qt::yellow, 2));
+    return plot;
+}
+
+// A logarithmic frequency axis labelled 20 .. 20k.
+void useFrequencyAxis(QCustomPlot* plot, double upper)
+{
+    static const std::pair<double, const char*> ticks[] = {{20, "20"},    {50, "50"},   {100, "100"}, {200, "200"},
+                                                           {500, "500"},  {1000, "1k"}, {2000, "2k"}, {5000, "5k"},
+                                                           {10000, "10k"}, {20000, "20k"}};
+    auto ticker = QSharedPointer<QCPAxisTickerText>::create();
+    for (const auto& t : ticks)
+        ticker->addTick(t.first, QLatin1String(t.second));
+    plot->xAxis->setScaleType(QCPAxis::stLogarithmic);
+    plot->xAxis->setTicker(ticker);
+    plot->xAxis->setRange(20, upper);
+    plot->yAxis->setRange(-20, 20);
+}
+
+// Band or filter curves filled faintly down to 0 dB, then their total drawn in white.
+void addResponseGraphs(QCustomPlot* plot, std::initializer_list<QColor> colours, QColor total)
+{
+    for (const QColor& c : colours) {
+        QCPGraph* graph = plot->addGraph();
+        graph->setPen(QPen(c, 1));
+        QColor fill = c;
+        fill.setAlpha(30);
+        graph->setBrush(QBrush(fill));
+    }
+    plot->addGraph()->setPen(QPen(total, 2));
+}
+
+} // namespace
+
+Transmitter::Transmitter(DeviceManagerAbstract* manager, unsigned int trx, QWidget*)
+    : QWidget(nullptr), m_trx(trx), m_manager(manager)
+{
+    ui.setupUi(this);
+    ui.cbEqProfile->addItems(txEqualizerProfiles().txEqualizerProfileNames());
+    ui.cbProcProfile->addItems(txProcProfiles().txProcProfileNames());
+    if (!m_manager)
+        qBadAlloc();
+    ui.tabWidget->setCurrentIndex(0);
+    initView();
+
+    updateNoiseGate(0);
+    updateCompressor(0);
+    updateClipper(false);
+    updateFilters(false);
+    updateEqualizer(false);
+    updatePreProcCurve();
+
+    connectControls();
+    pushControls();
+
+    CHECKED_CONNECT(&m_equalizerReplotTimer, SIGNAL(timeout()), this, SLOT(replotEqualizer()));
+    // The signal and reverb pages leave the tab widget; their controls stay wired.
+    ui.tab_9->hide();
+    ui.tabWidget->removeTab(ui.tabWidget->count() - 1);
+    ui.tab_10->hide();
+    ui.tabWidget->removeTab(ui.tabWidget->count() - 4);
+    CHECKED_CONNECT(&m_micProfileTimer, SIGNAL(timeout()), this, SLOT(onUpdateMicProfile()));
+    m_equalizerReplotTimer.start(35);
+    m_micProfileTimer.start(500);
+}
+
+Transmitter::~Transmitter()
+{
+    delete m_analyzer;
+}
+
+QMenu* Transmitter::menu() const
+{
+    return m_profileControl->menu();
+}
+
+int Transmitter::indexOfItemText(const QComboBox* combo, const QString& text)
+{
+    for (int i = 0; i < combo->count(); ++i)
+        if (combo->itemText(i) == text)
+            return i;
+    return -1;
+}
+
+void Transmitter::initView()
+{
+    m_profileControl = new TxGuiProfileControl(this);
+    m_profileControl->init();
+    m_profileControl->setList(txProcProfiles().txProcProfileNames());
+
+    if (m_trx == 0) {
+        m_showAnalyzerBox = new QCheckBox(tr("Show analyzer"));
+        m_showAnalyzerAction = new QWidgetAction(this);
+        m_showAnalyzerAction->setDefaultWidget(m_showAnalyzerBox);
+        m_analyzer = new SignalAnalyzerGui;
+        m_analyzer->hide();
+        QCheckBox* box = m_showAnalyzerBox;
+        connect(box, &QCheckBox::toggled, this, &Transmitter::showAnalizer);
+        connect(m_analyzer, &SignalAnalyzerGui::closed, box, [box] { box->setChecked(false); });
+        connect(m_analyzer, &SignalAnalyzerGui::showed, box, [box] { box->setChecked(true); });
+        menu()->addSeparator();
+        menu()->addAction(m_showAnalyzerAction);
+    }
+
+    currentMic = -1;
+    micProfileModified = false;
+
+    // The form's plain dials give way to dials dragged with a pinned pointer.
+    auto replace = [this](QDial* Form::*member, int row, int column) {
+        QDial* old = ui.*member;
+        const QString name = old->objectName();
+        auto* dial = new KorvaneDial(ui.tabTransmitterEqualizer);
+        dial->setObjectName(name);
+        dial->setRange(old->minimum(), old->maximum());
+        dial->setPageStep(old->pageStep());
+        dial->setValue(old->value());
+        dial->setOrientation(old->orientation());
+        dial->setNotchesVisible(old->notchesVisible());
+        dial->setWrapping(old->wrapping());
+        dial->setMaximumSize(40, 40);
+        old->setParent(nullptr);
+        delete old;
+        ui.gridLayout_8->addWidget(dial, row, column);
+        ui.*member = dial;
+    };
+    for (int band = 0; band < Bands; ++band)
+        replace(BandFreq[band], 4, band + 2);
+    for (int band = 1; band < Bands - 1; ++band)
+        replace(BandQuality[band], 6, band + 2);
+
+    m_gainSliders << ui.slParametricEqGain;
+    for (int band = 0; band < Bands; ++band)
+        m_gainSliders << ui.*BandGain[band];
+    for (int band = 1; band < Bands - 1; ++band)
+        m_qualityDials << ui.*BandQuality[band];
+    for (QSlider* slider : qAsConst(m_gainSliders))
+        m_equalizerControls << slider;
+    for (int band = 0; band < Bands; ++band)
+        m_equalizerControls << ui.*BandFreq[band];
+    for (QDial* dial : qAsConst(m_qualityDials))
+        m_equalizerControls << dial;
+    for (QWidget* control : qAsConst(m_equalizerControls))
+        control->installEventFilter(this);
+
+    // The curve plots in the form's places.
+    m_preProcPlot = makeCurvePlot("preProcPlot", this, {270, 270}, {-1.1, 1.1}, {-1.1, 1.1});
+    ui.pLayoutPreProcGraphics->addWidget(m_preProcPlot);
+    ui.pLayoutPreProcGraphics->addStretch();
+    m_noiseGatePlot = makeCurvePlot("noiseGatePlot", this, {220, 180}, {-80, 5}, {-80, 5});
+    ui.pLayNoisegate->addWidget(m_noiseGatePlot);
+    ui.pLayNoisegate->addStretch();
+    m_compressorPlot = makeCurvePlot("compressorPlot", this, {220, 180}, {-80, 5}, {-80, 5});
+    ui.pLayComp->addWidget(m_compressorPlot);
+    ui.pLayComp->addStretch();
+    m_clipperSignalPlot = makeCurvePlot("clipperSignalPlot", this, {300, 180}, {0, 100}, {-1.2, 1.2});
+    ui.pLayClipperPlotter->addWidget(m_clipperSignalPlot);
+    m_clipperCurvePlot = makeCurvePlot("clipperCurvePlot", this, {220, 180}, {-20, 5}, {-20, 5});
+    ui.pLayClipperPlotter->addWidget(m_clipperCurvePlot);
+    m_equalizerPlot = makePlot("equalizerPlot", this);
+    m_equalizerPlot->setFixedWidth(450);
+    m_equalizerPlot->setMinimumHeight(200);
+    useFrequencyAxis(m_equalizerPlot, 20000);
+    addResponseGraphs(m_equalizerPlot,
+                      {QColor(2, 71, 254), QColor(3, 145, 206), QColor(102, 176, 50), QColor(208, 234, 43),
+                       QColor(254, 254, 51), QColor(250, 188, 2), QColor(251, 153, 2), QColor(253, 83, 8),
+                       QColor(167, 25, 75), QColor(134, 1, 175)},
+                      QColor(250, 250, 250));
+    ui.vlParametricEq->addWidget(m_equalizerPlot);
+    m_filtersPlot = makePlot("filtersPlot", this);
+    m_filtersPlot->setFixedSize(450, 200);
+    useFrequencyAxis(m_filtersPlot, 24000);
+    addResponseGraphs(m_filtersPlot,
+                      {QColor(3, 145, 206), QColor(102, 176, 50), QColor(254, 254, 51), QColor(251, 153, 2),
+                       QColor(253, 83, 8)},
+                      QColor(240, 240, 240));
+    ui.layoutFiltersGraph->addWidget(m_filtersPlot);
+
+    // Points at which the filter and equalizer responses are computed.
+    m_frequencyGrid.clear();
+    m_frequencyGrid.reserve(576);
+    for (int i = 0; i < 160; ++i)
+        m_frequencyGrid.push_back(20.0 + 0.5 * i);
+    for (int i = 0; i < 180; ++i)
+        m_frequencyGrid.push_back(100.0 + 5.0 * i);
+    for (int i = 0; i < 198; ++i)
+        m_frequencyGrid.push_back(100.0 + 50.0 * i);
+    for (int i = 0; i < 38; ++i)
+        m_frequencyGrid.push_back(1000.0 + 500.0 * i);
+
+    m_manager->txSignalBuffer().resize(32768);
+    m_analyzerSignal.resize(32768);
+    m_analyzerSpectrum.resize(32768);
+
+    // The clipper's type, knee and output gain have no effect: only enable and threshold show.
+    for (QWidget* w : {static_cast<QWidget*>(ui.label_9), static_cast<QWidget*>(ui.cbClipperType),
+                       static_cast<QWidget*>(ui.label_17), static_cast<QWidget*>(ui.sbClipperKnee),
+                       static_cast<QWidget*>(ui.label_44), static_cast<QWidget*>(ui.sbClipperOutGain),
+                       static_cast<QWidget*>(ui.pbClipperDefault)})
+        w->hide();
+}
+
+namespace {
+// A slot's string form built at run time (the form SLOT() gives).
+QByteArray slot(const QByteArray& signature)
+{
+    return QByteArray::number(QSLOT_CODE) + signature;
+}
+} // namespace
+
+void Transmitter::connectControls()
+{
+    CHECKED_CONNECT(m_profileControl, SIGNAL(profileChanged(QString)), this, SLOT(onProcProfileSelect(QString)));
+    CHECKED_CONNECT(m_profileControl, SIGNAL(profileAdded(QString)), this, SLOT(onProcProfileAdd(QString)));
+    CHECKED_CONNECT(m_profileControl, SIGNAL(profileRemoved(QString)), this, SLOT(onProcProfileRemove(QString)));
+    CHECKED_CONNECT(m_profileControl, SIGNAL(profileUpdated(QString)), this, SLOT(onProcProfileUpdate(QString)));
+    // Curve updates run before the setters of the same controls.
+    CHECKED_CONNECT(ui.sbNoiseGateRatio, SIGNAL(valueChanged(double)), this, SLOT(updateNoiseGate(double)));
+    CHECKED_CONNECT(ui.sbNoiseGateThreshold, SIGNAL(valueChanged(int)), this, SLOT(updateNoiseGate(int)));
+    CHECKED_CONNECT(ui.sbCompressorRatio, SIGNAL(valueChanged(double)), this, SLOT(updateCompressor(double)));
+    CHECKED_CONNECT(ui.sbCompressorThreshold, SIGNAL(valueChanged(int)), this, SLOT(updateCompressor(int)));
+    CHECKED_CONNECT(ui.sbCompressorKnee, SIGNAL(valueChanged(int)), this, SLOT(updateCompressor(int)));
+    CHECKED_CONNECT(ui.sbCompressorAttack, SIGNAL(valueChanged(int)), this, SLOT(updateCompressor(int)));
+    CHECKED_CONNECT(ui.sbCompressorRelease, SIGNAL(valueChanged(int)), this, SLOT(updateCompressor(int)));
+    CHECKED_CONNECT(ui.cbCompressorType, SIGNAL(currentIndexChanged(int)), this, SLOT(updateCompressor(int)));
+    CHECKED_CONNECT(ui.chbClipperEnable, SIGNAL(toggled(bool)), this, SLOT(updateClipper(bool)));
+    CHECKED_CONNECT(ui.sbClipperThreshold, SIGNAL(valueChanged(int)), this, SLOT(updateClipper(int)));
+    for (int f = 0; f < Filters; ++f) {
+        CHECKED_CONNECT(ui.*FilterEnable[f], SIGNAL(toggled(bool)), this, SLOT(updateFilters(bool)));
+        CHECKED_CONNECT(ui.*FilterType[f], SIGNAL(currentIndexChanged(int)), this, SLOT(updateFilters(int)));
+        CHECKED_CONNECT(ui.*FilterFreq[f], SIGNAL(valueChanged(int)), this, SLOT(updateFilters(int)));
+        CHECKED_CONNECT(ui.*FilterGain[f], SIGNAL(valueChanged(double)), this, SLOT(updateFilters(double)));
+        CHECKED_CONNECT(ui.*FilterQuality[f], SIGNAL(valueChanged(double)), this, SLOT(updateFilters(double)));
+    }
+    for (QWidget* control : qAsConst(m_equalizerControls))
+        CHECKED_CONNECT(control, SIGNAL(valueChanged(int)), this, SLOT(updateEqualizer(int)));
+
+    for (int f = 0; f < Filters; ++f) {
+        const QByteArray n = QByteArray::number(f + 1);
+        CHECKED_CONNECT(ui.*FilterEnable[f], SIGNAL(toggled(bool)), this, slot("onFilter" + n + "Enable(bool)").constData());
+        CHECKED_CONNECT(ui.*FilterType[f], SIGNAL(currentIndexChanged(int)), this, slot("onFilter" + n + "Type(int)").constData());
+        CHECKED_CONNECT(ui.*FilterFreq[f], SIGNAL(valueChanged(int)), this, slot("onFilter" + n + "Freq(int)").constData());
+        CHECKED_CONNECT(ui.*FilterGain[f], SIGNAL(valueChanged(double)), this, slot("onFilter" + n + "Gain(double)").constData());
+        CHECKED_CONNECT(ui.*FilterQuality[f], SIGNAL(valueChanged(double)), this,
+                        slot("onFilter" + n + "Quality(double)").constData());
+    }
+
+    CHECKED_CONNECT(ui.chbEqEnable, SIGNAL(toggled(bool)), this, SLOT(onEqualizerEnable(bool)));
+    CHECKED_CONNECT(ui.chbEqEnable, SIGNAL(toggled(bool)), this, SIGNAL(equalizerEnableChanged(bool)));
+    CHECKED_CONNECT(ui.slParametricEqGain, SIGNAL(valueChanged(int)), this, SLOT(onEqualizerGain(int)));
+    for (int band = 0; band < Bands; ++band)
+        CHECKED_CONNECT(ui.*BandGain[band], SIGNAL(valueChanged(int)), this,
+                        slot("onEqualizerGainBand" + QByteArray::number(band + 1) + "(int)").constData());
+    for (int band = 0; band < Bands; ++band)
+        CHECKED_CONNECT(ui.*BandFreq[band], SIGNAL(valueChanged(int)), this,
+                        slot("onEqualizerFreqBand" + QByteArray::number(band + 1) + "(int)").constData());
+    for (int band = 1; band < Bands - 1; ++band)
+        CHECKED_CONNECT(ui.*BandQuality[band], SIGNAL(valueChanged(int)), this,
+                        slot("onEqualizerQualityBand" + QByteArray::number(band + 1) + "(int)").constData());
+
+    CHECKED_CONNECT(ui.chbDcBlockEnable, SIGNAL(toggled(bool)), this, SLOT(onDcBlockEnable(bool)));
+    CHECKED_CONNECT(ui.sbDcBlockTau, SIGNAL(valueChanged(int)), this, SLOT(onDcBlockTau(int)));
+    CHECKED_CONNECT(ui.chbNoiseGateEnable, SIGNAL(toggled(bool)), this, SLOT(onNoiseGateEnable(bool)));
+    CHECKED_CONNECT(ui.sbNoiseGateRatio, SIGNAL(valueChanged(double)), this, SLOT(onNoiseGateRatio(double)));
+    CHECKED_CONNECT(ui.sbNoiseGateThreshold, SIGNAL(valueChanged(int)), this, SLOT(onNoiseGateThreshold(int)));
+    CHECKED_CONNECT(ui.sbNoiseGateAttack, SIGNAL(valueChanged(int)), this, SLOT(onNoiseGateAttack(int)));
+    CHECKED_CONNECT(ui.sbNoiseGateRelease, SIGNAL(valueChanged(int)), this, SLOT(onNoiseGateRelease(int)));
+    CHECKED_CONNECT(ui.chbCompressorEnable, SIGNAL(toggled(bool)), this, SLOT(onCompressorEnable(bool)));
+    CHECKED_CONNECT(ui.sbCompressorRatio, SIGNAL(valueChanged(double)), this, SLOT(onCompressorRatio(double)));
+    CHECKED_CONNECT(ui.sbCompressorThreshold, SIGNAL(valueChanged(int)), this, SLOT(onCompressorThreshold(int)));
+    CHECKED_CONNECT(ui.sbCompressorAttack, SIGNAL(valueChanged(int)), this, SLOT(onCompressorAttack(int)));
+    CHECKED_CONNECT(ui.sbCompressorRelease, SIGNAL(valueChanged(int)), this, SLOT(onCompressorRelease(int)));
+    CHECKED_CONNECT(ui.sbCompressorKnee, SIGNAL(valueChanged(int)), this, SLOT(onCompressorKnee(int)));
+    CHECKED_CONNECT(ui.cbCompressorType, SIGNAL(currentIndexChanged(int)), this, SLOT(onCompressorType(int)));
+    CHECKED_CONNECT(ui.chbAgcEnable, SIGNAL(toggled(bool)), this, SLOT(onAgcEnable(bool)));
+    CHECKED_CONNECT(ui.sbAgcAttack, SIGNAL(valueChanged(double)), this, SLOT(onAgcAttack(double)));
+    CHECKED_CONNECT(ui.sbAgcRelease, SIGNAL(valueChanged(int)), this, SLOT(onAgcRelease(int)));
+    CHECKED_CONNECT(ui.sbAgcHangTime, SIGNAL(valueChanged(int)), this, SLOT(onAgcHangTime(int)));
+    CHECKED_CONNECT(ui.sbAgcMaxAmplitude, SIGNAL(valueChanged(int)), this, SLOT(onAgcMaxAmplitude(int)));
+    CHECKED_CONNECT(ui.chbLimiterEnable, SIGNAL(toggled(bool)), this, SLOT(onLimiterEnable(bool)));
+    CHECKED_CONNECT(ui.sbLimiterAttack, SIGNAL(valueChanged(double)), this, SLOT(onLimiterAttack(double)));
+    CHECKED_CONNECT(ui.sbLimiterRelease, SIGNAL(valueChanged(int)), this, SLOT(onLimiterRelease(int)));
+    CHECKED_CONNECT(ui.sbLimiterHangTime, SIGNAL(valueChanged(int)), this, SLOT(onLimiterHangTime(int)));
+    CHECKED_CONNECT(ui.sbLimiterInputBoost, SIGNAL(valueChanged(int)), this, SLOT(onLimiterInputBoost(int)));
+    CHECKED_CONNECT(ui.sbLimiterMaxAmplitude, SIGNAL(valueChanged(int)), this, SLOT(onLimiterMaxAmplitude(int)));
+    CHECKED_CONNECT(ui.chbClipperEnable, SIGNAL(toggled(bool)), this, SLOT(onClipperEnable(bool)));
+    CHECKED_CONNECT(ui.sbClipperThreshold, SIGNAL(valueChanged(int)), this, SLOT(onClipperThreshold(int)));
+
+    CHECKED_CONNECT(m_manager, SIGNAL(txDcBlockEnableChanged(bool)), this, SLOT(onDcBlockEnable2(bool)));
+    CHECKED_CONNECT(m_manager, SIGNAL(txDcBlockTauChanged(uint)), this, SLOT(onDcBlockTau2(uint)));
+    CHECKED_CONNECT(m_manager, SIGNAL(txNoiseGateEnableChanged(bool)), this, SLOT(onNoiseGateEnable2(bool)));
+    CHECKED_CONNECT(m_manager, SIGNAL(txNoiseGateRatioChanged(double)), this, SLOT(onNoiseGateRatio2(double)));
+    CHECKED_CONNECT(m_manager, SIGNAL(txNoiseGateThresholdChanged(int)), this, SLOT(onNoiseGateThreshold2(int)));
+    CHECKED_CONNECT(m_manager, SIGNAL(txNoiseGateAttackChanged(uint)), this, SLOT(onNoiseGateAttack2(uint)));
+    CHECKED_CONNECT(m_manager, SIGNAL(txNoiseGateReleaseChanged(uint)), this, SLOT(onNoiseGateRelease2(uint)));
+    CHECKED_CONNECT(m_manager, SIGNAL(txCompressorEnableChanged(bool)), this, SLOT(onCompressorEnable2(bool)));
+    CHECKED_CONNECT(m_manager, SIGNAL(txCompressorRatioChanged(double)), this, SLOT(onCompressorRatio2(double)));
+    CHECKED_CONNECT(m_manager, SIGNAL(txCompressorThresholdChanged(int)), this, SLOT(onCompressorThreshold2(int)));
+    CHECKED_CONNECT(m_manager, SIGNAL(txCompressorAttackChanged(uint)), this, SLOT(onCompressorAttack2(uint)));
+    CHECKED_CONNECT(m_manager, SIGNAL(txCompressorReleaseChanged(uint)), this, SLOT(onCompressorRelease2(uint)));
+    CHECKED_CONNECT(m_manager, SIGNAL(txCompressorTypeChanged(uint)), this, SLOT(onCompressorType2(uint)));
+    CHECKED_CONNECT(m_manager, SIGNAL(txCompressorKneeChanged(uint)), this, SLOT(onCompressorKnee2(uint)));
+    CHECKED_CONNECT(m_manager, SIGNAL(txAgcEnableChanged(bool)), this, SLOT(onAgcEnable2(bool)));
+    CHECKED_CONNECT(m_manager, SIGNAL(txAgcAttackChanged(double)), this, SLOT(onAgcAttack2(double)));
+    CHECKED_CONNECT(m_manager, SIGNAL(txAgcReleaseChanged(uint)), this, SLOT(onAgcRelease2(uint)));
+    CHECKED_CONNECT(m_manager, SIGNAL(txAgcHangTimeChanged(uint)), this, SLOT(onAgcHangTime2(uint)));
+    CHECKED_CONNECT(m_manager, SIGNAL(txAgcMaxAmplitudeChanged(int)), this, SLOT(onAgcMaxAmplitude2(int)));
+    CHECKED_CONNECT(m_manager, SIGNAL(txLimiterEnableChanged(bool)), this, SLOT(onLimiterEnable2(bool)));
+    CHECKED_CONNECT(m_manager, SIGNAL(txLimiterAttackChanged(double)), this, SLOT(onLimiterAttack2(double)));
+    CHECKED_CONNECT(m_manager, SIGNAL(txLimiterReleaseChanged(uint)), this, SLOT(onLimiterRelease2(uint)));
+    CHECKED_CONNECT(m_manager, SIGNAL(txLimiterHangTimeChanged(uint)), this, SLOT(onLimiterHangTime2(uint)));
+    CHECKED_CONNECT(m_manager, SIGNAL(txLimiterInputBoostChanged(int)), this, SLOT(onLimiterInputBoost2(int)));
+    CHECKED_CONNECT(m_manager, SIGNAL(txLimiterMaxAmplitudeChanged(int)), this, SLOT(onLimiterMaxAmplitude2(int)));
+    CHECKED_CONNECT(m_manager, SIGNAL(txClipperEnableChanged(bool)), this, SLOT(onClipperEnable2(bool)));
+    CHECKED_CONNECT(m_manager, SIGNAL(txClipperTypeChanged(uint)), this, SLOT(onClipperType2(uint)));
+    CHECKED_CONNECT(m_manager, SIGNAL(txClipperKneeChanged(double)), this, SLOT(onClipperKnee2(double)));
+    CHECKED_CONNECT(m_manager, SIGNAL(txClipperThresholdChanged(int)), this, SLOT(onClipperThreshold2(int)));
+    CHECKED_CONNECT(m_manager, SIGNAL(txClipperOutGainChanged(double)), this, SLOT(onClipperOutGain2(double)));
+    CHECKED_CONNECT(m_manager, SIGNAL(txFilterEnableChanged(uint,bool)), this, SLOT(onFilterEnable(uint,bool)));
+    CHECKED_CONNECT(m_manager, SIGNAL(txFilterTypeChanged(uint,uint)), this, SLOT(onFilterType(uint,uint)));
+    CHECKED_CONNECT(m_manager, SIGNAL(txFilterFreqChanged(uint,double)), this, SLOT(onFilterFreq(uint,double)));
+    CHECKED_CONNECT(m_manager, SIGNAL(txFilterQualityChanged(uint,double)), this, SLOT(onFilterQuality(uint,double)));
+    CHECKED_CONNECT(m_manager, SIGNAL(txFilterGainChanged(uint,double)), this, SLOT(onFilterGain(uint,double)));
+
+    CHECKED_CONNECT(ui.pbDcDefault, SIGNAL(clicked()), this, SLOT(onDcBlockDefault()));
+    CHECKED_CONNECT(ui.pbNiseGateDefault, SIGNAL(clicked()), this, SLOT(onNoiseGateDefault()));
+    CHECKED_CONNECT(ui.pbCompressorDefault, SIGNAL(clicked()), this, SLOT(onCompressorDefault()));
+    CHECKED_CONNECT(ui.pbClipperDefault, SIGNAL(clicked()), this, SLOT(onClipperDefault()));
+    CHECKED_CONNECT(ui.pbAgcDefault, SIGNAL(clicked()), this, SLOT(onAgcDefault()));
+    CHECKED_CONNECT(ui.pbLimiterDefault, SIGNAL(clicked()), this, SLOT(onLimiterDefault()));
+    CHECKED_CONNECT(ui.pbTxEqualizerDefault, SIGNAL(clicked()), this, SLOT(onEqualizerDefault()));
+    CHECKED_CONNECT(ui.dsbReverbEnable, SIGNAL(toggled(bool)), this, SLOT(onReverbEnable(bool)));
+    CHECKED_CONNECT(ui.dsbReverbMix, SIGNAL(valueChanged(double)), this, SLOT(onReverbMix(double)));
+    CHECKED_CONNECT(ui.dsbReverbDelay, SIGNAL(valueChanged(double)), this, SLOT(onReverbPreDelay(double)));
+    CHECKED_CONNECT(ui.dsbReverbEarlyMix, SIGNAL(valueChanged(double)), this, SLOT(onReverbEarlyMix(double)));
+    CHECKED_CONNECT(ui.dsbReverbRoomSize, SIGNAL(valueChanged(double)), this, SLOT(onReverbRoomSize(double)));
+    CHECKED_CONNECT(ui.dsbReverbDensity, SIGNAL(valueChanged(double)), this, SLOT(onReverbDensity(double)));
+    CHECKED_CONNECT(ui.dsbReverbFreqBand, SIGNAL(valueChanged(double)), this, SLOT(onReverbFreqBand(double)));
+    CHECKED_CONNECT(ui.dsbReverbFreqDump, SIGNAL(valueChanged(double)), this, SLOT(onReverbFreqDump(double)));
+    CHECKED_CONNECT(ui.dsbReverbDecay, SIGNAL(valueChanged(double)), this, SLOT(onReverbDecay(double)));
+    CHECKED_CONNECT(ui.dsbReverbGain, SIGNAL(valueChanged(double)), this, SLOT(onReverbGain(double)));
+    CHECKED_CONNECT(ui.chbRotatorEnable, SIGNAL(toggled(bool)), this, SLOT(onRotatorEnable(bool)));
+    CHECKED_CONNECT(ui.sbRotatorFreq, SIGNAL(valueChanged(int)), this, SLOT(onRotatorFreq(int)));
+    CHECKED_CONNECT(ui.sbRotatorTaps, SIGNAL(valueChanged(int)), this, SLOT(onRotatorTaps(int)));
+
+    CHECKED_CONNECT(m_manager, SIGNAL(txReverbEnableChanged(bool)), ui.dsbReverbEnable, SLOT(setChecked(bool)));
+    CHECKED_CONNECT(m_manager, SIGNAL(txReverbMixChanged(double)), ui.dsbReverbMix, SLOT(setValue(double)));
+    CHECKED_CONNECT(m_manager, SIGNAL(txReverbPreDelayChanged(double)), ui.dsbReverbDelay, SLOT(setValue(double)));
+    CHECKED_CONNECT(m_manager, SIGNAL(txReverbEarlyMixChanged(double)), ui.dsbReverbEarlyMix, SLOT(setValue(double)));
+    CHECKED_CONNECT(m_manager, SIGNAL(txReverbRoomSizeChanged(double)), ui.dsbReverbRoomSize, SLOT(setValue(double)));
+    CHECKED_CONNECT(m_manager, SIGNAL(txReverbDensityChanged(double)), ui.dsbReverbDensity, SLOT(setValue(double)));
+    CHECKED_CONNECT(m_manager, SIGNAL(txReverbFreqBandChanged(double)), ui.dsbReverbFreqBand, SLOT(setValue(double)));
+    CHECKED_CONNECT(m_manager, SIGNAL(txReverbFreqDumpChanged(double)), ui.dsbReverbFreqDump, SLOT(setValue(double)));
+    CHECKED_CONNECT(m_manager, SIGNAL(txReverbDecayChanged(double)), ui.dsbReverbDecay, SLOT(setValue(double)));
+    CHECKED_CONNECT(m_manager, SIGNAL(txReverbGainChanged(double)), ui.dsbReverbGain, SLOT(setValue(double)));
+    CHECKED_CONNECT(m_manager, SIGNAL(txRotatorEnableChanged(bool)), ui.chbRotatorEnable, SLOT(setChecked(bool)));
+    CHECKED_CONNECT(m_manager, SIGNAL(txRotatorTapsChanged(int)), ui.sbRotatorTaps, SLOT(setValue(int)));
+    CHECKED_CONNECT(m_manager, SIGNAL(txRotatorFreqChanged(int)), ui.sbRotatorFreq, SLOT(setValue(int)));
+    CHECKED_CONNECT(m_manager, SIGNAL(txPreProcEnableChanged(bool)), ui.chbPreProcEnable, SLOT(setChecked(bool)));
+    CHECKED_CONNECT(m_manager, SIGNAL(txPreProcAttackChanged(int)), ui.sbPreProcAttack, SLOT(setValue(int)));
+    CHECKED_CONNECT(m_manager, SIGNAL(txPreProcReleaseChanged(int)), ui.sbPreProcRelease, SLOT(setValue(int)));
+    CHECKED_CONNECT(m_manager, SIGNAL(txPreProcBoostChanged(int)), ui.sbPreProcBoost, SLOT(setValue(int)));
+    CHECKED_CONNECT(m_manager, SIGNAL(txPreProcModeChanged(int)), ui.cbPreProcType, SLOT(setCurrentIndex(int)));
+
+    CHECKED_CONNECT(m_manager, SIGNAL(txEqualizerEnableChanged(bool)), this, SLOT(onEqualizerEnable2(bool)));
+    CHECKED_CONNECT(m_manager, SIGNAL(txEqualizerGainChanged(double)), this, SLOT(onEqualizerGain2(double)));
+    CHECKED_CONNECT(m_manager, SIGNAL(txEqualizerBandGainChanged(uint,double)), this, SLOT(onEqualizerBandGain2(uint,double)));
+    CHECKED_CONNECT(m_manager, SIGNAL(txEqualizerBandFreqChanged(uint,double)), this, SLOT(onEqualizerBandFreq2(uint,double)));
+    CHECKED_CONNECT(m_manager, SIGNAL(txEqualizerBandQualityChanged(uint,double)), this, SLOT(onEqualizerBandQuality2(uint,double)));
+    CHECKED_CONNECT(ui.cbEqProfile, SIGNAL(currentIndexChanged(int)), this, SLOT(onEqualizerProfile(int)));
+    CHECKED_CONNECT(m_manager, SIGNAL(txEqualizerProfileChanged(int)), this, SLOT(onEqualizerProfile2(int)));
+    CHECKED_CONNECT(ui.pbEqRemove, SIGNAL(clicked()), this, SLOT(onEqualizerDelete()));
+    CHECKED_CONNECT(ui.pbEqReplace, SIGNAL(clicked()), this, SLOT(onEqualizerReplace()));
+    CHECKED_CONNECT(ui.chbAgcEnable, SIGNAL(toggled(bool)), this, SIGNAL(agcEnableChanged(bool)));
+    CHECKED_CONNECT(ui.cbProcProfile, SIGNAL(currentIndexChanged(int)), this, SLOT(onTxProcProfile(int)));
+    CHECKED_CONNECT(m_manager, SIGNAL(txProcProfileChanged(int)), this, SLOT(onTxProcProfile2(int)));
+    CHECKED_CONNECT(ui.pbProcProfileRemove, SIGNAL(clicked()), this, SLOT(onTxProcDelete()));
+    CHECKED_CONNECT(ui.pbProcProfileReplace, SIGNAL(clicked()), this, SLOT(onTxProcReplace()));
+    CHECKED_CONNECT(ui.pbImport, SIGNAL(clicked()), this, SLOT(onReadProfileFromFile()));
+    CHECKED_CONNECT(ui.pbExport, SIGNAL(clicked()), this, SLOT(onWriteProfileToFile()));
+    CHECKED_CONNECT(ui.chbPreProcEnable, SIGNAL(toggled(bool)), this, SLOT(onPreProcEnable(bool)));
+    CHECKED_CONNECT(ui.cbPreProcType, SIGNAL(currentIndexChanged(int)), this, SLOT(onPreProcMode(int)));
+    CHECKED_CONNECT(ui.sbPreProcAttack, SIGNAL(valueChanged(int)), this, SLOT(onPreProcAttack(int)));
+    CHECKED_CONNECT(ui.sbPreProcRelease, SIGNAL(valueChanged(int)), this, SLOT(onPreProcRelease(int)));
+    CHECKED_CONNECT(ui.sbPreProcBoost, SIGNAL(valueChanged(int)), this, SLOT(onPreProcBoost(int)));
+
+    connect(ui.pbRotatordefault, &QPushButton::clicked, this, &Transmitter::onRotatorDefault);
+    connect(ui.pbPreProcDefault, &QPushButton::clicked, this, &Transmitter::onPreprocDefault);
+    // A profile named by the manager becomes the current one; the window is the context, so the
+    // connection ends with the window.
+    connect(m_manager, &DeviceManagerAbstract::txProfileChanged, this, [this](const QString& name) {
+        if (ui.cbProcProfile->count() == 0)
+            return;
+        const int index = indexOfItemText(ui.cbProcProfile, name);
+        if (index >= 0)
+            ui.cbProcProfile->setCurrentIndex(index);
+    });
+}
+
+// The controls' values handed once to the manager, which announces only what differs.
+void Transmitter::pushControls()
+{
+    onDcBlockEnable(ui.chbDcBlockEnable->isChecked());
+    onDcBlockTau(ui.sbDcBlockTau->value());
+    onNoiseGateEnable(ui.chbNoiseGateEnable->isChecked());
+    onNoiseGateRatio(ui.sbNoiseGateRatio->value());
+    onNoiseGateThreshold(ui.sbNoiseGateThreshold->value());
+    onNoiseGateAttack(ui.sbNoiseGateAttack->value());
+    onNoiseGateRelease(ui.sbNoiseGateRelease->value());
+    onCompressorEnable(ui.chbCompressorEnable->isChecked());
+    onCompressorRatio(ui.sbCompressorRatio->value());
+    onCompressorThreshold(ui.sbCompressorThreshold->value());
+    onCompressorAttack(ui.sbCompressorAttack->value());
+    onCompressorRelease(ui.sbCompressorRelease->value());
+    onCompressorType(ui.cbCompressorType->currentIndex());
+    onCompressorKnee(ui.sbCompressorKnee->value());
+    onAgcEnable(ui.chbAgcEnable->isChecked());
+    onAgcAttack(ui.sbAgcAttack->value());
+    onAgcRelease(ui.sbAgcRelease->value());
+    onAgcHangTime(ui.sbAgcHangTime->value());
+    onAgcMaxAmplitude(ui.sbAgcMaxAmplitude->value());
+    onLimiterEnable(ui.chbLimiterEnable->isChecked());
+    onLimiterAttack(ui.sbLimiterAttack->value());
+    onLimiterRelease(ui.sbLimiterRelease->value());
+    onLimiterHangTime(ui.sbLimiterHangTime->value());
+    onLimiterInputBoost(ui.sbLimiterInputBoost->value());
+    onLimiterMaxAmplitude(ui.sbLimiterMaxAmplitude->value());
+    onClipperEnable(ui.chbClipperEnable->isChecked());
+    onEqualizerEnable(ui.chbEqEnable->isChecked());
+    onEqualizerGain(ui.slParametricEqGain->value());
+    onEqualizerGainBand1(ui.slParametricEqBand_1->value());
+    onEqualizerGainBand2(ui.slParametricEqBand_2->value());
+    onEqualizerGainBand3(ui.slParametricEqBand_3->value());
+    onEqualizerGainBand4(ui.slParametricEqBand_4->value());
+    onEqualizerGainBand5(ui.slParametricEqBand_5->value());
+    onEqualizerGainBand6(ui.slParametricEqBand_6->value());
+    onEqualizerGainBand7(ui.slParametricEqBand_7->value());
+    onEqualizerGainBand8(ui.slParametricEqBand_8->value());
+    onEqualizerGainBand9(ui.slParametricEqBand_9->value());
+    onEqualizerGainBand10(ui.slParametricEqBand_10->value());
+    onEqualizerFreqBand1(ui.slParametricEqFreq_1->value());
+    onEqualizerFreqBand2(ui.slParametricEqFreq_2->value());
+    onEqualizerFreqBand3(ui.slParametricEqFreq_3->value());
+    onEqualizerFreqBand4(ui.slParametricEqFreq_4->value());
+    onEqualizerFreqBand5(ui.slParametricEqFreq_5->value());
+    onEqualizerFreqBand6(ui.slParametricEqFreq_6->value());
+    onEqualizerFreqBand7(ui.slParametricEqFreq_7->value());
+    onEqualizerFreqBand8(ui.slParametricEqFreq_8->value());
+    onEqualizerFreqBand9(ui.slParametricEqFreq_9->value());
+    onEqualizerFreqBand10(ui.slParametricEqFreq_10->value());
+    onEqualizerQualityBand2(ui.slParametricEqQuality_2->value());
+    onEqualizerQualityBand3(ui.slParametricEqQuality_3->value());
+    onEqualizerQualityBand4(ui.slParametricEqQuality_4->value());
+    onEqualizerQualityBand5(ui.slParametricEqQuality_5->value());
+    onEqualizerQualityBand6(ui.slParametricEqQuality_6->value());
+    onEqualizerQualityBand7(ui.slParametricEqQuality_7->value());
+    onEqualizerQualityBand8(ui.slParametricEqQuality_8->value());
+    onEqualizerQualityBand9(ui.slParametricEqQuality_9->value());
+    onPreProcEnable(ui.chbPreProcEnable->isChecked());
+    onPreProcAttack(ui.sbPreProcAttack->value());
+    onPreProcRelease(ui.sbPreProcRelease->value());
+    onPreProcBoost(ui.sbPreProcBoost->value());
+    onPreProcMode(ui.cbPreProcType->currentIndex());
+}
+
+bool Transmitter::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::MouseButtonRelease
+        || static_cast<QMouseEvent*>(event)->button() != Qt::RightButton)
+        return false;
+    for (QSlider* slider : qAsConst(m_gainSliders))
+        if (slider == watched) {
+            slider->setValue(0);
+            return false;
+        }
+    for (QDial* dial : qAsConst(m_qualityDials))
+        if (dial == watched) {
+            dial->setValue(ResetQualityDial);
+            return false;
+        }
+    for (int band = 0; band < Bands; ++band)
+        if (ui.*BandFreq[band] == watched) {
+            (ui.*BandFreq[band])->setValue(ResetFreqDial[band]);
+            return false;
+        }
+    return false;
+}
+
+void Transmitter::setHideAnalyzer()
+{
+    if (m_showAnalyzerBox)
+        m_showAnalyzerBox->setChecked(false);
+}
+
+void Transmitter::setEqualizerEnable(bool value)
+{
+    ui.chbEqEnable->setChecked(value);
+}
+
+TxEqualizerProfile Transmitter::currentEqualizerProfile() const
+{
+    TxEqualizerProfile p;
+    p.name = ui.cbEqProfile->currentText();
+    p.enable = ui.chbEqEnable->isChecked();
+    p.gain = ui.slParametricEqGain->value();
+    for (int band = 0; band < Bands; ++band) {
+        p.bandGains[band] = (ui.*BandGain[band])->value();
+        p.bandFreqs[band] = std::pow(10.0, (ui.*BandFreq[band])->value() / 1000.0);
+        p.bandQualities[band] = BandQuality[band] ? (ui.*BandQuality[band])->value() * 0.01 : 0.0;
+    }
+    return p;
+}
+
+TxProcProfile Transmitter::currentProcProfile() const
+{
+    TxProcProfile p;
+    p.name = ui.cbProcProfile->currentText();
+    p.dcBlockEnable = ui.chbDcBlockEnable->isChecked();
+    p.dcBlockTau = ui.sbDcBlockTau->value();
+    p.noiseGateEnable = ui.chbNoiseGateEnable->isChecked();
+    p.noiseGateRatio = ui.sbNoiseGateRatio->value();
+    p.noiseGateThreshold = ui.sbNoiseGateThreshold->value();
+    p.noiseGateAttack = ui.sbNoiseGateAttack->value();
+    p.noiseGateRelease = ui.sbNoiseGateRelease->value();
+    p.compressorEnable = ui.chbCompressorEnable->isChecked();
+    p.compressorRatio = ui.sbCompressorRatio->value();
+    p.compressorThreshold = ui.sbCompressorThreshold->value();
+    p.compressorAttack = ui.sbCompressorAttack->value();
+    p.compressorRelease = ui.sbCompressorRelease->value();
+    p.compressorType = ui.cbCompressorType->currentIndex();
+    p.compressorKnee = ui.sbCompressorKnee->value();
+    p.limiterEnable = ui.chbLimiterEnable->isChecked();
+    p.limiterAttack = ui.sbLimiterAttack->value();
+    p.limiterRelease = ui.sbLimiterRelease->value();
+    p.limiterHangTime = ui.sbLimiterHangTime->value();
+    p.limiterInputBoost = ui.sbLimiterInputBoost->value();
+    p.limiterMaxAmplitude = ui.sbLimiterMaxAmplitude->value();
+    p.equalizer = currentEqualizerProfile();
+    p.agcEnable = ui.chbAgcEnable->isChecked();
+    p.agcAttack = ui.sbAgcAttack->value();
+    p.agcRelease = ui.sbAgcRelease->value();
+    p.agcHangTime = ui.sbAgcHangTime->value();
+    p.agcMaxAmplitude = ui.sbAgcMaxAmplitude->value();
+    p.clipperEnable = ui.chbClipperEnable->isChecked();
+    p.clipperThreshold = ui.sbClipperThreshold->value();
+    p.clipperType = ui.cbClipperType->currentIndex();
+    p.clipperKnee = ui.sbClipperKnee->value();
+    p.clipperOutGain = ui.sbClipperOutGain->value();
+    for (int f = 0; f < Filters; ++f) {
+        p.filterEnable[f] = (ui.*FilterEnable[f])->isChecked();
+        p.filterType[f] = (ui.*FilterType[f])->currentIndex();
+        p.filterFreq[f] = (ui.*FilterFreq[f])->value();
+        p.filterQuality[f] = (ui.*FilterQuality[f])->value();
+        p.filterGain[f] = (ui.*FilterGain[f])->value();
+    }
+    p.rotatorEnable = ui.chbRotatorEnable->isChecked();
+    p.rotatorFreq = ui.sbRotatorFreq->value();
+    p.rotatorTaps = ui.sbRotatorTaps->value();
+    p.reverbEnable = ui.dsbReverbEnable->isChecked();
+    p.reverbMix = ui.dsbReverbMix->value();
+    p.reverbDelay = ui.dsbReverbDelay->value();
+    p.reverbEarlyMix = ui.dsbReverbEarlyMix->value();
+    p.reverbRoomSize = ui.dsbReverbRoomSize->value();
+    p.reverbDensity = ui.dsbReverbDensity->value();
+    p.reverbBand = ui.dsbReverbFreqBand->value();
+    p.reverbDamping = ui.dsbReverbFreqDump->value();
+    p.reverbDecay = ui.dsbReverbDecay->value();
+    p.reverbGain = ui.dsbReverbGain->value();
+    p.preProcEnable = ui.chbPreProcEnable->isChecked();
+    p.preProcAttack = ui.sbPreProcAttack->value();
+    p.preProcRelease = ui.sbPreProcRelease->value();
+    p.preProcBoost = ui.sbPreProcBoost->value();
+    p.preProcMode = ui.cbPreProcType->currentIndex();
+    return p;
+}
+
+// Curve updates: the plots are drawn by a later step; the flags are kept now.
+void Transmitter::updateNoiseGate(int) { micProfileModified = true; }
+void Transmitter::updateNoiseGate(double) { micProfileModified = true; }
+void Transmitter::updateCompressor(int) { micProfileModified = true; }
+void Transmitter::updateCompressor(double) { micProfileModified = true; }
+void Transmitter::updateClipper(bool) { micProfileModified = true; }
+void Transmitter::updateClipper(int) { micProfileModified = true; }
+void Transmitter::updateClipper(double) { micProfileModified = true; }
+void Transmitter::updateFilters(bool) { micProfileModified = true; }
+void Transmitter::updateFilters(int) { micProfileModified = true; }
+void Transmitter::updateFilters(double) { micProfileModified = true; }
+
+void Transmitter::updateEqualizer(bool)
+{
+    micProfileModified = true;
+    equalizerDirty = true;
+}
+
+void Transmitter::updateEqualizer(int)
+{
+    micProfileModified = true;
+    equalizerDirty = true;
+}
+
+void Transmitter::replotEqualizer()
+{
+    equalizerDirty = false;
+}
+
+void Transmitter::updatePreProcCurve() {}
+
+// Forwarding: the manager stores a value only when it differs and then announces it.
+
+void Transmitter::onDcBlockEnable(bool value)
+{
+    m_manager->setTxDcBlockEnable(value);
+    micProfileModified = true;
+}
+
+void Transmitter::onDcBlockTau(int value)
+{
+    m_manager->setTxDcBlockTau(uint(value));
+    micProfileModified = true;
+}
+
+void Transmitter::onDcBlockDefault()
+{
+    ui.chbDcBlockEnable->setChecked(true);
+    ui.sbDcBlockTau->setValue(10);
+}
+
+void Transmitter::onNoiseGateEnable(bool value)
+{
+    m_manager->setTxNoiseGateEnable(value);
+    micProfileModified = true;
+}
+
+void Transmitter::onNoiseGateRatio(double value) { m_manager->setTxNoiseGateRatio(value); }
+void Transmitter::onNoiseGateThreshold(int value) { m_manager->setTxNoiseGateThreshold(value); }
+void Transmitter::onNoiseGateAttack(int value) { m_manager->setTxNoiseGateAttack(uint(value)); }
+void Transmitter::onNoiseGateRelease(int value) { m_manager->setTxNoiseGateRelease(uint(value)); }
+
+void Transmitter::onNoiseGateDefault()
+{
+    ui.sbNoiseGateRatio->setValue(3.0);
+    ui.sbNoiseGateThreshold->setValue(-43);
+    ui.sbNoiseGateAttack->setValue(10);
+    ui.sbNoiseGateRelease->setValue(10);
+}
+
+void Transmitter::onCompressorEnable(bool value)
+{
+    emit compressorEnableChanged(value);
+    m_manager->setTxCompressorEnable(value);
+    micProfileModified = true;
+}
+
+void Transmitter::onCompressorRatio(double value)
+{
+    emit compressorRatioChanged(value);
+    m_manager->setTxCompressorRatio(value);
+}
+
+void Transmitter::onCompressorThreshold(int value)
+{
+    emit compressorThresholdChanged(value);
+    m_manager->setTxCompressorThreshold(value);
+}
+
+void Transmitter::onCompressorAttack(int value) { m_manager->setTxCompressorAttack(uint(value)); }
+void Transmitter::onCompressorRelease(int value) { m_manager->setTxCompressorRelease(uint(value)); }
+void Transmitter::onCompressorType(int value) { m_manager->setTxCompressorType(uint(value)); }
+void Transmitter::onCompressorKnee(int value) { m_manager->setTxCompressorKnee(uint(value)); }
+
+void Transmitter::onCompressorDefault()
+{
+    ui.sbCompressorRatio->setValue(3.0);
+    ui.sbCompressorThreshold->setValue(-40);
+    ui.sbCompressorAttack->setValue(10);
+    ui.sbCompressorRelease->setValue(10);
+    ui.cbCompressorType->setCurrentIndex(1);
+    ui.sbCompressorKnee->setValue(10);
+}
+
+void Transmitter::onAgcEnable(bool value)
+{
+    m_manager->setTxAgcEnable(value);
+    micProfileModified = true;
+}
+
+void Transmitter::onAgcAttack(double value)
+{
+    m_manager->setTxAgcAttack(value);
+    micProfileModified = true;
+}
+
+void Transmitter::onAgcRelease(int value)
+{
+    m_manager->setTxAgcRelease(uint(value));
+    micProfileModified = true;
+}
+
+void Transmitter::onAgcHangTime(int value)
+{
+    m_manager->setTxAgcHangTime(uint(value));
+    micProfileModified = true;
+}
+
+void Transmitter::onAgcMaxAmplitude(int value)
+{
+    m_manager->setTxAgcMaxAmplitude(value);
+    micProfileModified = true;
+}
+
+void Transmitter::onAgcDefault()
+{
+    ui.chbAgcEnable->setChecked(true);
+    ui.sbAgcAttack->setValue(1.0);
+    ui.sbAgcRelease->setValue(400);
+    ui.sbAgcHangTime->setValue(400);
+    ui.sbAgcMaxAmplitude->setValue(0);
+}
+
+void Transmitter::onLimiterEnable(bool value)
+{
+    m_manager->setTxLimiterEnable(value);
+    micProfileModified = true;
+}
+
+void Transmitter::onLimiterAttack(double value)
+{
+    m_manager->setTxLimiterAttack(value);
+    micProfileModified = true;
+}
+
+void Transmitter::onLimiterRelease(int value)
+{
+    m_manager->setTxLimiterRelease(uint(value));
+    micProfileModified = true;
+}
+
+void Transmitter::onLimiterHangTime(int value)
+{
+    m_manager->setTxLimiterHangTime(uint(value));
+    micProfileModified = true;
+}
+
+void Transmitter::onLimiterInputBoost(int value)
+{
+    m_manager->setTxLimiterInputBoost(value);
+    micProfileModified = true;
+}
+
+void Transmitter::onLimiterMaxAmplitude(int value)
+{
+    m_manager->setTxLimiterMaxAmplitude(value);
+    micProfileModified = true;
+}
+
+void Transmitter::onLimiterDefault()
+{
+    ui.chbLimiterEnable->setChecked(false);
+    ui.sbLimiterAttack->setValue(1.0);
+    ui.sbLimiterRelease->setValue(50);
+    ui.sbLimiterHangTime->setValue(100);
+    ui.sbLimiterInputBoost->setValue(0);
+    ui.sbLimiterMaxAmplitude->setValue(0);
+}
+
+void Transmitter::onClipperEnable(bool value)
+{
+    m_manager->setTxClipperEnable(value);
+    if (value)
+        m_manager->setTxClipperThreshold(ui.sbClipperThreshold->value());
+    micProfileModified = true;
+}
+
+void Transmitter::onClipperThreshold(int value) { m_manager->setTxClipperThreshold(value); }
+// The clipper's type, knee and output gain are not wired to the processing.
+void Transmitter::onClipperType(int) {}
+void Transmitter::onClipperKnee(double) {}
+void Transmitter::onClipperOutGain(int) {}
+void Transmitter::onClipperDefault() {}
+
+void Transmitter::setFilterType(int filter, int index)
+{
+    m_manager->setTxFilterType(uint(filter), uint(index));
+    // Gain for peak and shelves; quality for all but the shelves.
+    (ui.*FilterGain[filter])->setEnabled(index > 3);
+    (ui.*FilterQuality[filter])->setEnabled(index != 5 && index != 6);
+}
+
+void Transmitter::onFilter1Enable(bool value)
+{
+    m_manager->setTxFilterEnable(0, value);
+    micProfileModified = true;
+}
+
+void Transmitter::onFilter1Type(int value) { setFilterType(0, value); }
+void Transmitter::onFilter1Freq(int value) { m_manager->setTxFilterFreq(0, double(value)); }
+void Transmitter::onFilter1Quality(double value) { m_manager->setTxFilterQuality(0, value); }
+void Transmitter::onFilter1Gain(double value) { m_manager->setTxFilterGain(0, value); }
+
+void Transmitter::onFilter2Enable(bool value)
+{
+    m_manager->setTxFilterEnable(1, value);
+    micProfileModified = true;
+}
+
+void Transmitter::onFilter2Type(int value) { setFilterType(1, value); }
+void Transmitter::onFilter2Freq(int value) { m_manager->setTxFilterFreq(1, double(value)); }
+void Transmitter::onFilter2Quality(double value) { m_manager->setTxFilterQuality(1, value); }
+void Transmitter::onFilter2Gain(double value) { m_manager->setTxFilterGain(1, value); }
+
+void Transmitter::onFilter3Enable(bool value)
+{
+    m_manager->setTxFilterEnable(2, value);
+    micProfileModified = true;
+}
+
+void Transmitter::onFilter3Type(int value) { setFilterType(2, value); }
+void Transmitter::onFilter3Freq(int value) { m_manager->setTxFilterFreq(2, double(value)); }
+void Transmitter::onFilter3Quality(double value) { m_manager->setTxFilterQuality(2, value); }
+void Transmitter::onFilter3Gain(double value) { m_manager->setTxFilterGain(2, value); }
+
+void Transmitter::onFilter4Enable(bool value)
+{
+    m_manager->setTxFilterEnable(3, value);
+    micProfileModified = true;
+}
+
+void Transmitter::onFilter4Type(int value) { setFilterType(3, value); }
+void Transmitter::onFilter4Freq(int value) { m_manager->setTxFilterFreq(3, double(value)); }
+void Transmitter::onFilter4Quality(double value) { m_manager->setTxFilterQuality(3, value); }
+void Transmitter::onFilter4Gain(double value) { m_manager->setTxFilterGain(3, value); }
+
+void Transmitter::onFilter5Enable(bool value)
+{
+    m_manager->setTxFilterEnable(4, value);
+    micProfileModified = true;
+}
+
+void Transmitter::onFilter5Type(int value) { setFilterType(4, value); }
+void Transmitter::onFilter5Freq(int value) { m_manager->setTxFilterFreq(4, double(value)); }
+void Transmitter::onFilter5Quality(double value) { m_manager->setTxFilterQuality(4, value); }
+void Transmitter::onFilter5Gain(double value) { m_manager->setTxFilterGain(4, value); }
+
+void Transmitter::onEqualizerEnable(bool value)
+{
+    m_manager->setTxEqualizerEnable(value);
+    micProfileModified = true;
+}
+
+void Transmitter::onEqualizerGain(int value)
+{
+    m_manager->setTxEqualizerGain(double(value));
+    ui.lbEqualizerGain->setText(gainText(value));
+}
+
+void Transmitter::setEqualizerFreqBand(int band, int value)
+{
+    m_manager->setTxEqualizerBandFreq(uint(band), std::round(std::pow(10.0, value / 1000.0)));
+    (ui.*BandFreqLabel[band])->setText(frequencyText(m_manager->txEqualizerBandFreq(uint(band))));
+}
+
+void Transmitter::setEqualizerQualityBand(int band, int value)
+{
+    const double quality = value / 100.0;
+    m_manager->setTxEqualizerBandQuality(uint(band), quality);
+    (ui.*BandQualityLabel[band])->setText(QString::number(quality, 'f', 1));
+    // The equalizer of the current microphone's profile follows at once.
+    if (currentMic >= 0)
+        micProfiles[currentMic].equalizer = currentEqualizerProfile();
+}
+
+void Transmitter::onEqualizerGainBand1(int value)
+{
+    m_manager->setTxEqualizerBandGain(0, double(value));
+    ui.lbEqualizerBandGain_1->setText(gainText(value));
+}
+
+void Transmitter::onEqualizerGainBand2(int value)
+{
+    m_manager->setTxEqualizerBandGain(1, double(value));
+    ui.lbEqualizerBandGain_2->setText(gainText(value));
+}
+
+void Transmitter::onEqualizerGainBand3(int value)
+{
+    m_manager->setTxEqualizerBandGain(2, double(value));
+    ui.lbEqualizerBandGain_3->setText(gainText(value));
+}
+
+void Transmitter::onEqualizerGainBand4(int value)
+{
+    m_manager->setTxEqualizerBandGain(3, double(value));
+    ui.lbEqualizerBandGain_4->setText(gainText(value));
+}
+
+void Transmitter::onEqualizerGainBand5(int value)
+{
+    m_manager->setTxEqualizerBandGain(4, double(value));
+    ui.lbEqualizerBandGain_5->setText(gainText(value));
+}
+
+void Transmitter::onEqualizerGainBand6(int value)
+{
+    m_manager->setTxEqualizerBandGain(5, double(value));
+    ui.lbEqualizerBandGain_6->setText(gainText(value));
+}
+
+void Transmitter::onEqualizerGainBand7(int value)
+{
+    m_manager->setTxEqualizerBandGain(6, double(value));
+    ui.lbEqualizerBandGain_7->setText(gainText(value));
+}
+
+void Transmitter::onEqualizerGainBand8(int value)
+{
+    m_manager->setTxEqualizerBandGain(7, double(value));
+    ui.lbEqualizerBandGain_8->setText(gainText(value));
+}
+
+void Transmitter::onEqualizerGainBand9(int value)
+{
+    m_manager->setTxEqualizerBandGain(8, double(value));
+    ui.lbEqualizerBandGain_9->setText(gainText(value));
+}
+
+void Transmitter::onEqualizerGainBand10(int value)
+{
+    m_manager->setTxEqualizerBandGain(9, double(value));
+    ui.lbEqualizerBandGain_10->setText(gainText(value));
+}
+
+void Transmitter::onEqualizerFreqBand1(int value) { setEqualizerFreqBand(0, value); }
+
+void Transmitter::onEqualizerFreqBand2(int value) { setEqualizerFreqBand(1, value); }
+
+void Transmitter::onEqualizerFreqBand3(int value) { setEqualizerFreqBand(2, value); }
+
+void Transmitter::onEqualizerFreqBand4(int value) { setEqualizerFreqBand(3, value); }
+
+void Transmitter::onEqualizerFreqBand5(int value) { setEqualizerFreqBand(4, value); }
+
+void Transmitter::onEqualizerFreqBand6(int value) { setEqualizerFreqBand(5, value); }
+
+void Transmitter::onEqualizerFreqBand7(int value) { setEqualizerFreqBand(6, value); }
+
+void Transmitter::onEqualizerFreqBand8(int value) { setEqualizerFreqBand(7, value); }
+
+void Transmitter::onEqualizerFreqBand9(int value) { setEqualizerFreqBand(8, value); }
+
+void Transmitter::onEqualizerFreqBand10(int value) { setEqualizerFreqBand(9, value); }
+
+void Transmitter::onEqualizerQualityBand2(int value) { setEqualizerQualityBand(1, value); }
+
+void Transmitter::onEqualizerQualityBand3(int value) { setEqualizerQualityBand(2, value); }
+
+void Transmitter::onEqualizerQualityBand4(int value) { setEqualizerQualityBand(3, value); }
+
+void Transmitter::onEqualizerQualityBand5(int value) { setEqualizerQualityBand(4, value); }
+
+void Transmitter::onEqualizerQualityBand6(int value) { setEqualizerQualityBand(5, value); }
+
+void Transmitter::onEqualizerQualityBand7(int value) { setEqualizerQualityBand(6, value); }
+
+void Transmitter::onEqualizerQualityBand8(int value) { setEqualizerQualityBand(7, value); }
+
+void Transmitter::onEqualizerQualityBand9(int value) { setEqualizerQualityBand(8, value); }
+
+
+void Transmitter::onEqualizerDefault()
+{
+    ui.slParametricEqGain->setValue(0);
+    for (int band = 0; band < Bands; ++band)
+        (ui.*BandGain[band])->setValue(0);
+    for (int band = 0; band < Bands; ++band)
+        (ui.*BandFreq[band])->setValue(ResetFreqDial[band]);
+    for (QDial* dial : qAsConst(m_qualityDials))
+        dial->setValue(ResetQualityDial);
+}
+
+// Reverb, rotator and pre-processor: the manager's set-if-changed setters, values limited here.
+
+void Transmitter::onReverbEnable(bool value)
+{
+    m_manager->setTxReverbEnable(value);
+    micProfileModified = true;
+}
+
+void Transmitter::onReverbMix(double value)
+{
+    m_manager->setTxReverbMix(reverbValue(value));
+    micProfileModified = true;
+}
+
+void Transmitter::onReverbPreDelay(double value)
+{
+    m_manager->setTxReverbPreDelay(reverbValue(value));
+    micProfileModified = true;
+}
+
+void Transmitter::onReverbEarlyMix(double value)
+{
+    m_manager->setTxReverbEarlyMix(reverbValue(value));
+    micProfileModified = true;
+}
+
+void Transmitter::onReverbRoomSize(double value)
+{
+    m_manager->setTxReverbRoomSize(reverbValue(value));
+    micProfileModified = true;
+}
+
+void Transmitter::onReverbDensity(double value)
+{
+    m_manager->setTxReverbDensity(reverbValue(value));
+    micProfileModified = true;
+}
+
+void Transmitter::onReverbFreqBand(double value)
+{
+    m_manager->setTxReverbFreqBand(reverbValue(value));
+    micProfileModified = true;
+}
+
+void Transmitter::onReverbFreqDump(double value)
+{
+    m_manager->setTxReverbFreqDump(reverbValue(value));
+    micProfileModified = true;
+}
+
+void Transmitter::onReverbDecay(double value)
+{
+    m_manager->setTxReverbDecay(reverbValue(value));
+    micProfileModified = true;
+}
+
+void Transmitter::onReverbGain(double value)
+{
+    m_manager->setTxReverbGain(reverbValue(value));
+    micProfileModified = true;
+}
+
+void Transmitter::onRotatorEnable(bool value)
+{
+    m_manager->setTxRotatorEnable(value);
+    micProfileModified = true;
+}
+
+void Transmitter::onRotatorTaps(int value)
+{
+    m_manager->setTxRotatorTaps(std::clamp(value, 1, 20));
+    micProfileModified = true;
+}
+
+void Transmitter::onRotatorFreq(int value)
+{
+    m_manager->setTxRotatorFreq(std::clamp(value, 30, 1000));
+    micProfileModified = true;
+}
+
+void Transmitter::onRotatorDefault()
+{
+    ui.sbRotatorFreq->setValue(200);
+    ui.sbRotatorTaps->setValue(18);
+}
+
+void Transmitter::onPreProcEnable(bool value)
+{
+    m_manager->setTxPreProcEnable(value);
+    micProfileModified = true;
+}
+
+void Transmitter::onPreProcAttack(int value)
+{
+    m_manager->setTxPreProcAttack(value);
+    micProfileModified = true;
+}
+
+void Transmitter::onPreProcRelease(int value)
+{
+    m_manager->setTxPreProcRelease(value);
+    micProfileModified = true;
+}
+
+void Transmitter::onPreProcBoost(int value)
+{
+    m_manager->setTxPreProcBoost(value);
+    micProfileModified = true;
+}
+
+void Transmitter::onPreProcMode(int value)
+{
+    m_manager->setTxPreProcMode(value);
+    updatePreProcCurve();
+    micProfileModified = true;
+}
+
+void Transmitter::onPreprocDefault()
+{
+    ui.sbPreProcAttack->setValue(10);
+    ui.sbPreProcRelease->setValue(10);
+    ui.sbPreProcBoost->setValue(0);
+    ui.cbPreProcType->setCurrentIndex(1);
+}
+
+// Mirrors: the manager's announcements shown in the controls; the controls' own handlers then
+// find the manager's value unchanged.
+
+void Transmitter::onDcBlockEnable2(bool value) { ui.chbDcBlockEnable->setChecked(value); }
+void Transmitter::onDcBlockTau2(uint value) { ui.sbDcBlockTau->setValue(int(value)); }
+void Transmitter::onNoiseGateEnable2(bool value) { ui.chbNoiseGateEnable->setChecked(value); }
+
+void Transmitter::onNoiseGateRatio2(double value)
+{
+    if (!qFuzzyCompare(value, ui.sbNoiseGateRatio->value()))
+        ui.sbNoiseGateRatio->setValue(value);
+}
+
+void Transmitter::onNoiseGateThreshold2(int value) { ui.sbNoiseGateThreshold->setValue(value); }
+void Transmitter::onNoiseGateAttack2(uint value) { ui.sbNoiseGateAttack->setValue(int(value)); }
+void Transmitter::onNoiseGateRelease2(uint value) { ui.sbNoiseGateRelease->setValue(int(value)); }
+void Transmitter::onCompressorEnable2(bool value) { ui.chbCompressorEnable->setChecked(value); }
+
+void Transmitter::onCompressorRatio2(double value)
+{
+    if (!qFuzzyCompare(value, ui.sbCompressorRatio->value()))
+        ui.sbCompressorRatio->setValue(value);
+}
+
+void Transmitter::onCompressorThreshold2(int value) { ui.sbCompressorThreshold->setValue(value); }
+void Transmitter::onCompressorAttack2(uint value) { ui.sbCompressorAttack->setValue(int(value)); }
+void Transmitter::onCompressorRelease2(uint value) { ui.sbCompressorRelease->setValue(int(value)); }
+void Transmitter::onCompressorType2(uint value) { ui.cbCompressorType->setCurrentIndex(int(value)); }
+void Transmitter::onCompressorKnee2(uint value) { ui.sbCompressorKnee->setValue(int(value)); }
+void Transmitter::onAgcEnable2(bool value) { ui.chbAgcEnable->setChecked(value); }
+void Transmitter::onAgcAttack2(double value) { ui.sbAgcAttack->setValue(value); }
+void Transmitter::onAgcRelease2(uint value) { ui.sbAgcRelease->setValue(int(value)); }
+void Transmitter::onAgcHangTime2(uint value) { ui.sbAgcHangTime->setValue(int(value)); }
+void Transmitter::onAgcMaxAmplitude2(int value) { ui.sbAgcMaxAmplitude->setValue(value); }
+void Transmitter::onLimiterEnable2(bool value) { ui.chbLimiterEnable->setChecked(value); }
+void Transmitter::onLimiterAttack2(double value) { ui.sbLimiterAttack->setValue(value); }
+void Transmitter::onLimiterRelease2(uint value) { ui.sbLimiterRelease->setValue(int(value)); }
+void Transmitter::onLimiterHangTime2(uint value) { ui.sbLimiterHangTime->setValue(int(value)); }
+void Transmitter::onLimiterInputBoost2(int value) { ui.sbLimiterInputBoost->setValue(value); }
+void Transmitter::onLimiterMaxAmplitude2(int value) { ui.sbLimiterMaxAmplitude->setValue(value); }
+void Transmitter::onClipperEnable2(bool value) { ui.chbClipperEnable->setChecked(value); }
+void Transmitter::onClipperType2(uint) {}
+void Transmitter::onClipperKnee2(double) {}
+void Transmitter::onClipperThreshold2(int value) { ui.sbClipperThreshold->setValue(value); }
+void Transmitter::onClipperOutGain2(double) {}
+
+void Transmitter::onFilterEnable(uint index, bool value)
+{
+    if (index < Filters)
+        (ui.*FilterEnable[index])->setChecked(value);
+}
+
+void Transmitter::onFilterType(uint index, uint value)
+{
+    if (index < Filters)
+        (ui.*FilterType[index])->setCurrentIndex(int(value));
+}
+
+void Transmitter::onFilterFreq(uint index, double value)
+{
+    if (index < Filters)
+        (ui.*FilterFreq[index])->setValue(int(value));
+}
+
+void Transmitter::onFilterQuality(uint index, double value)
+{
+    if (index < Filters)
+        (ui.*FilterQuality[index])->setValue(value);
+}
+
+void Transmitter::onFilterGain(uint index, double value)
+{
+    if (index < Filters)
+        (ui.*FilterGain[index])->setValue(value);
+}
+
+void Transmitter::onEqualizerEnable2(bool value) { ui.chbEqEnable->setChecked(value); }
+void Transmitter::onEqualizerGain2(double value) { ui.slParametricEqGain->setValue(int(value)); }
+
+void Transmitter::onEqualizerBandGain2(uint index, double value)
+{
+    if (index < Bands)
+        (ui.*BandGain[index])->setValue(int(value));
+}
+
+void Transmitter::onEqualizerBandFreq2(uint index, double value)
+{
+    // A frequency that is not positive has no dial position.
+    if (index < Bands && value > 0.0)
+        (ui.*BandFreq[index])->setValue(int(std::lround(1000.0 * std::log10(value))));
+}
+
+void Transmitter::onEqualizerBandQuality2(uint index, double value)
+{
+    // Rounded: 1.14 * 100 cut toward zero is 113, which the dial would send back as 1.13.
+    if (index >= 1 && index <= 8)
+        (ui.*BandQuality[index])->setValue(int(std::lround(value * 100.0)));
+}
+
+void Transmitter::onUpdateMicProfile()
+{
+    if (!micProfileModified || currentMic < 0 || !initDone)
+        return;
+    micProfileModified = false;
+    micProfiles[currentMic] = currentProcProfile();
+}
+
+// Settings, microphone switching, profile selection and profile files come with a later step.
+void Transmitter::on4K(bool) {}
+void Transmitter::setAgcEnable(bool) {}
+void Transmitter::setCurrentMic(int) {}
+void Transmitter::updateTabText() {}
+void Transmitter::onEqualizerProfile(int) {}
+void Transmitter::onEqualizerProfile2(int) {}
+void Transmitter::onEqualizerDelete() {}
+void Transmitter::onEqualizerReplace() {}
+void Transmitter::onTxProcProfile(int) {}
+void Transmitter::onTxProcProfile2(int) {}
+void Transmitter::onTxProcDelete() {}
+void Transmitter::onTxProcReplace() {}
+void Transmitter::onWriteProfileToFile() {}
+void Transmitter::onReadProfileFromFile() {}
+void Transmitter::onProcProfileSelect(const QString&) {}
+void Transmitter::onProcProfileAdd(const QString&) {}
+void Transmitter::onProcProfileRemove(const QString&) {}
+void Transmitter::onProcProfileUpdate(const QString&) {}
+void Transmitter::onRenderAudioSignal() {}
