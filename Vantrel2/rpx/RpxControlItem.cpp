@@ -13,6 +13,10 @@
 #include <cfloat>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Korvane {
 
 namespace {
@@ -344,20 +348,26 @@ void RpxControlItem::writeHeader(char* frame, quint32 receiver, quint32 rate, qu
 void RpxControlItem::toFloats(const Frame* in, int pairs, char* out)
 {
     static_assert(sizeof(Frame) == 2 * sizeof(double), "a frame is two doubles");
+    static_assert(QSysInfo::ByteOrder == QSysInfo::LittleEndian, "frames are little-endian");
     const double* values = reinterpret_cast<const double*>(in);
-    float converted[256];
     const int total = 2 * pairs;
-    for (int done = 0; done < total;) {
-        const int n = std::min(total - done, 256);
-        for (int i = 0; i < n; ++i)
-            converted[i] = float(std::min(std::max(values[done + i], -double(FLT_MAX)), double(FLT_MAX)));
-        if (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
-            std::memcpy(out + 4 * done, converted, std::size_t(n) * 4);
-        } else {
-            for (int i = 0; i < n; ++i)
-                qToLittleEndian(converted[i], out + 4 * (done + i));
-        }
-        done += n;
+    int i = 0;
+#if defined(__SSE2__)
+    // max(lo, v) and min(hi, v) give v when it is NaN: a NaN stays a NaN.
+    const __m128d lo = _mm_set1_pd(-double(FLT_MAX));
+    const __m128d hi = _mm_set1_pd(double(FLT_MAX));
+    for (; i + 4 <= total; i += 4) {
+        const __m128d a = _mm_min_pd(hi, _mm_max_pd(lo, _mm_loadu_pd(values + i)));
+        const __m128d b = _mm_min_pd(hi, _mm_max_pd(lo, _mm_loadu_pd(values + i + 2)));
+        _mm_storeu_ps(reinterpret_cast<float*>(out + 4 * i), _mm_movelh_ps(_mm_cvtpd_ps(a), _mm_cvtpd_ps(b)));
+    }
+#endif
+    for (; i < total; ++i) {
+        double v = values[i];
+        v = v < -double(FLT_MAX) ? -double(FLT_MAX) : v;
+        v = v > double(FLT_MAX) ? double(FLT_MAX) : v;
+        const float value = float(v);
+        std::memcpy(out + 4 * i, &value, sizeof value);
     }
 }
 

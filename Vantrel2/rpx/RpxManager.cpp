@@ -13,6 +13,8 @@
 #include <QSettings>
 #include <QTimer>
 
+#include <future>
+
 RpxManager* RpxManager::instance()
 {
     static RpxManager manager;
@@ -111,11 +113,21 @@ void RpxManager::switchOff()
 
 bool RpxManager::runInServerThread(const std::function<void(Korvane::RpxServer&)>& f)
 {
-    std::lock_guard<std::mutex> lock(m_startLock);
-    if (!m_server)
-        return false;
-    Korvane::RpxServer* server = m_server;
-    QMetaObject::invokeMethod(server, [server, &f] { f(*server); }, Qt::BlockingQueuedConnection);
+    // A promise, not a blocking queued call: the hand-over is then visible to thread checkers.
+    std::promise<void> done;
+    {
+        std::lock_guard<std::mutex> lock(m_startLock);
+        if (!m_server)
+            return false;
+        Korvane::RpxServer* server = m_server;
+        QMetaObject::invokeMethod(
+            server, [server, &f, &done] {
+                f(*server);
+                done.set_value();
+            },
+            Qt::QueuedConnection);
+    }
+    done.get_future().wait();
     return true;
 }
 
@@ -141,6 +153,8 @@ void RpxManager::run()
         std::lock_guard<std::mutex> lock(m_startLock);
         m_server = nullptr;
     }
+    // Calls posted by runInServerThread before the loop ended still run.
+    QCoreApplication::sendPostedEvents(&server, QEvent::MetaCall);
     server.close();
     // Every client is told (1000); the rest of its closing handshake gets a bounded while.
     server.control().closeAll();

@@ -37,13 +37,13 @@ public:
     }
 
     // Opens and waits for the handshake's last text ("app_focus:...").
-    bool open(quint16 port, const QString& origin = QString())
+    bool open(quint16 port, const QString& origin = QString(), int timeoutMs = 5000)
     {
         QNetworkRequest request(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(port)));
         if (!origin.isEmpty())
             request.setRawHeader("Origin", origin.toUtf8());
         socket.open(request);
-        return vtr::test::waitFor([this] { return hasText(QStringLiteral("app_focus:"), true) || closed; }, 5000)
+        return vtr::test::waitFor([this] { return hasText(QStringLiteral("app_focus:"), true) || closed; }, timeoutMs)
                && !closed;
     }
 
