@@ -1,6 +1,9 @@
 #include "RpxControlItem.h"
 
+#include "RpxFrequencyCommands.h"
 #include "RpxHandshakeCommands.h"
+#include "RpxSwitchCommands.h"
+#include "RpxTransmitCommands.h"
 #include "RpxValueTimeout.h"
 #include "StreamServers.h"
 
@@ -101,6 +104,15 @@ QMetaObject::Connection RpxControlItem::onShared(Signal signal, Command* command
     return connection;
 }
 
+template <class Command, class Signal, class Slot>
+QMetaObject::Connection RpxControlItem::onSet(Command* command, Signal signal, Slot slot)
+{
+    // To the shared state's thread: the state applies the value there.
+    const auto connection = connect(command, signal, m_shared, slot);
+    m_connections.append(connection);
+    return connection;
+}
+
 // The registration table: one line per command, in the order of the initial burst. A command
 // that does not exist yet keeps its place as a comment.
 void RpxControlItem::createCommands()
@@ -128,16 +140,44 @@ void RpxControlItem::createCommands()
         c->announceConnection = onShared(&RpxTrxState::stoped, c, &RpxCommandStop::announce);
         c->setConnection = connect(c, &RpxCommandStop::stopChanged, m_shared, &RpxTrxState::stop);
     }
-    // 12 vfo
-    // 13 dds
-    // 14 if
-    // 15 modulation
-    // 16 rx_filter_band
-    // 17 rx_enable
-    // 18 rx_channel_enable
-    // 19 tx_enable
-    // 20 trx
-    // 21 tune
+    {                                                                                // 12 vfo
+        auto* c = add<RpxCommandVfo>();
+        onShared(&RpxTrxState::vfoChanged, c, &RpxCommandVfo::currentStatus);
+        onSet(c, &RpxCommandVfo::vfoChanged, [s = m_shared](uint t, uint ch, double hz) { s->setVfo(t, ch, qlonglong(hz)); });
+    }
+    onShared(&RpxTrxState::ddsFreqChanged, add<RpxCommandDds>(), &RpxCommandDds::currentStatus); // 13 dds
+    {                                                                                // 14 if
+        auto* c = add<RpxCommandIf>();
+        onShared(&RpxTrxState::ifFreqChanged, c, &RpxCommandIf::currentStatus);
+        onSet(c, &RpxCommandIf::ifChanged, &RpxTrxState::setIfFreq);
+    }
+    {                                                                                // 15 modulation
+        auto* c = add<RpxCommandModulation>();
+        onShared(&RpxTrxState::modulationChanged, c, &RpxCommandModulation::currentStatus);
+        onSet(c, &RpxCommandModulation::valueChanged, &RpxTrxState::setModulation);
+    }
+    {                                                                                // 16 rx_filter_band
+        auto* c = add<RpxCommandRxFilter>();
+        onShared(&RpxTrxState::rxFilterChanged, c, [c](uint t) { c->notifyLater(t); });
+        onSet(c, &RpxCommandRxFilter::valueChanged, &RpxTrxState::setRxFilter);
+    }
+    {                                                                                // 17 rx_enable
+        auto* c = add<RpxCommandRxEnable>();
+        onShared(&RpxTrxState::rxEnableChanged, c, &RpxCommandEnable::currentStatus);
+        onSet(c, &RpxCommandRxEnable::rxEnableChanged, &RpxTrxState::setRxEnable);
+    }
+    {                                                                                // 18 rx_channel_enable
+        auto* c = add<RpxCommandRxChannel>();
+        onShared(&RpxTrxState::channelEnableChanged, c, [c](uint t, uint ch) { c->currentStatus(int(t), int(ch)); });
+        onSet(c, &RpxCommandRxChannel::valueChanged, &RpxTrxState::setChannelEnable);
+    }
+    {                                                                                // 19 tx_enable
+        auto* c = add<RpxCommandTxEnable>();
+        onShared(&RpxTrxState::txEnableChanged, c, &RpxCommandEnable::currentStatus);
+        onSet(c, &RpxCommandTxEnable::txEnableChanged, &RpxTrxState::setTxEnable);
+    }
+    add<RpxCommandTrx>();                                                            // 20 trx
+    add<RpxCommandTune>();                                                           // 21 tune
     // 22 iq_samplerate
     // 23 iq_start
     // 24 iq_stop
@@ -149,11 +189,31 @@ void RpxControlItem::createCommands()
     // 30 cw_macros_delay
     // 31 spot
     // 32 spot_delete
-    // 33 rit_enable
-    // 34 xit_enable
-    // 35 split_enable
-    // 36 rit_offset
-    // 37 xit_offset
+    {                                                                                // 33 rit_enable
+        auto* c = add<RpxCommandRitEnable>();
+        onShared(&RpxTrxState::ritEnableChanged, c, [c](uint t) { c->currentStatus(int(t)); });
+        onSet(c, &RpxCommandFlag::valueChanged, &RpxTrxState::setRitEnable);
+    }
+    {                                                                                // 34 xit_enable
+        auto* c = add<RpxCommandXitEnable>();
+        onShared(&RpxTrxState::xitEnableChanged, c, [c](uint t) { c->currentStatus(int(t)); });
+        onSet(c, &RpxCommandFlag::valueChanged, &RpxTrxState::setXitEnable);
+    }
+    {                                                                                // 35 split_enable
+        auto* c = add<RpxCommandSplitEnable>();
+        onShared(&RpxTrxState::splitEnableChanged, c, [c](uint t) { c->currentStatus(int(t)); });
+        onSet(c, &RpxCommandFlag::valueChanged, &RpxTrxState::setSplitEnable);
+    }
+    {                                                                                // 36 rit_offset
+        auto* c = add<RpxCommandRitOffset>();
+        onShared(&RpxTrxState::ritOffsetChanged, c, [c](uint t) { c->currentStatus(int(t)); });
+        onSet(c, &RpxCommandOffset::valueChanged, &RpxTrxState::setRitOffset);
+    }
+    {                                                                                // 37 xit_offset
+        auto* c = add<RpxCommandXitOffset>();
+        onShared(&RpxTrxState::xitOffsetChanged, c, [c](uint t) { c->currentStatus(int(t)); });
+        onSet(c, &RpxCommandOffset::valueChanged, &RpxTrxState::setXitOffset);
+    }
     // 38 cw_msg
     // 39 audio_start
     // 40 audio_stop

@@ -86,6 +86,9 @@ private:
     // Connects a shared-state signal to a command slot; the call runs in the server thread.
     template <class Signal, class Command, class Slot>
     QMetaObject::Connection onShared(Signal signal, Command* command, Slot slot);
+    // Connects a command's set signal to the shared state (applied in the state's thread).
+    template <class Command, class Signal, class Slot>
+    QMetaObject::Connection onSet(Command* command, Signal signal, Slot slot);
     void createCommands();
     void makeOwnConnections();
     // Wires the stream clients from number m_wiredClients up to the sets' size.

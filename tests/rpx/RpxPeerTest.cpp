@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <atomic>
 #include <chrono>
@@ -170,7 +171,10 @@ protected:
 TEST_F(RpxPeerTest, TheBurstByteForByte)
 {
     PyPeer peer({portText(), QStringLiteral("burst")});
-    const QStringList texts = strings(peer.next(QStringLiteral("texts")).value(QStringLiteral("texts")));
+    QStringList texts;
+    for (const QString& t : strings(peer.next(QStringLiteral("texts")).value(QStringLiteral("texts"))))
+        if (rpxtest::handshakeKeywords().contains(t.section(QLatin1Char(':'), 0, 0).section(QLatin1Char(';'), 0, 0)))
+            texts << t;
     EXPECT_EQ(texts, (QStringList{"protocol:vtr,1.4;", "device:Marlet2DX;", "receive_only:false;", "trx_count:1;",
                                   "channels_count:2;", "vfo_limits:0,30000000;", "if_limits:-24000,24000;",
                                   "modulations_list:am,sam,dsb,lsb,usb,cw,nfm,digl,digu,wfm,drm;", "stop;", "ready;",
@@ -191,12 +195,15 @@ TEST_F(RpxPeerTest, ProtocolViolationsCloseOnlyTheirClient)
         PyPeer peer({portText(), QStringLiteral("bad"), QLatin1String(row.kind)});
         const QJsonObject result = peer.next(QStringLiteral("close"));
         EXPECT_EQ(result.value(QStringLiteral("close")).toInt(), row.close);
-        EXPECT_TRUE(strings(result.value(QStringLiteral("texts"))).isEmpty());
+        // Nothing but the switch-off texts every new client gets.
+        for (const QString& t : strings(result.value(QStringLiteral("texts"))))
+            EXPECT_TRUE(t.startsWith("trx:") || t.startsWith("tune:")) << t.toStdString();
     }
     // Bad entries are dropped in silence and the client stays.
     PyPeer entries({portText(), QStringLiteral("bad"), QStringLiteral("entries")});
     const QJsonObject result = entries.next(QStringLiteral("close"));
-    EXPECT_EQ(strings(result.value(QStringLiteral("texts"))), QStringList{"rx_smeter:0,0,-130;"});
+    EXPECT_EQ(strings(result.value(QStringLiteral("texts"))).filter(QRegularExpression("^(?!trx:|tune:)")),
+              QStringList{"rx_smeter:0,0,-130;"});
     EXPECT_FALSE(state->isStart());
 
     EXPECT_FALSE(witness.closed);

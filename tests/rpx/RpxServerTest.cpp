@@ -72,13 +72,13 @@ TEST_F(RpxServerTest, ANewClientGetsTheBurstInRegistrationOrder)
         "ready;",
         "app_focus:false;",
     };
-    EXPECT_EQ(peer->textsSince(0), expected);
+    EXPECT_EQ(peer->only(rpxtest::handshakeKeywords()), expected);
 
     // A client that joins while the radio runs hears "start;" in place of "stop;".
     state->start();
     auto late = connectPeer();
     ASSERT_TRUE(late->sync());
-    EXPECT_EQ(late->textsSince(0).at(8), QStringLiteral("start;"));
+    EXPECT_EQ(late->only(rpxtest::handshakeKeywords()).at(8), QStringLiteral("start;"));
     EXPECT_FALSE(late->hasText(QStringLiteral("stop;")));
 }
 

@@ -36,15 +36,42 @@ public:
         });
     }
 
-    // Opens and waits for the handshake's last text ("app_focus:...").
-    bool open(quint16 port, const QString& origin = QString(), int timeoutMs = 5000)
+    // Opens and waits for the burst's last text ("app_focus:...") and then for the trx and tune
+    // texts of the 'settle' transceivers that a new client's switch-off brings 50 ms later.
+    bool open(quint16 port, const QString& origin = QString(), int timeoutMs = 5000, int settle = 1)
     {
         QNetworkRequest request(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(port)));
         if (!origin.isEmpty())
             request.setRawHeader("Origin", origin.toUtf8());
         socket.open(request);
-        return vtr::test::waitFor([this] { return hasText(QStringLiteral("app_focus:"), true) || closed; }, timeoutMs)
-               && !closed;
+        if (!vtr::test::waitFor([this] { return hasText(QStringLiteral("app_focus:"), true) || closed; }, timeoutMs)
+            || closed)
+            return false;
+        // Each transceiver's trx and tune texts come once in the burst and once after the switch-off.
+        return vtr::test::waitFor([&] { return count("trx:") >= 2 * settle && count("tune:") >= 2 * settle; },
+                                  timeoutMs);
+    }
+
+    int count(const char* prefix) const
+    {
+        int n = 0;
+        for (const QString& t : texts)
+            n += t.startsWith(QLatin1String(prefix)) ? 1 : 0;
+        return n;
+    }
+
+    // The texts of the given keywords, in order.
+    QStringList only(const QStringList& keywords) const
+    {
+        QStringList out;
+        for (const QString& t : texts) {
+            if (t.startsWith(QLatin1String("rx_smeter:0,0,")))
+                continue;
+            const QString keyword = t.section(QLatin1Char(':'), 0, 0).section(QLatin1Char(';'), 0, 0);
+            if (keywords.contains(keyword))
+                out << t;
+        }
+        return out;
     }
 
     bool hasText(const QString& text, bool prefix = false) const
@@ -100,6 +127,15 @@ inline bool withItem(Peer& peer, const std::function<void(Korvane::RpxControlIte
         }
     });
     return found;
+}
+
+// The keywords of the handshake and capability commands.
+inline const QStringList& handshakeKeywords()
+{
+    static const QStringList keywords{"protocol", "device", "rx_smeter", "receive_only", "trx_count",
+                                      "channels_count", "vfo_limits", "if_limits", "modulations_list", "start",
+                                      "stop", "ready", "app_focus", "set_in_focus", "tx_power", "tx_swr"};
+    return keywords;
 }
 
 inline quint32 word(const QByteArray& frame, int index)
