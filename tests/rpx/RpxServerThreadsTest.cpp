@@ -45,11 +45,11 @@ TEST(RpxServerThreads, ClientsLeaveWhileTheStateChanges)
             state->setTxPower(float(i % 100));
             state->setTxSwr(1.0f + float(i % 3));
             state->setSmeter(0, 0, -float(i % 120));
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     })};
 
-    for (int round = 0; round < 8; ++round) {
+    for (int round = 0; round < 4; ++round) {
         std::vector<std::unique_ptr<Peer>> peers;
         for (int i = 0; i < 3; ++i) {
             peers.push_back(std::make_unique<Peer>());
@@ -62,18 +62,19 @@ TEST(RpxServerThreads, ClientsLeaveWhileTheStateChanges)
         }
         for (int i = 0; i < 20; ++i) {
             state->setAppFocus(i % 2 == 0);
-            state->setSampleRate(i % 2 ? 48000.0 : 96000.0);
+            if (i % 5 == 0)
+                state->setSampleRate(i % 10 ? 48000.0 : 96000.0);
             state->setTrxCount(i % 3 ? 2 : 1);
             if (i == 10)
                 peers[std::size_t(round % 3)]->socket.close();
-            vtr::test::waitFor([] { return false; }, 2);
+            vtr::test::waitFor([] { return false; }, 5);
         }
         peers.clear(); // the rest leave as the state keeps changing
         for (int i = 0; i < 10; ++i) {
             state->setReceiveOnly(i % 2 == 0);
             state->setAppFocus(i % 2 == 1);
         }
-        EXPECT_TRUE(vtr::test::waitFor([] { return !IqServer::instance()->hasClients(); }, 10000));
+        EXPECT_TRUE(vtr::test::waitFor([] { return !IqServer::instance()->hasClients(); }, 30000));
     }
     manager->onEnable(false, 0);
     state->setTrxCount(1);

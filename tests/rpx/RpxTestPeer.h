@@ -13,6 +13,14 @@
 #include <functional>
 #include <memory>
 
+#include <ostream>
+
+// Readable QString failures.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace rpxtest {
 
 // A real WebSocket client in the test thread that keeps every text and binary message it gets.
