@@ -181,6 +181,26 @@ TEST_F(RpxPeerTest, TheBurstByteForByte)
                                   "app_focus:false;"}));
 }
 
+TEST_F(RpxPeerTest, SetsQueriesAndMalformedEntriesByteForByte)
+{
+    state->setModulation(0, QStringLiteral("usb"));
+    state->setRxFilter(0, 100, 2800);
+    state->setRitOffset(0, 0);
+    state->setXitOffset(0, 0);
+    state->setDdsFreq(0, 7000000.0);
+    state->setIfFreq(0, 0, 0.0);
+    state->setIfFreq(0, 1, 0.0);
+    state->setTrx(0, false);
+    state->setTxEnable(0, false);
+    PyPeer peer({portText(), QStringLiteral("replay"), QStringLiteral(RPX_REPLAY_FILE)});
+    const QStringList texts = strings(peer.next(QStringLiteral("texts")).value(QStringLiteral("texts")));
+    EXPECT_EQ(texts, (QStringList{"trx:0,false;", "tune:0,false;", "modulation:0,lsb;", "modulation:0,lsb;",
+                                  "rx_filter_band:0,-2700,300;", "rit_offset:0,-150;", "xit_offset:0,50000;",
+                                  "dds:0,7000000;", "if:0,0,0;", "if:0,1,0;", "trx:0,true;",
+                                  "trx:0,true;", "trx:0,false;"}));
+    EXPECT_FALSE(state->trx(0));
+}
+
 TEST_F(RpxPeerTest, ProtocolViolationsCloseOnlyTheirClient)
 {
     Peer witness;

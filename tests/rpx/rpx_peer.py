@@ -6,8 +6,8 @@ Usage: rpx_peer.py PORT MODE [ARGS]
   stream SECONDS TONE RATE   reads IQ frames for SECONDS and checks headers and the tone's phase
   stall SECONDS              stops reading for SECONDS, then reads for 2 s
   bad KIND                   sends a bad entry list or a broken message and reports the close code
-  replay FILE                sends each line of FILE as one text frame and prints every text
-                             received until the reply to the last line's sentinel query
+  replay FILE                sends each line of FILE as one text frame ("#expect TEXT" lines wait
+                             for that text) and prints every text received, up to a final query
 
 After the handshake the peer prints {"port": <its local port>} and, except for burst, bad and
 replay, waits for a line on standard input before it goes on. Results are one JSON line.
@@ -257,13 +257,30 @@ def replay(port, path):
     p = Peer(port)
     p.until_text("app_focus:")
     say({"port": p.sock.getsockname()[1]})
+    texts = []
+    expected = {}
+
+    def expect(text):
+        # The n-th "#expect" of a text waits for its n-th arrival.
+        expected[text] = expected.get(text, 0) + 1
+        while texts.count(text) < expected[text]:
+            op, data = p.message()
+            if op == 8:
+                raise EOFError("closed while waiting for " + text)
+            if op == 1:
+                texts.append(data.decode())
+
     with open(path, encoding="utf-8") as lines:
         for line in lines:
-            p.text(line.rstrip("\n"))
+            line = line.rstrip("\n")
+            if line.startswith("#expect "):
+                expect(line[len("#expect "):])
+            elif line:
+                p.text(line)
     p.text(SENTINEL)
-    texts = p.until_text("rx_smeter:0,0,")
+    texts += p.until_text("rx_smeter:0,0,")
     p.close()
-    say({"texts": texts[:-1]})
+    say({"texts": [t for t in texts if not t.startswith("rx_smeter:0,0,")]})
 
 
 def main():
