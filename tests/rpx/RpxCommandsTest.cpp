@@ -82,8 +82,9 @@ protected:
     // Lets the throttles tick twice and the state apply what they passed on.
     static void twoPeriods() { vtr::test::waitFor([] { return false; }, 250); }
 
-    // Sends 'frame' from a, lets two throttle periods pass and returns what a and b got then.
-    std::pair<QStringList, QStringList> exchange(const QString& frame)
+    // Sends 'frame' from a, waits until b has 'awaitAtB' new texts (on a loaded machine a tick
+    // may come late), lets two more throttle periods pass and returns what a and b got.
+    std::pair<QStringList, QStringList> exchange(const QString& frame, int awaitAtB = 0)
     {
         // What the test changed itself has reached both clients first.
         EXPECT_TRUE(a->sync());
@@ -91,6 +92,7 @@ protected:
         const int fromA = a->texts.size();
         const int fromB = b->texts.size();
         a->socket.sendTextMessage(frame);
+        vtr::test::waitFor([&] { return b->texts.size() - fromB >= awaitAtB; }, 5000);
         twoPeriods();
         EXPECT_TRUE(a->sync());
         EXPECT_TRUE(b->sync());
@@ -136,7 +138,7 @@ TEST_F(RpxCommandsTest, SetsReachTheStateAndEveryClient)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.set);
         clock.advance(1000);
-        const auto [atA, atB] = exchange(QLatin1String(row.set));
+        const auto [atA, atB] = exchange(QLatin1String(row.set), row.texts.size());
         EXPECT_EQ(atA, row.texts);
         EXPECT_EQ(atB, row.texts);
         EXPECT_TRUE(row.stored());
@@ -192,7 +194,7 @@ TEST_F(RpxCommandsTest, ThreeSetsInOnePeriodApplyTheLastOnce)
     QSignalSpy vfo(manager.get(), &DeviceManagerAbstract::vfoChanged);
     QSignalSpy dds(state, &Korvane::RpxTrxState::ddsFreqChanged);
     const auto [atA, atB] = exchange(QStringLiteral("vfo:0,1,7001000;vfo:0,1,7002000;vfo:0,1,7003000;"
-                                                    "dds:1,7100000;dds:1,7200000;dds:1,7300000;"));
+                                                    "dds:1,7100000;dds:1,7200000;dds:1,7300000;"), 3);
     QStringList got = atB;
     got.sort();
     EXPECT_EQ(got, (QStringList{"dds:1,7300000;", "if:0,1,3000;", "vfo:0,1,7003000;"}));
@@ -205,15 +207,15 @@ TEST_F(RpxCommandsTest, ThreeSetsInOnePeriodApplyTheLastOnce)
 TEST_F(RpxCommandsTest, AVfoSetThatMovesTheDdsSendsDdsIfThenVfo)
 {
     // 30 kHz above the centre is beyond 80 % of half the 48 kHz band: the centre moves.
-    const auto [atA, atB] = exchange(QStringLiteral("vfo:0,0,7030000;"));
+    const auto [atA, atB] = exchange(QStringLiteral("vfo:0,0,7030000;"), 3);
     EXPECT_EQ(atB, (QStringList{"dds:0,7010800;", "if:0,0,19200;", "vfo:0,0,7030000;"}));
 }
 
 TEST_F(RpxCommandsTest, TransmittingRefusesFirstFrequencySetsAndLaterModeSets)
 {
     // One accepted set before the transmission: that key keeps working.
-    EXPECT_EQ(exchange(QStringLiteral("vfo:0,1,7001000;")).second, (QStringList{"if:0,1,1000;", "vfo:0,1,7001000;"}));
-    EXPECT_EQ(exchange(QStringLiteral("modulation:0,lsb;")).second, QStringList{"modulation:0,lsb;"});
+    EXPECT_EQ(exchange(QStringLiteral("vfo:0,1,7001000;"), 2).second, (QStringList{"if:0,1,1000;", "vfo:0,1,7001000;"}));
+    EXPECT_EQ(exchange(QStringLiteral("modulation:0,lsb;"), 1).second, QStringList{"modulation:0,lsb;"});
     state->setTrx(0, true);
     ASSERT_TRUE(a->waitText(QStringLiteral("trx:0,true;")));
     ASSERT_TRUE(b->waitText(QStringLiteral("trx:0,true;")));
@@ -234,7 +236,7 @@ TEST_F(RpxCommandsTest, TransmittingRefusesFirstFrequencySetsAndLaterModeSets)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.set);
         clock.advance(1000);
-        const auto [atA, atB] = exchange(QLatin1String(row.set));
+        const auto [atA, atB] = exchange(QLatin1String(row.set), row.other.size());
         EXPECT_EQ(atA, row.asker);
         EXPECT_EQ(atB, row.other);
     }
@@ -257,7 +259,7 @@ TEST_F(RpxCommandsTest, RefusedTransmissionsLeaveTheDevicesRequestAsItWas)
     }
     // Transceiver 1 transmits: a refused request of transceiver 0 leaves its source and request.
     state->setModulation(0, QStringLiteral("usb"));
-    EXPECT_EQ(exchange(QStringLiteral("trx:1,true,mic;")).second, QStringList{"trx:1,true;"});
+    EXPECT_EQ(exchange(QStringLiteral("trx:1,true,mic;"), 1).second, QStringList{"trx:1,true;"});
     EXPECT_EQ(IqServer::instance()->txSource(), 1);
     state->setModulation(0, QStringLiteral("wfm"));
     EXPECT_EQ(exchange(QStringLiteral("trx:0,true,vac;")).first, QStringList{"trx:0,false;"});
@@ -275,7 +277,7 @@ TEST_F(RpxCommandsTest, RefusedTransmissionsLeaveTheDevicesRequestAsItWas)
 
 TEST_F(RpxCommandsTest, XitIsClampedAndFirstZeroOrFalseSetsAreApplied)
 {
-    EXPECT_EQ(exchange(QStringLiteral("xit_offset:0,60000;")).second, QStringList{"xit_offset:0,50000;"});
+    EXPECT_EQ(exchange(QStringLiteral("xit_offset:0,60000;"), 1).second, QStringList{"xit_offset:0,50000;"});
     EXPECT_TRUE(exchange(QStringLiteral("xit_offset:0,60000;")).second.isEmpty());
 
     // A new throttle holds nothing, so a first 0 or false is passed on like any value.
@@ -283,7 +285,7 @@ TEST_F(RpxCommandsTest, XitIsClampedAndFirstZeroOrFalseSetsAreApplied)
     state->setRitEnable(1, true);
     state->setChannelEnable(1, 1, true);
     ASSERT_TRUE(b->waitText(QStringLiteral("rx_channel_enable:1,1,true;")));
-    QStringList got = exchange(QStringLiteral("rit_offset:1,0;rit_enable:1,false;rx_channel_enable:1,1,false;")).second;
+    QStringList got = exchange(QStringLiteral("rit_offset:1,0;rit_enable:1,false;rx_channel_enable:1,1,false;"), 3).second;
     got.sort();
     EXPECT_EQ(got, (QStringList{"rit_enable:1,false;", "rit_offset:1,0;", "rx_channel_enable:1,1,false;"}));
 }
@@ -367,7 +369,7 @@ TEST_F(RpxCommandsTest, MalformedEntriesChangeNothingAndAreAnsweredByNothing)
     EXPECT_EQ(state->xitOffset(1), 0);
 
     // With three colon parts rit_offset takes its arguments from the last: a set of transceiver 1.
-    EXPECT_EQ(exchange(QStringLiteral("rit_offset:0:1,50;")).second, QStringList{"rit_offset:1,50;"});
+    EXPECT_EQ(exchange(QStringLiteral("rit_offset:0:1,50;"), 1).second, QStringList{"rit_offset:1,50;"});
 }
 
 } // namespace
