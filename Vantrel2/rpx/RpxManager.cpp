@@ -30,19 +30,25 @@ RpxManager::RpxManager()
     Korvane::RpxTrxState* state = &m_state;
     connect(page, &RpxSettings::opened, this, [this, page] { onEnable(true, ushort(page->form().sbPort->value())); });
     connect(page, &RpxSettings::closed, this, [this] { onEnable(false, 0); });
-    connect(page, &RpxSettings::macrosSpeedChanged, state, &Korvane::RpxTrxState::setCwMakrosSpeed);
-    connect(page, &RpxSettings::macrosDelayBeforeChanged, state, &Korvane::RpxTrxState::setCwMakrosDelay);
-    if (const auto& sender = m_state.cwSender()) {
-        Korvane::CwStateMachine* cw = sender.get();
-        connect(page, &RpxSettings::macrosDotLengthChanged, cw, &Korvane::CwStateMachine::setDotLength);
-        connect(page, &RpxSettings::macrosDashLengthChanged, cw, &Korvane::CwStateMachine::setDashLength);
-        connect(page, &RpxSettings::macrosDashDotPauseLengthChanged, cw, &Korvane::CwStateMachine::setSymbolPause);
-        connect(page, &RpxSettings::macrosPauseLengthChanged, cw, &Korvane::CwStateMachine::setCharPause);
-    }
     connect(state, &Korvane::RpxTrxState::cwMakrosSpeedChanged, page, &RpxSettings::setMacrosSpeed);
     connect(state, &Korvane::RpxTrxState::cwMakrosSpeedUpChanged, page, &RpxSettings::setMacrosSpeedUp);
     connect(state, &Korvane::RpxTrxState::cwMakrosSpeedDownChanged, page, &RpxSettings::setMacrosSpeedDown);
     connect(state, &Korvane::RpxTrxState::cwMakrosDelayChanged, page, &RpxSettings::setMacrosDelayBefore);
+    connect(page, &RpxSettings::macrosDelayBeforeChanged, state, &Korvane::RpxTrxState::setCwMakrosDelay,
+            Qt::DirectConnection);
+    connect(page, &RpxSettings::macrosSpeedChanged, state, &Korvane::RpxTrxState::setCwMakrosSpeed,
+            Qt::DirectConnection);
+    if (const auto& sender = m_state.cwSender()) {
+        Korvane::CwStateMachine* cw = sender.get();
+        connect(page, &RpxSettings::macrosDotLengthChanged, cw, &Korvane::CwStateMachine::setDotLength,
+                Qt::DirectConnection);
+        connect(page, &RpxSettings::macrosDashLengthChanged, cw, &Korvane::CwStateMachine::setDashLength,
+                Qt::DirectConnection);
+        connect(page, &RpxSettings::macrosDashDotPauseLengthChanged, cw, &Korvane::CwStateMachine::setSymbolPause,
+                Qt::DirectConnection);
+        connect(page, &RpxSettings::macrosPauseLengthChanged, cw, &Korvane::CwStateMachine::setCharPause,
+                Qt::DirectConnection);
+    }
     page->setMacrosSpeed(m_state.cwMakrosSpeed());
     page->setMacrosDelayBefore(m_state.cwMakrosDelay());
 

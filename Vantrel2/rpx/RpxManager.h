@@ -67,7 +67,8 @@ private:
     Korvane::RpxTrxState m_state;
     QPointer<RpxSettings> m_page;
     std::atomic<bool> m_running{false};
-    ushort m_port = 40001;
+    // Until the first switch-on stores the page's port.
+    ushort m_port = 4727;
     std::atomic<quint16> m_listenPort{0};
     QHostAddress m_address{QHostAddress::LocalHost};
     QStringList m_allowedOrigins;
