@@ -6,8 +6,16 @@
 #include "CwKeyer.h"
 #include "DspFft.h"
 #include "DspMarlet2DX.h"
+#include "DeviceConstants.h"
+#include "DeviceManagerAbstract.h"
 #include "FunctionsMarlet2DX.h"
+#include "HighResTimer.h"
+#include "MicrophoneMarlet2.h"
+#include "PromptService.h"
+#include "RadioNotchFilterControlAbstract.h"
+#include "SensorsAbstract.h"
 #include "IQFile.h"
+#include "IQNotchFilter.h"
 #include "LineOutAbstract.h"
 #include "Marlet2Searcher.h"
 #include "MonControl.h"
@@ -29,6 +37,7 @@
 #include <QHostAddress>
 #include <QMenu>
 #include <QSpinBox>
+#include <QTimer>
 #include <QWidgetAction>
 
 #include <spdlog/sinks/rotating_file_sink.h>
@@ -145,8 +154,11 @@ bool Marlet2DX::init(BridgeAbstract* bridge, QHBoxLayout* layout, bool debug, bo
         layout->addWidget(m_options.get());
     Ui_Options& ui = m_options->ui;
 
-    // 4. (connected with the plug-in's own wiring)
+    // 4.
     m_cbSampleRate = ui.cbSampleRate;
+    disconnect(m_sampleRateConnection);
+    m_sampleRateConnection = connect(m_cbSampleRate, qOverload<int>(&QComboBox::currentIndexChanged), this,
+                                     &Marlet2DX::changeSampleRate);
 
     // 5.
     if (!administrator) {
@@ -172,6 +184,8 @@ bool Marlet2DX::init(BridgeAbstract* bridge, QHBoxLayout* layout, bool debug, bo
     m_trxEnable = std::make_shared<TrxEnableControl>(m_functions.get());
     m_trxEnable->init();
     m_trx = std::make_shared<TrxControl>(m_trxEnable.get(), m_dsp.get(), m_mon.get());
+    connect(m_trx.get(), &TrxControl::mox, this, &Marlet2DX::applyHeldTuning);
+    connect(m_trx.get(), &TrxControl::tone, this, &Marlet2DX::applyHeldTuning);
 
     // 11.
     m_control = std::make_unique<ControlMarlet2>(m_options.get(), m_dsp.get(), m_trx.get(), m_mon.get(),
@@ -262,7 +276,11 @@ void Marlet2DX::shutdown()
     m_sbDiguOffset = nullptr;
     disconnect(m_sampleRateConnection);
 
-    // 3.
+    // 3. The timer's thread must be done with the keyer before it goes.
+    if (m_keyerTimer && m_keyerTickId)
+        m_keyerTimer->removeCallback(m_keyerTickId);
+    m_keyerTimer = nullptr;
+    m_keyerTickId = 0;
     m_control.reset();
     m_keyerTick = nullptr;
     m_keyer.reset();
@@ -358,18 +376,240 @@ SpectrumView Marlet2DX::bsSpectrumData()
     return viewOf(m_bsSpectrum, m_bsSpectrumLine);
 }
 
-void Marlet2DX::emitInitState() {}
+void Marlet2DX::emitInitState()
+{
+    emit changedSampleRate(m_functions->rxSampleRate());
+    if (m_trxEnable) {
+        m_trxEnable->update(0);
+        m_trxEnable->update(1);
+    }
+}
+
+void Marlet2DX::setManager(DeviceManagerAbstract* manager)
+{
+    if (manager == m_manager || !m_control)
+        return;
+    m_manager = manager;
+    m_control->setManager(manager);
+    if (!manager)
+        return;
+
+    // 4.
+    if (manager->sensors)
+        manager->sensors->setEnableTemperature(true);
+
+    // 8. From here on the host deletes the menu and its action.
+    QTimer::singleShot(500, this, [this, manager] {
+        if (m_manager != manager || !m_options)
+            return;
+        m_deviceMenuGiven = true;
+        manager->setDeviceMenu(m_options->deviceMenu());
+    });
+
+    // 9, 10.
+    connect(manager, &DeviceManagerAbstract::hideSpectrumSlopesChanged, this, &Marlet2DX::onHideSpectrumSlopes,
+            Qt::UniqueConnection);
+    onHideSpectrumSlopes(!manager->hideSpectrumSlopes());
+    onHideSpectrumSlopes(manager->hideSpectrumSlopes());
+
+    // 11.
+    if (m_keyerTimer && m_keyerTickId)
+        m_keyerTimer->removeCallback(m_keyerTickId);
+    m_keyerTimer = manager->highResTimer;
+    m_keyerTickId = m_keyerTimer && m_keyerTick ? m_keyerTimer->addCallback(m_keyerTick) : 0;
+}
 
 bool Marlet2DX::open()
 {
+    if (!m_control)
+        return false;
+    m_control->Open(true);
+    if (m_control->isOpened())
+        return true;
+    QWidget* parent = m_manager ? m_manager->mainWindow() : nullptr;
+    vtr::prompts().warning(parent, QCoreApplication::applicationName(), tr("Failed to open Marlet2DX!"),
+                           QMessageBox::Ok);
     return false;
 }
 
-void Marlet2DX::close() {}
+void Marlet2DX::close()
+{
+    if (!m_control)
+        return;
+    MicrophoneMarlet2::instance()->setStart(false);
+    if (m_control->isStarted())
+        stop();
+    m_control->Open(false);
+}
 
 bool Marlet2DX::start()
 {
+    if (!m_control || !m_control->isOpened())
+        return false;
+    m_trxEnable->update(0);
+    m_trxEnable->update(1);
+    m_control->setStart(true);
+    m_dsp->setStart(true);
+    m_dsp->setTxToneMode(false);
+    if (m_dsp->isTx()) {
+        m_dsp->setTx(false);
+        emit m_dsp->sTxVoicePlaying(false);
+    }
+    emit moxEnable(0, false);
+    emit moxEnable(1, false);
+
+    const Ui_Options& ui = m_options->ui;
+    for (uint t = 0; t < kTransceivers; ++t) {
+        int low = -10, high = 10;
+        switch (m_dsp->modulation(t)) {
+        case 0: case 1: case 2: low = -ui.sbDspTxAmDsbFreqBand->value(); high = ui.sbDspTxAmDsbFreqBand->value(); break;
+        case 3: low = -ui.sbDspTxSsbFreqHigh->value(); high = -ui.sbDspTxSsbFreqLow->value(); break;
+        case 4: low = ui.sbDspTxSsbFreqLow->value(); high = ui.sbDspTxSsbFreqHigh->value(); break;
+        case 6: low = -3000; high = 3000; break;
+        case 7: low = -ui.sbDspTxDiglFreqHigh->value(); high = -ui.sbDspTxDiglFreqLow->value(); break;
+        case 8: low = ui.sbDspTxDiguFreqLow->value(); high = ui.sbDspTxDiguFreqHigh->value(); break;
+        default: break;
+        }
+        emit sTxBandFilter(t, low, high);
+    }
+
+    if (RadioNotchFilterControlAbstract* notches = m_bridge ? m_bridge->radioNotchFilterControl() : nullptr) {
+        for (size_t band = 0; band < notches->bandCount(); ++band)
+            for (size_t id = 0; id < notches->filterCount(); ++id) {
+                const auto [enable, freq, width] = notches->param(band, id);
+                m_dsp->onRnfParam(band, id, enable, freq, width);
+            }
+        for (size_t band = 0; band < notches->bandCount(); ++band)
+            m_dsp->onRnfEnabled(band, notches->enableFilters(band));
+    }
+
+    MicrophoneMarlet2::instance()->setStart(true);
+    m_trx->setStart(true);
+    if (m_control->isStarted())
+        return true;
+    // The radio did not start: nothing keeps running for it.
+    m_dsp->setStart(false);
+    MicrophoneMarlet2::instance()->setStart(false);
+    m_trx->setStart(false);
     return false;
 }
 
-void Marlet2DX::stop() {}
+void Marlet2DX::stop()
+{
+    if (!m_control)
+        return;
+    m_dsp->setStart(false);
+    for (auto& recorder : m_voiceRecorders)
+        recorder->stop();
+    MicrophoneMarlet2::instance()->setStart(false);
+    m_control->setStart(false);
+    m_trx->setStart(false);
+}
+
+bool Marlet2DX::setRxFreq(int id, double freq)
+{
+    if (id < 0 || id > 1)
+        return false;
+    if (!m_control)
+        return true;
+    if (m_trx->isMox() || m_trx->isTone()) {
+        m_heldRxFreq[id] = freq;
+        return true;
+    }
+    m_heldRxFreq[id] = 0.0;
+    tune(id, freq);
+    return true;
+}
+
+void Marlet2DX::tune(int id, double freq)
+{
+    m_trxEnable->setFreq(uint(id), 0, freq);
+    m_trxEnable->setFreq(uint(id), 1, freq);
+    m_control->setRxFreq(id, freq, false);
+    if (!qFuzzyCompare(m_dsp->centreFrequency(uint(id)), freq)) {
+        m_dsp->setCentreFrequency(uint(id), freq);
+        m_dsp->notchFilter(uint(id)).lock()->setCentre(freq);
+    }
+    if (id < m_iqFiles.size()) {
+        auto& entry = *m_iqFiles[id];
+        std::lock_guard<std::mutex> lock(entry.mutex);
+        entry.file->setCenterFrequency(freq);
+    }
+    if (id == 0 && m_dsp->setZone(freq > 80000000.0 ? 1 : 0))
+        m_control->setBandScope(m_control->bandScopeEnabled(), m_control->bandScopeFrequency(),
+                                m_control->bandScopeDecimation(), true);
+}
+
+void Marlet2DX::applyHeldTuning()
+{
+    if (!m_trx || m_trx->isMox() || m_trx->isTone())
+        return;
+    for (int id = 0; id < 2; ++id)
+        if (m_heldRxFreq[id] > 0.0) {
+            const double freq = m_heldRxFreq[id];
+            m_heldRxFreq[id] = 0.0;
+            tune(id, freq);
+        }
+}
+
+bool Marlet2DX::setTxFreq(int id, qulonglong freq)
+{
+    Q_UNUSED(freq)
+    return id >= 0 && id < 2;
+}
+
+bool Marlet2DX::setPreamp(uint val)
+{
+    if (m_control)
+        m_control->setPreamp(val, false);
+    return true;
+}
+
+void Marlet2DX::setFftUpdateTime(uint value)
+{
+    if (m_dsp)
+        m_dsp->setFftUpdateTime(int(value));
+}
+
+void Marlet2DX::setBalance(uint receiver, uint channel, int value)
+{
+    if (m_dsp)
+        m_dsp->setBalance(receiver, channel, value);
+}
+
+void* Marlet2DX::receiverBuffer(uint receiver)
+{
+    return m_dsp && receiver < kReceivers ? m_dsp->iqRing(receiver).get() : nullptr;
+}
+
+void Marlet2DX::changeSampleRate(int index)
+{
+    // Indices past the table are the caller's error; ignored like a negative one.
+    if (index < 0 || index >= int(DeviceConstants::rateValues.size()))
+        return;
+    const double rate = DeviceConstants::rateValues[std::size_t(index)];
+    m_functions->setSampleRates(rate, rate);
+    const auto& widths = m_hideSpectrumSlopes ? DeviceConstants::bandwidths : DeviceConstants::rateValues;
+    m_functions->setBandwidths(widths[std::size_t(index)], widths[0]);
+    for (auto& entry : m_iqFiles) {
+        std::lock_guard<std::mutex> lock(entry->mutex);
+        entry->file->setSampleRate(rate);
+    }
+    emit changedSampleRate(m_functions->rxBandwidth());
+    if (m_manager)
+        m_manager->setSampleRateIndex(uint(index));
+}
+
+void Marlet2DX::onHideSpectrumSlopes(bool enable)
+{
+    if (enable == m_hideSpectrumSlopes)
+        return;
+    m_hideSpectrumSlopes = enable;
+    if (m_dsp)
+        for (uint i = 0; i < 2; ++i) {
+            m_dsp->receiveSpectrum(i).lock()->setHideSlopes(enable);
+            m_dsp->transmitSpectrum(i).lock()->setHideSlopes(enable);
+        }
+    if (m_cbSampleRate)
+        changeSampleRate(m_cbSampleRate->currentIndex());
+}

@@ -18,6 +18,7 @@ class ControlMarlet2;
 class CwKeyer;
 class DspMarlet2DX;
 class FunctionsMarlet2DX;
+class HighResTimer;
 class Marlet2Searcher;
 class MonControl;
 class Options;
@@ -58,6 +59,13 @@ public:
     SpectrumView bsSpectrumData() override;
 
     void emitInitState() override;
+    void setManager(DeviceManagerAbstract* manager) override;
+    bool setRxFreq(int id, double freq) override;
+    bool setTxFreq(int id, qulonglong freq) override;
+    bool setPreamp(uint val) override;
+    void setFftUpdateTime(uint value) override;
+    void setBalance(uint receiver, uint channel, int value) override;
+    void* receiverBuffer(uint receiver) override;
 
     // The objects init() builds, for tests and the plug-in's own wiring; null before init() and
     // after shutdown().
@@ -73,8 +81,15 @@ public slots:
     void close() override;
     bool start() override;
     void stop() override;
+    void changeSampleRate(int index);
+    void onHideSpectrumSlopes(bool enable);
 
 private:
+    // Tunes receiver 'id' as setRxFreq does once no transceiver transmits.
+    void tune(int id, double freq);
+    // Re-runs the tuning asked for during a transmission.
+    void applyHeldTuning();
+
     // Reuses the program's "Vantrel2" logger; alone in a process, makes one over the log file.
     static void setupLogging();
     // Gives the program's outputs their sources, or empty ones.
@@ -111,6 +126,11 @@ private:
     std::vector<std::shared_ptr<voiceRecorder>> m_voiceRecorders;
     std::function<void()> m_keyerTick;
     bool m_hideSpectrumSlopes = false;
+    // The keyer tick's handle on the manager's timer, removed before the keyer goes.
+    quint64 m_keyerTickId = 0;
+    HighResTimer* m_keyerTimer = nullptr;
+    // Receive frequencies asked for while transmitting, applied when the transmission ends.
+    double m_heldRxFreq[2] = {0.0, 0.0};
     bool m_administrator = false;
     // Set once a manager took the device menu and its action (the host deletes them then).
     bool m_deviceMenuGiven = false;
