@@ -117,6 +117,8 @@ public:
     int activeReceivers() const { return m_activeReceivers.load(); }
     double rxFreq(int receiver) const { return m_rxFreq[receiver & 1]; }
     bool bandScopeEnabled() const { return m_bandScope.enable; }
+    quint64 bandScopeFrequency() const { return m_bandScope.frequency; }
+    quint32 bandScopeDecimation() const { return m_bandScope.decimation; }
     QString path() const { return m_path; }
     DeviceFilterControl* filterControl() const { return m_filterControl.get(); }
     kv::atu::AtuMemory* atuMemory() { return &m_atuMemory; }
