@@ -2,6 +2,8 @@
 
 #include "RpxFrequencyCommands.h"
 #include "RpxHandshakeCommands.h"
+#include "RpxLevelCommands.h"
+#include "RpxSquelchCommands.h"
 #include "RpxSwitchCommands.h"
 #include "RpxTransmitCommands.h"
 #include "RpxValueTimeout.h"
@@ -225,25 +227,29 @@ void RpxControlItem::createCommands()
     // 45 spot_clear
     onShared(&RpxTrxState::txSwr, add<RpxCommandTxPower>(), &RpxCommandTxPower::announce); // 46 tx_power
     onShared(&RpxTrxState::txSwr, add<RpxCommandTxSwr>(), &RpxCommandTxSwr::announce);     // 47 tx_swr
-    // 48 volume
-    // 49 rx_volume
-    // 50 rx_balance
-    // 51 sql_enable
-    // 52 sql_level
-    // 53 drive
-    // 54 tune_drive
+    onShared(&RpxTrxState::volumeChanged, add<RpxCommandVolume>(), &RpxCommandVolume::announce); // 48 volume
+    {                                                                                // 49 rx_volume
+        auto* c = add<RpxCommandRxVolume>();
+        onShared(&RpxTrxState::rxVolumeChanged, c, [c](uint t, uint ch) { c->currentStatus(int(t), int(ch)); });
+        onSet(c, &RpxCommandRxVolume::volumeChanged, &RpxTrxState::setRxVolume);
+    }
+    add<RpxCommandRxBalance>();                                                      // 50 rx_balance
+    add<RpxCommandSqlEnable>();                                                      // 51 sql_enable
+    add<RpxCommandSqlLevel>();                                                       // 52 sql_level
+    add<RpxCommandDrive>();                                                          // 53 drive
+    add<RpxCommandTuneDrive>();                                                      // 54 tune_drive
     // 55 cw_macros_speed_up
     // 56 cw_macros_speed_down
-    // 57 mute
-    // 58 rx_mute
+    add<RpxCommandMute>();                                                           // 57 mute
+    add<RpxCommandRxMute>();                                                         // 58 rx_mute
     // 59 clicked_on_spot
     // 60 velkor_switch_rx
     // 61 velkor_switch_channel
-    // 62 ctcss_enable
-    // 63 ctcss_mode
-    // 64 ctcss_rx_tone
-    // 65 ctcss_tx_tone
-    // 66 ctcss_level
+    add<RpxCommandCtcssEnable>();                                                    // 62 ctcss_enable
+    add<RpxCommandCtcssMode>();                                                      // 63 ctcss_mode
+    add<RpxCommandCtcssRxTone>();                                                    // 64 ctcss_rx_tone
+    add<RpxCommandCtcssTxTone>();                                                    // 65 ctcss_tx_tone
+    add<RpxCommandCtcssLevel>();                                                     // 66 ctcss_level
 }
 
 void RpxControlItem::makeOwnConnections()

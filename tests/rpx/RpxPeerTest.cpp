@@ -192,12 +192,18 @@ TEST_F(RpxPeerTest, SetsQueriesAndMalformedEntriesByteForByte)
     state->setIfFreq(0, 1, 0.0);
     state->setTrx(0, false);
     state->setTxEnable(0, false);
+    state->setVolume(-20);
+    state->setRxBalance(0, 0, 0);
+    state->setRxMute(0, false);
+    state->setSqlLevel(0, -100);
+    state->setCtcssLevel(0, 20);
     PyPeer peer({portText(), QStringLiteral("replay"), QStringLiteral(RPX_REPLAY_FILE)});
     const QStringList texts = strings(peer.next(QStringLiteral("texts")).value(QStringLiteral("texts")));
     EXPECT_EQ(texts, (QStringList{"trx:0,false;", "tune:0,false;", "modulation:0,lsb;", "modulation:0,lsb;",
                                   "rx_filter_band:0,-2700,300;", "rit_offset:0,-150;", "xit_offset:0,50000;",
                                   "dds:0,7000000;", "if:0,0,0;", "if:0,1,0;", "trx:0,true;",
-                                  "trx:0,true;", "trx:0,false;"}));
+                                  "trx:0,true;", "trx:0,false;", "volume:-60;", "rx_balance:0,0,40;",
+                                  "sql_level:0,-140;", "rx_mute:0,false;", "ctcss_level:0,10;", "volume:-60;"}));
     EXPECT_FALSE(state->trx(0));
 }
 

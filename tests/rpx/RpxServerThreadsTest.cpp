@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -81,6 +83,87 @@ TEST(RpxServerThreads, ClientsLeaveWhileTheStateChanges)
     state->setReceiveOnly(false);
     state->setAppFocus(false);
     IqServer::instance()->setReceiverCount(1);
+}
+
+// A client leaves while the GUI thread changes squelch, mute and volume values: the other client
+// gets one text per change, and its last one carries the final value (texts read the state when
+// they run, in the server thread).
+TEST(RpxServerThreads, AClientLeavesWhileTheGuiChangesLevels)
+{
+    using S = Korvane::RpxTrxState;
+    RpxManager* manager = RpxManager::instance();
+    S* state = manager->trxState();
+    state->setTrxCount(1);
+    state->setVolume(0);
+    state->setMute(false);
+    state->setRxMute(0, false);
+    state->setSqlEnable(0, false);
+    state->setSqlLevel(0, -100);
+    manager->onEnable(true, 0);
+    ASSERT_TRUE(manager->isServerRunning());
+    const quint16 port = manager->serverPort();
+
+    Peer stays;
+    ASSERT_TRUE(stays.open(port, QString(), 30000));
+    ASSERT_TRUE(stays.sync());
+    std::vector<std::unique_ptr<Peer>> leavers;
+    for (int i = 0; i < 3; ++i) {
+        leavers.push_back(std::make_unique<Peer>());
+        ASSERT_TRUE(leavers.back()->open(port, QString(), 30000));
+    }
+    const int from = stays.texts.size();
+    QSignalSpy volume(state, &S::volumeChanged);
+    QSignalSpy mute(state, &S::muteChanged);
+    QSignalSpy rxMute(state, &S::rxMuteChanged);
+    QSignalSpy sqlEnable(state, &S::sqlEnableChanged);
+    QSignalSpy sqlLevel(state, &S::sqlLevelChanged);
+    for (int i = 1; i <= 200; ++i) {
+        state->setVolume(-(i % 60) - 1);
+        state->setMute(i % 2 == 1);
+        state->setRxMute(0, i % 3 == 0);
+        state->setSqlEnable(0, i % 2 == 0);
+        state->setSqlLevel(0, -50 - i % 40);
+        if (i % 50 == 0 && !leavers.empty()) {
+            leavers.back()->socket.close();
+            leavers.pop_back();
+        }
+        if (i % 10 == 0)
+            vtr::test::waitFor([] { return false; }, 2);
+    }
+    leavers.clear();
+
+    const struct
+    {
+        const char* prefix;
+        int changes;
+        QString last;
+    } keys[] = {
+        {"volume:", volume.count(), QStringLiteral("volume:%1;").arg(state->volume())},
+        {"mute:", mute.count(), QStringLiteral("mute:%1;").arg(state->mute() ? "true" : "false")},
+        {"rx_mute:", rxMute.count(), QStringLiteral("rx_mute:0,%1;").arg(state->rxMute(0) ? "true" : "false")},
+        {"sql_enable:", sqlEnable.count(), QStringLiteral("sql_enable:0,%1;").arg(state->sqlEnable(0) ? "true" : "false")},
+        {"sql_level:", sqlLevel.count(), QStringLiteral("sql_level:0,%1;").arg(state->sqlLevel(0))},
+    };
+    const auto since = [&](const char* prefix) {
+        QStringList out;
+        for (const QString& t : stays.textsSince(from))
+            if (t.startsWith(QLatin1String(prefix)))
+                out << t;
+        return out;
+    };
+    for (const auto& key : keys) {
+        SCOPED_TRACE(key.prefix);
+        EXPECT_GT(key.changes, 0);
+        EXPECT_TRUE(vtr::test::waitFor([&] { return since(key.prefix).size() >= key.changes; }, 30000));
+        ASSERT_TRUE(stays.sync());
+        const QStringList got = since(key.prefix);
+        EXPECT_EQ(got.size(), key.changes);
+        ASSERT_FALSE(got.isEmpty());
+        EXPECT_EQ(got.back(), key.last);
+    }
+    EXPECT_FALSE(stays.closed);
+    manager->onEnable(false, 0);
+    state->setTrxCount(1);
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 """An RPX client with its own WebSocket framing, so it can also send what a good client never does.
 
 Usage: rpx_peer.py PORT MODE [ARGS]
-  burst                      prints the texts up to and including "app_focus:...;" and leaves
+  burst                      prints the texts of the initial burst and leaves
   stream SECONDS TONE RATE   reads IQ frames for SECONDS and checks headers and the tone's phase
   stall SECONDS              stops reading for SECONDS, then reads for 2 s
   bad KIND                   sends a bad entry list or a broken message and reports the close code
@@ -25,6 +25,8 @@ import time
 
 GUID = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11"
 SENTINEL = "rx_smeter:0,0;"
+# The last text of the initial burst with one transceiver.
+BURST_END = "ctcss_level:0,"
 
 
 def say(obj):
@@ -126,6 +128,9 @@ class Peer:
             pass
         self.sock.close()
 
+    def until_burst_end(self):
+        return self.until_text("app_focus:") + self.until_text(BURST_END)
+
     def until_text(self, prefix):
         texts = []
         while True:
@@ -141,13 +146,13 @@ class Peer:
 def burst(port):
     p = Peer(port)
     say({"port": p.sock.getsockname()[1]})
-    say({"texts": p.until_text("app_focus:")})
+    say({"texts": p.until_burst_end()})
     p.close()
 
 
 def stream(port, seconds, tone, rate):
     p = Peer(port)
-    p.until_text("app_focus:")
+    p.until_burst_end()
     say({"port": p.sock.getsockname()[1]})
     sys.stdin.readline()
     w = 2 * math.pi * tone / rate
@@ -191,7 +196,7 @@ def stream(port, seconds, tone, rate):
 
 def stall(port, seconds):
     p = Peer(port, rcvbuf=16384)
-    p.until_text("app_focus:")
+    p.until_burst_end()
     say({"port": p.sock.getsockname()[1]})
     sys.stdin.readline()
     time.sleep(seconds)  # a client that stops reading: the point of this mode
@@ -213,7 +218,7 @@ def stall(port, seconds):
 
 def bad(port, kind):
     p = Peer(port)
-    p.until_text("app_focus:")
+    p.until_burst_end()
     say({"port": p.sock.getsockname()[1]})
     if kind == "entries":
         p.text("vfo:abc;;;:;rx_smeter:x,y;start:1;" + "\x7f;" + "rx_smeter:0,0,0,0;" + SENTINEL)
@@ -255,7 +260,7 @@ def bad(port, kind):
 
 def replay(port, path):
     p = Peer(port)
-    p.until_text("app_focus:")
+    p.until_burst_end()
     say({"port": p.sock.getsockname()[1]})
     texts = []
     expected = {}
