@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QString>
 #include <QTimer>
+#include <QVector>
 #include <QWidget>
 
 #include <vector>
@@ -270,6 +271,13 @@ private:
     void connectControls();
     void pushControls();
     void updatePreProcCurve();
+    void drawNoiseGate();
+    void drawCompressor();
+    void drawClipper();
+    void drawFilters();
+    void computeFilters();
+    void computeEqualizer();
+    void computeResponse(QVector<double>& response);
     void setEqualizerFreqBand(int band, int value);
     void setEqualizerQualityBand(int band, int value);
     void setFilterType(int filter, int index);
@@ -298,6 +306,13 @@ private:
     TxClipperCurve m_clipperCurve;
     BiQuadFilter m_filterCurve;
     std::vector<double> m_frequencyGrid;
+    // The grid in frequency order with cos w and cos 2w at each point (w at 48000 Hz), and the
+    // response buffers reused by every computation.
+    QVector<double> m_gridKeys;
+    std::vector<double> m_gridCosW;
+    std::vector<double> m_gridCos2W;
+    QVector<double> m_responses[10];
+    QVector<double> m_responseSum;
     QList<QSlider*> m_gainSliders;
     QList<QDial*> m_qualityDials;
     QList<QWidget*> m_equalizerControls;
