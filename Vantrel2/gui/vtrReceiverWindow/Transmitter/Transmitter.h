@@ -11,6 +11,7 @@
 #include <QVector>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 class DeviceManagerAbstract;
@@ -47,6 +48,11 @@ public:
     // The controls captured as profiles.
     TxEqualizerProfile currentEqualizerProfile() const;
     TxProcProfile currentProcProfile() const;
+
+    // Profile to controls: each control that changes runs its handler. The processing profile's
+    // rotator part is applied on transceiver 0 only; the 500 ms profile timer pauses meanwhile.
+    void applyEqualizerProfile(const TxEqualizerProfile& p);
+    void applyProcProfile(const TxProcProfile& p);
 
     // Position of the first item whose text equals 'text' exactly, or -1.
     static int indexOfItemText(const QComboBox* combo, const QString& text);
@@ -271,6 +277,10 @@ private:
     void connectControls();
     void pushControls();
     void updatePreProcCurve();
+    // The delete or update question: 'question' ends in a double quote; true unless answered No.
+    bool confirm(const QString& question, const QString& name);
+    // Changes a profile box with its handler 'slot' disconnected.
+    void quietly(QComboBox* combo, const char* slot, const std::function<void()>& change);
     void drawNoiseGate();
     void drawCompressor();
     void drawClipper();
