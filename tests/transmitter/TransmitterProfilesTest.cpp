@@ -178,7 +178,7 @@ TxEqualizerProfile warmEqualizer(const QString& name)
 
 TEST_F(Profiles, EqualizerProfileAppliesAndConvertsEveryControl)
 {
-    window->applyEqualizerProfile(warmEqualizer("Warm"));
+    window->applyEqualizerProfile(warmEqualizer("Warm66"));
     EXPECT_TRUE(ui().chbEqEnable->isChecked());
     EXPECT_EQ(ui().slParametricEqGain->value(), -3);
     EXPECT_EQ(ui().slParametricEqBand_1->value(), 5);
@@ -194,13 +194,13 @@ TEST_F(Profiles, EqualizerProfileAppliesAndConvertsEveryControl)
 
 TEST_F(Profiles, EqualizerBoxStoresNewNamesAndAppliesStoredOnes)
 {
-    ASSERT_TRUE(txEqualizerProfiles().addTxEqualizerProfile(warmEqualizer("Warm")));
+    ASSERT_TRUE(txEqualizerProfiles().addTxEqualizerProfile(warmEqualizer("Warm66")));
     ui().slParametricEqBand_4->setValue(6);
 
     // A new name: the controls are stored under it, nothing is applied.
-    ui().cbEqProfile->addItem("Mine");
+    ui().cbEqProfile->addItem("Mine66");
     ui().cbEqProfile->setCurrentIndex(ui().cbEqProfile->count() - 1);
-    const int mine = txEqualizerProfiles().indexOfTxEqualizerProfile("Mine");
+    const int mine = txEqualizerProfiles().indexOfTxEqualizerProfile("Mine66");
     ASSERT_GE(mine, 0);
     EXPECT_EQ(txEqualizerProfiles().profiles()[mine].bandGains[3], 6.0);
     EXPECT_EQ(ui().slParametricEqBand_4->value(), 6);
@@ -209,7 +209,7 @@ TEST_F(Profiles, EqualizerBoxStoresNewNamesAndAppliesStoredOnes)
     // A stored name: applied.
     ui().cbEqProfile->clear(); // index -1 on the way: nothing happens
     ui().cbEqProfile->addItems(txEqualizerProfiles().txEqualizerProfileNames());
-    const int warm = Transmitter::indexOfItemText(ui().cbEqProfile, "Warm");
+    const int warm = Transmitter::indexOfItemText(ui().cbEqProfile, "Warm66");
     ui().cbEqProfile->setCurrentIndex(warm);
     EXPECT_EQ(ui().slParametricEqBand_4->value(), 0);
     EXPECT_EQ(ui().slParametricEqBand_10->value(), 7);
@@ -224,34 +224,34 @@ TEST_F(Profiles, DeleteAndOverwriteAskFirst)
     EXPECT_TRUE(scriptedPrompts().asked().empty());
     EXPECT_EQ(ui().cbEqProfile->itemText(0), QStringLiteral("Default"));
 
-    ASSERT_TRUE(txEqualizerProfiles().addTxEqualizerProfile(warmEqualizer("Warm")));
+    ASSERT_TRUE(txEqualizerProfiles().addTxEqualizerProfile(warmEqualizer("Warm66")));
     ui().cbEqProfile->clear();
     ui().cbEqProfile->addItems(txEqualizerProfiles().txEqualizerProfileNames());
-    ui().cbEqProfile->setCurrentIndex(Transmitter::indexOfItemText(ui().cbEqProfile, "Warm"));
+    ui().cbEqProfile->setCurrentIndex(Transmitter::indexOfItemText(ui().cbEqProfile, "Warm66"));
     const int index = manager.txEqualizerProfile();
 
     // Overwrite: No changes nothing, Yes stores the controls.
     ui().slParametricEqBand_6->setValue(-9);
     scriptedPrompts().answer(QMessageBox::No);
     window->onEqualizerReplace();
-    expectQuestion(QStringLiteral("Do you really want to update \"Warm\" profile?"));
-    EXPECT_EQ(txEqualizerProfiles().profiles()[txEqualizerProfiles().indexOfTxEqualizerProfile("Warm")].bandGains[5], 0.0);
+    expectQuestion(QStringLiteral("Do you really want to update \"Warm66\" profile?"));
+    EXPECT_EQ(txEqualizerProfiles().profiles()[txEqualizerProfiles().indexOfTxEqualizerProfile("Warm66")].bandGains[5], 0.0);
     scriptedPrompts().answer(QMessageBox::Yes);
     window->onEqualizerReplace();
-    expectQuestion(QStringLiteral("Do you really want to update \"Warm\" profile?"));
-    EXPECT_EQ(txEqualizerProfiles().profiles()[txEqualizerProfiles().indexOfTxEqualizerProfile("Warm")].bandGains[5], -9.0);
+    expectQuestion(QStringLiteral("Do you really want to update \"Warm66\" profile?"));
+    EXPECT_EQ(txEqualizerProfiles().profiles()[txEqualizerProfiles().indexOfTxEqualizerProfile("Warm66")].bandGains[5], -9.0);
 
     // Delete: No changes nothing; Yes removes it from store and box quietly.
     scriptedPrompts().answer(QMessageBox::No);
     window->onEqualizerDelete();
-    expectQuestion(QStringLiteral("Do you really want to delete \"Warm\" profile?"));
-    EXPECT_GE(txEqualizerProfiles().indexOfTxEqualizerProfile("Warm"), 0);
-    EXPECT_EQ(ui().cbEqProfile->currentText(), QStringLiteral("Warm"));
+    expectQuestion(QStringLiteral("Do you really want to delete \"Warm66\" profile?"));
+    EXPECT_GE(txEqualizerProfiles().indexOfTxEqualizerProfile("Warm66"), 0);
+    EXPECT_EQ(ui().cbEqProfile->currentText(), QStringLiteral("Warm66"));
     scriptedPrompts().answer(QMessageBox::Yes);
     window->onEqualizerDelete();
-    expectQuestion(QStringLiteral("Do you really want to delete \"Warm\" profile?"));
-    EXPECT_EQ(txEqualizerProfiles().indexOfTxEqualizerProfile("Warm"), -1);
-    EXPECT_EQ(Transmitter::indexOfItemText(ui().cbEqProfile, "Warm"), -1);
+    expectQuestion(QStringLiteral("Do you really want to delete \"Warm66\" profile?"));
+    EXPECT_EQ(txEqualizerProfiles().indexOfTxEqualizerProfile("Warm66"), -1);
+    EXPECT_EQ(Transmitter::indexOfItemText(ui().cbEqProfile, "Warm66"), -1);
     EXPECT_EQ(ui().cbEqProfile->currentIndex(), 0);
     EXPECT_EQ(ui().slParametricEqBand_6->value(), -9); // "Default" was not applied
     EXPECT_EQ(manager.txEqualizerProfile(), index);
@@ -329,7 +329,7 @@ TEST_F(Profiles, TheRotatorIsAppliedOnTransceiverZeroOnly)
 TEST_F(Profiles, ProcessingBoxMenuAndBothWindows)
 {
     // Two windows on one manager, made when the store holds one profile.
-    ASSERT_TRUE(txProcProfiles().addTxProcProfile(otherProfile("Base")));
+    ASSERT_TRUE(txProcProfiles().addTxProcProfile(otherProfile("Base66")));
     window = std::make_unique<Transmitter>(&manager, 0u);
     Transmitter second(&manager, 1);
     ASSERT_EQ(second.ui.cbProcProfile->count(), txProcProfiles().profiles().size());
@@ -339,73 +339,73 @@ TEST_F(Profiles, ProcessingBoxMenuAndBothWindows)
     // refills and selects it without applying anything (the manager hears no parameter).
     ui().sbDcBlockTau->setValue(33);
     rec.names.clear();
-    emit window->profileControl()->profileAdded("Contest");
+    emit window->profileControl()->profileAdded("Sprint66");
     EXPECT_EQ(rec.names, std::vector<QByteArray>{"txProcProfileChanged"});
-    ASSERT_GE(txProcProfiles().indexOfTxProcProfile("Contest"), 0);
-    EXPECT_EQ(txProcProfiles().profiles()[txProcProfiles().indexOfTxProcProfile("Contest")].dcBlockTau, 33);
-    EXPECT_EQ(ui().cbProcProfile->currentText(), QStringLiteral("Contest"));
+    ASSERT_GE(txProcProfiles().indexOfTxProcProfile("Sprint66"), 0);
+    EXPECT_EQ(txProcProfiles().profiles()[txProcProfiles().indexOfTxProcProfile("Sprint66")].dcBlockTau, 33);
+    EXPECT_EQ(ui().cbProcProfile->currentText(), QStringLiteral("Sprint66"));
     EXPECT_EQ(manager.txProcProfile(), ui().cbProcProfile->currentIndex());
     const auto entries = window->menu()->actions();
     EXPECT_TRUE(std::any_of(entries.begin(), entries.end(),
-                            [](QAction* a) { return a->text() == "Contest" && a->isChecked(); }));
-    EXPECT_EQ(second.ui.cbProcProfile->currentText(), QStringLiteral("Contest"));
+                            [](QAction* a) { return a->text() == "Sprint66" && a->isChecked(); }));
+    EXPECT_EQ(second.ui.cbProcProfile->currentText(), QStringLiteral("Sprint66"));
     EXPECT_EQ(second.ui.cbProcProfile->count(), ui().cbProcProfile->count());
     // Adding a name that is there does nothing.
     const int count = ui().cbProcProfile->count();
-    window->onProcProfileAdd("Contest");
+    window->onProcProfileAdd("Sprint66");
     EXPECT_EQ(ui().cbProcProfile->count(), count);
 
     // A second profile, then selecting the first again applies it in both windows.
     ui().sbDcBlockTau->setValue(44);
-    window->onProcProfileAdd("Ragchew");
-    EXPECT_EQ(second.ui.cbProcProfile->currentText(), QStringLiteral("Ragchew"));
-    window->onProcProfileSelect("Contest");
+    window->onProcProfileAdd("Nets66");
+    EXPECT_EQ(second.ui.cbProcProfile->currentText(), QStringLiteral("Nets66"));
+    window->onProcProfileSelect("Sprint66");
     EXPECT_EQ(ui().sbDcBlockTau->value(), 33);
-    EXPECT_EQ(second.ui.cbProcProfile->currentText(), QStringLiteral("Contest"));
+    EXPECT_EQ(second.ui.cbProcProfile->currentText(), QStringLiteral("Sprint66"));
     EXPECT_EQ(second.ui.sbDcBlockTau->value(), 33);
 
     // Update from the menu: asked, then the present controls are stored under that name.
     ui().sbDcBlockTau->setValue(66);
     scriptedPrompts().answer(QMessageBox::No);
-    emit window->profileControl()->profileUpdated("Ragchew");
-    expectQuestion(QStringLiteral("Do you really want to update \"Ragchew\" profile?"));
-    EXPECT_EQ(ui().cbProcProfile->currentText(), QStringLiteral("Contest"));
+    emit window->profileControl()->profileUpdated("Nets66");
+    expectQuestion(QStringLiteral("Do you really want to update \"Nets66\" profile?"));
+    EXPECT_EQ(ui().cbProcProfile->currentText(), QStringLiteral("Sprint66"));
     scriptedPrompts().answer(QMessageBox::Yes);
-    emit window->profileControl()->profileUpdated("Ragchew");
-    expectQuestion(QStringLiteral("Do you really want to update \"Ragchew\" profile?"));
-    EXPECT_EQ(ui().cbProcProfile->currentText(), QStringLiteral("Ragchew"));
+    emit window->profileControl()->profileUpdated("Nets66");
+    expectQuestion(QStringLiteral("Do you really want to update \"Nets66\" profile?"));
+    EXPECT_EQ(ui().cbProcProfile->currentText(), QStringLiteral("Nets66"));
     EXPECT_EQ(ui().sbDcBlockTau->value(), 66); // selected quietly, not applied
-    EXPECT_EQ(txProcProfiles().profiles()[txProcProfiles().indexOfTxProcProfile("Ragchew")].dcBlockTau, 66);
+    EXPECT_EQ(txProcProfiles().profiles()[txProcProfiles().indexOfTxProcProfile("Nets66")].dcBlockTau, 66);
 
     // Replace button.
     ui().sbDcBlockTau->setValue(67);
     scriptedPrompts().answer(QMessageBox::Yes);
     window->onTxProcReplace();
-    expectQuestion(QStringLiteral("Do you really want to update \"Ragchew\" profile?"));
-    EXPECT_EQ(txProcProfiles().profiles()[txProcProfiles().indexOfTxProcProfile("Ragchew")].dcBlockTau, 67);
+    expectQuestion(QStringLiteral("Do you really want to update \"Nets66\" profile?"));
+    EXPECT_EQ(txProcProfiles().profiles()[txProcProfiles().indexOfTxProcProfile("Nets66")].dcBlockTau, 67);
 
     // Remove from the menu: No keeps it, Yes removes it from store, menu and box quietly.
     scriptedPrompts().answer(QMessageBox::No);
-    emit window->profileControl()->profileRemoved("Contest");
-    expectQuestion(QStringLiteral("Do you really want to delete \"Contest\" profile?"));
-    EXPECT_GE(txProcProfiles().indexOfTxProcProfile("Contest"), 0);
+    emit window->profileControl()->profileRemoved("Sprint66");
+    expectQuestion(QStringLiteral("Do you really want to delete \"Sprint66\" profile?"));
+    EXPECT_GE(txProcProfiles().indexOfTxProcProfile("Sprint66"), 0);
     scriptedPrompts().answer(QMessageBox::Yes);
-    emit window->profileControl()->profileRemoved("Contest");
-    expectQuestion(QStringLiteral("Do you really want to delete \"Contest\" profile?"));
-    EXPECT_EQ(txProcProfiles().indexOfTxProcProfile("Contest"), -1);
-    EXPECT_EQ(Transmitter::indexOfItemText(ui().cbProcProfile, "Contest"), -1);
+    emit window->profileControl()->profileRemoved("Sprint66");
+    expectQuestion(QStringLiteral("Do you really want to delete \"Sprint66\" profile?"));
+    EXPECT_EQ(txProcProfiles().indexOfTxProcProfile("Sprint66"), -1);
+    EXPECT_EQ(Transmitter::indexOfItemText(ui().cbProcProfile, "Sprint66"), -1);
     EXPECT_EQ(ui().sbDcBlockTau->value(), 67);
     // A name not in the box: nothing asked.
     emit window->profileControl()->profileRemoved("Nothing");
     EXPECT_TRUE(scriptedPrompts().asked().empty());
 
     // Delete button on the current entry.
-    ui().cbProcProfile->setCurrentIndex(Transmitter::indexOfItemText(ui().cbProcProfile, "Ragchew"));
+    ui().cbProcProfile->setCurrentIndex(Transmitter::indexOfItemText(ui().cbProcProfile, "Nets66"));
     scriptedPrompts().answer(QMessageBox::Yes);
     window->onTxProcDelete();
-    expectQuestion(QStringLiteral("Do you really want to delete \"Ragchew\" profile?"));
-    EXPECT_EQ(txProcProfiles().indexOfTxProcProfile("Ragchew"), -1);
-    EXPECT_EQ(Transmitter::indexOfItemText(ui().cbProcProfile, "Ragchew"), -1);
+    expectQuestion(QStringLiteral("Do you really want to delete \"Nets66\" profile?"));
+    EXPECT_EQ(txProcProfiles().indexOfTxProcProfile("Nets66"), -1);
+    EXPECT_EQ(Transmitter::indexOfItemText(ui().cbProcProfile, "Nets66"), -1);
     // With an empty box the delete button asks nothing.
     ui().cbProcProfile->clear();
     window->onTxProcDelete();
