@@ -22,6 +22,7 @@ class QComboBox;
 class QCustomPlot;
 class QDial;
 class QMenu;
+class QSettings;
 class QSlider;
 class QWidgetAction;
 class SignalAnalyzerGui;
@@ -53,6 +54,12 @@ public:
     // rotator part is applied on transceiver 0 only; the 500 ms profile timer pauses meanwhile.
     void applyEqualizerProfile(const TxEqualizerProfile& p);
     void applyProcProfile(const TxProcProfile& p);
+
+    // The window's state inside the caller's current group ("TransmitterGui"), with the analyser's
+    // on transceiver 0. Reading puts each value through the control's setter.
+    void writeSettings(QSettings* settings);
+    void readSettings(QSettings* settings);
+    const QString& lastProfileDir() const { return m_lastProfileDir; }
 
     // Position of the first item whose text equals 'text' exactly, or -1.
     static int indexOfItemText(const QComboBox* combo, const QString& text);
@@ -277,6 +284,17 @@ private:
     void connectControls();
     void pushControls();
     void updatePreProcCurve();
+    // A settings key and its control; 'fallback' is the default (1 or 0 for a check box).
+    struct ControlKey
+    {
+        QString key;
+        QWidget* control = nullptr;
+        double fallback = 0;
+    };
+    // "TransmitterGui"'s control keys in the order they are written.
+    QVector<ControlKey> settingsKeys() const;
+    void writeMicProfile(QSettings* settings, const TxProcProfile& p) const;
+    TxProcProfile readMicProfile(QSettings* settings) const;
     // The delete or update question: 'question' ends in a double quote; true unless answered No.
     bool confirm(const QString& question, const QString& name);
     // Changes a profile box with its handler 'slot' disconnected.
