@@ -1,6 +1,7 @@
 #include "Transmitter.h"
 
 #include "CheckedConnect.h"
+#include "ConfigDirectory.h"
 #include "DeviceManagerAbstract.h"
 #include "KorvaneDial.h"
 #include "SignalAnalyzerGui.h"
@@ -11,7 +12,10 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSettings>
@@ -1985,8 +1989,6 @@ TxProcProfile Transmitter::readMicProfile(QSettings* settings) const
     }
     return p;
 }
-void Transmitter::onWriteProfileToFile() {}
-void Transmitter::onReadProfileFromFile() {}
 void Transmitter::onRenderAudioSignal() {}
 
 // Profiles
@@ -2253,4 +2255,128 @@ void Transmitter::onProcProfileUpdate(const QString& name)
         return;
     quietly(combo, SLOT(onTxProcProfile(int)), [&] { combo->setCurrentIndex(index); });
     txProcProfiles().replaceTxProcProfile(currentProcProfile());
+}
+
+// Transmit profile files
+
+QVector<Transmitter::ControlKey> Transmitter::profileFileKeys() const
+{
+    QVector<ControlKey> k{
+        {"DcBlockEnable", ui.chbDcBlockEnable, 1},
+        {"DcBlockTau", ui.sbDcBlockTau, 10},
+        {"RotatorEnable", ui.chbRotatorEnable, 0},
+        {"RotatorTaps", ui.sbRotatorTaps, 18},
+        {"RotatorFreq", ui.sbRotatorFreq, 200},
+        {"PreProcEnable", ui.chbPreProcEnable, 0},
+        {"PreProcAttack", ui.sbPreProcAttack, 10},
+        {"PreProcRelease", ui.sbPreProcRelease, 10},
+        {"PreProcBoost", ui.sbPreProcBoost, 0},
+        {"PreProcMode", ui.cbPreProcType, 1},
+        {"NoiseGateEnable", ui.chbNoiseGateEnable, 0},
+        {"NoiseGateRatio", ui.sbNoiseGateRatio, 3},
+        {"NoiseGateThreashold", ui.sbNoiseGateThreshold, -50},
+        {"NoiseGateAttack", ui.sbNoiseGateAttack, 10},
+        {"NoiseGateRelease", ui.sbNoiseGateRelease, 10},
+        {"CompressorEnable", ui.chbCompressorEnable, 0},
+        {"CompressorRatio", ui.sbCompressorRatio, 3},
+        {"CompressorThreshold", ui.sbCompressorThreshold, -50},
+        {"CompressorAttack", ui.sbCompressorAttack, 10},
+        {"CompressorRelease", ui.sbCompressorRelease, 10},
+        {"CompressorType", ui.cbCompressorType, 0},
+        {"CompressorKnee", ui.sbCompressorKnee, 15},
+        {"AgcEnable", ui.chbAgcEnable, 1},
+        {"AgcAttack", ui.sbAgcAttack, 1},
+        {"AgcRelease", ui.sbAgcRelease, 400},
+        {"AgcHangTime", ui.sbAgcHangTime, 400},
+        {"AgcMaxAmplitude", ui.sbAgcMaxAmplitude, 0},
+        {"LimiterEnable", ui.chbLimiterEnable, 0},
+        {"LimiterAttack", ui.sbLimiterAttack, 1},
+        {"LimiterRelease", ui.sbLimiterRelease, 50},
+        {"LimiterHangTime", ui.sbLimiterHangTime, 100},
+        {"LimiterInputBoost", ui.sbLimiterInputBoost, 0},
+        {"LimiterMaxAmplitude", ui.sbLimiterMaxAmplitude, 0},
+        {"ClipperEnable", ui.chbClipperEnable, 1},
+        {"ClipperThreshold", ui.sbClipperThreshold, -10},
+    };
+    for (int f = 0; f < Filters; ++f)
+        k.append({numbered("Filter", f + 1, "Enable"), ui.*FilterEnable[f], 0});
+    for (int f = 0; f < Filters; ++f)
+        k.append({numbered("Filter", f + 1, "Type"), ui.*FilterType[f], FilterTypeDefault[f]});
+    for (int f = 0; f < Filters; ++f)
+        k.append({numbered("Filter", f + 1, "Freq"), ui.*FilterFreq[f], FilterFreqDefault[f]});
+    for (int f = 0; f < Filters; ++f)
+        k.append({numbered("Filter", f + 1, "Quality"), ui.*FilterQuality[f], FilterQualityDefault[f]});
+    for (int f = 0; f < Filters; ++f)
+        k.append({numbered("Filter", f + 1, "Gain"), ui.*FilterGain[f], FilterGainDefault[f]});
+    k.append({QStringLiteral("EqualizerProile"), ui.cbEqProfile, 0});
+    k.append({QStringLiteral("EqualizerEnable"), ui.chbEqEnable, 0});
+    k.append({QStringLiteral("EqualizerGain"), ui.slParametricEqGain, 0});
+    for (int b = 0; b < Bands; ++b)
+        k.append({numbered("EqualizerBand", b + 1, "Gain"), ui.*BandGain[b], 0});
+    for (int b = 0; b < Bands; ++b)
+        k.append({numbered("EqualizerBand", b + 1, "Freq"), ui.*BandFreq[b], double(ResetFreqDial[b])});
+    for (int b = 1; b < Bands - 1; ++b)
+        k.append({numbered("EqualizerBand", b + 1, "Quality"), ui.*BandQuality[b], double(ResetQualityDial)});
+    return k;
+}
+
+namespace {
+const QString ProfileFileGroup = QStringLiteral("Vantrel2TransmitterProcessingSettings");
+} // namespace
+
+QString Transmitter::chooseProfileFile(bool save)
+{
+    const QString dir = m_lastProfileDir.isEmpty() ? configDirectory() : m_lastProfileDir;
+    QWidget* parent = m_manager->mainWindow();
+    const QString path = save ? vtr::prompts().getSaveFileName(parent, tr("Save TX Profile"), dir, tr("Profile (*.txp)"))
+                              : vtr::prompts().getOpenFileName(parent, tr("Open TX Profile"), dir, tr("Profile (*.txp)"));
+    if (!path.isEmpty())
+        m_lastProfileDir = QFileInfo(path).absolutePath();
+    return path;
+}
+
+void Transmitter::onWriteProfileToFile()
+{
+    const QString path = chooseProfileFile(true);
+    if (path.isEmpty())
+        return;
+    const QVector<ControlKey> keys = profileFileKeys();
+    // A new file replaces the old one only once it is complete.
+    const bool written = writeIniFileInOneStep(
+        path,
+        [&keys](QSettings& s) {
+            s.beginGroup(ProfileFileGroup);
+            for (const ControlKey& k : keys)
+                if (k.key != QLatin1String("EqualizerProile"))
+                    s.setValue(k.key, controlValue(k.control));
+            s.endGroup();
+        },
+        false);
+    if (!written)
+        vtr::prompts().warning(this, QCoreApplication::applicationName(),
+                               tr("Cannot write the profile file %1.").arg(QDir::toNativeSeparators(path)));
+}
+
+void Transmitter::onReadProfileFromFile()
+{
+    const QString path = chooseProfileFile(false);
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
+        vtr::prompts().warning(this, QCoreApplication::applicationName(),
+                               tr("Cannot read the profile file %1.").arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    file.close();
+    readProfileFile(path);
+}
+
+void Transmitter::readProfileFile(const QString& path)
+{
+    QSettings s(path, QSettings::IniFormat);
+    s.beginGroup(ProfileFileGroup);
+    for (const ControlKey& k : profileFileKeys())
+        readControl(s, k.key, k.control, k.fallback);
+    s.endGroup();
 }

@@ -60,6 +60,8 @@ public:
     void writeSettings(QSettings* settings);
     void readSettings(QSettings* settings);
     const QString& lastProfileDir() const { return m_lastProfileDir; }
+    // Sets the controls from a transmit profile file; missing or wrong keys give the defaults.
+    void readProfileFile(const QString& path);
 
     // Position of the first item whose text equals 'text' exactly, or -1.
     static int indexOfItemText(const QComboBox* combo, const QString& text);
@@ -293,6 +295,10 @@ private:
     };
     // "TransmitterGui"'s control keys in the order they are written.
     QVector<ControlKey> settingsKeys() const;
+    // The transmit profile file's keys in file order.
+    QVector<ControlKey> profileFileKeys() const;
+    // The file dialog; updates the last folder unless cancelled (empty result).
+    QString chooseProfileFile(bool save);
     void writeMicProfile(QSettings* settings, const TxProcProfile& p) const;
     TxProcProfile readMicProfile(QSettings* settings) const;
     // The delete or update question: 'question' ends in a double quote; true unless answered No.
