@@ -60,6 +60,11 @@ public:
     void writeSettings(QSettings* settings);
     void readSettings(QSettings* settings);
     const QString& lastProfileDir() const { return m_lastProfileDir; }
+    // The response arithmetic of updateFilters and replotEqualizer without drawing (for
+    // measurements): each filter or band over the grid, and their sum.
+    void computeFilters();
+    void computeEqualizer();
+
     // Sets the controls from a transmit profile file; missing or wrong keys give the defaults.
     void readProfileFile(const QString& path);
 
@@ -309,8 +314,6 @@ private:
     void drawCompressor();
     void drawClipper();
     void drawFilters();
-    void computeFilters();
-    void computeEqualizer();
     void computeResponse(QVector<double>& response);
     void setEqualizerFreqBand(int band, int value);
     void setEqualizerQualityBand(int band, int value);
