@@ -11,6 +11,9 @@
 #include <QDoubleSpinBox>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
+#include <QSlider>
+#include <QDial>
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
@@ -345,6 +348,45 @@ print(json.dumps(dict(c['TransmitterGui'])))
         {"CurrentTxProfile", QStringLiteral("@ByteArray(L\\xc3\\xa4ufer)")}};
     for (const auto& [key, value] : expected)
         EXPECT_EQ(keys.value(QLatin1String(key)).toString(), value) << key;
+    // Every filter and equalizer key against its control.
+    auto text = [](double v) { return QString::number(v, 'g', QLocale::FloatingPointShortest); };
+    QCheckBox* en[] = {ui().chbEnableFilter_1, ui().chbEnableFilter_2, ui().chbEnableFilter_3, ui().chbEnableFilter_4,
+                       ui().chbEnableFilter_5};
+    QComboBox* ty[] = {ui().cbFilterType_1, ui().cbFilterType_2, ui().cbFilterType_3, ui().cbFilterType_4,
+                       ui().cbFilterType_5};
+    QSpinBox* fr[] = {ui().sbFilterFreq_1, ui().sbFilterFreq_2, ui().sbFilterFreq_3, ui().sbFilterFreq_4,
+                      ui().sbFilterFreq_5};
+    QDoubleSpinBox* q[] = {ui().sbFilterQuality_1, ui().sbFilterQuality_2, ui().sbFilterQuality_3,
+                           ui().sbFilterQuality_4, ui().sbFilterQuality_5};
+    QDoubleSpinBox* g[] = {ui().sbFilterGain_1, ui().sbFilterGain_2, ui().sbFilterGain_3, ui().sbFilterGain_4,
+                           ui().sbFilterGain_5};
+    for (int f = 0; f < 5; ++f) {
+        const QString n = QString::number(f + 1);
+        EXPECT_EQ(keys.value("Filter" + n + "Enable").toString(), en[f]->isChecked() ? "true" : "false");
+        EXPECT_EQ(keys.value("Filter" + n + "Type").toString(), QString::number(ty[f]->currentIndex()));
+        EXPECT_EQ(keys.value("Filter" + n + "Freq").toString(), QString::number(fr[f]->value()));
+        EXPECT_EQ(keys.value("Filter" + n + "Quality").toString(), text(q[f]->value()));
+        EXPECT_EQ(keys.value("Filter" + n + "Gain").toString(), text(g[f]->value()));
+    }
+    QSlider* bg[] = {ui().slParametricEqBand_1, ui().slParametricEqBand_2, ui().slParametricEqBand_3,
+                     ui().slParametricEqBand_4, ui().slParametricEqBand_5, ui().slParametricEqBand_6,
+                     ui().slParametricEqBand_7, ui().slParametricEqBand_8, ui().slParametricEqBand_9,
+                     ui().slParametricEqBand_10};
+    QDial* bf[] = {ui().slParametricEqFreq_1, ui().slParametricEqFreq_2, ui().slParametricEqFreq_3,
+                   ui().slParametricEqFreq_4, ui().slParametricEqFreq_5, ui().slParametricEqFreq_6,
+                   ui().slParametricEqFreq_7, ui().slParametricEqFreq_8, ui().slParametricEqFreq_9,
+                   ui().slParametricEqFreq_10};
+    QDial* bq[] = {ui().slParametricEqQuality_2, ui().slParametricEqQuality_3, ui().slParametricEqQuality_4,
+                   ui().slParametricEqQuality_5, ui().slParametricEqQuality_6, ui().slParametricEqQuality_7,
+                   ui().slParametricEqQuality_8, ui().slParametricEqQuality_9};
+    for (int b = 0; b < 10; ++b) {
+        const QString n = QString::number(b + 1);
+        EXPECT_EQ(keys.value("EqualizerBand" + n + "Gain").toString(), QString::number(bg[b]->value()));
+        EXPECT_EQ(keys.value("EqualizerBand" + n + "Freq").toString(), QString::number(bf[b]->value()));
+        if (b >= 1 && b <= 8) {
+            EXPECT_EQ(keys.value("EqualizerBand" + n + "Quality").toString(), QString::number(bq[b - 1]->value()));
+        }
+    }
     // 104 keys of the main group (plus the analyser's keys, which sit in their own group).
     int own = 0;
     for (auto it = keys.begin(); it != keys.end(); ++it)
