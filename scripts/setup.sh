@@ -13,7 +13,7 @@ PACKAGES=(
   libxss-dev dbus-daemon python3-dbus python3-gi
   bsdgames
   fonts-dseg fonts-croscore fonts-roboto
-  libqcustomplot-dev
+  libqcustomplot-dev python3-scipy
 )
 
 missing=()

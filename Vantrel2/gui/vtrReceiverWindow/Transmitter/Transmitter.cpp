@@ -1,17 +1,25 @@
 #include "Transmitter.h"
 
 #include "CheckedConnect.h"
+#include "ConfigDirectory.h"
 #include "DeviceManagerAbstract.h"
 #include "KorvaneDial.h"
 #include "SignalAnalyzerGui.h"
 #include "TxGuiProfileControl.h"
+#include "PromptService.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QSettings>
+#include <QHash>
 #include <QSpinBox>
 #include <QWidgetAction>
 #include <QtGlobal>
@@ -20,6 +28,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
 
 namespace {
 
@@ -303,6 +313,20 @@ void Transmitter::initView()
         m_frequencyGrid.push_back(100.0 + 50.0 * i);
     for (int i = 0; i < 38; ++i)
         m_frequencyGrid.push_back(1000.0 + 500.0 * i);
+    // The plots take their points in frequency order; the cosines at each point are kept.
+    std::vector<double> sorted = m_frequencyGrid;
+    std::stable_sort(sorted.begin(), sorted.end());
+    m_gridKeys = QVector<double>(sorted.begin(), sorted.end());
+    m_gridCosW.resize(sorted.size());
+    m_gridCos2W.resize(sorted.size());
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        const double w = 2.0 * M_PI * sorted[i] / 48000.0;
+        m_gridCosW[i] = std::cos(w);
+        m_gridCos2W[i] = std::cos(2.0 * w);
+    }
+    for (QVector<double>& r : m_responses)
+        r = QVector<double>(m_gridKeys.size(), 0.0);
+    m_responseSum = QVector<double>(m_gridKeys.size(), 0.0);
 
     m_manager->txSignalBuffer().resize(32768);
     m_analyzerSignal.resize(32768);
@@ -504,13 +528,8 @@ void Transmitter::connectControls()
     connect(ui.pbPreProcDefault, &QPushButton::clicked, this, &Transmitter::onPreprocDefault);
     // A profile named by the manager becomes the current one; the window is the context, so the
     // connection ends with the window.
-    connect(m_manager, &DeviceManagerAbstract::txProfileChanged, this, [this](const QString& name) {
-        if (ui.cbProcProfile->count() == 0)
-            return;
-        const int index = indexOfItemText(ui.cbProcProfile, name);
-        if (index >= 0)
-            ui.cbProcProfile->setCurrentIndex(index);
-    });
+    connect(m_manager, &DeviceManagerAbstract::txProfileChanged, this,
+            [this](const QString& name) { onProcProfileSelect(name); });
 }
 
 // The controls' values handed once to the manager, which announces only what differs.
@@ -690,17 +709,129 @@ TxProcProfile Transmitter::currentProcProfile() const
     return p;
 }
 
-// Curve updates: the plots are drawn by a later step; the flags are kept now.
-void Transmitter::updateNoiseGate(int) { micProfileModified = true; }
-void Transmitter::updateNoiseGate(double) { micProfileModified = true; }
-void Transmitter::updateCompressor(int) { micProfileModified = true; }
-void Transmitter::updateCompressor(double) { micProfileModified = true; }
-void Transmitter::updateClipper(bool) { micProfileModified = true; }
-void Transmitter::updateClipper(int) { micProfileModified = true; }
-void Transmitter::updateClipper(double) { micProfileModified = true; }
-void Transmitter::updateFilters(bool) { micProfileModified = true; }
-void Transmitter::updateFilters(int) { micProfileModified = true; }
-void Transmitter::updateFilters(double) { micProfileModified = true; }
+// Curve updates: each plot is recomputed from the controls and drawn at once, except the
+// equalizer, which is marked and drawn by the 35 ms timer.
+namespace {
+void setCurve(QCPGraph* graph, const QVector<double>& keys, const QVector<double>& values)
+{
+    graph->data()->clear();
+    graph->setData(keys, values, true);
+}
+} // namespace
+
+void Transmitter::drawNoiseGate()
+{
+    m_noiseGateCurve.ratio = std::clamp(ui.sbNoiseGateRatio->value(), 1.0, 15.0);
+    m_noiseGateCurve.threshold = std::clamp(double(ui.sbNoiseGateThreshold->value()), -100.0, -10.0);
+    QVector<double> x(85), y(85);
+    for (int i = 0; i < 85; ++i) {
+        x[i] = i - 80;
+        y[i] = m_noiseGateCurve.transferCurve(x[i]);
+    }
+    setCurve(m_noiseGatePlot->graph(0), x, y);
+    m_noiseGatePlot->replot(QCustomPlot::rpRefreshHint);
+    micProfileModified = true;
+}
+
+void Transmitter::drawCompressor()
+{
+    TxCompressorCurve& c = m_compressorCurve;
+    c.ratio = std::clamp(ui.sbCompressorRatio->value(), 1.0, 15.0);
+    c.inverseRatio = 1.0 / c.ratio;
+    c.updateKnee();
+    c.threshold = std::clamp(double(ui.sbCompressorThreshold->value()), -80.0, 0.0);
+    c.updateKnee();
+    c.type = std::clamp(ui.cbCompressorType->currentIndex(), 0, 1);
+    c.knee = std::clamp(double(ui.sbCompressorKnee->value()), 1.0, 40.0);
+    c.updateKnee();
+    QVector<double> x(85), y(85);
+    for (int i = 0; i < 85; ++i) {
+        x[i] = i - 80;
+        y[i] = c.transferCurve(x[i]);
+    }
+    setCurve(m_compressorPlot->graph(0), x, y);
+    m_compressorPlot->replot(QCustomPlot::rpRefreshHint);
+    const bool soft = ui.cbCompressorType->currentIndex() != 0;
+    ui.sbCompressorKnee->setVisible(soft);
+    ui.label_19->setVisible(soft);
+    micProfileModified = true;
+}
+
+void Transmitter::drawClipper()
+{
+    m_clipperCurve.enable = ui.chbClipperEnable->isChecked();
+    m_clipperCurve.type = 0;
+    m_clipperCurve.knee = 0.1;
+    m_clipperCurve.threshold = ui.sbClipperThreshold->value();
+    m_clipperCurve.outGain = 0.0;
+
+    const auto sine = m_clipperCurve.clippedSine();
+    QVector<double> x(TxClipperCurve::SineSamples), y(TxClipperCurve::SineSamples);
+    for (int i = 0; i < TxClipperCurve::SineSamples; ++i) {
+        x[i] = i;
+        y[i] = sine[size_t(i)];
+    }
+    setCurve(m_clipperSignalPlot->graph(0), x, y);
+
+    QVector<double> lx(25), ly(25);
+    for (int i = 0; i < 25; ++i) {
+        lx[i] = i - 20;
+        ly[i] = m_clipperCurve.enable ? std::min(lx[i] - m_clipperCurve.threshold, 0.0) + m_clipperCurve.outGain : lx[i];
+    }
+    setCurve(m_clipperCurvePlot->graph(0), lx, ly);
+    m_clipperSignalPlot->replot(QCustomPlot::rpRefreshHint);
+    m_clipperCurvePlot->replot(QCustomPlot::rpRefreshHint);
+    micProfileModified = true;
+}
+
+void Transmitter::computeResponse(QVector<double>& response)
+{
+    const size_t n = m_gridKeys.size();
+    for (size_t i = 0; i < n; ++i)
+        response[int(i)] = m_filterCurve.magnitudeDbAt(m_gridCosW[i], m_gridCos2W[i]);
+}
+
+void Transmitter::computeFilters()
+{
+    std::fill(m_responseSum.begin(), m_responseSum.end(), 0.0);
+    for (int f = 0; f < Filters; ++f) {
+        if (!(ui.*FilterEnable[f])->isChecked())
+            continue;
+        m_filterCurve.design((ui.*FilterType[f])->currentIndex(), (ui.*FilterFreq[f])->value() / 48000.0,
+                             (ui.*FilterQuality[f])->value(), (ui.*FilterGain[f])->value());
+        QVector<double>& r = m_responses[f];
+        computeResponse(r);
+        for (int i = 0; i < r.size(); ++i)
+            m_responseSum[i] += r[i];
+    }
+}
+
+void Transmitter::drawFilters()
+{
+    computeFilters();
+    for (int f = 0; f < Filters; ++f) {
+        QCPGraph* graph = m_filtersPlot->graph(f);
+        const bool on = (ui.*FilterEnable[f])->isChecked();
+        graph->data()->clear();
+        if (on)
+            graph->setData(m_gridKeys, m_responses[f], true);
+        graph->setVisible(on);
+    }
+    setCurve(m_filtersPlot->graph(Filters), m_gridKeys, m_responseSum);
+    m_filtersPlot->replot(QCustomPlot::rpRefreshHint);
+    micProfileModified = true;
+}
+
+void Transmitter::updateNoiseGate(int) { drawNoiseGate(); }
+void Transmitter::updateNoiseGate(double) { drawNoiseGate(); }
+void Transmitter::updateCompressor(int) { drawCompressor(); }
+void Transmitter::updateCompressor(double) { drawCompressor(); }
+void Transmitter::updateClipper(bool) { drawClipper(); }
+void Transmitter::updateClipper(int) { drawClipper(); }
+void Transmitter::updateClipper(double) { drawClipper(); }
+void Transmitter::updateFilters(bool) { drawFilters(); }
+void Transmitter::updateFilters(int) { drawFilters(); }
+void Transmitter::updateFilters(double) { drawFilters(); }
 
 void Transmitter::updateEqualizer(bool)
 {
@@ -714,12 +845,76 @@ void Transmitter::updateEqualizer(int)
     equalizerDirty = true;
 }
 
-void Transmitter::replotEqualizer()
+void Transmitter::computeEqualizer()
 {
-    equalizerDirty = false;
+    const double gain = ui.slParametricEqGain->value();
+    std::fill(m_responseSum.begin(), m_responseSum.end(), gain);
+    for (int band = 0; band < Bands; ++band) {
+        const double f = std::pow(10.0, (ui.*BandFreq[band])->value() / 1000.0) / 48000.0;
+        const double g = (ui.*BandGain[band])->value();
+        if (band == 0)
+            m_filterCurve.design(BiQuadFilter::LowShelf, f, 0.7, g);
+        else if (band == Bands - 1)
+            m_filterCurve.design(BiQuadFilter::HighShelf, f, 0.7, g);
+        else
+            m_filterCurve.design(BiQuadFilter::Peak, f, (ui.*BandQuality[band])->value() / 100.0, g);
+        QVector<double>& r = m_responses[band];
+        computeResponse(r);
+        for (int i = 0; i < r.size(); ++i)
+            m_responseSum[i] += r[i];
+    }
 }
 
-void Transmitter::updatePreProcCurve() {}
+void Transmitter::replotEqualizer()
+{
+    if (!equalizerDirty)
+        return;
+    equalizerDirty = false;
+    computeEqualizer();
+    for (int band = 0; band < Bands; ++band) {
+        QCPGraph* graph = m_equalizerPlot->graph(band);
+        setCurve(graph, m_gridKeys, m_responses[band]);
+        graph->setVisible((ui.*BandGain[band])->value() != 0);
+    }
+    setCurve(m_equalizerPlot->graph(Bands), m_gridKeys, m_responseSum);
+    double lo = 0.0;
+    double hi = 0.0;
+    for (double v : qAsConst(m_responseSum)) {
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    const double m = std::max(std::fabs(lo), std::fabs(hi));
+    if (m > 20.0)
+        m_equalizerPlot->yAxis->setRange(-m - 2.0, m + 2.0);
+    else
+        m_equalizerPlot->yAxis->setRange(-20.0, 20.0);
+    m_equalizerPlot->replot(QCustomPlot::rpRefreshHint);
+}
+
+void Transmitter::updatePreProcCurve()
+{
+    const int mode = ui.cbPreProcType->currentIndex();
+    QVector<double> xs, ys;
+    xs.reserve(121);
+    ys.reserve(121);
+    for (float x = -1.2f; x < 1.2f; x += 0.02f) {
+        const double v = x;
+        double y = 0.0;
+        switch (mode) {
+        case 0: y = (1.0 / (1.0 + std::exp(-4.0 * v)) - 0.5) * 2.0; break;
+        case 1: y = 1.4 * v / std::sqrt(v * v + 1.0); break;
+        case 2: y = 3.0 * v / (std::fabs(v) + 2.0); break;
+        case 3: y = (1.0 / (1.0 + std::exp(-2.0 * v)) - 0.5) * 2.3; break;
+        case 4: y = (1.0 - std::exp(-(2.0 * v) * (2.0 * v))) * (v < 0.0 ? -1.0 : 1.0); break;
+        case 5: y = 0.9 * std::atan(2.0 * v); break;
+        default: break;
+        }
+        xs << v;
+        ys << y;
+    }
+    setCurve(m_preProcPlot->graph(0), xs, ys);
+    m_preProcPlot->replot(QCustomPlot::rpRefreshHint);
+}
 
 // Forwarding: the manager stores a value only when it differs and then announces it.
 
@@ -1325,23 +1520,863 @@ void Transmitter::onUpdateMicProfile()
     micProfiles[currentMic] = currentProcProfile();
 }
 
-// Settings, microphone switching, profile selection and profile files come with a later step.
-void Transmitter::on4K(bool) {}
-void Transmitter::setAgcEnable(bool) {}
-void Transmitter::setCurrentMic(int) {}
-void Transmitter::updateTabText() {}
-void Transmitter::onEqualizerProfile(int) {}
-void Transmitter::onEqualizerProfile2(int) {}
-void Transmitter::onEqualizerDelete() {}
-void Transmitter::onEqualizerReplace() {}
-void Transmitter::onTxProcProfile(int) {}
-void Transmitter::onTxProcProfile2(int) {}
-void Transmitter::onTxProcDelete() {}
-void Transmitter::onTxProcReplace() {}
-void Transmitter::onWriteProfileToFile() {}
-void Transmitter::onReadProfileFromFile() {}
-void Transmitter::onProcProfileSelect(const QString&) {}
-void Transmitter::onProcProfileAdd(const QString&) {}
-void Transmitter::onProcProfileRemove(const QString&) {}
-void Transmitter::onProcProfileUpdate(const QString&) {}
+// Microphones and tabs
+
+void Transmitter::setCurrentMic(int mic)
+{
+    if (mic < 0 || !initDone || !ui.chbSavePfofileForEachMic->isChecked() || mic == currentMic)
+        return;
+    const int old = currentMic;
+    currentMic = mic;
+    const auto found = micProfiles.constFind(mic);
+    if (found != micProfiles.constEnd()) {
+        applyProcProfile(*found);
+        return;
+    }
+    // A microphone without a profile starts from the previous one's settings.
+    if (old >= 0)
+        micProfiles.insert(mic, currentProcProfile());
+}
+
+void Transmitter::updateTabText()
+{
+    // A different text and back makes the tab bar and the boxes size themselves again.
+    for (int i = 0; i < ui.tabWidget->count(); ++i) {
+        const QString text = ui.tabWidget->tabText(i);
+        ui.tabWidget->setTabText(i, QString());
+        ui.tabWidget->setTabText(i, text);
+    }
+    for (QComboBox* combo : {ui.cbFilterType_1, ui.cbFilterType_2, ui.cbFilterType_3, ui.cbFilterType_4,
+                             ui.cbFilterType_5, ui.cbEqProfile, ui.cbClipperType, ui.cbCompressorType,
+                             ui.cbProcProfile})
+        for (int i = 0; i < combo->count(); ++i) {
+            const QString text = combo->itemText(i);
+            combo->setItemText(i, QStringLiteral("  "));
+            combo->setItemText(i, text);
+        }
+    for (int f = 0; f < Filters; ++f) {
+        const int w = ui.sbFilterFreq_1->width();
+        (ui.*FilterType[f])->setMinimumWidth(int(w + 0.5 * w));
+    }
+}
+
+void Transmitter::on4K(bool)
+{
+    updateTabText();
+}
+
+void Transmitter::setAgcEnable(bool value)
+{
+    ui.chbAgcEnable->setChecked(value);
+}
+
+// Settings
+
+namespace {
+
+// The control's value in the form its key stores: a check box's state, a list's index, a number.
+QVariant controlValue(const QWidget* control)
+{
+    if (auto* box = qobject_cast<const QCheckBox*>(control))
+        return box->isChecked();
+    if (auto* combo = qobject_cast<const QComboBox*>(control))
+        return combo->currentIndex();
+    if (auto* spin = qobject_cast<const QDoubleSpinBox*>(control))
+        return spin->value();
+    if (auto* spin = qobject_cast<const QSpinBox*>(control))
+        return spin->value();
+    return static_cast<const QAbstractSlider*>(control)->value();
+}
+
+// A finite number converted from the value, or nothing ("abc", "2.5" for an integer, "nan").
+std::optional<double> convertedNumber(const QVariant& value, bool integer)
+{
+    bool ok = false;
+    if (integer) {
+        const int x = value.toInt(&ok);
+        return ok ? std::optional<double>(x) : std::nullopt;
+    }
+    const double x = value.toDouble(&ok);
+    return ok && std::isfinite(x) ? std::optional<double>(x) : std::nullopt;
+}
+
+// Puts the key's value into the control: a check box takes the value's truth (the default when
+// the key is missing); a number must convert and lie in the control's range, an index must name
+// an item; otherwise the control gets the default.
+void readControl(const QSettings& s, const QString& key, QWidget* control, double fallback)
+{
+    const QVariant value = s.value(key);
+    if (auto* box = qobject_cast<QCheckBox*>(control)) {
+        box->setChecked(value.isValid() ? value.toBool() : fallback != 0.0);
+        return;
+    }
+    auto* combo = qobject_cast<QComboBox*>(control);
+    auto* dspin = qobject_cast<QDoubleSpinBox*>(control);
+    auto* spin = qobject_cast<QSpinBox*>(control);
+    auto* slider = qobject_cast<QAbstractSlider*>(control);
+    double lo = 0, hi = 0;
+    if (combo) {
+        hi = combo->count() - 1;
+    } else if (dspin) {
+        lo = dspin->minimum();
+        hi = dspin->maximum();
+    } else if (spin) {
+        lo = spin->minimum();
+        hi = spin->maximum();
+    } else {
+        lo = slider->minimum();
+        hi = slider->maximum();
+    }
+    double x = fallback;
+    if (value.isValid()) {
+        const std::optional<double> n = convertedNumber(value, !dspin);
+        if (n && *n >= lo && *n <= hi)
+            x = *n;
+    }
+    if (combo)
+        combo->setCurrentIndex(int(x));
+    else if (dspin)
+        dspin->setValue(x);
+    else if (spin)
+        spin->setValue(int(x));
+    else
+        slider->setValue(int(x));
+}
+
+// Rules of the microphone groups. 'missing' when the key is absent.
+double numberOrZero(const QSettings& s, const QString& key, double missing, bool integer)
+{
+    const QVariant value = s.value(key);
+    if (!value.isValid())
+        return missing;
+    return convertedNumber(value, integer).value_or(0.0);
+}
+int asReadInt(const QSettings& s, const QString& key, int missing)
+{
+    return int(numberOrZero(s, key, missing, true));
+}
+double asReadDouble(const QSettings& s, const QString& key, double missing)
+{
+    return numberOrZero(s, key, missing, false);
+}
+int clampInt(const QSettings& s, const QString& key, int missing, const QSpinBox* range)
+{
+    return std::clamp(asReadInt(s, key, missing), range->minimum(), range->maximum());
+}
+int clampInt(const QSettings& s, const QString& key, int missing, const QAbstractSlider* range)
+{
+    return std::clamp(asReadInt(s, key, missing), range->minimum(), range->maximum());
+}
+double clampDouble(const QSettings& s, const QString& key, double missing, const QDoubleSpinBox* range)
+{
+    return std::clamp(asReadDouble(s, key, missing), range->minimum(), range->maximum());
+}
+double rangeDouble(const QSettings& s, const QString& key, double missing, double lo, double hi)
+{
+    const QVariant value = s.value(key);
+    if (!value.isValid())
+        return missing;
+    const std::optional<double> x = convertedNumber(value, false);
+    return x && *x >= lo && *x <= hi ? *x : missing;
+}
+double rangeDouble(const QSettings& s, const QString& key, double missing, const QDoubleSpinBox* range)
+{
+    return rangeDouble(s, key, missing, range->minimum(), range->maximum());
+}
+int indexClamp(const QSettings& s, const QString& key, int missing, const QComboBox* combo)
+{
+    return std::clamp(asReadInt(s, key, missing), 0, std::max(0, combo->count() - 1));
+}
+bool flag(const QSettings& s, const QString& key, bool missing)
+{
+    return s.value(key, missing).toBool();
+}
+
+QString numbered(const char* prefix, int n, const char* suffix = "")
+{
+    return QLatin1String(prefix) + QString::number(n) + QLatin1String(suffix);
+}
+
+constexpr double FilterTypeDefault[Filters] = {0, 3, 3, 4, 6};
+constexpr double FilterFreqDefault[Filters] = {3500, 50, 60, 160, 2000};
+constexpr double FilterQualityDefault[Filters] = {0.7, 15, 15, 5, 0.7};
+constexpr double FilterGainDefault[Filters] = {3, 3, 3, -6, 6};
+
+} // namespace
+
+QVector<Transmitter::ControlKey> Transmitter::settingsKeys() const
+{
+    QVector<ControlKey> k{
+        {"DcBlockEnable", ui.chbDcBlockEnable, 1},
+        {"DcBlockTau", ui.sbDcBlockTau, 10},
+        {"PreProcEnable", ui.chbPreProcEnable, 0},
+        {"PreProcAttack", ui.sbPreProcAttack, 10},
+        {"PreProcRelease", ui.sbPreProcRelease, 10},
+        {"PreProcBoost", ui.sbPreProcBoost, 20},
+        {"PreProcMode", ui.cbPreProcType, 1},
+        {"NoiseGateEnable", ui.chbNoiseGateEnable, 0},
+        {"NoiseGateRatio", ui.sbNoiseGateRatio, 3},
+        {"NoiseGateThreshold", ui.sbNoiseGateThreshold, -50},
+        {"NoiseGateAttack", ui.sbNoiseGateAttack, 10},
+        {"NoiseGateRelease", ui.sbNoiseGateRelease, 10},
+        {"CompressorEnable", ui.chbCompressorEnable, 0},
+        {"CompressorRatio", ui.sbCompressorRatio, 3},
+        {"CompressorThreshold", ui.sbCompressorThreshold, -50},
+        {"CompressorAttack", ui.sbCompressorAttack, 10},
+        {"CompressorRelease", ui.sbCompressorRelease, 10},
+        {"CompressorType", ui.cbCompressorType, 0},
+        {"CompressorKnee", ui.sbCompressorKnee, 15},
+        {"AgcEnable", ui.chbAgcEnable, 1},
+        {"AgcAttack", ui.sbAgcAttack, 1},
+        {"AgcRelease", ui.sbAgcRelease, 400},
+        {"AgcHangTime", ui.sbAgcHangTime, 400},
+        {"AgcMaxAmplitude", ui.sbAgcMaxAmplitude, 0},
+        {"LimiterEnable", ui.chbLimiterEnable, 0},
+        {"LimiterAttack", ui.sbLimiterAttack, 1},
+        {"LimiterRelease", ui.sbLimiterRelease, 50},
+        {"LimiterHangTime", ui.sbLimiterHangTime, 100},
+        {"LimiterInputBoost", ui.sbLimiterInputBoost, 0},
+        {"LimiterMaxAmplitude", ui.sbLimiterMaxAmplitude, 0},
+        {"ClipperEnable", ui.chbClipperEnable, 0},
+        {"ClipperThreshold", ui.sbClipperThreshold, -10},
+    };
+    for (int f = 0; f < Filters; ++f)
+        k.append({numbered("Filter", f + 1, "Enable"), ui.*FilterEnable[f], 0});
+    for (int f = 0; f < Filters; ++f)
+        k.append({numbered("Filter", f + 1, "Type"), ui.*FilterType[f], FilterTypeDefault[f]});
+    for (int f = 0; f < Filters; ++f)
+        k.append({numbered("Filter", f + 1, "Freq"), ui.*FilterFreq[f], FilterFreqDefault[f]});
+    for (int f = 0; f < Filters; ++f)
+        k.append({numbered("Filter", f + 1, "Quality"), ui.*FilterQuality[f], FilterQualityDefault[f]});
+    for (int f = 0; f < Filters; ++f)
+        k.append({numbered("Filter", f + 1, "Gain"), ui.*FilterGain[f], FilterGainDefault[f]});
+    k.append({QStringLiteral("EqualizerProile"), ui.cbEqProfile, 0});
+    k.append({QStringLiteral("EqualizerEnable"), ui.chbEqEnable, 0});
+    k.append({QStringLiteral("EqualizerGain"), ui.slParametricEqGain, 0});
+    for (int b = 0; b < Bands; ++b)
+        k.append({numbered("EqualizerBand", b + 1, "Gain"), ui.*BandGain[b], 0});
+    for (int b = 0; b < Bands; ++b)
+        k.append({numbered("EqualizerBand", b + 1, "Freq"), ui.*BandFreq[b], double(ResetFreqDial[b])});
+    for (int b = 1; b < Bands - 1; ++b)
+        k.append({numbered("EqualizerBand", b + 1, "Quality"), ui.*BandQuality[b], double(ResetQualityDial)});
+    k << ControlKey{"RotatorEnable", ui.chbRotatorEnable, 0} << ControlKey{"RotatorFreq", ui.sbRotatorFreq, 200}
+      << ControlKey{"RotatorTaps", ui.sbRotatorTaps, 18} << ControlKey{"ReverbEnable", ui.dsbReverbEnable, 0}
+      << ControlKey{"ReverbEchoVolume", ui.dsbReverbMix, 0.3} << ControlKey{"ReverbDelay", ui.dsbReverbDelay, 0.5}
+      << ControlKey{"ReverbEarlyMix", ui.dsbReverbEarlyMix, 0.5}
+      << ControlKey{"ReverbRoomSize", ui.dsbReverbRoomSize, 0.5}
+      << ControlKey{"ReverbDensity", ui.dsbReverbDensity, 0.5}
+      << ControlKey{"ReverbBandwidth", ui.dsbReverbFreqBand, 0.5}
+      << ControlKey{"ReverbDamping", ui.dsbReverbFreqDump, 0.5} << ControlKey{"ReverbDecay", ui.dsbReverbDecay, 0.5}
+      << ControlKey{"ReverbOutGain", ui.dsbReverbGain, 1}
+      << ControlKey{"SaveProfileForEachMic", ui.chbSavePfofileForEachMic, 1};
+    return k;
+}
+
+void Transmitter::writeSettings(QSettings* settings)
+{
+    settings->beginGroup(QStringLiteral("TransmitterGui"));
+    for (const ControlKey& k : settingsKeys())
+        settings->setValue(k.key, controlValue(k.control));
+    settings->setValue(QStringLiteral("lastProfileDir"), m_lastProfileDir.toUtf8());
+    settings->setValue(QStringLiteral("CurrentTxProfile"), ui.cbProcProfile->currentText().toUtf8());
+    for (auto it = micProfiles.constBegin(); it != micProfiles.constEnd(); ++it) {
+        settings->beginGroup(numbered("MicProfile", it.key()));
+        writeMicProfile(settings, it.value());
+        settings->endGroup();
+    }
+    if (m_trx == 0 && m_analyzer)
+        m_analyzer->writeSettings(settings);
+    settings->endGroup();
+}
+
+void Transmitter::readSettings(QSettings* settings)
+{
+    settings->beginGroup(QStringLiteral("TransmitterGui"));
+    m_lastProfileDir = QString::fromUtf8(settings->value(QStringLiteral("lastProfileDir"), QByteArray()).toByteArray());
+
+    QHash<QString, ControlKey> byKey;
+    for (const ControlKey& k : settingsKeys())
+        byKey.insert(k.key, k);
+    QStringList order{"DcBlockEnable", "DcBlockTau", "PreProcEnable", "PreProcAttack", "PreProcRelease",
+                      "PreProcBoost", "PreProcMode", "NoiseGateEnable", "NoiseGateRatio", "NoiseGateThreshold",
+                      "NoiseGateAttack", "NoiseGateRelease", "CompressorEnable", "CompressorRatio",
+                      "CompressorThreshold", "CompressorAttack", "CompressorRelease", "CompressorType",
+                      "CompressorKnee", "RotatorEnable", "RotatorFreq", "RotatorTaps", "ReverbEnable",
+                      "ReverbEchoVolume", "ReverbDelay", "ReverbEarlyMix", "ReverbRoomSize", "ReverbDensity",
+                      "ReverbBandwidth", "ReverbDamping", "ReverbDecay", "ReverbOutGain", "AgcEnable", "AgcAttack",
+                      "AgcRelease", "AgcHangTime", "AgcMaxAmplitude", "LimiterEnable", "LimiterAttack",
+                      "LimiterRelease", "LimiterHangTime", "LimiterInputBoost", "LimiterMaxAmplitude",
+                      "ClipperEnable", "ClipperThreshold"};
+    for (const char* part : {"Enable", "Type", "Freq", "Quality", "Gain"})
+        for (int f = 0; f < Filters; ++f)
+            order << numbered("Filter", f + 1, part);
+    order << QStringLiteral("EqualizerProile") << QStringLiteral("EqualizerEnable") << QStringLiteral("EqualizerGain");
+    for (int b = 0; b < Bands; ++b)
+        order << numbered("EqualizerBand", b + 1, "Gain");
+    for (int b = 0; b < Bands; ++b)
+        order << numbered("EqualizerBand", b + 1, "Freq");
+    for (int b = 1; b < Bands - 1; ++b)
+        order << numbered("EqualizerBand", b + 1, "Quality");
+    order << QStringLiteral("SaveProfileForEachMic");
+    for (const QString& key : qAsConst(order)) {
+        const ControlKey& k = byKey[key];
+        readControl(*settings, key, k.control, k.fallback);
+    }
+
+    const QStringList groups = settings->childGroups();
+    for (const QString& group : groups) {
+        if (!group.contains(QLatin1String("MicProfile")))
+            continue;
+        settings->beginGroup(group);
+        const TxProcProfile p = readMicProfile(settings);
+        settings->endGroup();
+        QString digits;
+        for (const QChar c : group)
+            if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+                digits += c;
+        bool ok = false;
+        const int mic = digits.toInt(&ok);
+        if (ok && mic <= 2)
+            micProfiles.insert(mic, p);
+    }
+
+    const QString current = QString::fromUtf8(settings->value(QStringLiteral("CurrentTxProfile")).toByteArray());
+    if (!current.isEmpty())
+        onProcProfileSelect(current);
+    if (m_trx == 0 && m_analyzer)
+        m_analyzer->readSettings(settings);
+    settings->endGroup();
+    if (ui.cbProcProfile->count() > 0)
+        m_profileControl->setCheckedProfile(ui.cbProcProfile->currentText());
+}
+
+void Transmitter::writeMicProfile(QSettings* s, const TxProcProfile& p) const
+{
+    s->setValue(QStringLiteral("DcBlockEnable"), p.dcBlockEnable);
+    s->setValue(QStringLiteral("DcBlockTau"), p.dcBlockTau);
+    s->setValue(QStringLiteral("PreProcEnable"), p.preProcEnable);
+    s->setValue(QStringLiteral("PreProcAttack"), p.preProcAttack);
+    s->setValue(QStringLiteral("PreProcRelease"), p.preProcRelease);
+    s->setValue(QStringLiteral("PreProcBoost"), p.preProcBoost);
+    s->setValue(QStringLiteral("PreProcMode"), p.preProcMode);
+    s->setValue(QStringLiteral("NoiseGateEnable"), p.noiseGateEnable);
+    s->setValue(QStringLiteral("NoiseGateRatio"), p.noiseGateRatio);
+    s->setValue(QStringLiteral("NoiseGateThreshold"), p.noiseGateThreshold);
+    s->setValue(QStringLiteral("NoiseGateAttack"), p.noiseGateAttack);
+    s->setValue(QStringLiteral("NoiseGateRelease"), p.noiseGateRelease);
+    s->setValue(QStringLiteral("CompressorEnable"), p.compressorEnable);
+    s->setValue(QStringLiteral("CompressorRatio"), p.compressorRatio);
+    s->setValue(QStringLiteral("CompressorThreshold"), p.compressorThreshold);
+    s->setValue(QStringLiteral("CompressorAttack"), p.compressorAttack);
+    s->setValue(QStringLiteral("CompressorRelease"), p.compressorRelease);
+    s->setValue(QStringLiteral("CompressorType"), p.compressorType);
+    s->setValue(QStringLiteral("CompressorKnee"), p.compressorKnee);
+    s->setValue(QStringLiteral("AgcEnable"), p.agcEnable);
+    s->setValue(QStringLiteral("AgcAttack"), p.agcAttack);
+    s->setValue(QStringLiteral("AgcRelease"), p.agcRelease);
+    s->setValue(QStringLiteral("AgcHangTime"), p.agcHangTime);
+    s->setValue(QStringLiteral("AgcMaxAmplitude"), p.agcMaxAmplitude);
+    s->setValue(QStringLiteral("LimiterEnable"), p.limiterEnable);
+    s->setValue(QStringLiteral("LimiterAttack"), p.limiterAttack);
+    s->setValue(QStringLiteral("LimiterRelease"), p.limiterRelease);
+    s->setValue(QStringLiteral("LimiterHangTime"), p.limiterHangTime);
+    s->setValue(QStringLiteral("LimiterInputBoost"), p.limiterInputBoost);
+    s->setValue(QStringLiteral("LimiterMaxAmplitude"), p.limiterMaxAmplitude);
+    s->setValue(QStringLiteral("ClipperEnable"), p.clipperEnable);
+    s->setValue(QStringLiteral("ClipperType"), p.clipperType);
+    s->setValue(QStringLiteral("ClipperKnee"), p.clipperKnee);
+    s->setValue(QStringLiteral("ClipperThreshold"), p.clipperThreshold);
+    s->setValue(QStringLiteral("ClipperOutGain"), p.clipperOutGain);
+    for (int f = 0; f < Filters; ++f) {
+        s->setValue(numbered("Filter", f + 1, "Enable"), p.filterEnable[f]);
+        s->setValue(numbered("Filter", f + 1, "Type"), p.filterType[f]);
+        s->setValue(numbered("Filter", f + 1, "Freq"), p.filterFreq[f]);
+        s->setValue(numbered("Filter", f + 1, "Quality"), p.filterQuality[f]);
+        s->setValue(numbered("Filter", f + 1, "Gain"), p.filterGain[f]);
+    }
+    s->setValue(QStringLiteral("RotatorEnable"), p.rotatorEnable);
+    s->setValue(QStringLiteral("RotatorFreq"), p.rotatorFreq);
+    s->setValue(QStringLiteral("RotatorTaps"), p.rotatorTaps);
+    s->setValue(QStringLiteral("ReverbEnable"), p.reverbEnable);
+    s->setValue(QStringLiteral("ReverbEchoVolume"), p.reverbMix);
+    s->setValue(QStringLiteral("ReverbDelay"), p.reverbDelay);
+    s->setValue(QStringLiteral("ReverbEarlyMix"), p.reverbEarlyMix);
+    s->setValue(QStringLiteral("ReverbRoomSize"), p.reverbRoomSize);
+    s->setValue(QStringLiteral("ReverbDensity"), p.reverbDensity);
+    s->setValue(QStringLiteral("ReverbBandwidth"), p.reverbBand);
+    s->setValue(QStringLiteral("ReverbDamping"), p.reverbDamping);
+    s->setValue(QStringLiteral("ReverbDecay"), p.reverbDecay);
+    s->setValue(QStringLiteral("ReverbOutGain"), p.reverbGain);
+    s->setValue(QStringLiteral("EqualizerEnable"), p.equalizer.enable);
+    s->setValue(QStringLiteral("EqualizerGain"), p.equalizer.gain);
+    for (int b = 0; b < Bands; ++b)
+        s->setValue(numbered("EqualizerBand", b + 1, "Gain"), p.equalizer.bandGains.value(b));
+    for (int b = 0; b < Bands; ++b)
+        s->setValue(numbered("EqualizerBand", b + 1, "Freq"), p.equalizer.bandFreqs.value(b));
+    for (int b = 1; b < Bands - 1; ++b)
+        s->setValue(numbered("EqualizerBand", b + 1, "Quality"), p.equalizer.bandQualities.value(b));
+}
+
+TxProcProfile Transmitter::readMicProfile(QSettings* settings) const
+{
+    const QSettings& s = *settings;
+    TxProcProfile p;
+    p.name = QStringLiteral("Default");
+    p.equalizer.name.clear();
+    p.dcBlockEnable = flag(s, "DcBlockEnable", true);
+    p.dcBlockTau = clampInt(s, "DcBlockTau", 10, ui.sbDcBlockTau);
+    p.preProcEnable = flag(s, "PreProcEnable", false);
+    p.preProcAttack = asReadInt(s, "PreProcAttack", 10);
+    p.preProcRelease = asReadInt(s, "PreProcRelease", 10);
+    p.preProcBoost = asReadInt(s, "PreProcBoost", 20);
+    p.preProcMode = asReadInt(s, "PreProcMode", 1);
+    p.noiseGateEnable = flag(s, "NoiseGateEnable", false);
+    p.noiseGateRatio = rangeDouble(s, "NoiseGateRatio", 3, ui.sbNoiseGateRatio);
+    p.noiseGateThreshold = clampInt(s, "NoiseGateThreshold", -50, ui.sbNoiseGateThreshold);
+    p.noiseGateAttack = clampInt(s, "NoiseGateAttack", 10, ui.sbNoiseGateAttack);
+    p.noiseGateRelease = clampInt(s, "NoiseGateRelease", 10, ui.sbNoiseGateRelease);
+    p.compressorEnable = flag(s, "CompressorEnable", false);
+    p.compressorRatio = rangeDouble(s, "CompressorRatio", 3, ui.sbCompressorRatio);
+    p.compressorThreshold = clampInt(s, "CompressorThreshold", -40, ui.sbCompressorThreshold);
+    p.compressorAttack = clampInt(s, "CompressorAttack", 10, ui.sbCompressorAttack);
+    p.compressorRelease = clampInt(s, "CompressorRelease", 10, ui.sbCompressorRelease);
+    p.compressorType = indexClamp(s, "CompressorType", 0, ui.cbCompressorType);
+    p.compressorKnee = clampInt(s, "CompressorKnee", 15, ui.sbCompressorKnee);
+    p.agcEnable = flag(s, "AgcEnable", true);
+    p.agcAttack = clampDouble(s, "AgcAttack", 1, ui.sbAgcAttack);
+    p.agcRelease = clampInt(s, "AgcRelease", 400, ui.sbAgcRelease);
+    p.agcHangTime = clampInt(s, "AgcHangTime", 400, ui.sbAgcHangTime);
+    p.agcMaxAmplitude = clampInt(s, "AgcMaxAmplitude", 0, ui.sbAgcMaxAmplitude);
+    p.limiterEnable = flag(s, "LimiterEnable", false);
+    p.limiterAttack = clampDouble(s, "LimiterAttack", 10, ui.sbLimiterAttack);
+    p.limiterRelease = clampInt(s, "LimiterRelease", 50, ui.sbLimiterRelease);
+    p.limiterHangTime = clampInt(s, "LimiterHangTime", 100, ui.sbLimiterHangTime);
+    p.limiterInputBoost = clampInt(s, "LimiterInputBoost", 0, ui.sbLimiterInputBoost);
+    p.limiterMaxAmplitude = clampInt(s, "LimiterMaxAmplitude", 0, ui.sbLimiterMaxAmplitude);
+    p.clipperEnable = flag(s, "ClipperEnable", false);
+    p.clipperType = asReadInt(s, "ClipperType", 0);
+    p.clipperKnee = rangeDouble(s, "ClipperKnee", 1.5, ui.sbClipperKnee);
+    p.clipperThreshold = clampInt(s, "ClipperThreshold", -10, ui.sbClipperThreshold);
+    p.clipperOutGain = ui.sbClipperOutGain->value();
+    for (int f = 0; f < Filters; ++f) {
+        p.filterEnable[f] = flag(s, numbered("Filter", f + 1, "Enable"), false);
+        p.filterType[f] = indexClamp(s, numbered("Filter", f + 1, "Type"), int(FilterTypeDefault[f]), ui.*FilterType[f]);
+        p.filterFreq[f] = clampInt(s, numbered("Filter", f + 1, "Freq"), int(FilterFreqDefault[f]), ui.*FilterFreq[f]);
+        p.filterQuality[f] = rangeDouble(s, numbered("Filter", f + 1, "Quality"), FilterQualityDefault[f], ui.*FilterQuality[f]);
+        p.filterGain[f] = rangeDouble(s, numbered("Filter", f + 1, "Gain"), FilterGainDefault[f], ui.*FilterGain[f]);
+    }
+    p.rotatorEnable = flag(s, "RotatorEnable", false);
+    p.rotatorFreq = asReadInt(s, "RotatorFreq", 340);
+    p.rotatorTaps = asReadInt(s, "RotatorTaps", 7);
+    p.reverbEnable = flag(s, "ReverbEnable", false);
+    p.reverbMix = asReadDouble(s, "ReverbEchoVolume", 0.3);
+    p.reverbDelay = asReadDouble(s, "ReverbDelay", 0.5);
+    p.reverbEarlyMix = asReadDouble(s, "ReverbEarlyMix", 0.5);
+    p.reverbRoomSize = asReadDouble(s, "ReverbRoomSize", 0.5);
+    p.reverbDensity = asReadDouble(s, "ReverbDensity", 0.5);
+    p.reverbBand = asReadDouble(s, "ReverbBandwidth", 0.5);
+    p.reverbDamping = asReadDouble(s, "ReverbDamping", 0.5);
+    p.reverbDecay = asReadDouble(s, "ReverbDecay", 0.5);
+    p.reverbGain = asReadDouble(s, "ReverbOutGain", 1.0);
+    p.equalizer.enable = flag(s, "EqualizerEnable", false);
+    p.equalizer.gain = clampInt(s, "EqualizerGain", 0, ui.slParametricEqGain);
+    for (int b = 0; b < Bands; ++b) {
+        p.equalizer.bandGains[b] = clampInt(s, numbered("EqualizerBand", b + 1, "Gain"), 0, ui.*BandGain[b]);
+        p.equalizer.bandFreqs[b] =
+            std::clamp(asReadDouble(s, numbered("EqualizerBand", b + 1, "Freq"), defaultEqualizerFreqs[size_t(b)]), 20.0, 20000.0);
+        p.equalizer.bandQualities[b] =
+            b == 0 || b == Bands - 1 ? 0.0 : rangeDouble(s, numbered("EqualizerBand", b + 1, "Quality"), 2.0, 0.0, 30.0);
+    }
+    return p;
+}
 void Transmitter::onRenderAudioSignal() {}
+
+// Profiles
+
+namespace {
+// A value cut toward zero, as an int (0 for what is not a finite number).
+int towardZero(double x)
+{
+    if (!std::isfinite(x))
+        return 0;
+    return int(std::clamp(std::trunc(x), double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
+}
+
+// A list position limited to the items the box has, so that no value leaves it without a current item.
+void setIndexWithin(QComboBox* combo, int index)
+{
+    if (combo->count() > 0)
+        combo->setCurrentIndex(std::clamp(index, 0, combo->count() - 1));
+}
+} // namespace
+
+bool Transmitter::confirm(const QString& question, const QString& name)
+{
+    const QString text = question + name + tr("\" profile?");
+    return vtr::prompts().warning(this, QCoreApplication::applicationName(), text, QMessageBox::Yes | QMessageBox::No,
+                                  QMessageBox::No)
+        != QMessageBox::No;
+}
+
+void Transmitter::quietly(QComboBox* combo, const char* slot, const std::function<void()>& change)
+{
+    disconnect(combo, SIGNAL(currentIndexChanged(int)), this, slot);
+    change();
+    CHECKED_CONNECT(combo, SIGNAL(currentIndexChanged(int)), this, slot);
+}
+
+void Transmitter::applyEqualizerProfile(const TxEqualizerProfile& p)
+{
+    ui.chbEqEnable->setChecked(p.enable);
+    ui.slParametricEqGain->setValue(towardZero(p.gain));
+    for (int band = 0; band < Bands && band < p.bandGains.size(); ++band)
+        (ui.*BandGain[band])->setValue(towardZero(p.bandGains[band]));
+    for (int band = 0; band < Bands && band < p.bandFreqs.size(); ++band) {
+        // A frequency that is not positive has no dial position: the dial keeps its own.
+        const double position = 1000.0 * std::log10(p.bandFreqs[band]);
+        if (std::isfinite(position))
+            (ui.*BandFreq[band])->setValue(towardZero(std::floor(position + 0.5)));
+    }
+    for (int band = 1; band < Bands - 1 && band < p.bandQualities.size(); ++band)
+        (ui.*BandQuality[band])->setValue(towardZero(p.bandQualities[band] * 100.0));
+}
+
+void Transmitter::applyProcProfile(const TxProcProfile& p)
+{
+    m_micProfileTimer.stop();
+    ui.chbDcBlockEnable->setChecked(p.dcBlockEnable);
+    ui.sbDcBlockTau->setValue(p.dcBlockTau);
+    for (int f = 0; f < Filters; ++f) {
+        (ui.*FilterEnable[f])->setChecked(p.filterEnable[f]);
+        setIndexWithin(ui.*FilterType[f], p.filterType[f]);
+        (ui.*FilterFreq[f])->setValue(p.filterFreq[f]);
+        (ui.*FilterQuality[f])->setValue(p.filterQuality[f]);
+        (ui.*FilterGain[f])->setValue(p.filterGain[f]);
+    }
+    ui.chbNoiseGateEnable->setChecked(p.noiseGateEnable);
+    ui.sbNoiseGateRatio->setValue(p.noiseGateRatio);
+    ui.sbNoiseGateThreshold->setValue(p.noiseGateThreshold);
+    ui.sbNoiseGateAttack->setValue(p.noiseGateAttack);
+    ui.sbNoiseGateRelease->setValue(p.noiseGateRelease);
+    ui.chbCompressorEnable->setChecked(p.compressorEnable);
+    ui.sbCompressorRatio->setValue(p.compressorRatio);
+    ui.sbCompressorThreshold->setValue(p.compressorThreshold);
+    ui.sbCompressorAttack->setValue(p.compressorAttack);
+    ui.sbCompressorRelease->setValue(p.compressorRelease);
+    setIndexWithin(ui.cbCompressorType, p.compressorType);
+    ui.sbCompressorKnee->setValue(p.compressorKnee);
+    ui.chbLimiterEnable->setChecked(p.limiterEnable);
+    ui.sbLimiterAttack->setValue(p.limiterAttack);
+    ui.sbLimiterRelease->setValue(p.limiterRelease);
+    ui.sbLimiterHangTime->setValue(p.limiterHangTime);
+    ui.sbLimiterInputBoost->setValue(p.limiterInputBoost);
+    ui.sbLimiterMaxAmplitude->setValue(p.limiterMaxAmplitude);
+    ui.chbAgcEnable->setChecked(p.agcEnable);
+    ui.sbAgcAttack->setValue(p.agcAttack);
+    ui.sbAgcRelease->setValue(p.agcRelease);
+    ui.sbAgcHangTime->setValue(p.agcHangTime);
+    ui.sbAgcMaxAmplitude->setValue(p.agcMaxAmplitude);
+    ui.chbClipperEnable->setChecked(p.clipperEnable);
+    ui.sbClipperThreshold->setValue(p.clipperThreshold);
+    ui.chbPreProcEnable->setChecked(p.preProcEnable);
+    ui.sbPreProcAttack->setValue(p.preProcAttack);
+    ui.sbPreProcRelease->setValue(p.preProcRelease);
+    ui.sbPreProcBoost->setValue(p.preProcBoost);
+    setIndexWithin(ui.cbPreProcType, p.preProcMode);
+    applyEqualizerProfile(p.equalizer);
+    if (m_trx == 0) {
+        ui.chbRotatorEnable->setChecked(p.rotatorEnable);
+        ui.sbRotatorTaps->setValue(p.rotatorTaps);
+        ui.sbRotatorFreq->setValue(p.rotatorFreq);
+    }
+    ui.dsbReverbEnable->setChecked(p.reverbEnable);
+    ui.dsbReverbMix->setValue(p.reverbMix);
+    ui.dsbReverbDelay->setValue(p.reverbDelay);
+    ui.dsbReverbEarlyMix->setValue(p.reverbEarlyMix);
+    ui.dsbReverbRoomSize->setValue(p.reverbRoomSize);
+    ui.dsbReverbDensity->setValue(p.reverbDensity);
+    ui.dsbReverbFreqBand->setValue(p.reverbBand);
+    ui.dsbReverbFreqDump->setValue(p.reverbDamping);
+    ui.dsbReverbDecay->setValue(p.reverbDecay);
+    ui.dsbReverbGain->setValue(p.reverbGain);
+    m_micProfileTimer.start(500);
+}
+
+void Transmitter::onEqualizerProfile(int index)
+{
+    if (index < 0)
+        return;
+    TxEqualizerProfileStore& store = txEqualizerProfiles();
+    const TxEqualizerProfile p = currentEqualizerProfile();
+    if (!store.addTxEqualizerProfile(p)) {
+        const int found = store.indexOfTxEqualizerProfile(p.name);
+        applyEqualizerProfile(found >= 0 ? store.profiles().at(found) : defaultTxEqualizerProfile());
+    }
+    m_manager->setTxEqualizerProfile(index);
+}
+
+void Transmitter::onEqualizerProfile2(int index)
+{
+    QComboBox* combo = ui.cbEqProfile;
+    if (index == combo->currentIndex())
+        return;
+    quietly(combo, SLOT(onEqualizerProfile(int)), [&] {
+        if (index >= combo->count()) {
+            combo->clear();
+            combo->addItems(txEqualizerProfiles().txEqualizerProfileNames());
+        }
+        combo->setCurrentIndex(index);
+    });
+}
+
+void Transmitter::onEqualizerDelete()
+{
+    QComboBox* combo = ui.cbEqProfile;
+    const QString name = combo->currentText();
+    if (name == QLatin1String("Default"))
+        return;
+    if (!confirm(tr("Do you really want to delete \""), name))
+        return;
+    quietly(combo, SLOT(onEqualizerProfile(int)), [&] {
+        TxEqualizerProfileStore& store = txEqualizerProfiles();
+        const int found = store.indexOfTxEqualizerProfile(name);
+        if (found >= 0)
+            store.profiles().remove(found);
+        combo->removeItem(combo->currentIndex());
+        combo->setCurrentIndex(0);
+    });
+}
+
+void Transmitter::onEqualizerReplace()
+{
+    if (!confirm(tr("Do you really want to update \""), ui.cbEqProfile->currentText()))
+        return;
+    const TxEqualizerProfile p = currentEqualizerProfile();
+    TxEqualizerProfileStore& store = txEqualizerProfiles();
+    const int found = store.indexOfTxEqualizerProfile(p.name);
+    if (found >= 0)
+        store.profiles()[found] = p;
+}
+
+void Transmitter::onTxProcProfile(int index)
+{
+    if (index < 0)
+        return;
+    TxProcProfileStore& store = txProcProfiles();
+    const QString name = ui.cbProcProfile->currentText();
+    if (store.addTxProcProfile(currentProcProfile())) {
+        m_manager->setTxProcProfile(index);
+        m_profileControl->append(name);
+        return;
+    }
+    const int found = store.indexOfTxProcProfile(name);
+    applyProcProfile(found >= 0 ? store.profiles().at(found) : defaultTxProcProfile());
+    m_profileControl->setCheckedProfile(name);
+    m_manager->setTxProfile(name);
+}
+
+void Transmitter::onTxProcProfile2(int index)
+{
+    QComboBox* combo = ui.cbProcProfile;
+    if (index == combo->currentIndex())
+        return;
+    quietly(combo, SLOT(onTxProcProfile(int)), [&] {
+        if (index >= combo->count()) {
+            combo->clear();
+            combo->addItems(txProcProfiles().txProcProfileNames());
+        }
+        combo->setCurrentIndex(index);
+    });
+}
+
+void Transmitter::onTxProcDelete()
+{
+    QComboBox* combo = ui.cbProcProfile;
+    if (combo->count() == 0)
+        return;
+    const QString name = combo->currentText();
+    if (!confirm(tr("Do you really want to delete \""), name))
+        return;
+    quietly(combo, SLOT(onTxProcProfile(int)), [&] {
+        txProcProfiles().removeTxProcProfile(name);
+        m_profileControl->removeProfile(name);
+        combo->removeItem(combo->currentIndex());
+        combo->setCurrentIndex(0);
+    });
+}
+
+void Transmitter::onTxProcReplace()
+{
+    if (confirm(tr("Do you really want to update \""), ui.cbProcProfile->currentText()))
+        txProcProfiles().replaceTxProcProfile(currentProcProfile());
+}
+
+void Transmitter::onProcProfileSelect(const QString& name)
+{
+    if (ui.cbProcProfile->count() == 0)
+        return;
+    const int index = indexOfItemText(ui.cbProcProfile, name);
+    if (index >= 0)
+        ui.cbProcProfile->setCurrentIndex(index);
+}
+
+void Transmitter::onProcProfileAdd(const QString& name)
+{
+    QComboBox* combo = ui.cbProcProfile;
+    if (indexOfItemText(combo, name) >= 0)
+        return;
+    combo->addItem(name);
+    combo->setCurrentIndex(combo->count() - 1);
+}
+
+void Transmitter::onProcProfileRemove(const QString& name)
+{
+    QComboBox* combo = ui.cbProcProfile;
+    const int index = indexOfItemText(combo, name);
+    if (combo->count() == 0 || index < 0)
+        return;
+    if (!confirm(tr("Do you really want to delete \""), name))
+        return;
+    quietly(combo, SLOT(onTxProcProfile(int)), [&] {
+        txProcProfiles().removeTxProcProfile(name);
+        m_profileControl->removeProfile(name);
+        combo->removeItem(index);
+        combo->setCurrentIndex(0);
+    });
+}
+
+void Transmitter::onProcProfileUpdate(const QString& name)
+{
+    QComboBox* combo = ui.cbProcProfile;
+    const int index = indexOfItemText(combo, name);
+    if (combo->count() == 0 || index < 0)
+        return;
+    if (!confirm(tr("Do you really want to update \""), name))
+        return;
+    quietly(combo, SLOT(onTxProcProfile(int)), [&] { combo->setCurrentIndex(index); });
+    txProcProfiles().replaceTxProcProfile(currentProcProfile());
+}
+
+// Transmit profile files
+
+QVector<Transmitter::ControlKey> Transmitter::profileFileKeys() const
+{
+    QVector<ControlKey> k{
+        {"DcBlockEnable", ui.chbDcBlockEnable, 1},
+        {"DcBlockTau", ui.sbDcBlockTau, 10},
+        {"RotatorEnable", ui.chbRotatorEnable, 0},
+        {"RotatorTaps", ui.sbRotatorTaps, 18},
+        {"RotatorFreq", ui.sbRotatorFreq, 200},
+        {"PreProcEnable", ui.chbPreProcEnable, 0},
+        {"PreProcAttack", ui.sbPreProcAttack, 10},
+        {"PreProcRelease", ui.sbPreProcRelease, 10},
+        {"PreProcBoost", ui.sbPreProcBoost, 0},
+        {"PreProcMode", ui.cbPreProcType, 1},
+        {"NoiseGateEnable", ui.chbNoiseGateEnable, 0},
+        {"NoiseGateRatio", ui.sbNoiseGateRatio, 3},
+        {"NoiseGateThreashold", ui.sbNoiseGateThreshold, -50},
+        {"NoiseGateAttack", ui.sbNoiseGateAttack, 10},
+        {"NoiseGateRelease", ui.sbNoiseGateRelease, 10},
+        {"CompressorEnable", ui.chbCompressorEnable, 0},
+        {"CompressorRatio", ui.sbCompressorRatio, 3},
+        {"CompressorThreshold", ui.sbCompressorThreshold, -50},
+        {"CompressorAttack", ui.sbCompressorAttack, 10},
+        {"CompressorRelease", ui.sbCompressorRelease, 10},
+        {"CompressorType", ui.cbCompressorType, 0},
+        {"CompressorKnee", ui.sbCompressorKnee, 15},
+        {"AgcEnable", ui.chbAgcEnable, 1},
+        {"AgcAttack", ui.sbAgcAttack, 1},
+        {"AgcRelease", ui.sbAgcRelease, 400},
+        {"AgcHangTime", ui.sbAgcHangTime, 400},
+        {"AgcMaxAmplitude", ui.sbAgcMaxAmplitude, 0},
+        {"LimiterEnable", ui.chbLimiterEnable, 0},
+        {"LimiterAttack", ui.sbLimiterAttack, 1},
+        {"LimiterRelease", ui.sbLimiterRelease, 50},
+        {"LimiterHangTime", ui.sbLimiterHangTime, 100},
+        {"LimiterInputBoost", ui.sbLimiterInputBoost, 0},
+        {"LimiterMaxAmplitude", ui.sbLimiterMaxAmplitude, 0},
+        {"ClipperEnable", ui.chbClipperEnable, 1},
+        {"ClipperThreshold", ui.sbClipperThreshold, -10},
+    };
+    for (int f = 0; f < Filters; ++f)
+        k.append({numbered("Filter", f + 1, "Enable"), ui.*FilterEnable[f], 0});
+    for (int f = 0; f < Filters; ++f)
+        k.append({numbered("Filter", f + 1, "Type"), ui.*FilterType[f], FilterTypeDefault[f]});
+    for (int f = 0; f < Filters; ++f)
+        k.append({numbered("Filter", f + 1, "Freq"), ui.*FilterFreq[f], FilterFreqDefault[f]});
+    for (int f = 0; f < Filters; ++f)
+        k.append({numbered("Filter", f + 1, "Quality"), ui.*FilterQuality[f], FilterQualityDefault[f]});
+    for (int f = 0; f < Filters; ++f)
+        k.append({numbered("Filter", f + 1, "Gain"), ui.*FilterGain[f], FilterGainDefault[f]});
+    k.append({QStringLiteral("EqualizerProile"), ui.cbEqProfile, 0});
+    k.append({QStringLiteral("EqualizerEnable"), ui.chbEqEnable, 0});
+    k.append({QStringLiteral("EqualizerGain"), ui.slParametricEqGain, 0});
+    for (int b = 0; b < Bands; ++b)
+        k.append({numbered("EqualizerBand", b + 1, "Gain"), ui.*BandGain[b], 0});
+    for (int b = 0; b < Bands; ++b)
+        k.append({numbered("EqualizerBand", b + 1, "Freq"), ui.*BandFreq[b], double(ResetFreqDial[b])});
+    for (int b = 1; b < Bands - 1; ++b)
+        k.append({numbered("EqualizerBand", b + 1, "Quality"), ui.*BandQuality[b], double(ResetQualityDial)});
+    return k;
+}
+
+namespace {
+const QString ProfileFileGroup = QStringLiteral("Vantrel2TransmitterProcessingSettings");
+} // namespace
+
+QString Transmitter::chooseProfileFile(bool save)
+{
+    const QString dir = m_lastProfileDir.isEmpty() ? configDirectory() : m_lastProfileDir;
+    QWidget* parent = m_manager->mainWindow();
+    const QString path = save ? vtr::prompts().getSaveFileName(parent, tr("Save TX Profile"), dir, tr("Profile (*.txp)"))
+                              : vtr::prompts().getOpenFileName(parent, tr("Open TX Profile"), dir, tr("Profile (*.txp)"));
+    if (!path.isEmpty())
+        m_lastProfileDir = QFileInfo(path).absolutePath();
+    return path;
+}
+
+void Transmitter::onWriteProfileToFile()
+{
+    const QString path = chooseProfileFile(true);
+    if (path.isEmpty())
+        return;
+    const QVector<ControlKey> keys = profileFileKeys();
+    // A new file replaces the old one only once it is complete.
+    const bool written = writeIniFileInOneStep(
+        path,
+        [&keys](QSettings& s) {
+            s.beginGroup(ProfileFileGroup);
+            for (const ControlKey& k : keys)
+                if (k.key != QLatin1String("EqualizerProile"))
+                    s.setValue(k.key, controlValue(k.control));
+            s.endGroup();
+        },
+        false);
+    if (!written)
+        vtr::prompts().warning(this, QCoreApplication::applicationName(),
+                               tr("Cannot write the profile file %1.").arg(QDir::toNativeSeparators(path)));
+}
+
+void Transmitter::onReadProfileFromFile()
+{
+    const QString path = chooseProfileFile(false);
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
+        vtr::prompts().warning(this, QCoreApplication::applicationName(),
+                               tr("Cannot read the profile file %1.").arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    file.close();
+    readProfileFile(path);
+}
+
+void Transmitter::readProfileFile(const QString& path)
+{
+    QSettings s(path, QSettings::IniFormat);
+    s.beginGroup(ProfileFileGroup);
+    for (const ControlKey& k : profileFileKeys())
+        readControl(s, k.key, k.control, k.fallback);
+    s.endGroup();
+}

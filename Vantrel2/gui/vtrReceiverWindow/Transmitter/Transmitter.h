@@ -8,8 +8,10 @@
 #include <QMap>
 #include <QString>
 #include <QTimer>
+#include <QVector>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 class DeviceManagerAbstract;
@@ -20,6 +22,7 @@ class QComboBox;
 class QCustomPlot;
 class QDial;
 class QMenu;
+class QSettings;
 class QSlider;
 class QWidgetAction;
 class SignalAnalyzerGui;
@@ -46,6 +49,24 @@ public:
     // The controls captured as profiles.
     TxEqualizerProfile currentEqualizerProfile() const;
     TxProcProfile currentProcProfile() const;
+
+    // Profile to controls: each control that changes runs its handler. The processing profile's
+    // rotator part is applied on transceiver 0 only; the 500 ms profile timer pauses meanwhile.
+    void applyEqualizerProfile(const TxEqualizerProfile& p);
+    void applyProcProfile(const TxProcProfile& p);
+
+    // The window's state inside the caller's current group ("TransmitterGui"), with the analyser's
+    // on transceiver 0. Reading puts each value through the control's setter.
+    void writeSettings(QSettings* settings);
+    void readSettings(QSettings* settings);
+    const QString& lastProfileDir() const { return m_lastProfileDir; }
+    // The response arithmetic of updateFilters and replotEqualizer without drawing (for
+    // measurements): each filter or band over the grid, and their sum.
+    void computeFilters();
+    void computeEqualizer();
+
+    // Sets the controls from a transmit profile file; missing or wrong keys give the defaults.
+    void readProfileFile(const QString& path);
 
     // Position of the first item whose text equals 'text' exactly, or -1.
     static int indexOfItemText(const QComboBox* combo, const QString& text);
@@ -270,6 +291,30 @@ private:
     void connectControls();
     void pushControls();
     void updatePreProcCurve();
+    // A settings key and its control; 'fallback' is the default (1 or 0 for a check box).
+    struct ControlKey
+    {
+        QString key;
+        QWidget* control = nullptr;
+        double fallback = 0;
+    };
+    // "TransmitterGui"'s control keys in the order they are written.
+    QVector<ControlKey> settingsKeys() const;
+    // The transmit profile file's keys in file order.
+    QVector<ControlKey> profileFileKeys() const;
+    // The file dialog; updates the last folder unless cancelled (empty result).
+    QString chooseProfileFile(bool save);
+    void writeMicProfile(QSettings* settings, const TxProcProfile& p) const;
+    TxProcProfile readMicProfile(QSettings* settings) const;
+    // The delete or update question: 'question' ends in a double quote; true unless answered No.
+    bool confirm(const QString& question, const QString& name);
+    // Changes a profile box with its handler 'slot' disconnected.
+    void quietly(QComboBox* combo, const char* slot, const std::function<void()>& change);
+    void drawNoiseGate();
+    void drawCompressor();
+    void drawClipper();
+    void drawFilters();
+    void computeResponse(QVector<double>& response);
     void setEqualizerFreqBand(int band, int value);
     void setEqualizerQualityBand(int band, int value);
     void setFilterType(int filter, int index);
@@ -298,6 +343,13 @@ private:
     TxClipperCurve m_clipperCurve;
     BiQuadFilter m_filterCurve;
     std::vector<double> m_frequencyGrid;
+    // The grid in frequency order with cos w and cos 2w at each point (w at 48000 Hz), and the
+    // response buffers reused by every computation.
+    QVector<double> m_gridKeys;
+    std::vector<double> m_gridCosW;
+    std::vector<double> m_gridCos2W;
+    QVector<double> m_responses[10];
+    QVector<double> m_responseSum;
     QList<QSlider*> m_gainSliders;
     QList<QDial*> m_qualityDials;
     QList<QWidget*> m_equalizerControls;
