@@ -3,13 +3,19 @@
 #include "CalibrationRecord.h"
 #include "DeviceFunctionsAbstract.h"
 #include "HighResTimer.h"
+#include "IQRecorderConfigure.h"
+#include "ManualClock.h"
 #include "Manager.h"
 #include "ScriptedPrompts.h"
 #include "SensorsControl.h"
 #include "SimRadio.h"
 #include "SimStream.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QPushButton>
+#include <QTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
@@ -50,6 +56,16 @@ struct Radio : Plugin
         stream.stop();
     }
     int tunings() const { return radio.count(vtr::sim::SimRadio::kRunning, 0x08); }
+    // Whether the radio was told to tune to 'hz' (the command carries tenths of a hertz).
+    bool toldToTune(double hz) const
+    {
+        for (const auto& r : radio.requests(vtr::sim::SimRadio::kRunning, 0x08)) {
+            const QByteArray p = r.data.mid(18);
+            if (p.size() >= 8 && qFromLittleEndian<quint64>(p.constData()) == quint64(hz * 10.0))
+                return true;
+        }
+        return false;
+    }
 
     HighResTimer timer;
     Manager manager;
@@ -128,4 +144,97 @@ TEST(Marlet2dxBehaviour, OpenStartTuneStopClose)
     EXPECT_FALSE(r.device->isStart());
     r.device->close();
     EXPECT_FALSE(r.device->isOpen());
+}
+
+TEST(Marlet2dxBehaviour, TuningDuringTransmitIsAppliedWhenItEnds)
+{
+    Radio r("127.0.0.64", 50071);
+    r.device->setManager(&r.manager);
+    bool started = false;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+        ASSERT_TRUE(r.device->open());
+        started = r.device->start();
+        if (!started) {
+            r.device->close();
+            vtr::test::scriptedPrompts().clear();
+        }
+    }
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(r.device->setRxFreq(0, 7074000.0));
+    ASSERT_TRUE(waitFor([&] { return r.toldToTune(7074000.0); }, 3000));
+
+    // The operator's transmit button: transmitting at once.
+    r.device->setGenTX(true);
+    r.device->setTrxMode(0, 0, true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(r.device->setRxFreq(0, 7100000.0));
+    EXPECT_FALSE(waitFor([&] { return r.toldToTune(7100000.0); }, 300));
+
+    r.device->setTrxMode(0, 0, false);
+    EXPECT_TRUE(waitFor([&] { return r.toldToTune(7100000.0); }, 3000));
+    r.device->stop();
+    r.device->close();
+}
+
+TEST(Marlet2dxBehaviour, DiscoveryAsksTheTargetsOfTheSettings)
+{
+    Radio r("127.0.0.65", 50081);
+    QSettings settings(vtr::test::freshDir("settings") + "/options.ini", QSettings::IniFormat);
+    settings.setValue("Marlet2/search_targets", QStringList{"127.0.0.65"});
+    r.device->readSettings(&settings);
+    r.find<QSpinBox>("sbPort")->setValue(50081);
+
+    int items = -1;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            items = 0;
+            for (QWidget* w : dialog->findChildren<QWidget*>())
+                items += QByteArray(w->metaObject()->className()) == "SearchDialogItem";
+            static_cast<QDialog*>(dialog)->reject();
+        }
+    });
+    closer.start(20);
+    r.find<QPushButton>("pbSearch")->click();
+    closer.stop();
+    EXPECT_EQ(items, 1);
+    EXPECT_FALSE(r.radio.discoveryRequests().isEmpty());
+}
+
+TEST(Marlet2dxBehaviour, IqRecordingNamesFollowTheClock)
+{
+    vtr::test::ManualClock clock(0, QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9)));
+    vtr::setClock(&clock);
+    const QString folder = vtr::test::freshDir("iq");
+    IQRecorderConfigure config(folder);
+    config.format = kv::file::IQFileFormat::Hdsdr;
+
+    Radio r("127.0.0.66", 50091);
+    r.bridge.iqRecorder = &config;
+    QSignalSpy writes(r.device, &DeviceAbstract::sWriteIQ);
+    // Stopped: refused, no file.
+    r.device->writeIQ(true, 0);
+    ASSERT_EQ(writes.size(), 1);
+    EXPECT_FALSE(writes.first().at(0).toBool());
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+
+    r.device->setManager(&r.manager);
+    bool started = false;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+        ASSERT_TRUE(r.device->open());
+        started = r.device->start();
+        if (!started) {
+            r.device->close();
+            vtr::test::scriptedPrompts().clear();
+        }
+    }
+    ASSERT_TRUE(started);
+    r.device->writeIQ(true, 0);
+    r.device->writeIQ(false, 0);
+    const QString expected =
+        QCoreApplication::applicationName() + "_Marlet2DX_20240305_07-08-09_hd.wav";
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{expected});
+    r.device->stop();
+    r.device->close();
+    vtr::setClock(nullptr);
 }
