@@ -12,7 +12,9 @@
 #include "SimStream.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QTest>
 #include <QDialog>
 #include <QPushButton>
 #include <QTimer>
@@ -106,6 +108,14 @@ TEST(Marlet2dxBehaviour, ManagerGetsTheMenuLaterAndTheSampleRate)
     ASSERT_FALSE(rates.isEmpty());
     EXPECT_DOUBLE_EQ(rates.last().at(0).toDouble(), 39062.5);
 
+    // The options' check boxes report to the manager, once connected and only once.
+    auto* wide = r.find<QCheckBox>("chbLpf");
+    EXPECT_EQ(r.manager.wideFilter(), wide->isChecked());
+    wide->toggle();
+    EXPECT_EQ(r.manager.wideFilter(), wide->isChecked());
+    QTest::qWait(600);
+    EXPECT_EQ(menus.size(), 1);
+
     r.manager.setHideSpectrumSlopes(true);
     ASSERT_FALSE(rates.isEmpty());
     EXPECT_DOUBLE_EQ(rates.last().at(0).toDouble(), 36000.0);
@@ -139,6 +149,17 @@ TEST(Marlet2dxBehaviour, OpenStartTuneStopClose)
     const int before = r.tunings();
     EXPECT_TRUE(r.device->setRxFreq(0, 7074000.0));
     EXPECT_TRUE(waitFor([&] { return r.tunings() > before; }, 3000));
+
+    // A carrier 1 kHz above the tuned frequency, heard in USB as a 1 kHz tone on the radio's speaker.
+    r.device->setDspMode(0, 0, 4);
+    r.device->setBandFilterIf(0, 0, 60.0, 3000.0);
+    r.stream.setSignal(0, {vtr::sim::SimSignal::Tone, 1000.0, 0.01});
+    EXPECT_TRUE(waitFor(
+        [&] {
+            const auto tone = r.stream.audioTone(1000.0, 100);
+            return tone.answers == 100 && tone.amplitude > 1e-3 && tone.share > 0.9;
+        },
+        20000));
 
     r.device->stop();
     EXPECT_FALSE(r.device->isStart());

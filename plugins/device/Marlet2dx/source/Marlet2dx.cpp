@@ -382,6 +382,7 @@ SpectrumView Marlet2DX::bsSpectrumData()
 void Marlet2DX::emitInitState()
 {
     emit changedSampleRate(m_functions->rxSampleRate());
+    changedDigOffset(0);
     if (m_trxEnable) {
         m_trxEnable->update(0);
         m_trxEnable->update(1);

@@ -86,6 +86,13 @@ public:
     void receiverChannelEnable(uint receiver, uint channel, bool state) override;
     void receiverEnabled(uint receiver, bool state) override;
     void setRit(uint receiver, uint channel, double value) override;
+    void setEnableCTCSS(int tranceiver, bool state) override;
+    void setToneCTCSS(int tranceiver, int index) override;
+    void setEqualizerEnable(uint receiver, bool state) override;
+    void setEqualizerGains(uint receiver, QList<int> values) override;
+    void setFftSize(uint value) override;
+    void setFftAveragingType(uint value) override;
+    void setFftAveragingNum(uint value) override;
 
     // Transmit side.
     void setTrxMode(uint tranceiver, uint ptt, bool state) override;
@@ -104,6 +111,10 @@ public:
     bool setToneDrive(uint transmitter, uint val) override;
     void setPA(uint transmitter, bool state) override;
     void setVoxEnable(uint transmitter, bool state) override;
+    void setEnableTxCTCSS(int tranceiver, bool state) override;
+    void setToneTxCTCSS(int tranceiver, int index) override;
+    void setBurstToneEnable(uint tranceiver, bool state) override;
+    void setBurstToneParam(uint tranceiver, double freq, double deviation) override;
     void setBandScope(bool enable, qulonglong freq, uint decimate) override;
 
     // Recording.
@@ -227,6 +238,11 @@ private:
     bool m_bandSet[2] = {false, false};
     // The main output's level, and its mute (the mixer's volume then is 0).
     float m_mainVolume = 1.0f;
+    bool m_eqEnabled[2] = {false, false};
+    std::vector<int> m_eqGains[2];
+    uint m_fftSize = 0;
+    uint m_fftAveragingType = 0;
+    uint m_fftAveragingNum = 0;
     bool m_mainMute = false;
     bool m_administrator = false;
     // Set once a manager took the device menu and its action (the host deletes them then).

@@ -15,6 +15,7 @@
 #include "MicrophoneMarlet2.h"
 #include "MonControl.h"
 #include "Options.h"
+#include "PanSpectrumMarlet2.h"
 #include "PromptService.h"
 #include "Marlet2Searcher.h"
 #include "SdrSearcher.h"
@@ -243,6 +244,80 @@ void Marlet2DX::setRit(uint receiver, uint channel, double value)
         m_dsp->setRit(receiver, channel, value);
 }
 
+void Marlet2DX::setEnableCTCSS(int tranceiver, bool state)
+{
+    if (!m_dsp || tranceiver < 0 || tranceiver > 1)
+        return;
+    auto receiver = m_dsp->receiver(uint(tranceiver)).lock();
+    for (unsigned ch = 0; ch < kPair; ++ch)
+        receiver->ctcss(ch).setCtcssEnabled(state);
+}
+
+void Marlet2DX::setToneCTCSS(int tranceiver, int index)
+{
+    if (!m_dsp || tranceiver < 0 || tranceiver > 1)
+        return;
+    auto receiver = m_dsp->receiver(uint(tranceiver)).lock();
+    for (unsigned ch = 0; ch < kPair; ++ch)
+        receiver->ctcss(ch).setTone(std::max(index, 0));
+}
+
+void Marlet2DX::setEqualizerEnable(uint receiver, bool state)
+{
+    if (!m_dsp || receiver >= kPair || m_eqEnabled[receiver] == state)
+        return;
+    m_eqEnabled[receiver] = state;
+    auto r = m_dsp->receiver(receiver).lock();
+    for (unsigned ch = 0; ch < kPair; ++ch)
+        r->equalizer(ch).setEnable(state);
+}
+
+void Marlet2DX::setEqualizerGains(uint receiver, QList<int> values)
+{
+    if (!m_dsp || receiver >= kPair)
+        return;
+    std::vector<int> gains(values.begin(), values.end());
+    if (gains == m_eqGains[receiver])
+        return;
+    m_eqGains[receiver] = gains;
+    auto r = m_dsp->receiver(receiver).lock();
+    for (unsigned ch = 0; ch < kPair; ++ch)
+        r->equalizer(ch).setGains(gains);
+}
+
+void Marlet2DX::setFftSize(uint value)
+{
+    if (!m_dsp || value == m_fftSize)
+        return;
+    m_fftSize = value;
+    for (uint i = 0; i < kPair; ++i) {
+        m_dsp->receiveSpectrum(i).lock()->setFftSize(int(value), 9);
+        m_dsp->transmitSpectrum(i).lock()->setFftSize(int(value), 9);
+    }
+}
+
+void Marlet2DX::setFftAveragingType(uint value)
+{
+    if (!m_dsp || value == m_fftAveragingType)
+        return;
+    m_fftAveragingType = value;
+    for (uint i = 0; i < kPair; ++i) {
+        m_dsp->receiveSpectrum(i).lock()->setAveragingType(int(std::min(value, 2u)));
+        m_dsp->transmitSpectrum(i).lock()->setAveragingType(int(std::min(value, 2u)));
+    }
+}
+
+void Marlet2DX::setFftAveragingNum(uint value)
+{
+    if (!m_dsp || value == m_fftAveragingNum)
+        return;
+    m_fftAveragingNum = value;
+    for (uint i = 0; i < kPair; ++i) {
+        m_dsp->receiveSpectrum(i).lock()->setAveragingCount(int(value));
+        m_dsp->transmitSpectrum(i).lock()->setAveragingCount(int(value));
+    }
+}
+
 // ---- transmit ----
 
 void Marlet2DX::setTrxMode(uint tranceiver, uint ptt, bool state)
@@ -392,6 +467,33 @@ void Marlet2DX::setVoxEnable(uint, bool state)
 {
     if (m_options)
         m_options->ui.chbVoxEnable->setChecked(state);
+}
+
+void Marlet2DX::setEnableTxCTCSS(int tranceiver, bool state)
+{
+    if (m_dsp && tranceiver >= 0 && tranceiver <= 1)
+        m_dsp->transmitter().lock()->nfm().setCtcssEnabled(state);
+}
+
+void Marlet2DX::setToneTxCTCSS(int tranceiver, int index)
+{
+    if (m_dsp && tranceiver >= 0 && tranceiver <= 1)
+        m_dsp->transmitter().lock()->nfm().setCtcssTone(qBound(0, index, 41));
+}
+
+void Marlet2DX::setBurstToneEnable(uint, bool state)
+{
+    if (!m_dsp)
+        return;
+    auto transmitter = m_dsp->transmitter().lock();
+    if (transmitter->nfm().burstEnabled() != state)
+        transmitter->nfm().setBurstEnabled(state);
+}
+
+void Marlet2DX::setBurstToneParam(uint, double freq, double)
+{
+    if (m_dsp)
+        m_dsp->transmitter().lock()->nfm().setBurstFrequency(freq);
 }
 
 void Marlet2DX::setBandScope(bool enable, qulonglong freq, uint decimate)
