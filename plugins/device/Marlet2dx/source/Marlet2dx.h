@@ -75,6 +75,7 @@ public:
     void setBandFilterIf(uint receiver, uint channel, double low, double high) override;
     void setDspMode(uint receiver, uint channel, uint value) override;
     void setAgcMode(uint receiver, uint channel, uint value) override;
+    void setAgcGain(uint receiver, uint channel, int value) override;
     void setBin(uint receiver, bool state) override;
     void setNb1(uint receiver, bool state) override;
     void setNb2(uint receiver, bool state) override;
@@ -103,6 +104,7 @@ public:
     void setKeyer(uint transmitter, uint src, bool dash, bool dot) override;
     void setKeyer(uint transmitter, uint src, bool state) override;
     bool setMicId(uint transmitter, uint value) override;
+    bool setMicGain(uint transmitter, int db) override;
     bool setMonEnable(bool val) override;
     bool setMonValue(int val) override;
     void setMonEnableInSsbForVac(bool state) override;

@@ -51,6 +51,14 @@ QList<QHostAddress> searchTargets(QSettings* settings)
     return targets;
 }
 
+// The AGC's ceiling (its own limits: 120 dB, 1 dB above its floor) and its fixed gain.
+void setGain(Agc& agc, int db)
+{
+    agc.setMaxGain(db);
+    agc.manualGain = qBound(-60.0, double(db), 120.0);
+    agc.updateTimeConstants();
+}
+
 float levelOf(int db)
 {
     return db <= -60 ? 0.0f : float(std::pow(10.0, db / 20.0));
@@ -167,6 +175,15 @@ void Marlet2DX::setAgcMode(uint receiver, uint channel, uint value)
 {
     if (m_dsp)
         m_dsp->setAgcMode(receiver, channel, int(value));
+}
+
+void Marlet2DX::setAgcGain(uint receiver, uint, int value)
+{
+    if (!m_dsp || receiver >= kPair)
+        return;
+    auto r = m_dsp->receiver(receiver).lock();
+    for (unsigned ch = 0; ch < kPair; ++ch)
+        setGain(r->agc(ch), value);
 }
 
 void Marlet2DX::setBin(uint receiver, bool state)
@@ -397,6 +414,16 @@ bool Marlet2DX::setMicId(uint transmitter, uint value)
     mic->setMicId(int(value));
     if (value == 2)
         mic->setVoxThreshold(int(m_options->ui.sbVoxThresholdMicPC->value()));
+    return true;
+}
+
+bool Marlet2DX::setMicGain(uint transmitter, int db)
+{
+    for (uint t = 0; t < kPair; ++t)
+        if (t != transmitter)
+            emit txMicValue(t, db);
+    if (m_dsp)
+        setGain(m_dsp->transmitter().lock()->txAgc(), db);
     return true;
 }
 

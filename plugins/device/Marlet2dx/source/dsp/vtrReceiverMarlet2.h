@@ -154,6 +154,7 @@ public:
     void setWfmDeemphasis75(bool on);
     BiQuadEqualizer& equalizer(unsigned channel) { return m_channels[channel & 1u].equalizer; }
     CtcssDetector& ctcss(unsigned channel) { return m_channels[channel & 1u].ctcss; }
+    Agc& agc(unsigned channel) { return m_channels[channel & 1u].agc; }
 
     void setSensors(SensorsAbstract* sensors) { m_sensors = sensors; }
     void setAudioServer(AudioServerAbstract* server) { m_audioServer = server; }
