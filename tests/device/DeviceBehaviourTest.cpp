@@ -259,3 +259,62 @@ TEST(Marlet2dxBehaviour, IqRecordingNamesFollowTheClock)
     r.device->close();
     vtr::setClock(nullptr);
 }
+
+TEST(Marlet2dxBehaviour, OperationsTellTheOtherTransceiversAndThePreampChoice)
+{
+    Plugin p;
+    p.init();
+    QSignalSpy toneDrive(p.device, &DeviceAbstract::txToneDrive);
+    QSignalSpy drive(p.device, &DeviceAbstract::txDrive);
+    QSignalSpy micValue(p.device, &DeviceAbstract::txMicValue);
+    QSignalSpy micId(p.device, &DeviceAbstract::txMicId);
+    EXPECT_TRUE(p.device->setToneDrive(0, 50));
+    EXPECT_TRUE(p.device->setDrive(0, 50));
+    EXPECT_TRUE(p.device->setMicGain(1, -70));
+    EXPECT_TRUE(p.device->setMicId(0, 2));
+    ASSERT_EQ(toneDrive.size(), 1);
+    EXPECT_EQ(toneDrive.first(), (QList<QVariant>{1u, 50u}));
+    EXPECT_TRUE(drive.isEmpty());
+    ASSERT_EQ(micValue.size(), 1);
+    EXPECT_EQ(micValue.first(), (QList<QVariant>{0u, -70}));
+    ASSERT_EQ(micId.size(), 1);
+    EXPECT_EQ(micId.first(), (QList<QVariant>{1u, 2u}));
+
+    // The preamplifier is common to both receivers: by the wide-filter box, or automatically
+    // while the band scope runs.
+    QSignalSpy preamp(p.device, &DeviceAbstract::updatePreamp);
+    auto* automatic = p.find<QCheckBox>("chbAuto");
+    auto* wide = p.find<QCheckBox>("chbLpf");
+    automatic->setChecked(false);
+    wide->setChecked(true);
+    EXPECT_TRUE(p.device->functions()->preampCommon());
+    wide->setChecked(false);
+    EXPECT_FALSE(p.device->functions()->preampCommon());
+    automatic->setChecked(true);
+    EXPECT_FALSE(p.device->functions()->preampCommon());
+    p.device->setBandScope(true, 14000000, 4);
+    EXPECT_TRUE(p.device->functions()->preampCommon());
+    EXPECT_FALSE(preamp.isEmpty());
+
+    // DIG offsets: the host gets minus DIGL and DIGU, the program both.
+    QSignalSpy offsets(p.device, &DeviceAbstract::sDigOffset);
+    p.find<QSpinBox>("sbDspDiglOffset")->setValue(2000);
+    ASSERT_FALSE(offsets.isEmpty());
+    EXPECT_EQ(offsets.last().at(0).toInt(), -2000);
+    EXPECT_EQ(offsets.last().at(1).toInt(), p.find<QSpinBox>("sbDspDiguOffset")->value());
+}
+
+TEST(Marlet2dxBehaviour, SettingsKeepTheOptionsAndTheTunerFolder)
+{
+    Plugin p;
+    p.init();
+    const QString dir = vtr::test::freshDir("settings");
+    {
+        QSettings settings(dir + "/options.ini", QSettings::IniFormat);
+        p.device->writeSettings(&settings);
+    }
+    QSettings back(dir + "/options.ini", QSettings::IniFormat);
+    EXPECT_EQ(back.value("ControlMarlet2/path").toByteArray(), (configDirectory() + "/").toLatin1());
+    EXPECT_TRUE(back.childGroups().contains("Marlet2"));
+    p.device->readSettings(&back);
+}
