@@ -318,3 +318,47 @@ TEST(Marlet2dxBehaviour, SettingsKeepTheOptionsAndTheTunerFolder)
     EXPECT_TRUE(back.childGroups().contains("Marlet2"));
     p.device->readSettings(&back);
 }
+
+namespace {
+
+struct StartCase
+{
+    const char* name;
+    quint16 major, minor;
+    quint8 paFirmware;
+    bool started; // what start() returns
+};
+
+class StartOutcome : public testing::TestWithParam<StartCase>
+{
+};
+
+} // namespace
+
+// A radio that cannot start: an old amplifier clears the core's started flag, so start() gives
+// false (and rolls back); a firmware too new for the program leaves the flag set, so start() gives
+// true and the program hears devClosed. Both close the link.
+TEST_P(StartOutcome, FailedStartsAreReported)
+{
+    const StartCase c = GetParam();
+    const bool oldAmplifier = c.paFirmware < 13;
+    Radio r(oldAmplifier ? "127.0.0.67" : "127.0.0.68", oldAmplifier ? 50101 : 50111);
+    auto id = r.radio.identity();
+    id.firmwareMajor = c.major;
+    id.firmwareMinor = c.minor;
+    id.paFirmware = c.paFirmware;
+    r.radio.setIdentity(id);
+    vtr::test::scriptedPrompts().answer(QMessageBox::Ok);
+    r.device->setManager(&r.manager);
+    QSignalSpy closed(r.device, &DeviceAbstract::devClosed);
+    ASSERT_TRUE(r.device->open());
+    EXPECT_EQ(r.device->start(), c.started) << c.name;
+    EXPECT_EQ(r.device->isStart(), c.started) << c.name;
+    EXPECT_TRUE(waitFor([&] { return !closed.isEmpty(); }, 3000)) << c.name;
+    EXPECT_EQ(r.radio.count(vtr::sim::SimRadio::kRunning, 0x01), 0) << c.name;
+    r.device->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Radios, StartOutcome,
+    testing::Values(StartCase{"OldAmplifier", 72, 8, 12, false}, StartCase{"TooNew", 73, 9, 13, true}),
+    [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
