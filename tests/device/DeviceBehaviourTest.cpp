@@ -362,3 +362,28 @@ TEST_P(StartOutcome, FailedStartsAreReported)
 INSTANTIATE_TEST_SUITE_P(Radios, StartOutcome,
     testing::Values(StartCase{"OldAmplifier", 72, 8, 12, false}, StartCase{"TooNew", 73, 9, 13, true}),
     [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
+
+// The radio's paddle keys the sound card's CW core and, while nothing transmits, line-out 0's two.
+TEST(Marlet2dxBehaviour, RadioPaddleKeysTheSidetoneCores)
+{
+    Radio r("127.0.0.69", 50121);
+    r.device->setManager(&r.manager);
+    bool started = false;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+        ASSERT_TRUE(r.device->open());
+        started = r.device->start();
+        if (!started) {
+            r.device->close();
+            vtr::test::scriptedPrompts().clear();
+        }
+    }
+    ASSERT_TRUE(started);
+    r.stream.setStatusWord(1u << 1 | 1u << 2);
+    EXPECT_TRUE(waitFor([&] { return r.sound.core->dashes > 0 && r.sound.core->dots > 0; }, 3000));
+    EXPECT_TRUE(waitFor([&] { return r.lineOuts.list[0]->sc->dashes > 0 && r.lineOuts.list[0]->wave->dots > 0; }, 3000));
+    EXPECT_EQ(r.lineOuts.list[1]->sc->dashes, 0);
+    EXPECT_EQ(r.lineOuts.list[1]->wave->dots, 0);
+    r.stream.setStatusWord(0);
+    r.device->stop();
+    r.device->close();
+}
