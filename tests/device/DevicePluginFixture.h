@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConfigDirectory.h"
+#include "CwCoreAbstract.h"
 #include "DeviceAbstract.h"
 #include "LineOutAbstract.h"
 #include "SoundOutAbstract.h"
@@ -19,10 +20,37 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
 namespace devicetest {
+
+// A CW core that records the paddle and key states it was given (from any thread).
+struct RecordingCore : CwCoreAbstract
+{
+    bool process(CwSampleBlock) override { return true; }
+    void enable() override {}
+    void disable() override {}
+    bool isEnabled() override { return true; }
+    void reserved1() override {}
+    void setLevel(float) override {}
+    void setRampTime(std::uint64_t) override {}
+    void setDashWeight(std::uint64_t) override {}
+    void setDotWeight(std::uint64_t) override {}
+    void setPauseWeight(std::uint64_t) override {}
+    void setPitch(std::uint64_t) override {}
+    void setIambic(bool) override {}
+    void reserved2() override {}
+    void setTypeB(bool) override {}
+    void reserved3() override {}
+    void setSpeed(std::uint64_t) override {}
+    void setReversePaddle(bool) override {}
+    void dash(bool state) override { dashes += state; }
+    void dot(bool state) override { dots += state; }
+    std::atomic<int> dashes{0};
+    std::atomic<int> dots{0};
+};
 
 // An output that keeps the source the plug-in hands it and can ask it for one block.
 template <typename Base>
@@ -49,7 +77,8 @@ struct SoundOutput : RecordingOutput<SoundOutAbstract>
     bool isOpen() override { return false; }
     bool isEnabled() override { return false; }
     SoundStreamFormat format() override { return {48000, 2, 256}; }
-    std::shared_ptr<CwCoreAbstract> cwCore() override { return nullptr; }
+    std::shared_ptr<CwCoreAbstract> cwCore() override { return core; }
+    std::shared_ptr<RecordingCore> core = std::make_shared<RecordingCore>();
 };
 
 struct VacChannel : RecordingOutput<VacAbstract>
@@ -70,8 +99,10 @@ struct LineOutChannel : RecordingOutput<LineOutAbstract>
     void closeWave() override {}
     bool isOpenedWave() override { return false; }
     SoundStreamFormat format() override { return {48000, 2, 256}; }
-    std::shared_ptr<CwCoreAbstract> cwCoreSC() override { return nullptr; }
-    std::shared_ptr<CwCoreAbstract> cwCoreWave() override { return nullptr; }
+    std::shared_ptr<CwCoreAbstract> cwCoreSC() override { return sc; }
+    std::shared_ptr<CwCoreAbstract> cwCoreWave() override { return wave; }
+    std::shared_ptr<RecordingCore> sc = std::make_shared<RecordingCore>();
+    std::shared_ptr<RecordingCore> wave = std::make_shared<RecordingCore>();
 };
 
 template <typename Channel, typename Manager, typename Count>

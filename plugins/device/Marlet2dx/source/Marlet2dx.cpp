@@ -220,8 +220,9 @@ bool Marlet2DX::init(BridgeAbstract* bridge, QHBoxLayout* layout, bool debug, bo
         m_dsp->setCwToneFreq(t, m_cwParam.pitch);
     m_trx->setCw(m_cwParam);
 
-    // 17.
+    // 17, 18.
     attachOutputs(true);
+    wire();
     return true;
 }
 
@@ -268,6 +269,8 @@ void Marlet2DX::shutdown()
 {
     // 1.
     attachOutputs(false);
+    for (auto& connection : m_vacOpened)
+        disconnect(connection);
 
     // 2.
     m_manager = nullptr;
@@ -379,6 +382,7 @@ SpectrumView Marlet2DX::bsSpectrumData()
 void Marlet2DX::emitInitState()
 {
     emit changedSampleRate(m_functions->rxSampleRate());
+    changedDigOffset(0);
     if (m_trxEnable) {
         m_trxEnable->update(0);
         m_trxEnable->update(1);
@@ -394,7 +398,12 @@ void Marlet2DX::setManager(DeviceManagerAbstract* manager)
     if (!manager)
         return;
 
+    // 3, 5-7.
+    wireManager(manager);
+
     // 4.
+    for (uint r = 0; r < kReceivers; ++r)
+        m_dsp->receiver(r).lock()->setSensors(manager->sensors);
     if (manager->sensors)
         manager->sensors->setEnableTemperature(true);
 
@@ -458,20 +467,7 @@ bool Marlet2DX::start()
     emit moxEnable(0, false);
     emit moxEnable(1, false);
 
-    const Ui_Options& ui = m_options->ui;
-    for (uint t = 0; t < kTransceivers; ++t) {
-        int low = -10, high = 10;
-        switch (m_dsp->modulation(t)) {
-        case 0: case 1: case 2: low = -ui.sbDspTxAmDsbFreqBand->value(); high = ui.sbDspTxAmDsbFreqBand->value(); break;
-        case 3: low = -ui.sbDspTxSsbFreqHigh->value(); high = -ui.sbDspTxSsbFreqLow->value(); break;
-        case 4: low = ui.sbDspTxSsbFreqLow->value(); high = ui.sbDspTxSsbFreqHigh->value(); break;
-        case 6: low = -3000; high = 3000; break;
-        case 7: low = -ui.sbDspTxDiglFreqHigh->value(); high = -ui.sbDspTxDiglFreqLow->value(); break;
-        case 8: low = ui.sbDspTxDiguFreqLow->value(); high = ui.sbDspTxDiguFreqHigh->value(); break;
-        default: break;
-        }
-        emit sTxBandFilter(t, low, high);
-    }
+    emitTxBandFilters();
 
     if (RadioNotchFilterControlAbstract* notches = m_bridge ? m_bridge->radioNotchFilterControl() : nullptr) {
         for (size_t band = 0; band < notches->bandCount(); ++band)

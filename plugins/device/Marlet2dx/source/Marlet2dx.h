@@ -67,6 +67,66 @@ public:
     void setBalance(uint receiver, uint channel, int value) override;
     void* receiverBuffer(uint receiver) override;
 
+    // Receive side.
+    void setMainVolume(int value) override;
+    void setVolume(uint receiver, uint channel, int value) override;
+    void setMute(uint receiver, int channel, bool state) override;
+    void setDownConverter(uint receiver, uint channel, double freq) override;
+    void setBandFilterIf(uint receiver, uint channel, double low, double high) override;
+    void setDspMode(uint receiver, uint channel, uint value) override;
+    void setAgcMode(uint receiver, uint channel, uint value) override;
+    void setAgcGain(uint receiver, uint channel, int value) override;
+    void setBin(uint receiver, bool state) override;
+    void setNb1(uint receiver, bool state) override;
+    void setNb2(uint receiver, bool state) override;
+    void setNr(uint receiver, bool state) override;
+    void setAnf(uint receiver, bool state) override;
+    void setSqlEnable(uint receiver, uint channel, bool state) override;
+    void setSqlValue(uint receiver, uint channel, int value) override;
+    void setWfmStereo(uint receiver, bool state) override;
+    void receiverChannelEnable(uint receiver, uint channel, bool state) override;
+    void receiverEnabled(uint receiver, bool state) override;
+    void setRit(uint receiver, uint channel, double value) override;
+    void setEnableCTCSS(int tranceiver, bool state) override;
+    void setToneCTCSS(int tranceiver, int index) override;
+    void setEqualizerEnable(uint receiver, bool state) override;
+    void setEqualizerGains(uint receiver, QList<int> values) override;
+    void setFftSize(uint value) override;
+    void setFftAveragingType(uint value) override;
+    void setFftAveragingNum(uint value) override;
+
+    // Transmit side.
+    void setTrxMode(uint tranceiver, uint ptt, bool state) override;
+    void setTonMode(uint tranceiver, uint ptt, bool state) override;
+    void setSplit(uint tranceiver, bool state) override;
+    void setXit(uint receiver, uint channel, double value) override;
+    void setGenTX(bool state) override;
+    void setKeyer(uint transmitter, uint src, bool dash, bool dot) override;
+    void setKeyer(uint transmitter, uint src, bool state) override;
+    bool setMicId(uint transmitter, uint value) override;
+    bool setMicGain(uint transmitter, int db) override;
+    bool setMonEnable(bool val) override;
+    bool setMonValue(int val) override;
+    void setMonEnableInSsbForVac(bool state) override;
+    void setMonEnableInSsbForVoiceRecorder(bool state) override;
+    bool setDrive(uint transmitter, uint val) override;
+    bool setToneDrive(uint transmitter, uint val) override;
+    void setPA(uint transmitter, bool state) override;
+    void setVoxEnable(uint transmitter, bool state) override;
+    void setEnableTxCTCSS(int tranceiver, bool state) override;
+    void setToneTxCTCSS(int tranceiver, int index) override;
+    void setBurstToneEnable(uint tranceiver, bool state) override;
+    void setBurstToneParam(uint tranceiver, double freq, double deviation) override;
+    void setBandScope(bool enable, qulonglong freq, uint decimate) override;
+
+    // Recording.
+    void writeIQ(bool state, int channel) override;
+    void setVoicePlay(uint receiver, bool state) override;
+    void setVoiceRec(uint receiver, bool state) override;
+    void setVoicePlayPanel(uint receiver, bool state) override;
+    // The recording-name rule: <folder>/<application>_<tag>_yyyyMMdd_hh-mm-ss_[hd|wv].wav.
+    static QString recordingName(const QString& folder, int format, const QString& tag);
+
     // The objects init() builds, for tests and the plug-in's own wiring; null before init() and
     // after shutdown().
     Options* options() const { return m_options.get(); }
@@ -76,7 +136,15 @@ public:
     CwKeyer* keyer() const { return m_keyer.get(); }
     SearchDialog* searchDialog() const { return m_searchDialog.data(); }
 
+signals:
+    void disconnectSignals();
+    void connectSignals();
+
 public slots:
+    void writeSettings(QSettings* pS) override;
+    void readSettings(QSettings* pS) override;
+    void writeProfile(QSettings* pS) override;
+    void readProfile(QSettings* pS) override;
     bool open() override;
     void close() override;
     bool start() override;
@@ -84,7 +152,38 @@ public slots:
     void changeSampleRate(int index);
     void onHideSpectrumSlopes(bool enable);
 
+private slots:
+    void changedVoxEnable(bool state);
+    void setEnableSynchDigl(bool state);
+    void setEnableSynchDigU(bool state);
+    void changedSdrSearch();
+    void useNewTransceiver(TransceiverMarlet2 trx);
+    void sensorPower(double value);
+    void sensorSWR(double value);
+    void meterMic(double value);
+    void sensorTemperature(double value);
+    void sensorUpit(double value);
+    void sensorIpit(double value);
+    void preampModeChanged(bool state);
+    void changedDigOffset(int vaue);
+    void setRxAntSw(int index);
+    void setTxAntSw(int index);
+    void setCtcssLevel(int value);
+    bool isDeviceAvalible();
+    void on4k(bool state);
+
 private:
+    // init step 18 and the voice recorders' links of step 13.
+    void wire();
+    // setManager's connections and the copy of the manager's transmit chain.
+    void wireManager(DeviceManagerAbstract* manager);
+    // Starts a cable channel for its receiver at the channel's rate.
+    void vacStartUp(uint receiver);
+    // Keys the CW cores of the sound output and of one line-out channel.
+    void keyCores(int lineOut, bool dash, bool dot);
+    void keyCores(int lineOut, bool key);
+    // Sends the transmit pass band of each transceiver's modulation.
+    void emitTxBandFilters();
     // Tunes receiver 'id' as setRxFreq does once no transceiver transmits.
     void tune(int id, double freq);
     // Re-runs the tuning asked for during a transmission.
@@ -131,6 +230,22 @@ private:
     HighResTimer* m_keyerTimer = nullptr;
     // Receive frequencies asked for while transmitting, applied when the transmission ends.
     double m_heldRxFreq[2] = {0.0, 0.0};
+    // The two cable channels' start-up connections, whose context is the channel itself.
+    QMetaObject::Connection m_vacOpened[2];
+    // Receive-side state the dispatch compares against.
+    bool m_sqlEnabled[2] = {false, false};
+    double m_sqlLevel[2] = {-1000.0, -1000.0};
+    double m_bandLow[2] = {0.0, 0.0};
+    double m_bandHigh[2] = {0.0, 0.0};
+    bool m_bandSet[2] = {false, false};
+    // The main output's level, and its mute (the mixer's volume then is 0).
+    float m_mainVolume = 1.0f;
+    bool m_eqEnabled[2] = {false, false};
+    std::vector<int> m_eqGains[2];
+    uint m_fftSize = 0;
+    uint m_fftAveragingType = 0;
+    uint m_fftAveragingNum = 0;
+    bool m_mainMute = false;
     bool m_administrator = false;
     // Set once a manager took the device menu and its action (the host deletes them then).
     bool m_deviceMenuGiven = false;

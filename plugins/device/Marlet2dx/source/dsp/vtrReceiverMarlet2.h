@@ -153,6 +153,8 @@ public:
     // 75 us de-emphasis when true, 50 us otherwise; rebuilds the wide-FM demodulator.
     void setWfmDeemphasis75(bool on);
     BiQuadEqualizer& equalizer(unsigned channel) { return m_channels[channel & 1u].equalizer; }
+    CtcssDetector& ctcss(unsigned channel) { return m_channels[channel & 1u].ctcss; }
+    Agc& agc(unsigned channel) { return m_channels[channel & 1u].agc; }
 
     void setSensors(SensorsAbstract* sensors) { m_sensors = sensors; }
     void setAudioServer(AudioServerAbstract* server) { m_audioServer = server; }
