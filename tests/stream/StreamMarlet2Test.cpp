@@ -510,6 +510,22 @@ TEST(Stream, BandScopeFrameSkipsALostPacketAndStillEndsAtTheLast)
     EXPECT_DOUBLE_EQ(frames[1][4095].re, 3000.0 / 32767.0 * 0.1);
 }
 
+// A sender counting on past the last packet must not grow the frame: only 16 packets make one.
+TEST(Stream, BandScopePacketsPastTheLastAreNotAppended)
+{
+    Link link(kPortBandScope);
+    link.stream.setGain(10.0);
+    for (quint16 i = 0; i < 16; ++i)
+        link.radio.sendBandScope(i, 1000, 0);
+    for (quint16 i = 16; i < 40; ++i)
+        link.radio.sendBandScope(i, 5000, 0);
+    link.radio.sendBandScope(15, 1000, 0);
+    ASSERT_TRUE(waitFor([&] { return link.dsp.scopes().size() >= 2; }));
+    const auto frames = link.dsp.scopes();
+    EXPECT_EQ(frames[0].size(), 4096u);
+    EXPECT_EQ(frames[1].size(), 4096u);
+}
+
 TEST(Stream, RecordingWriterGetsTheRawPayloadAndTheGain)
 {
     QTemporaryDir dir;

@@ -459,7 +459,7 @@ void StreamMarlet2::processBandScope(quint8* data, int size)
         m_bandScope.resize(0);
         append();
         m_bandScopeNext = 1;
-    } else if (index == m_bandScopeNext) {
+    } else if (index == m_bandScopeNext && index < kBandScopePackets) {
         append();
         ++m_bandScopeNext;
     }
