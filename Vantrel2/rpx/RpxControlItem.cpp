@@ -1,9 +1,13 @@
 #include "RpxControlItem.h"
 
+#include "CwStateMachine.h"
+#include "RpxCwCommands.h"
 #include "RpxFrequencyCommands.h"
 #include "RpxHandshakeCommands.h"
 #include "RpxLevelCommands.h"
+#include "RpxSpotCommands.h"
 #include "RpxSquelchCommands.h"
+#include "RpxStreamCommands.h"
 #include "RpxSwitchCommands.h"
 #include "RpxTransmitCommands.h"
 #include "RpxValueTimeout.h"
@@ -97,6 +101,14 @@ Command* RpxControlItem::add()
     return command;
 }
 
+template <class Command>
+Command* RpxControlItem::addOwn()
+{
+    auto* command = new Command(&m_parser, &m_own, this);
+    m_parser.addCommand(command);
+    return command;
+}
+
 template <class Signal, class Command, class Slot>
 QMetaObject::Connection RpxControlItem::onShared(Signal signal, Command* command, Slot slot)
 {
@@ -180,17 +192,17 @@ void RpxControlItem::createCommands()
     }
     add<RpxCommandTrx>();                                                            // 20 trx
     add<RpxCommandTune>();                                                           // 21 tune
-    // 22 iq_samplerate
-    // 23 iq_start
-    // 24 iq_stop
-    // 25 audio_samplerate
+    addOwn<RpxCommandIqSampleRate>();                                                // 22 iq_samplerate
+    addOwn<RpxCommandIqStart>();                                                     // 23 iq_start
+    addOwn<RpxCommandIqStop>();                                                      // 24 iq_stop
+    addOwn<RpxCommandAudioSampleRate>();                                             // 25 audio_samplerate
     add<RpxCommandReady>();                                                          // 26 ready
-    // 27 cw_macros
-    // 28 cw_macros_stop
-    // 29 cw_macros_speed
-    // 30 cw_macros_delay
-    // 31 spot
-    // 32 spot_delete
+    add<RpxCommandCwMakros>();                                                       // 27 cw_macros
+    add<RpxCommandCwMakrosStop>();                                                   // 28 cw_macros_stop
+    add<RpxCommandCwMakrosSpeed>();                                                  // 29 cw_macros_speed
+    add<RpxCommandCwMakrosDelay>();                                                  // 30 cw_macros_delay
+    add<RpxCommandSpot>();                                                           // 31 spot
+    add<RpxCommandSpotDelete>();                                                     // 32 spot_delete
     {                                                                                // 33 rit_enable
         auto* c = add<RpxCommandRitEnable>();
         onShared(&RpxTrxState::ritEnableChanged, c, [c](uint t) { c->currentStatus(int(t)); });
@@ -216,15 +228,20 @@ void RpxControlItem::createCommands()
         onShared(&RpxTrxState::xitOffsetChanged, c, [c](uint t) { c->currentStatus(int(t)); });
         onSet(c, &RpxCommandOffset::valueChanged, &RpxTrxState::setXitOffset);
     }
-    // 38 cw_msg
-    // 39 audio_start
-    // 40 audio_stop
-    // 41 tx_footswitch
-    // 42 callsign_send
+    add<RpxCommandCwMessage>();                                                      // 38 cw_msg
+    addOwn<RpxCommandAudioStart>();                                                  // 39 audio_start
+    addOwn<RpxCommandAudioStop>();                                                   // 40 audio_stop
+    add<RpxCommandTxTransfer>();                                                     // 41 tx_footswitch
+    {                                                                                // 42 callsign_send
+        auto* c = add<RpxCommandCwCallsignSend>();
+        if (CwStateMachine* sender = m_shared->cwSender().get())
+            m_connections.append(connect(sender, &CwStateMachine::endCallsign, c, &RpxCommandCwCallsignSend::send,
+                                         Qt::QueuedConnection));
+    }
     onShared(&RpxTrxState::appFocusChanged, add<RpxCommandAppFocus>(),               // 43 app_focus
              &RpxCommandAppFocus::announce);
     add<RpxCommandSetInFocus>();                                                     // 44 set_in_focus
-    // 45 spot_clear
+    add<RpxCommandSpotClear>();                                                      // 45 spot_clear
     onShared(&RpxTrxState::txSwr, add<RpxCommandTxPower>(), &RpxCommandTxPower::announce); // 46 tx_power
     onShared(&RpxTrxState::txSwr, add<RpxCommandTxSwr>(), &RpxCommandTxSwr::announce);     // 47 tx_swr
     onShared(&RpxTrxState::volumeChanged, add<RpxCommandVolume>(), &RpxCommandVolume::announce); // 48 volume
@@ -238,13 +255,13 @@ void RpxControlItem::createCommands()
     add<RpxCommandSqlLevel>();                                                       // 52 sql_level
     add<RpxCommandDrive>();                                                          // 53 drive
     add<RpxCommandTuneDrive>();                                                      // 54 tune_drive
-    // 55 cw_macros_speed_up
-    // 56 cw_macros_speed_down
+    add<RpxCommandCwMakrosSpeedUp>();                                                // 55 cw_macros_speed_up
+    add<RpxCommandCwMakrosSpeedDown>();                                              // 56 cw_macros_speed_down
     add<RpxCommandMute>();                                                           // 57 mute
     add<RpxCommandRxMute>();                                                         // 58 rx_mute
-    // 59 clicked_on_spot
-    // 60 velkor_switch_rx
-    // 61 velkor_switch_channel
+    add<RpxCommandClickSpot>();                                                      // 59 clicked_on_spot
+    add<RpxCommandVelkorSwitchRx>();                                                 // 60 velkor_switch_rx
+    add<RpxCommandVelkorSwitchChannel>();                                            // 61 velkor_switch_channel
     add<RpxCommandCtcssEnable>();                                                    // 62 ctcss_enable
     add<RpxCommandCtcssMode>();                                                      // 63 ctcss_mode
     add<RpxCommandCtcssRxTone>();                                                    // 64 ctcss_rx_tone

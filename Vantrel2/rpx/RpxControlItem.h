@@ -83,6 +83,9 @@ private slots:
 private:
     template <class Command>
     Command* add();
+    // A command on this client's own stream state.
+    template <class Command>
+    Command* addOwn();
     // Connects a shared-state signal to a command slot; the call runs in the server thread.
     template <class Signal, class Command, class Slot>
     QMetaObject::Connection onShared(Signal signal, Command* command, Slot slot);

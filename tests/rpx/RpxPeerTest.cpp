@@ -1,3 +1,4 @@
+#include "RpxBurst.h"
 #include "RpxTestPeer.h"
 
 #include "RpxTrxState.h"
@@ -170,15 +171,11 @@ protected:
 
 TEST_F(RpxPeerTest, TheBurstByteForByte)
 {
+    const rpxtest::BurstValues values;
+    rpxtest::setBurstState(*state, values);
     PyPeer peer({portText(), QStringLiteral("burst")});
-    QStringList texts;
-    for (const QString& t : strings(peer.next(QStringLiteral("texts")).value(QStringLiteral("texts"))))
-        if (rpxtest::handshakeKeywords().contains(t.section(QLatin1Char(':'), 0, 0).section(QLatin1Char(';'), 0, 0)))
-            texts << t;
-    EXPECT_EQ(texts, (QStringList{"protocol:vtr,1.4;", "device:Marlet2DX;", "receive_only:false;", "trx_count:1;",
-                                  "channels_count:2;", "vfo_limits:0,30000000;", "if_limits:-24000,24000;",
-                                  "modulations_list:am,sam,dsb,lsb,usb,cw,nfm,digl,digu,wfm,drm;", "stop;", "ready;",
-                                  "app_focus:false;"}));
+    const QStringList texts = strings(peer.next(QStringLiteral("texts")).value(QStringLiteral("texts")));
+    EXPECT_EQ(texts, rpxtest::expectedBurst(*state, values, false));
 }
 
 TEST_F(RpxPeerTest, SetsQueriesAndMalformedEntriesByteForByte)
@@ -197,14 +194,24 @@ TEST_F(RpxPeerTest, SetsQueriesAndMalformedEntriesByteForByte)
     state->setRxMute(0, false);
     state->setSqlLevel(0, -100);
     state->setCtcssLevel(0, 20);
+    state->setCwMakrosSpeed(30);
+    state->setCwMakrosDelay(50);
+    state->setVelkorSwitchChannel(0, 0);
     PyPeer peer({portText(), QStringLiteral("replay"), QStringLiteral(RPX_REPLAY_FILE)});
     const QStringList texts = strings(peer.next(QStringLiteral("texts")).value(QStringLiteral("texts")));
     EXPECT_EQ(texts, (QStringList{"trx:0,false;", "tune:0,false;", "modulation:0,lsb;", "modulation:0,lsb;",
                                   "rx_filter_band:0,-2700,300;", "rit_offset:0,-150;", "xit_offset:0,50000;",
                                   "dds:0,7000000;", "if:0,0,0;", "if:0,1,0;", "trx:0,true;",
                                   "trx:0,true;", "trx:0,false;", "volume:-60;", "rx_balance:0,0,40;",
-                                  "sql_level:0,-140;", "rx_mute:0,false;", "ctcss_level:0,10;", "volume:-60;"}));
+                                  "sql_level:0,-140;", "rx_mute:0,false;", "ctcss_level:0,10;", "volume:-60;",
+                                  "iq_samplerate:96000;", "iq_start:0;", "iq_start:0;", "audio_samplerate:8000;",
+                                  "audio_stop:0;", "cw_macros_speed:60;", "cw_macros_delay:10;",
+                                  "velkor_switch_channel:0,1;", "velkor_switch_rx:25,0;", "cw_macros_speed:60;"}));
     EXPECT_FALSE(state->trx(0));
+    EXPECT_EQ(state->velkorSwitchChannel(0), 1u);
+    state->setVelkorSwitchChannel(0, 0);
+    state->setCwMakrosSpeed(30);
+    state->setCwMakrosDelay(50);
 }
 
 TEST_F(RpxPeerTest, ProtocolViolationsCloseOnlyTheirClient)
