@@ -1,0 +1,87 @@
+#include "FuzzEnv.h"
+
+#include "ConfigDirectory.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace vtr::fuzz {
+
+namespace {
+
+QTemporaryDir* g_root = nullptr;
+
+void quiet(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "Qt fatal: %s\n", qPrintable(text));
+        std::abort();
+    }
+}
+
+} // namespace
+
+void init(int* argc, char*** argv, App app)
+{
+    g_root = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/vtr-fuzz-XXXXXX"));
+    const QByteArray base = g_root->path().toLocal8Bit();
+    for (const char* sub : {"home", "config", "data", "cache", "runtime"})
+        QDir().mkpath(QString::fromLocal8Bit(base + '/' + sub));
+    QFile::setPermissions(QString::fromLocal8Bit(base + "/runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("HOME", base + "/home");
+    qputenv("XDG_CONFIG_HOME", base + "/config");
+    qputenv("XDG_DATA_HOME", base + "/data");
+    qputenv("XDG_CACHE_HOME", base + "/cache");
+    qputenv("XDG_RUNTIME_DIR", base + "/runtime");
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsSet("VTR_FUZZ_VERBOSE"))
+        qInstallMessageHandler(quiet);
+    // The application object lives for the whole run, as the program's does.
+    if (app == App::Widgets)
+        new QApplication(*argc, *argv);
+    else
+        new QCoreApplication(*argc, *argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Korvane"));
+    QCoreApplication::setApplicationName(QStringLiteral("Vantrel2"));
+    QDir().mkpath(configDirectory());
+}
+
+QString root()
+{
+    return g_root->path();
+}
+
+QString configDir()
+{
+    return configDirectory();
+}
+
+void writeFile(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size())
+        fail("cannot write the input file");
+}
+
+void settle()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+void fail(const char* what)
+{
+    std::fprintf(stderr, "invariant broken: %s\n", what);
+    std::abort();
+}
+
+} // namespace vtr::fuzz
