@@ -5,7 +5,8 @@
 # a leak, a hang or a broken invariant fails the run; its input is left in build-fuzz/fuzz-artifacts/.
 #   scripts/fuzz.sh                      every target, 60 s each
 #   scripts/fuzz.sh fuzz_ts480 600       one target for ten minutes
-# FUZZ_PARALLEL targets run at once (4 by default); VTR_SKIP_FUZZ_BUILD=1 uses the built tree.
+# FUZZ_PARALLEL targets run at once (4 by default); FUZZ_SEED fixes libFuzzer's seed (CI sets 1);
+# VTR_SKIP_FUZZ_BUILD=1 uses the built tree.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 TARGET=${1:-all}
@@ -31,10 +32,11 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 run_one() {
   local t=$1
   local corpus="$OUT/fuzz-corpus/$t"
-  local dict=()
-  [ -f "fuzz/dict/$t.dict" ] && dict=(-dict="fuzz/dict/$t.dict")
+  local extra=()
+  [ -f "fuzz/dict/$t.dict" ] && extra+=(-dict="fuzz/dict/$t.dict")
+  [ -n "${FUZZ_SEED:-}" ] && extra+=(-seed="$FUZZ_SEED")
   mkdir -p "$corpus"
-  if "$OUT/fuzz/$t" "$corpus" "fuzz/corpus/$t" "${dict[@]}" -max_total_time="$SECONDS_EACH" \
+  if "$OUT/fuzz/$t" "$corpus" "fuzz/corpus/$t" "${extra[@]}" -max_total_time="$SECONDS_EACH" \
        -timeout=20 -rss_limit_mb=4096 -max_len=16384 -print_final_stats=1 \
        -artifact_prefix="$OUT/fuzz-artifacts/$t-" >"$OUT/fuzz-logs/$t.log" 2>&1; then
     echo "PASS $t: $(grep -E '^#[0-9]+.*(DONE|pulse|NEW|REDUCE)' "$OUT/fuzz-logs/$t.log" | tail -1 | \

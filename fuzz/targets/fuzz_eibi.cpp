@@ -19,8 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     vtr::fuzz::writeFile(g_path, vtr::fuzz::bytes(data, size));
     vtrEiBi schedule;
-    if (!schedule.load(g_path))
+    if (!schedule.load(g_path)) {
+        FUZZ_CHECK(schedule.entries().isEmpty()); // a refused file leaves no schedule
+        vtr::fuzz::settle();
         return 0;
+    }
     const QVector<EiBiEntry>& entries = schedule.entries();
     for (int i = 0; i < entries.size(); ++i) {
         const EiBiEntry& e = entries[i];
