@@ -1,14 +1,24 @@
 // The sync server's byte stream of 41-byte datagrams, as the instance-sync client's socket
-// receives it over a loopback connection, cut into segments chosen by the first input byte.
+// receives it over a loopback connection, cut into segments chosen by the first input byte. The
+// client's records go on to a sync control, wired to it as the control wires its own client, and
+// come out as the receivers' change signals.
 #include "Client.h"
 #include "FuzzEnv.h"
 #include "LoopbackPeer.h"
+#include "SyncControl.h"
 #include "SyncDatagram.h"
+#include "SyncOptions.h"
+
+#include <QCheckBox>
+
+#include <cmath>
 
 #include <QTcpSocket>
 
 static vtr::fuzz::LoopbackPeer* g_peer = nullptr;
 static Client* g_client = nullptr;
+static SyncControl* g_control = nullptr;
+static constexpr unsigned kReceivers = 4;
 static qint64 g_records = 0;  // records delivered on this connection
 static qint64 g_received = 0; // bytes sent to it
 
@@ -26,8 +36,30 @@ static bool connectClient()
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    vtr::fuzz::init(argc, argv);
+    vtr::fuzz::init(argc, argv, vtr::fuzz::App::Widgets);
     vtr::sync::registerSyncDatagram();
+    g_control = new SyncControl;
+    g_control->setReceivers(kReceivers);
+    g_control->options()->chbFilter->setChecked(true);
+    g_control->options()->chbRitEnable->setChecked(true);
+    g_control->options()->receiverBoxes().at(2)->setChecked(false);
+    auto receiverOk = [](uint receiver) {
+        FUZZ_CHECK(receiver < kReceivers && receiver != 2); // synced receivers only
+    };
+    QObject::connect(g_control, &SyncControl::changedVFOA, g_control, [=](uint rx, double hz) {
+        receiverOk(rx);
+        FUZZ_CHECK(std::isfinite(hz));
+    });
+    QObject::connect(g_control, &SyncControl::changedVFOB, g_control, [=](uint rx, double hz) {
+        receiverOk(rx);
+        FUZZ_CHECK(std::isfinite(hz));
+    });
+    QObject::connect(g_control, &SyncControl::changedModulation, g_control, [=](uint rx, int modulation) {
+        receiverOk(rx);
+        FUZZ_CHECK(modulation >= 0);
+    });
+    QObject::connect(g_control, &SyncControl::changedFilter, g_control, [=](uint rx, int, int) { receiverOk(rx); });
+    QObject::connect(g_control, &SyncControl::changedRitOffset, g_control, [=](uint rx, int) { receiverOk(rx); });
     g_peer = new vtr::fuzz::LoopbackPeer;
     g_client = new Client;
     auto check = [](const eSyncDatagram& d) {
@@ -43,6 +75,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
         check(d);
         FUZZ_CHECK(d.kind == vtr::sync::ResendRequestKind);
     }, Qt::DirectConnection);
+    // The control's own wiring of a client.
+    QObject::connect(g_client, SIGNAL(stateChanged(eSyncDatagram)), g_control, SLOT(stateChanged(eSyncDatagram)));
+    QObject::connect(g_client, SIGNAL(resendState(eSyncDatagram)), g_control, SLOT(stateChanged(eSyncDatagram)));
     if (!connectClient())
         vtr::fuzz::fail("sync client did not connect");
     return 0;
