@@ -28,6 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         g_panel->loadFromFile();
         FUZZ_CHECK(table->rowCount() == rows);
     }
+    // The rows go with the input that made them; left for the next one they would look to
+    // libFuzzer like a leak of this input and set off a leak scan every time.
+    table->setRowCount(0);
     vtr::fuzz::settle();
     return 0;
 }

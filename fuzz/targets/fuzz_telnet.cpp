@@ -42,7 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!connectEngine())
             vtr::fuzz::fail("telnet engine did not reconnect");
     }
-    const std::size_t segment = std::size_t(data[0] % 16) + 1;
+    // Segments of 1 to 16 bytes split commands and subnegotiations; longer ones arrive as a
+    // server's lines do.
+    const std::size_t segment = data[0] < 128 ? std::size_t(data[0] % 16) + 1 : std::size_t(data[0]) * 4;
     for (std::size_t at = 1; at < size; at += segment) {
         if (!g_peer->connected(g_telnet->tcpSocket()))
             break; // the engine gave up on the connection (held input over its limit)
