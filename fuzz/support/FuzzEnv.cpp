@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -30,7 +31,12 @@ void quiet(QtMsgType type, const QMessageLogContext&, const QString& text)
 
 void init(int* argc, char*** argv, App app)
 {
-    g_root = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/vtr-fuzz-XXXXXX"));
+    // In memory where the machine has it: the file targets write their input for every run, and
+    // a disk makes that eight times slower than the parsing.
+    const QFileInfo shm(QStringLiteral("/dev/shm"));
+    const QString base0 = shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
+    g_root = new QTemporaryDir(base0 + QStringLiteral("/vtr-fuzz-XXXXXX"));
+    std::atexit([] { delete g_root; }); // libFuzzer ends its runs with exit()
     const QByteArray base = g_root->path().toLocal8Bit();
     for (const char* sub : {"home", "config", "data", "cache", "runtime"})
         QDir().mkpath(QString::fromLocal8Bit(base + '/' + sub));
