@@ -4,6 +4,7 @@
 
 #include "ConfigDirectory.h"
 
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -199,4 +200,35 @@ TEST_F(SettingsWorkingCopyTest, ReturnToDefaultsRemovesAllThreeFiles)
         EXPECT_FALSE(QFile::exists(file)) << file.toStdString();
     auto s = SettingsWorkingCopy::openForReading();
     EXPECT_FALSE(s->contains("Main/volume"));
+}
+
+// A "@Variant" value whose stored element count Qt 5 would allocate unchecked (a polygon, a
+// list) crashed the first read of its group; found by fuzz_settings. Such values are dropped from
+// both files before anything reads them; the colours the program stores, and every other line,
+// stay as they were.
+TEST_F(SettingsWorkingCopyTest, ValuesQtCannotReadSafelyAreDroppedBeforeReading)
+{
+    SettingsWorkingCopy::removeFiles();
+    {
+        QSettings writer(settings, QSettings::IniFormat);
+        writer.setValue(QStringLiteral("Spots/color"), QColor(12, 34, 56));
+        writer.setValue(QStringLiteral("Spots/servers"), 2);
+    }
+    QByteArray text = readAll(settings);
+    ASSERT_TRUE(text.contains("@Variant(")) << text.constData();
+    // QPolygon (type 71) declaring 0x7fffffff points; a list (type 9) declaring 0xffffffff items.
+    text += "[Bad]\npolygon=@Variant(\\0\\0\\0G\\0\\x7f\\xff\\xff\\xff)\nlist=@Variant(\\0\\0\\0\\t\\0\\xff\\xff\\xff\\xff)\n"
+            "cut=@Variant(\\0\\0)\nplain=5\n";
+    writeFile(settings, text);
+
+    MessageCapture warnings(QtWarningMsg);
+    auto s = SettingsWorkingCopy::openForReading();
+    EXPECT_EQ(s->value(QStringLiteral("Spots/color")).value<QColor>(), QColor(12, 34, 56));
+    EXPECT_EQ(s->value(QStringLiteral("Spots/servers")).toInt(), 2);
+    EXPECT_EQ(s->value(QStringLiteral("Bad/plain")).toInt(), 5);
+    EXPECT_FALSE(s->contains(QStringLiteral("Bad/polygon")));
+    EXPECT_FALSE(s->contains(QStringLiteral("Bad/list")));
+    EXPECT_FALSE(s->contains(QStringLiteral("Bad/cut")));
+    EXPECT_EQ(readAll(settings), readAll(work));
+    EXPECT_EQ(warnings.count(QStringLiteral("cannot be read safely")), 3);
 }
