@@ -1,6 +1,8 @@
 #include "IniVariants.h"
 
+#include <QFile>
 #include <QMetaType>
+#include <QTemporaryFile>
 #include <QtEndian>
 
 #include <algorithm>
@@ -114,4 +116,24 @@ QByteArray withoutUnreadableVariants(const QByteArray& iniText, QStringList* dro
             kept += '\n';
     }
     return kept;
+}
+
+QString readableIniPath(const QString& path, QTemporaryFile& copy)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return path;
+    const QByteArray text = file.readAll();
+    if (!text.contains("@Variant("))
+        return path;
+    QStringList dropped;
+    const QByteArray kept = withoutUnreadableVariants(text, &dropped);
+    if (dropped.isEmpty())
+        return path;
+    for (const QString& key : qAsConst(dropped))
+        qWarning("The value of \"%s\" in %s cannot be read safely; it is left out",
+                 qPrintable(key), qPrintable(path));
+    if (!copy.open() || copy.write(kept) != kept.size() || !copy.flush())
+        return QString(); // nothing readable rather than the unsafe file
+    return copy.fileName();
 }

@@ -10,3 +10,9 @@
 // lines, colours) can be taken out. Returns the text without those lines; 'dropped' gets their
 // keys.
 QByteArray withoutUnreadableVariants(const QByteArray& iniText, QStringList* dropped = nullptr);
+
+class QTemporaryFile;
+
+// The path to read the INI file at 'path' from: 'path' itself, or, when it holds values Qt cannot
+// read safely, 'copy' filled with the rest of the file (each dropped key logged as a warning).
+QString readableIniPath(const QString& path, QTemporaryFile& copy);

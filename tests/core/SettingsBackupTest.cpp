@@ -3,12 +3,15 @@
 #include "SettingsWorkingCopy.h"
 
 #include "ConfigDirectory.h"
+#include "IniVariants.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
+#include <QTemporaryFile>
 
 #include <gtest/gtest.h>
 
@@ -231,4 +234,40 @@ TEST_F(SettingsWorkingCopyTest, ValuesQtCannotReadSafelyAreDroppedBeforeReading)
     EXPECT_FALSE(s->contains(QStringLiteral("Bad/cut")));
     EXPECT_EQ(readAll(settings), readAll(work));
     EXPECT_EQ(warnings.count(QStringLiteral("cannot be read safely")), 3);
+}
+
+// The read-only INI readers (band plan, calibration files, profile stores, memory file) read
+// through readableIniPath: the same crash, found by their fuzz targets with the value above.
+TEST(ReadableIniPath, ASafeFileIsReadInPlaceAnUnsafeOneFromACopyWithoutTheValue)
+{
+    const QString dir = QDir::tempPath() + QStringLiteral("/vtr-readable-ini-%1").arg(QCoreApplication::applicationPid());
+    QDir().mkpath(dir);
+    const QString path = dir + QStringLiteral("/itu.ini");
+    {
+        QSettings writer(path, QSettings::IniFormat);
+        writer.setValue(QStringLiteral("ITU/Marker"), QColor(1, 2, 3));
+        writer.setValue(QStringLiteral("ITU/Country"), 81);
+    }
+    QTemporaryFile unused;
+    EXPECT_EQ(readableIniPath(path, unused), path);
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    // A polygon whose point count reads as -1 (the fuzzer's input, NUL bytes and all).
+    static const char bad[] = "Band11M=@Variant(\0\\0\\0Ge\0000)\n";
+    file.write(bad, sizeof bad - 1);
+    file.close();
+    const QByteArray before = readAll(path);
+
+    MessageCapture warnings(QtWarningMsg);
+    QTemporaryFile copy;
+    const QString readable = readableIniPath(path, copy);
+    EXPECT_NE(readable, path);
+    QSettings s(readable, QSettings::IniFormat);
+    EXPECT_EQ(s.value(QStringLiteral("ITU/Country")).toInt(), 81);
+    EXPECT_EQ(s.value(QStringLiteral("ITU/Marker")).value<QColor>(), QColor(1, 2, 3));
+    EXPECT_FALSE(s.contains(QStringLiteral("ITU/Band11M")));
+    EXPECT_EQ(readAll(path), before); // the file itself is left as it is
+    EXPECT_EQ(warnings.count(QStringLiteral("\"Band11M\"")), 1);
+    QDir(dir).removeRecursively();
 }
