@@ -1,5 +1,7 @@
 #include "Common.h"
 
+#include "DefaultUserFolder.h"
+
 #include <QAbstractSocket>
 #include <QCoreApplication>
 #include <QDir>
@@ -25,10 +27,7 @@ void Common::initialize()
     if (!QDir().mkpath(locations.first()))
         qWarning() << Q_FUNC_INFO << __LINE__ << ": Failed to create directory for settings!";
 
-    const QStringList homes = QStandardPaths::standardLocations(QStandardPaths::HomeLocation);
-    const QString lineOut = homes.isEmpty() ? QCoreApplication::applicationDirPath()
-                                            : homes.first() + QLatin1String("/Vantrel2");
-    if (!QDir().mkpath(lineOut))
+    if (!QDir().mkpath(defaultUserFolder()))
         qWarning() << Q_FUNC_INFO << __LINE__ << ": Failed to create directory for line out wave file!";
 
     qRegisterMetaType<QAbstractSocket::SocketState>("QAbstractSocket::SocketState");

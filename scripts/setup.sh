@@ -10,10 +10,11 @@ PACKAGES=(
   zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
-  xvfb xauth socat sox lame binutils procps libhamlib-utils python3 jackd2
+  xvfb xauth socat sox ffmpeg binutils procps libhamlib-utils python3 jackd2
   libxss-dev dbus-daemon python3-dbus python3-gi
   bsdgames
   fonts-dseg fonts-croscore fonts-roboto
+  libqcustomplot-dev python3-scipy
 )
 
 missing=()

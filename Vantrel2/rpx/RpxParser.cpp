@@ -11,8 +11,20 @@ RpxParserCommandAbsract::RpxParserCommandAbsract(RpxParserAbstract* parser, RpxT
 {
 }
 
+namespace {
+
+// Qt's conversions skip surrounding blanks; a number on the wire has none.
+bool bare(const QString& text)
+{
+    return !text.isEmpty() && !text.front().isSpace() && !text.back().isSpace();
+}
+
+} // namespace
+
 bool RpxParserCommandAbsract::toInt(const QString& text, int& out)
 {
+    if (!bare(text))
+        return false;
     bool ok = false;
     const int v = text.toInt(&ok, 10);
     if (ok)
@@ -22,6 +34,8 @@ bool RpxParserCommandAbsract::toInt(const QString& text, int& out)
 
 bool RpxParserCommandAbsract::toUInt(const QString& text, uint& out)
 {
+    if (!bare(text))
+        return false;
     bool ok = false;
     const uint v = text.toUInt(&ok, 10);
     if (ok)
@@ -31,6 +45,8 @@ bool RpxParserCommandAbsract::toUInt(const QString& text, uint& out)
 
 bool RpxParserCommandAbsract::toLongLong(const QString& text, qlonglong& out)
 {
+    if (!bare(text))
+        return false;
     bool ok = false;
     const qlonglong v = text.toLongLong(&ok, 10);
     if (ok)
@@ -40,6 +56,8 @@ bool RpxParserCommandAbsract::toLongLong(const QString& text, qlonglong& out)
 
 bool RpxParserCommandAbsract::toDouble(const QString& text, double& out)
 {
+    if (!bare(text))
+        return false;
     bool ok = false;
     const double v = text.toDouble(&ok);
     if (ok)

@@ -4,10 +4,12 @@
 #include "CwCoreManager.h"
 #include "TrafficManager.h"
 #include "KvAudioServer.h"
+#include "LineOutManager.h"
 #include "RadioNotchFilterControl.h"
 #include "SignalAnalyzerManager.h"
 #include "SoundDeviceManager.h"
 #include "SoundOut.h"
+#include "VacManager.h"
 #include "WorkerPool.h"
 
 Bridge* Bridge::instance()
@@ -46,12 +48,12 @@ TrafficExchangeAbstract* Bridge::trafficManager()
 
 VacManagerAbstract* Bridge::vacManager()
 {
-    return nullptr;
+    return VacManager::instance();
 }
 
 LineOutManagerAbstract* Bridge::lineOutManager()
 {
-    return nullptr;
+    return LineOutManager::instance();
 }
 
 WorkerPool* Bridge::workerPool()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CwParam.h"
+#include "SpinRingBuffer.h"
 
 #include <QList>
 #include <QMenu>
@@ -1045,6 +1046,8 @@ public:
     int txPreProcBoost() const { return m_txPreProcBoost; }
     int txPreProcMode() const { return m_txPreProcMode; }
     bool hideSpectrumSlopes() const { return m_hideSpectrumSlopes; }
+    // Samples of the transmit signal for the transmitter window's analysis (sized by the window).
+    SpinRingBuffer<double>& txSignalBuffer() { return m_txSignalBuffer; }
 
     // Filled by the main window before any plug-in gets the manager; never used by the interface.
     QPushButton* monButton = nullptr;
@@ -1172,4 +1175,5 @@ protected:
     int m_txPreProcBoost = 10;
     int m_txPreProcMode = 1;
     bool m_hideSpectrumSlopes = false;
+    SpinRingBuffer<double> m_txSignalBuffer;
 };

@@ -3,6 +3,8 @@
 #include "ConfigDirectory.h"
 #include "CwCoreAbstract.h"
 #include "KvAudioServer.h"
+#include "LineOutAbstract.h"
+#include "VacAbstract.h"
 #include "RadioNotchFilterControl.h"
 #include "SignalAnalyzerManager.h"
 #include "SoundDeviceManagerAbstract.h"
@@ -47,8 +49,14 @@ TEST(Bridge, HandsOutTheAudioHubAndNullForServicesNotYetBuilt)
     EXPECT_NE(first, second);
     EXPECT_TRUE(first->isEnabled());
     EXPECT_EQ(bridge->trafficManager(), TrafficManager::instance());
-    EXPECT_EQ(bridge->vacManager(), nullptr);
-    EXPECT_EQ(bridge->lineOutManager(), nullptr);
+    VacManagerAbstract* vac = bridge->vacManager();
+    ASSERT_NE(vac, nullptr);
+    EXPECT_EQ(bridge->vacManager(), vac);
+    EXPECT_NE(vac->qt_metacast("VacManager"), nullptr);
+    LineOutManagerAbstract* lineOut = bridge->lineOutManager();
+    ASSERT_NE(lineOut, nullptr);
+    EXPECT_EQ(bridge->lineOutManager(), lineOut);
+    EXPECT_NE(lineOut->qt_metacast("LineOutManager"), nullptr);
     EXPECT_EQ(bridge->signalAnalyzerManager(), SignalAnalyzerManager::instance());
     EXPECT_EQ(bridge->radioNotchFilterControl(), RadioNotchFilterControl::instance());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DspMarlet2DX.h"
+#include "FunctionsMarlet2DX.h"
 #include "Options.h"
 #include "SignalAnalyzerManager.h"
 #include "TestBridge.h"
@@ -33,12 +34,13 @@ struct OptionsPage
 // of its own, the way the device object sets it up. The options page shows 'rateIndex'.
 struct HostFixture
 {
-    explicit HostFixture(int rateIndex, WorkerPool* ownPool = nullptr)
+    explicit HostFixture(int rateIndex, WorkerPool* ownPool = nullptr,
+                         std::shared_ptr<FunctionsMarlet2DX> functions = nullptr)
     {
         options.ui.cbSampleRate->setCurrentIndex(rateIndex);
         bridge.pool = ownPool ? ownPool : WorkerPool::instance();
         bridge.analyzer = &analyzer;
-        host = std::make_unique<DspMarlet2DX>(2, bridge.pool, &analyzer, &bridge, &options, nullptr);
+        host = std::make_unique<DspMarlet2DX>(2, bridge.pool, &analyzer, &bridge, &options, std::move(functions));
         for (int i = 0; i < 2; ++i)
             host->voiceRecorders().push_back(std::make_shared<voiceRecorder>(i));
     }

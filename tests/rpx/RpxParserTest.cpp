@@ -178,4 +178,9 @@ TEST(RpxParserNumbers, CLocaleBaseTenOnly)
     EXPECT_FALSE(RpxParserCommandAbsract::toDouble("1,5", d));
     EXPECT_TRUE(RpxParserCommandAbsract::toDouble("1.5", d));
     EXPECT_EQ(d, 1.5);
+    // No surrounding blanks.
+    EXPECT_FALSE(RpxParserCommandAbsract::toInt(" 5", i));
+    EXPECT_FALSE(RpxParserCommandAbsract::toUInt("5 ", u));
+    EXPECT_FALSE(RpxParserCommandAbsract::toLongLong("\t5", ll));
+    EXPECT_FALSE(RpxParserCommandAbsract::toDouble(" 1.5", d));
 }

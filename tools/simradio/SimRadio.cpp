@@ -92,10 +92,10 @@ SimRadio::~SimRadio()
 bool SimRadio::start(const QHostAddress& address, quint16 port)
 {
     stop();
-    m_address = address;
-    m_port = port;
     {
         std::lock_guard<std::mutex> guard(m_mutex);
+        m_address = address;
+        m_port = port;
         m_state->address = address;
         m_state->port = port;
     }
@@ -138,20 +138,83 @@ void SimRadio::stop()
 
 void SimRadio::onReadyRead()
 {
-    while (m_socket->hasPendingDatagrams()) {
+    while (m_socket && m_socket->hasPendingDatagrams()) {
         const QNetworkDatagram datagram = m_socket->receiveDatagram();
         if (!datagram.isValid())
             break;
         std::optional<QByteArray> reply;
+        std::optional<std::pair<QHostAddress, quint16>> move;
+        Observer observer;
         {
             std::lock_guard<std::mutex> guard(m_mutex);
             record({datagram.senderAddress(), quint16(datagram.senderPort()), datagram.data(),
                     uptime().elapsed()});
             reply = answer(datagram.data());
+            move = std::exchange(m_state->move, std::nullopt);
+            // A refused change (a scripted result word) leaves the radio where it is.
+            if (!reply || reply->size() < 14 || qFromLittleEndian<quint32>(reply->constData() + 10) != 1)
+                move.reset();
+            observer = m_state->observer;
         }
-        if (reply)
+        // A new port answers from the new port; the same port answers before the address moves.
+        const bool answerFirst = !move || move->second == m_port;
+        if (reply && answerFirst)
             m_socket->writeDatagram(*reply, datagram.senderAddress(), quint16(datagram.senderPort()));
+        if (move)
+            moveTo(move->first, move->second);
+        if (reply && !answerFirst)
+            m_socket->writeDatagram(*reply, datagram.senderAddress(), quint16(datagram.senderPort()));
+        if (reply && observer)
+            observer(datagram.data());
     }
+}
+
+void SimRadio::moveTo(const QHostAddress& address, quint16 port)
+{
+    auto* socket = new QUdpSocket(m_socket->parent());
+    if (!socket->bind(address, port, QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
+        delete socket;
+        return;
+    }
+    QObject* context = m_socket->parent();
+    m_socket->deleteLater();
+    m_socket = socket;
+    QObject::connect(socket, &QUdpSocket::readyRead, context, [this] { onReadyRead(); });
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_address = address;
+    m_port = port;
+    m_state->address = address;
+    m_state->port = port;
+}
+
+QHostAddress SimRadio::address() const
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_address;
+}
+
+quint16 SimRadio::port() const
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_port;
+}
+
+void SimRadio::setCommandObserver(Observer observer)
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_state->observer = std::move(observer);
+}
+
+QByteArray SimRadio::atuImage() const
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_state->atuImage;
+}
+
+QByteArray SimRadio::paImage() const
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_state->paImage;
 }
 
 void SimRadio::record(Received&& datagram)

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QThread;
@@ -24,14 +25,14 @@ struct RadioIdentity
     quint16 serialHigh = 0x0101;
     quint16 discoveryStatus = 0;
     // Device-information block (the 32 bytes after the header of the 0x1A answer).
-    quint16 firmwareMajor = 3;
-    quint16 firmwareMinor = 7;
+    quint16 firmwareMajor = 72;
+    quint16 firmwareMinor = 8;
     quint32 serialFirst = 0x0A0B0000; // written big-endian at block offset 8
     quint32 serialSecond = 123;
     quint32 clockFlags = 0x1DF;
     quint32 pcbRevision = 4;
     // Amplifier (0x54): identifier, boot-loader flag, firmware, PCB revision.
-    quint8 paId = 1, paBootLoader = 0, paFirmware = 9, paPcb = 2;
+    quint8 paId = 1, paBootLoader = 0, paFirmware = 13, paPcb = 2;
     // Tuner (0x5A): identifier (255: none), boot-loader flag, firmware, PCB revision, serial.
     quint8 atuId = 2, atuBootLoader = 0, atuFirmware = 5, atuPcb = 1;
     quint32 atuSerial = 4711;
@@ -68,8 +69,18 @@ public:
 
     bool start(const QHostAddress& address, quint16 port);
     void stop();
-    QHostAddress address() const { return m_address; }
-    quint16 port() const { return m_port; }
+    // Where the radio listens; an address change (0x12) moves it.
+    QHostAddress address() const;
+    quint16 port() const;
+
+    // Called on the radio's thread with every command request it answered, after the answer went
+    // out (for example to start the stream on the start command). Null: none.
+    using Observer = std::function<void(const QByteArray& request)>;
+    void setCommandObserver(Observer observer);
+
+    // The tuner's and the amplifier's flash as written through their boot loaders.
+    QByteArray atuImage() const;
+    QByteArray paImage() const;
 
     void setIdentity(const RadioIdentity& identity);
     RadioIdentity identity() const;
@@ -122,6 +133,8 @@ public:
 
 private:
     void onReadyRead();
+    // Rebinds the command socket (on the radio's thread); the old binding stays when it fails.
+    void moveTo(const QHostAddress& address, quint16 port);
     // Appends to the record, dropping the oldest beyond the limit (under the mutex).
     void record(Received&& datagram);
     std::optional<QByteArray> answer(const QByteArray& request);
@@ -144,6 +157,11 @@ struct SimRadio::State
     bool entersBootLoader = true;
     std::map<quint32, QByteArray> flash;
     QByteArray atuParam = QByteArray(6, '\0');
+    QByteArray atuImage = QByteArray(0x6000, '\0');
+    QByteArray paImage = QByteArray(0x5000, '\0');
+    // An address change to carry out once its request is handled: address, port.
+    std::optional<std::pair<QHostAddress, quint16>> move;
+    Observer observer;
     QByteArray userCalibration = QByteArray(468, '\0');
     QByteArray adminCalibration = QByteArray(468, '\0');
     quint32 adcMode = 0;

@@ -130,6 +130,71 @@ std::optional<QByteArray> bootReset(SimRadio::State& st, const QByteArray& reque
     return simReply(request, {}, kBootOk);
 }
 
+// Address change: bytes 18 to 21 the new address in dotted order, 22 to 23 the port; the radio
+// moves there once it has answered (from the new port when the port changes).
+std::optional<QByteArray> moveAddress(SimRadio::State& st, const QByteArray& request)
+{
+    if (u16(request, 4) != 8 || request.size() < kHeader + 8)
+        return simReply(request, {}, 0);
+    const auto* a = reinterpret_cast<const uchar*>(request.constData() + kHeader);
+    const quint32 ip = (quint32(a[0]) << 24) | (quint32(a[1]) << 16) | (quint32(a[2]) << 8) | a[3];
+    const quint16 port = u16(request, kHeader + 4);
+    if (port == 0 || port == 0xFFFF)
+        return simReply(request, {}, 0);
+    st.move = std::make_pair(QHostAddress(ip), port);
+    return simReply(request, {}, kAccepted);
+}
+
+// The tuner's and the amplifier's boot loaders, reached through the running radio: to boot
+// loader, erase, write 8 bytes at an offset, reset. Success is result word 1.
+struct Accessory
+{
+    QByteArray SimRadio::State::*image;
+    quint8 RadioIdentity::*bootLoader;
+};
+
+constexpr Accessory kAtu{&SimRadio::State::atuImage, &RadioIdentity::atuBootLoader};
+constexpr Accessory kPa{&SimRadio::State::paImage, &RadioIdentity::paBootLoader};
+
+template <const Accessory& A>
+std::optional<QByteArray> accessoryToBootLoader(SimRadio::State& st, const QByteArray& request)
+{
+    st.id.*A.bootLoader = 1;
+    return simReply(request, {}, kAccepted);
+}
+
+template <const Accessory& A>
+std::optional<QByteArray> accessoryErase(SimRadio::State& st, const QByteArray& request)
+{
+    if (!(st.id.*A.bootLoader))
+        return simReply(request, {}, 0);
+    QByteArray& image = st.*A.image;
+    image.fill('\xFF');
+    return simReply(request, {}, kAccepted);
+}
+
+template <const Accessory& A>
+std::optional<QByteArray> accessoryWrite(SimRadio::State& st, const QByteArray& request)
+{
+    QByteArray& image = st.*A.image;
+    const int offset = u16(request, kHeader);
+    const int count = u16(request, kHeader + 2);
+    if (!(st.id.*A.bootLoader) || u16(request, 4) != 12 || request.size() < kHeader + 12 || count != 8
+        || offset + 8 > image.size())
+        return simReply(request, {}, 0);
+    image.replace(offset, 8, request.mid(kHeader + 4, 8));
+    return simReply(request, {}, kAccepted);
+}
+
+template <const Accessory& A>
+std::optional<QByteArray> accessoryReset(SimRadio::State& st, const QByteArray& request)
+{
+    if (!(st.id.*A.bootLoader))
+        return simReply(request, {}, 0);
+    st.id.*A.bootLoader = 0;
+    return simReply(request, {}, kAccepted);
+}
+
 } // namespace
 
 const std::vector<SimRadio::Command>& simCommands()
@@ -149,7 +214,7 @@ const std::vector<SimRadio::Command>& simCommands()
         {R, 0x0E, calibrationRead},
         {R, 0x0F, calibrationWrite},     // user calibration record
         {R, 0x10, calibrationRead},
-        {R, 0x12, acknowledge},          // network address and port
+        {R, 0x12, moveAddress},          // network address and port
         {R, 0x15, acknowledge},          // antenna switch
         {R, 0x17, acknowledge},          // drive
         {R, 0x18, acknowledge},          // monitor on/off
@@ -168,8 +233,16 @@ const std::vector<SimRadio::Command>& simCommands()
         {R, 0x26, acknowledge},          // VOX on/off
         {R, 0x27, acknowledge},          // VOX thresholds
         {R, 0x3C, acknowledge},          // end of an accessory firmware update
+        {R, 0x50, accessoryErase<kPa>},  // amplifier boot loader: erase, write, reset, enter
+        {R, 0x51, accessoryWrite<kPa>},
+        {R, 0x52, accessoryReset<kPa>},
+        {R, 0x53, accessoryToBootLoader<kPa>},
         {R, 0x54, amplifierInformation},
         {R, 0x5A, tunerInformation},
+        {R, 0x5B, accessoryErase<kAtu>}, // tuner boot loader: erase, write, reset, enter
+        {R, 0x5C, accessoryWrite<kAtu>},
+        {R, 0x5D, accessoryReset<kAtu>},
+        {R, 0x5E, accessoryToBootLoader<kAtu>},
         {R, 0x5F, tunerSetting},
         {R, 0x60, tunerSensors},
         {R, 0x61, tunerIndicator},       // tuner run and indicator query

@@ -530,4 +530,25 @@ void SimStream::clearRecords()
     m_answersNext = 0;
 }
 
+std::function<void(const QByteArray&)> followCommands(SimStream& stream)
+{
+    return [&stream](const QByteArray& request) {
+        if (request.size() < 22)
+            return;
+        const quint16 code = qFromLittleEndian<quint16>(request.constData() + 2);
+        if (code == 0x01 && request.size() >= 60) {
+            static const double rates[] = {39062.5, 78125.0, 156250.0, 312500.0};
+            const quint16 index = qFromLittleEndian<quint16>(request.constData() + 56);
+            stream.setRate(rates[index < 4 ? index : 0]);
+            stream.setReceivers(qFromLittleEndian<quint16>(request.constData() + 54));
+            stream.setStreaming(true);
+        } else if (code == 0x02) {
+            stream.setStreaming(false);
+            stream.setTransmitting(false);
+        } else if (code == 0x06) {
+            stream.setTransmitting(qFromLittleEndian<quint32>(request.constData() + 18) != 0);
+        }
+    };
+}
+
 } // namespace vtr::sim

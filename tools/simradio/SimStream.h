@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -214,5 +215,10 @@ private:
     std::vector<SimStreamAnswer> m_answers;
     std::size_t m_answersNext = 0;
 };
+
+// A command observer for SimRadio that makes the stream follow the radio's commands: start (0x01:
+// rate index and receiver count) starts it, stop (0x02) stops it, transmit (0x06) switches the
+// transmit datagrams.
+std::function<void(const QByteArray&)> followCommands(SimStream& stream);
 
 } // namespace vtr::sim

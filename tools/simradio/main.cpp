@@ -51,6 +51,7 @@ int main(int argc, char** argv)
         err << "vtr-simradio: cannot bind " << address.toString() << ':' << port + 1 << '\n';
         return 1;
     }
+    radio.setCommandObserver(vtr::sim::followCommands(stream));
     if (parser.isSet(QStringLiteral("stream"))) {
         bool rateOk = false;
         const double rate = parser.value(QStringLiteral("stream")).toDouble(&rateOk);

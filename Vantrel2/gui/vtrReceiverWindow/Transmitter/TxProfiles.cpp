@@ -125,12 +125,15 @@ bool renameOver(const QString& from, const QString& to)
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
+} // namespace
+
 // Writes a fresh INI file beside 'path' with 'fill', checks it, and renames it over 'path', so the
 // old file is replaced in one step or not at all.
-bool replaceIniFile(const QString& path, const std::function<void(QSettings&)>& fill)
+bool writeIniFileInOneStep(const QString& path, const std::function<void(QSettings&)>& fill, bool makeFolder)
 {
     const QFileInfo target(path);
-    QDir().mkpath(target.absolutePath());
+    if (makeFolder)
+        QDir().mkpath(target.absolutePath());
     QString tempPath;
     {
         QTemporaryFile temp(path + QLatin1String(".XXXXXX"));
@@ -160,6 +163,13 @@ bool replaceIniFile(const QString& path, const std::function<void(QSettings&)>& 
     QFile::remove(tempPath);
     QFile::remove(checkPath);
     return false;
+}
+
+namespace {
+
+bool replaceIniFile(const QString& path, const std::function<void(QSettings&)>& fill)
+{
+    return writeIniFileInOneStep(path, fill, true);
 }
 
 } // namespace

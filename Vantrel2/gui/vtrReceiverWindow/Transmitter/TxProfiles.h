@@ -7,6 +7,9 @@
 #include <QVector>
 
 #include <array>
+#include <functional>
+
+class QSettings;
 
 // Named transmit presets shared by every transmitter window: equalizer profiles and processing
 // profiles, each kind in one process-wide store loaded from its INI file in the configuration
@@ -92,6 +95,11 @@ struct TxProcProfile
     int preProcBoost = 20;               // dB
     int preProcMode = 1;                 // list index
 };
+
+// Writes an INI file in one step: 'fill' fills a temporary file beside 'path', which is read back,
+// compared and renamed over 'path'. The folder must exist unless 'makeFolder'. On failure logs,
+// keeps the old file and returns false.
+bool writeIniFileInOneStep(const QString& path, const std::function<void(QSettings&)>& fill, bool makeFolder);
 
 TxEqualizerProfile defaultTxEqualizerProfile();
 TxProcProfile defaultTxProcProfile();

@@ -21,6 +21,17 @@ public:
     void fillLists();
 
     void setPreampCommon(bool state) { m_preampCommon = state; }
+    // The rates and bandwidths of the sample rate the operator chose.
+    void setSampleRates(double rx, double tx)
+    {
+        m_rxSampleRate = rx;
+        m_txSampleRate = tx;
+    }
+    void setBandwidths(double rx, double tx)
+    {
+        m_rxBandwidth = rx;
+        m_txBandwidth = tx;
+    }
 
     uint flagsToIndex(bool attenuator, bool preamp) override;
     void preampFlags(uint index, bool* attenuator, bool* preamp) override;

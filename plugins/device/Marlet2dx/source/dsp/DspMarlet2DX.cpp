@@ -879,6 +879,15 @@ void DspMarlet2DX::onTxProcess(std::vector<COMPLEX>& in, std::vector<COMPLEX>& o
         processTxBlock(in, out, code);
         m_txSpectrumInput.assign(out.begin(), out.end());
         if (code == 3 || code == 4) {
+            const double digl = m_diglOffset.load(), digu = m_diguOffset.load();
+            if (digl != m_diglShown) {
+                m_diglShifter->setFrequency(shiftBy(digl));
+                m_diglShown = digl;
+            }
+            if (digu != m_diguShown) {
+                m_diguShifter->setFrequency(shiftBy(digu));
+                m_diguShown = digu;
+            }
             if (m == kDigl)
                 m_diglShifter->process(m_txSpectrumInput.data(), int(n));
             else if (m == kDigu)
@@ -1199,6 +1208,179 @@ void DspMarlet2DX::onWfmStereo(bool state)
 }
 
 // ---------------------------------------------------------------------------------------------
+// Receive-side settings
+
+void DspMarlet2DX::setCentreFrequency(uint receiver, double hz)
+{
+    if (!validReceiver(receiver))
+        return;
+    auto r = m_receivers[receiver].lock();
+    m_centres[receiver] = hz;
+}
+
+double DspMarlet2DX::centreFrequency(uint receiver) const
+{
+    auto r = m_receivers.at(receiver).lock();
+    return m_centres[receiver];
+}
+
+void DspMarlet2DX::setDownConverter(uint receiver, uint channel, double offset)
+{
+    if (!validReceiver(receiver) || channel > 1)
+        return;
+    auto r = m_receivers[receiver].lock();
+    if (channel == 1) {
+        const double half = m_sampleRate.load() / 2.0;
+        m_subInRange[receiver] = -half < offset && offset < half;
+        r->setSecondChannel(m_subEnabled[receiver] && m_subInRange[receiver]);
+    }
+    r->setDownConverter(channel, offset);
+}
+
+void DspMarlet2DX::setRit(uint receiver, uint channel, REAL hz)
+{
+    if (!validReceiver(receiver) || channel > 1)
+        return;
+    m_receivers[receiver].lock()->setRit(channel, hz);
+}
+
+void DspMarlet2DX::receiverChannelEnable(uint receiver, bool state)
+{
+    if (!validReceiver(receiver))
+        return;
+    auto r = m_receivers[receiver].lock();
+    if (bool(m_subEnabled[receiver]) == state)
+        return;
+    m_subEnabled[receiver] = state;
+    r->setSecondChannel(state && m_subInRange[receiver]);
+}
+
+bool DspMarlet2DX::subReceiverActive(uint receiver) const
+{
+    return m_receivers.at(receiver).lock()->secondChannel();
+}
+
+// The transmitter gets the offset in Hz, so the VAC input in DIGL/DIGU is moved as far as the
+// receivers and the transmit display are.
+void DspMarlet2DX::setDigLOffset(int hz)
+{
+    std::lock_guard<std::mutex> lock(m_dspLock);
+    for (auto& r : m_receivers)
+        r.lock()->setDigLOffset(hz);
+    m_transmitter.lock()->setDiglOffset(hz);
+    m_diglOffset.store(hz); // the transmit path retunes its display shifter at its next block
+}
+
+void DspMarlet2DX::setDigUOffset(int hz)
+{
+    std::lock_guard<std::mutex> lock(m_dspLock);
+    for (auto& r : m_receivers)
+        r.lock()->setDigUOffset(hz);
+    m_transmitter.lock()->setDiguOffset(hz);
+    m_diguOffset.store(hz);
+}
+
+bool DspMarlet2DX::flip(std::vector<char>& bits, uint receiver, bool state, void (vtrReceiverMarlet2::*apply)(bool))
+{
+    if (!validReceiver(receiver))
+        return false;
+    auto r = m_receivers[receiver].lock();
+    if (bool(bits[receiver]) == state)
+        return false;
+    bits[receiver] = state;
+    (r.get()->*apply)(state);
+    return true;
+}
+
+void DspMarlet2DX::setBin(uint receiver, bool state)
+{
+    flip(m_binaural, receiver, state, &vtrReceiverMarlet2::setBinaural);
+}
+
+void DspMarlet2DX::setNr(uint receiver, bool state)
+{
+    flip(m_nrOn, receiver, state, &vtrReceiverMarlet2::setNr);
+}
+
+void DspMarlet2DX::setAnf(uint receiver, bool state)
+{
+    flip(m_anfOn, receiver, state, &vtrReceiverMarlet2::setAnf);
+}
+
+void DspMarlet2DX::setNb1(uint receiver, bool state)
+{
+    if (validReceiver(receiver))
+        m_blankers[receiver].lock()->setNb1Enabled(state);
+}
+
+void DspMarlet2DX::setNb2(uint receiver, bool state)
+{
+    if (validReceiver(receiver))
+        m_blankers[receiver].lock()->setNb2Enabled(state);
+}
+
+void DspMarlet2DX::setApf(uint receiver, bool state)
+{
+    if (validReceiver(receiver))
+        m_receivers[receiver].lock()->setApfEnabled(state);
+}
+
+void DspMarlet2DX::setDse(uint receiver, bool state)
+{
+    if (validReceiver(receiver))
+        m_receivers[receiver].lock()->setDse(state);
+}
+
+void DspMarlet2DX::setCwToneFreq(uint receiver, double hz)
+{
+    if (validReceiver(receiver))
+        m_receivers[receiver].lock()->setCwPitch(hz);
+}
+
+void DspMarlet2DX::setWaterfallFilter(bool state)
+{
+    for (auto* list : {&m_txSpectra, &m_rxSpectra})
+        for (auto& s : *list)
+            s.lock()->setWaterfallAveraging(state);
+    m_bandScope.lock()->setWaterfallAveraging(state);
+}
+
+int DspMarlet2DX::bandOf(uint receiver) const
+{
+    if (!m_functions || receiver >= m_receivers.size())
+        return -1;
+    double hz;
+    {
+        auto r = m_receivers[receiver].lock();
+        hz = m_centres[receiver] + r->downConverterOffset(0);
+    }
+    return m_functions->bandIndex(hz);
+}
+
+void DspMarlet2DX::onRnfEnabled(size_t band, bool state)
+{
+    for (std::size_t i = 0; i < m_notches.size(); ++i)
+        if (bandOf(uint(i)) == int(band))
+            m_notches[i].lock()->setEnabled(state);
+}
+
+void DspMarlet2DX::onRnfParam(size_t band, size_t id, bool enable, double freq, double width)
+{
+    if (m_notches.empty() || id >= m_notches.front().lock()->count()) {
+        qWarning().noquote() << "DspMarlet2DX::onRnfParam: notch" << id << "does not exist; ignored";
+        return;
+    }
+    for (std::size_t i = 0; i < m_notches.size(); ++i) {
+        if (bandOf(uint(i)) != int(band))
+            continue;
+        const Guarded<IQNotchFilter>& bank = m_notches[i];
+        bank.lock()->setNotchEnabled(id, enable);
+        bank.lock()->setNotchFrequency(id, freq);
+        bank.lock()->setNotchWidth(id, width);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
 // Switching
 
 void DspMarlet2DX::setTx(bool tx, bool force)
@@ -1349,6 +1531,12 @@ void DspMarlet2DX::onVoxTimeout()
     const int code = txSource();
     if (code == 0 || code == 1)
         m_rampTarget.store(1e-8);
+}
+
+void DspMarlet2DX::cancelTxRampDown()
+{
+    std::lock_guard<std::mutex> lock(m_dspLock);
+    m_rampTarget.store(1.0);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -73,18 +73,48 @@ public:
     void setBalance(uint receiver, uint channel, int db);
     void setAgcMode(uint receiver, uint channel, int mode);
     void setVacState(bool on) { m_vacActive.store(on); }
+    bool vacState() const { return m_vacActive.load(); }
     void setCwState(bool on);
     void setBandScopeEnabled(bool on) { m_bandScopeEnabled.store(on); }
     bool setZone(int zone);
+    int zone() const { return m_zone.load(); }
     // The stored mode of a receiver; an index outside the list throws std::out_of_range.
     unsigned modulation(unsigned receiver) const;
 
+    // Receive side: a receiver index above 1, or a channel other than 0 and 1, changes nothing.
+    void setCentreFrequency(uint receiver, double hz);
+    double centreFrequency(uint receiver) const;
+    void setDownConverter(uint receiver, uint channel, double offset);
+    void setRit(uint receiver, uint channel, REAL hz);
+    // The sub-receiver (channel 1) runs while it is enabled and its offset lies inside the band.
+    void receiverChannelEnable(uint receiver, bool state);
+    bool subReceiverActive(uint receiver) const;
+    void setDigLOffset(int hz);
+    void setDigUOffset(int hz);
+    double digLOffset() const { return m_diglOffset.load(); }
+    double digUOffset() const { return m_diguOffset.load(); }
+    void setBin(uint receiver, bool state);
+    void setNb1(uint receiver, bool state);
+    void setNb2(uint receiver, bool state);
+    void setNr(uint receiver, bool state);
+    void setAnf(uint receiver, bool state);
+    void setApf(uint receiver, bool state);
+    void setDse(uint receiver, bool state);
+    void setCwToneFreq(uint receiver, double hz);
+    void setWaterfallFilter(bool state);
+    // The band a receiver listens in (centre plus channel-0 offset), -1 outside every band.
+    int bandOf(uint receiver) const;
+
     void setTx(bool tx, bool force = false);
+    bool isTx() const { return m_tx.load(); }
     void setTxReceiver(uint index);
+    uint txReceiver() const { return m_txReceiver.load(); }
     void resetReceivers();
     void prepareTx();
     void setTxToneMode(bool state);
+    bool isToneMode() const { return m_toneMode.load(); }
     void setMonitorEnable(bool state);
+    bool isMonitorEnabled() const { return m_monitorEnabled.load(); }
     void setMonitorVoiceEnable(bool state);
     void setMonitorValue(REAL value);
     void setMicID(int index);
@@ -94,6 +124,9 @@ public:
     void soundCardOpen();
     void soundCardClose();
     void onVoxTimeout();
+    // Takes back a ramp-down armed by onVoxTimeout when the transmission goes on after all.
+    void cancelTxRampDown();
+    double txRampTarget() const { return m_rampTarget.load(); }
 
     void setIqServer(IqServerAbstract* server) { m_iqServer.store(server); }
     void setAudioServer(AudioServerAbstract* server) { m_audioServer.store(server); }
@@ -168,6 +201,9 @@ public slots:
     void setDBmMeter(uint channel, REAL value);
     void setAdcMeter(uint channel, REAL i, REAL q);
     void onWfmStereo(bool state);
+    // Manual notches of the receivers tuned to 'band'. An id beyond the bank is logged and ignored.
+    void onRnfEnabled(size_t band, bool state);
+    void onRnfParam(size_t band, size_t id, bool enable, double freq, double width);
 
     // Transmit chain.
     void setTxDcBlockEnable(bool on);
@@ -286,6 +322,9 @@ private:
     static void feedResampler(vtrResamplerThread& r, const COMPLEX* x, int n);
     Guarded<PanSpectrumMarlet2> makeSpectrum(int id);
     int receiverIndexOf(QObject* sender) const;
+    bool validReceiver(uint receiver) const { return receiver < 2 && receiver < m_receivers.size(); }
+    // Flips one per-receiver switch under the receiver's lock; false when it already had that state.
+    bool flip(std::vector<char>& bits, uint receiver, bool state, void (vtrReceiverMarlet2::*apply)(bool));
 
     const int m_receiverCount;
     WorkerPool* m_pool;
@@ -345,6 +384,7 @@ private:
     std::atomic<double> m_monitorValue{1.0};
     std::atomic<double> m_diglOffset{-2200.0};
     std::atomic<double> m_diguOffset{1500.0};
+    double m_diglShown = -2200.0, m_diguShown = 1500.0; // the display shifters' tuning (transmit path)
     double m_nfmDeviation = 6250.0;
     double m_ssbLow = 60.0, m_ssbHigh = 2700.0;
     double m_diglLow = 60.0, m_diglHigh = 2700.0;
@@ -365,7 +405,9 @@ private:
     std::vector<double> m_centres;
     std::vector<AgcRecord> m_agc;
     std::vector<FilterRecord> m_nr, m_anf;
-    std::vector<bool> m_binaural, m_nrOn, m_anfOn, m_subEnabled, m_subInRange;
+    // Per-receiver switches, each written under its receiver's lock (bytes, not packed bits, so
+    // two receivers' entries never share a word).
+    std::vector<char> m_binaural, m_nrOn, m_anfOn, m_subEnabled, m_subInRange;
     std::array<TxFilterSetting, 5> m_txFilterSettings;
     int m_ssbApfGain = 20, m_ssbApfFreq = 700;
     double m_ssbApfQuality = 1.0;

@@ -22,6 +22,9 @@ public:
     // Deviation, output filter re-designed for +-hz, phase step.
     void setDeviation(double hz);
     void setCtcssEnabled(bool on) { m_ctcssEnabled = on; }
+    // Amplitude of the CTCSS tone, 0.10 .. 1.00.
+    void setCtcssLevel(double level) { m_ctcssLevel = level; }
+    double ctcssLevel() const { return m_ctcssLevel; }
     // Index into the 42-tone table; others ignored.
     void setCtcssTone(int index);
     // Weight back to 1.0; switching off empties the burst buffer so the voice fades back in.

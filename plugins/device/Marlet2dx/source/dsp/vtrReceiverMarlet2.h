@@ -133,9 +133,11 @@ public:
     void setVolume(unsigned channel, float volume);
     void setBalance(unsigned channel, float left, float right);
     void setSecondChannel(bool on) { m_secondChannel = on; }
+    bool secondChannel() const { return m_secondChannel; }
     void setSeveralTransceivers(bool on) { m_severalTransceivers = on; }
     // Channel offset from the receiver's centre and its incremental tuning, in Hz.
     void setDownConverter(unsigned channel, double offset);
+    double downConverterOffset(unsigned channel) const { return m_channels[channel & 1u].offset; }
     void setRit(unsigned channel, double hz);
     void setDigLOffset(int hz);
     void setDigUOffset(int hz);
@@ -151,6 +153,8 @@ public:
     // 75 us de-emphasis when true, 50 us otherwise; rebuilds the wide-FM demodulator.
     void setWfmDeemphasis75(bool on);
     BiQuadEqualizer& equalizer(unsigned channel) { return m_channels[channel & 1u].equalizer; }
+    CtcssDetector& ctcss(unsigned channel) { return m_channels[channel & 1u].ctcss; }
+    Agc& agc(unsigned channel) { return m_channels[channel & 1u].agc; }
 
     void setSensors(SensorsAbstract* sensors) { m_sensors = sensors; }
     void setAudioServer(AudioServerAbstract* server) { m_audioServer = server; }

@@ -58,6 +58,8 @@ public:
     // Mixing frequencies of the DIGL and DIGU oscillators (audio from a virtual cable).
     void setDiglOffset(double hz);
     void setDiguOffset(double hz);
+    double diglOffset() const { return m_diglOffset; }
+    double diguOffset() const { return m_diguOffset; }
     void setDcBlockTau(double ms);
     void setCwActive(bool on) { m_cwActive = on; }
     void setLowLatencyMonitor(bool on) { m_lowLatencyMonitor = on; }

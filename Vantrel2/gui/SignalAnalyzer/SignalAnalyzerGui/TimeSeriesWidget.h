@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QColor>
+#include <QOpenGLFunctions>
+#include <QOpenGLWidget>
+#include <QPoint>
+#include <QString>
+
+#include <utility>
+#include <vector>
+
+class QFontMetricsF;
+class QOpenGLFunctions_1_5;
+
+// The envelope plot of the transmit analyser: the recent transmit samples from x = -1 (oldest) to
+// just below 1, levels -1 to 1, drawn as one line strip, with a scale painted on top.
+class TimeSeriesWidget : public QOpenGLWidget, protected QOpenGLFunctions
+{
+    Q_OBJECT
+
+public:
+    struct Label
+    {
+        QPointF pos;
+        QString text;
+    };
+
+    explicit TimeSeriesWidget(QWidget* parent = nullptr);
+    ~TimeSeriesWidget() override;
+
+    // The five level labels for the present size and font, top to bottom.
+    std::vector<Label> labels() const;
+
+    // Frames drawn (a widget below 10 pixels draws none).
+    int framesDrawn() const { return m_frames; }
+
+    QColor background{80, 80, 80};
+    QColor axisColor{Qt::white};
+    double leftMargin = 0.0;
+    double topMargin = 0.0;
+    double rightMargin = 0.0;
+    double bottomMargin = 0.0;
+    // The curve: x in [-1, 1), y the sample value. The window fills it, then calls update().
+    std::vector<std::pair<float, float>> points;
+
+protected:
+    void initializeGL() override;
+    void resizeGL(int w, int h) override;
+    void paintGL() override;
+
+private:
+    void measureMargins(const QFontMetricsF& metrics);
+
+    QOpenGLFunctions_1_5* m_gl = nullptr;
+    int m_frames = 0;
+};

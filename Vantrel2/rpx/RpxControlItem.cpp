@@ -1,0 +1,553 @@
+#include "RpxControlItem.h"
+
+#include "RpxFrequencyCommands.h"
+#include "RpxHandshakeCommands.h"
+#include "RpxLevelCommands.h"
+#include "RpxSquelchCommands.h"
+#include "RpxSwitchCommands.h"
+#include "RpxTransmitCommands.h"
+#include "RpxValueTimeout.h"
+#include "StreamServers.h"
+
+#include <QWebSocket>
+#include <QtEndian>
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace Korvane {
+
+namespace {
+
+// Pairs in one receive-audio frame, and values asked for in a transmit request.
+int audioBlock(double rate)
+{
+    if (qFuzzyCompare(rate, 48000.0))
+        return 4096;
+    if (qFuzzyCompare(rate, 24000.0))
+        return 2048;
+    return 1024;
+}
+
+constexpr qint64 dropLogIntervalMs = 5000;
+
+} // namespace
+
+RpxControlItem::RpxControlItem(RpxTrxState* shared, QWebSocket* socket, QObject* parent)
+    : QObject(parent)
+    , m_shared(shared)
+    , m_own(false)
+    , m_sendMutex(std::make_shared<std::mutex>())
+    , m_socket(socket)
+{
+    m_socket->setParent(nullptr);
+    m_socket->setMaxAllowedIncomingFrameSize(maxIncomingMessage);
+    m_socket->setMaxAllowedIncomingMessageSize(maxIncomingMessage);
+
+    m_iqSet = std::make_unique<IqClientSet>();
+    m_audioSet = std::make_unique<AudioClientSet>();
+    ValueTimeout::registerMetaType();
+    m_iqSend.resize(iqBlock);
+    m_audioSend.reserve(4096);
+    m_iqFrame.reserve(16384);
+    m_audioFrame.reserve(16384);
+    m_requestFrame.resize(headerSize);
+
+    const uint count = m_shared->trxCount();
+    m_iqSet->create(int(count));
+    m_iqSet->setSampleRate(m_shared->sampleRate());
+    m_iqSet->setClientRate(m_own.iqOutSampleRate());
+    m_audioSet->create(int(count));
+    m_audioSet->setClientRate(m_own.audioSampleRate());
+
+    createCommands();
+    makeOwnConnections();
+    m_own.setTrxCount(count);
+
+    IqServer::instance()->addClientSet(m_iqSet.get());
+    m_audioSet->setSampleRate(AudioServer::instance()->sampleRate());
+    AudioServer::instance()->addClientSet(m_audioSet.get());
+    m_registered = true;
+
+    for (RpxParserCommandAbsract* command : m_parser.commands())
+        command->announce();
+}
+
+RpxControlItem::~RpxControlItem()
+{
+    shutdown();
+    // The commands go before the parser and the states they point to.
+    qDeleteAll(findChildren<RpxParserCommandAbsract*>(QString(), Qt::FindDirectChildrenOnly));
+    m_audioSet.reset();
+    m_iqSet.reset();
+}
+
+template <class Command>
+Command* RpxControlItem::add()
+{
+    auto* command = new Command(&m_parser, m_shared, this);
+    m_parser.addCommand(command);
+    return command;
+}
+
+template <class Signal, class Command, class Slot>
+QMetaObject::Connection RpxControlItem::onShared(Signal signal, Command* command, Slot slot)
+{
+    // Queued even from the server thread: the texts leave in the order of the state's signals.
+    const auto connection = connect(m_shared, signal, command, slot, Qt::QueuedConnection);
+    m_connections.append(connection);
+    return connection;
+}
+
+template <class Command, class Signal, class Slot>
+QMetaObject::Connection RpxControlItem::onSet(Command* command, Signal signal, Slot slot)
+{
+    // To the shared state's thread: the state applies the value there.
+    const auto connection = connect(command, signal, m_shared, slot);
+    m_connections.append(connection);
+    return connection;
+}
+
+// The registration table: one line per command, in the order of the initial burst. A command
+// that does not exist yet keeps its place as a comment.
+void RpxControlItem::createCommands()
+{
+    add<RpxCommandProtocol>();                                                       // 1 protocol
+    add<RpxCommandDevice>();                                                         // 2 device
+    add<RpxCommandRxSmeter>();                                                       // 3 rx_smeter
+    onShared(&RpxTrxState::receiveOnlyChanged, add<RpxCommandReceiveOnly>(),         // 4 receive_only
+             &RpxCommandReceiveOnly::announce);
+    add<RpxCommandTrxCount>();                                                       // 5 trx_count
+    add<RpxCommandChannelCount>();                                                   // 6 channels_count
+    add<RpxCommandVfoLimits>();                                                      // 7 vfo_limits
+    {                                                                                // 8 if_limits
+        auto* c = add<RpxCommandIfLimits>();
+        c->rateConnection = onShared(&RpxTrxState::sampleRateChanged, c, &RpxCommandIfLimits::announce);
+    }
+    add<RpxCommandModulationsList>();                                                // 9 modulations_list
+    {                                                                                // 10 start
+        auto* c = add<RpxCommandStart>();
+        c->announceConnection = onShared(&RpxTrxState::started, c, &RpxCommandStart::announce);
+        c->setConnection = connect(c, &RpxCommandStart::startChanged, m_shared, &RpxTrxState::start);
+    }
+    {                                                                                // 11 stop
+        auto* c = add<RpxCommandStop>();
+        c->announceConnection = onShared(&RpxTrxState::stoped, c, &RpxCommandStop::announce);
+        c->setConnection = connect(c, &RpxCommandStop::stopChanged, m_shared, &RpxTrxState::stop);
+    }
+    {                                                                                // 12 vfo
+        auto* c = add<RpxCommandVfo>();
+        onShared(&RpxTrxState::vfoChanged, c, &RpxCommandVfo::currentStatus);
+        onSet(c, &RpxCommandVfo::vfoChanged, [s = m_shared](uint t, uint ch, double hz) { s->setVfo(t, ch, qlonglong(hz)); });
+    }
+    onShared(&RpxTrxState::ddsFreqChanged, add<RpxCommandDds>(), &RpxCommandDds::currentStatus); // 13 dds
+    {                                                                                // 14 if
+        auto* c = add<RpxCommandIf>();
+        onShared(&RpxTrxState::ifFreqChanged, c, &RpxCommandIf::currentStatus);
+        onSet(c, &RpxCommandIf::ifChanged, &RpxTrxState::setIfFreq);
+    }
+    {                                                                                // 15 modulation
+        auto* c = add<RpxCommandModulation>();
+        onShared(&RpxTrxState::modulationChanged, c, &RpxCommandModulation::currentStatus);
+        onSet(c, &RpxCommandModulation::valueChanged, &RpxTrxState::setModulation);
+    }
+    {                                                                                // 16 rx_filter_band
+        auto* c = add<RpxCommandRxFilter>();
+        onShared(&RpxTrxState::rxFilterChanged, c, [c](uint t) { c->notifyLater(t); });
+        onSet(c, &RpxCommandRxFilter::valueChanged, &RpxTrxState::setRxFilter);
+    }
+    {                                                                                // 17 rx_enable
+        auto* c = add<RpxCommandRxEnable>();
+        onShared(&RpxTrxState::rxEnableChanged, c, &RpxCommandEnable::currentStatus);
+        onSet(c, &RpxCommandRxEnable::rxEnableChanged, &RpxTrxState::setRxEnable);
+    }
+    {                                                                                // 18 rx_channel_enable
+        auto* c = add<RpxCommandRxChannel>();
+        onShared(&RpxTrxState::channelEnableChanged, c, [c](uint t, uint ch) { c->currentStatus(int(t), int(ch)); });
+        onSet(c, &RpxCommandRxChannel::valueChanged, &RpxTrxState::setChannelEnable);
+    }
+    {                                                                                // 19 tx_enable
+        auto* c = add<RpxCommandTxEnable>();
+        onShared(&RpxTrxState::txEnableChanged, c, &RpxCommandEnable::currentStatus);
+        onSet(c, &RpxCommandTxEnable::txEnableChanged, &RpxTrxState::setTxEnable);
+    }
+    add<RpxCommandTrx>();                                                            // 20 trx
+    add<RpxCommandTune>();                                                           // 21 tune
+    // 22 iq_samplerate
+    // 23 iq_start
+    // 24 iq_stop
+    // 25 audio_samplerate
+    add<RpxCommandReady>();                                                          // 26 ready
+    // 27 cw_macros
+    // 28 cw_macros_stop
+    // 29 cw_macros_speed
+    // 30 cw_macros_delay
+    // 31 spot
+    // 32 spot_delete
+    {                                                                                // 33 rit_enable
+        auto* c = add<RpxCommandRitEnable>();
+        onShared(&RpxTrxState::ritEnableChanged, c, [c](uint t) { c->currentStatus(int(t)); });
+        onSet(c, &RpxCommandFlag::valueChanged, &RpxTrxState::setRitEnable);
+    }
+    {                                                                                // 34 xit_enable
+        auto* c = add<RpxCommandXitEnable>();
+        onShared(&RpxTrxState::xitEnableChanged, c, [c](uint t) { c->currentStatus(int(t)); });
+        onSet(c, &RpxCommandFlag::valueChanged, &RpxTrxState::setXitEnable);
+    }
+    {                                                                                // 35 split_enable
+        auto* c = add<RpxCommandSplitEnable>();
+        onShared(&RpxTrxState::splitEnableChanged, c, [c](uint t) { c->currentStatus(int(t)); });
+        onSet(c, &RpxCommandFlag::valueChanged, &RpxTrxState::setSplitEnable);
+    }
+    {                                                                                // 36 rit_offset
+        auto* c = add<RpxCommandRitOffset>();
+        onShared(&RpxTrxState::ritOffsetChanged, c, [c](uint t) { c->currentStatus(int(t)); });
+        onSet(c, &RpxCommandOffset::valueChanged, &RpxTrxState::setRitOffset);
+    }
+    {                                                                                // 37 xit_offset
+        auto* c = add<RpxCommandXitOffset>();
+        onShared(&RpxTrxState::xitOffsetChanged, c, [c](uint t) { c->currentStatus(int(t)); });
+        onSet(c, &RpxCommandOffset::valueChanged, &RpxTrxState::setXitOffset);
+    }
+    // 38 cw_msg
+    // 39 audio_start
+    // 40 audio_stop
+    // 41 tx_footswitch
+    // 42 callsign_send
+    onShared(&RpxTrxState::appFocusChanged, add<RpxCommandAppFocus>(),               // 43 app_focus
+             &RpxCommandAppFocus::announce);
+    add<RpxCommandSetInFocus>();                                                     // 44 set_in_focus
+    // 45 spot_clear
+    onShared(&RpxTrxState::txSwr, add<RpxCommandTxPower>(), &RpxCommandTxPower::announce); // 46 tx_power
+    onShared(&RpxTrxState::txSwr, add<RpxCommandTxSwr>(), &RpxCommandTxSwr::announce);     // 47 tx_swr
+    onShared(&RpxTrxState::volumeChanged, add<RpxCommandVolume>(), &RpxCommandVolume::announce); // 48 volume
+    {                                                                                // 49 rx_volume
+        auto* c = add<RpxCommandRxVolume>();
+        onShared(&RpxTrxState::rxVolumeChanged, c, [c](uint t, uint ch) { c->currentStatus(int(t), int(ch)); });
+        onSet(c, &RpxCommandRxVolume::volumeChanged, &RpxTrxState::setRxVolume);
+    }
+    add<RpxCommandRxBalance>();                                                      // 50 rx_balance
+    add<RpxCommandSqlEnable>();                                                      // 51 sql_enable
+    add<RpxCommandSqlLevel>();                                                       // 52 sql_level
+    add<RpxCommandDrive>();                                                          // 53 drive
+    add<RpxCommandTuneDrive>();                                                      // 54 tune_drive
+    // 55 cw_macros_speed_up
+    // 56 cw_macros_speed_down
+    add<RpxCommandMute>();                                                           // 57 mute
+    add<RpxCommandRxMute>();                                                         // 58 rx_mute
+    // 59 clicked_on_spot
+    // 60 velkor_switch_rx
+    // 61 velkor_switch_channel
+    add<RpxCommandCtcssEnable>();                                                    // 62 ctcss_enable
+    add<RpxCommandCtcssMode>();                                                      // 63 ctcss_mode
+    add<RpxCommandCtcssRxTone>();                                                    // 64 ctcss_rx_tone
+    add<RpxCommandCtcssTxTone>();                                                    // 65 ctcss_tx_tone
+    add<RpxCommandCtcssLevel>();                                                     // 66 ctcss_level
+}
+
+void RpxControlItem::makeOwnConnections()
+{
+    QWebSocket* socket = m_socket.get();
+    m_connections << connect(socket, &QWebSocket::disconnected, this, &RpxControlItem::onDisconnected)
+                  << connect(socket, &QWebSocket::textMessageReceived, this, &RpxControlItem::onTextReceived)
+                  << connect(&m_parser, &RpxParserAbstract::message, this, &RpxControlItem::onSendMessage)
+                  << connect(socket, &QWebSocket::binaryMessageReceived, this, &RpxControlItem::onBinaryReceived)
+                  << connect(m_shared, &RpxTrxState::trxCountChanged, this, &RpxControlItem::onTrxCountChanged,
+                             Qt::QueuedConnection)
+                  << connect(
+                         m_shared, &RpxTrxState::sampleRateChanged, this,
+                         [this](double rate) { m_iqSet->setSampleRate(rate); }, Qt::QueuedConnection)
+                  << connect(&m_own, &RpxTrxState::iqOutSampleRateChanged, this,
+                             [this](uint rate) { m_iqSet->setClientRate(rate); })
+                  << connect(&m_own, &RpxTrxState::audioSampleRateChanged, this,
+                             [this](uint rate) { m_audioSet->setClientRate(rate); })
+                  << connect(&m_own, &RpxTrxState::iqStartChanged, this, &RpxControlItem::onStartIQ)
+                  << connect(&m_own, &RpxTrxState::audioStartChanged, this, &RpxControlItem::onStartAudio);
+    wireStreamClients();
+    m_connections << connect(m_shared, &RpxTrxState::trxChanged, this, &RpxControlItem::transmitFlush,
+                             Qt::QueuedConnection);
+}
+
+void RpxControlItem::wireStreamClients()
+{
+    const std::size_t count = std::min(m_iqSet->size(), m_audioSet->size());
+    for (std::size_t i = m_wiredClients; i < count; ++i) {
+        m_connections << connect(m_audioSet->receiver(i).get(), &AudioReceiverClient::readyRead, this,
+                                 &RpxControlItem::onSendAudio, Qt::QueuedConnection)
+                      << connect(m_audioSet->transmitter(i).get(), &AudioTransmitterClient::needSignal, this,
+                                 &RpxControlItem::onReceiveAudio, Qt::QueuedConnection)
+                      << connect(m_iqSet->client(i).get(), &IQReceiverChannelClient::readyRead, this,
+                                 &RpxControlItem::onSendIQ, Qt::QueuedConnection);
+    }
+    m_wiredClients = count;
+}
+
+void RpxControlItem::onTrxCountChanged(uint count)
+{
+    if (m_closing)
+        return;
+    m_own.setTrxCount(count);
+    // Clients of a lower count go with their connections; new ones are wired.
+    m_iqSet->create(int(count));
+    m_audioSet->create(int(count));
+    m_wiredClients = std::min<std::size_t>(m_wiredClients, count);
+    wireStreamClients();
+}
+
+void RpxControlItem::shutdown()
+{
+    for (const QMetaObject::Connection& connection : qAsConst(m_connections))
+        disconnect(connection);
+    m_connections.clear();
+    m_closing = true;
+    // Leave the servers first, so no feeder is inside a walk over the sets; then stop.
+    if (m_registered) {
+        IqServer::instance()->removeClientSet(m_iqSet.get());
+        AudioServer::instance()->removeClientSet(m_audioSet.get());
+        m_registered = false;
+    }
+    if (m_iqSet) {
+        for (std::size_t i = 0, n = m_iqSet->size(); i < n; ++i)
+            m_iqSet->client(i)->stop();
+    }
+    if (m_audioSet)
+        m_audioSet->stopAll();
+    if (m_socket) {
+        std::lock_guard<std::mutex> guard(*m_sendMutex);
+        if (m_socket->state() != QAbstractSocket::UnconnectedState)
+            m_socket->close(QWebSocketProtocol::CloseCodeNormal);
+    }
+}
+
+void RpxControlItem::onDisconnected()
+{
+    deleteLater();
+}
+
+void RpxControlItem::onTextReceived(const QString& text)
+{
+    if (text.size() > maxIncomingText
+        || (text.size() > maxIncomingText / 3 && text.toUtf8().size() > maxIncomingText)) {
+        closeFor(QWebSocketProtocol::CloseCodeTooMuchData, "text too large");
+        return;
+    }
+    m_parser.parse(text);
+    emit log(text);
+}
+
+void RpxControlItem::closeFor(int code, const char* why)
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    spdlog::warn("RPX client {}: closed ({})", m_socket->peerAddress().toString().toStdString(), why);
+    std::lock_guard<std::mutex> guard(*m_sendMutex);
+    m_socket->close(QWebSocketProtocol::CloseCode(code));
+}
+
+void RpxControlItem::onSendMessage(QString message)
+{
+    if (m_closing)
+        return;
+    if (m_socket->bytesToWrite() > closeBacklog) {
+        closeFor(QWebSocketProtocol::CloseCodePolicyViolated, "not reading");
+        return;
+    }
+    std::lock_guard<std::mutex> guard(*m_sendMutex);
+    m_socket->sendTextMessage(message);
+}
+
+qint64 RpxControlItem::streamBytesPerSecond() const
+{
+    qint64 bytes = 0;
+    const double iqRate = m_iqSet->outputRate();
+    const double audioRate = m_audioSet->clientRate();
+    for (std::size_t i = 0, n = m_iqSet->size(); i < n; ++i)
+        if (m_iqSet->client(i)->isRunning())
+            bytes += qint64(iqRate * 8);
+    for (std::size_t i = 0, n = m_audioSet->size(); i < n; ++i)
+        if (m_audioSet->receiver(i)->isRunning())
+            bytes += qint64(audioRate * 8);
+    return bytes;
+}
+
+void RpxControlItem::sendBinary(const QByteArray& frame)
+{
+    if (m_closing)
+        return;
+    const qint64 waiting = m_socket->bytesToWrite();
+    if (waiting > closeBacklog) {
+        closeFor(QWebSocketProtocol::CloseCodePolicyViolated, "not reading");
+        return;
+    }
+    if (waiting > thinBacklog && waiting > streamBytesPerSecond()) {
+        ++m_droppedFrames;
+        ++m_droppedSinceLog;
+        if (!m_dropLog.isValid() || m_dropLog.elapsed() >= dropLogIntervalMs) {
+            spdlog::warn("RPX client {}: {} frames dropped, {} bytes unsent ({} in all)",
+                         m_socket->peerAddress().toString().toStdString(), m_droppedSinceLog, waiting,
+                         m_droppedFrames);
+            m_droppedSinceLog = 0;
+            m_dropLog.start();
+        }
+        return;
+    }
+    SpinLockGuard spin(m_binaryLock);
+    std::lock_guard<std::mutex> guard(*m_sendMutex);
+    m_socket->sendBinaryMessage(frame);
+}
+
+void RpxControlItem::writeHeader(char* frame, quint32 receiver, quint32 rate, quint32 length, quint32 type)
+{
+    const quint32 words[16] = {receiver, rate, 3, 0, 0, length, type, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 16; ++i)
+        qToLittleEndian(words[i], frame + 4 * i);
+}
+
+void RpxControlItem::toFloats(const Frame* in, int pairs, char* out)
+{
+    static_assert(sizeof(Frame) == 2 * sizeof(double), "a frame is two doubles");
+    static_assert(QSysInfo::ByteOrder == QSysInfo::LittleEndian, "frames are little-endian");
+    const double* values = reinterpret_cast<const double*>(in);
+    const int total = 2 * pairs;
+    int i = 0;
+#if defined(__SSE2__)
+    // max(lo, v) and min(hi, v) give v when it is NaN: a NaN stays a NaN.
+    const __m128d lo = _mm_set1_pd(-double(FLT_MAX));
+    const __m128d hi = _mm_set1_pd(double(FLT_MAX));
+    for (; i + 4 <= total; i += 4) {
+        const __m128d a = _mm_min_pd(hi, _mm_max_pd(lo, _mm_loadu_pd(values + i)));
+        const __m128d b = _mm_min_pd(hi, _mm_max_pd(lo, _mm_loadu_pd(values + i + 2)));
+        _mm_storeu_ps(reinterpret_cast<float*>(out + 4 * i), _mm_movelh_ps(_mm_cvtpd_ps(a), _mm_cvtpd_ps(b)));
+    }
+#endif
+    for (; i < total; ++i) {
+        double v = values[i];
+        v = v < -double(FLT_MAX) ? -double(FLT_MAX) : v;
+        v = v > double(FLT_MAX) ? double(FLT_MAX) : v;
+        const float value = float(v);
+        std::memcpy(out + 4 * i, &value, sizeof value);
+    }
+}
+
+void RpxControlItem::onSendIQ(int rx)
+{
+    if (rx < 0 || std::size_t(rx) >= m_iqSet->size())
+        return;
+    const auto client = m_iqSet->client(std::size_t(rx));
+    const auto rate = quint32(m_iqSet->outputRate());
+    while (!m_closing && client->isRunning() && client->output().readAvailable() >= unsigned(iqBlock)) {
+        if (!client->output().read(m_iqSend.data(), unsigned(iqBlock)))
+            break;
+        m_iqFrame.resize(headerSize + 8 * iqBlock);
+        char* frame = m_iqFrame.data();
+        writeHeader(frame, quint32(rx), rate, 2 * iqBlock, IqFrame);
+        toFloats(m_iqSend.data(), iqBlock, frame + headerSize);
+        sendBinary(m_iqFrame);
+    }
+}
+
+void RpxControlItem::onSendAudio(int rx)
+{
+    if (rx < 0 || std::size_t(rx) >= m_audioSet->size())
+        return;
+    const auto client = m_audioSet->receiver(std::size_t(rx));
+    const double rate = m_audioSet->clientRate();
+    const int block = audioBlock(rate);
+    m_audioSend.resize(std::size_t(block));
+    while (!m_closing && client->isRunning() && client->output().readAvailable() >= unsigned(block)) {
+        if (!client->output().read(m_audioSend.data(), unsigned(block)))
+            break;
+        m_audioFrame.resize(headerSize + 8 * block);
+        char* frame = m_audioFrame.data();
+        writeHeader(frame, quint32(rx), quint32(rate), quint32(2 * block), RxAudioFrame);
+        toFloats(m_audioSend.data(), block, frame + headerSize);
+        sendBinary(m_audioFrame);
+    }
+}
+
+void RpxControlItem::onReceiveAudio(int rx)
+{
+    if (rx < 0 || m_closing)
+        return;
+    const double rate = m_audioSet->clientRate();
+    m_requestFrame.resize(headerSize);
+    writeHeader(m_requestFrame.data(), quint32(rx), quint32(rate), quint32(audioBlock(rate)), TxRequestFrame);
+    sendBinary(m_requestFrame);
+}
+
+void RpxControlItem::onBinaryReceived(QByteArray data)
+{
+    if (data.size() < headerSize)
+        return;
+    const char* frame = data.constData();
+    const quint32 receiver = qFromLittleEndian<quint32>(frame);
+    const quint32 length = qFromLittleEndian<quint32>(frame + 20);
+    const quint32 type = qFromLittleEndian<quint32>(frame + 24);
+    if (type != TxAudioFrame || receiver >= m_shared->trxCount() || receiver >= m_audioSet->size())
+        return;
+    // The data part must hold exactly the values the length word promises.
+    if (qint64(data.size()) != headerSize + 4 * qint64(length))
+        return;
+    const int pairs = int(length / 2);
+    if (pairs == 0)
+        return;
+    m_txAudio.resize(std::size_t(pairs));
+    const char* values = frame + headerSize;
+    for (int i = 0; i < pairs; ++i) {
+        m_txAudio[std::size_t(i)].re = double(qFromLittleEndian<float>(values + 8 * i));
+        m_txAudio[std::size_t(i)].im = double(qFromLittleEndian<float>(values + 8 * i + 4));
+    }
+    const auto client = m_audioSet->transmitter(receiver);
+    // Straight into the output at equal rates, else into the input with one conversion task on
+    // the pool; what does not fit is dropped, and a refused task is counted, never thrown.
+    if (client->isRunning())
+        client->push(m_txAudio.data(), pairs);
+}
+
+void RpxControlItem::onStartIQ(uint rx, bool enable)
+{
+    if (rx >= m_shared->trxCount() || rx >= m_iqSet->size())
+        return;
+    const auto client = m_iqSet->client(rx);
+    if (enable)
+        client->start();
+    else
+        client->stop();
+}
+
+void RpxControlItem::onStartAudio(uint rx, bool enable)
+{
+    if (rx >= m_shared->trxCount() || rx >= m_audioSet->size())
+        return;
+    const auto receiver = m_audioSet->receiver(rx);
+    const auto transmitter = m_audioSet->transmitter(rx);
+    if (enable) {
+        receiver->start();
+        transmitter->start();
+    } else {
+        receiver->stop();
+        transmitter->stop();
+    }
+}
+
+void RpxControlItem::transmitFlush(uint trx, bool state)
+{
+    if (!state || trx >= m_audioSet->size())
+        return;
+    const auto client = m_audioSet->transmitter(trx);
+    // A running client restarts empty: audio sent before the transmission is dropped.
+    if (client->isRunning()) {
+        client->stop();
+        client->start();
+    }
+}
+
+} // namespace Korvane

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "RpxParser.h"
+#include "RpxTrxState.h"
+
+#include "SpinLockGuard.h"
+#include "StreamClients.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class QWebSocket;
+
+namespace Korvane {
+
+// One connected RPX client: its socket, its parser with one object of every command, its own
+// stream clients and a private state with its stream settings. Lives in the server thread; sends
+// the initial state burst from its constructor and deletes itself when the socket disconnects.
+class RpxControlItem : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Frame = StreamClientCore::Frame;
+
+    // Incoming frames and messages above this close the client (1009); texts have a lower bound.
+    static constexpr quint64 maxIncomingMessage = 1u << 20;
+    static constexpr int maxIncomingText = 64 * 1024;
+    // A client that lets this much wait unsent loses binary frames (at least, or one second of
+    // its streams); above closeBacklog it is closed (1008).
+    static constexpr qint64 thinBacklog = 4 << 20;
+    static constexpr qint64 closeBacklog = 64 << 20;
+
+    static constexpr int iqBlock = 2048;
+    static constexpr int headerSize = 64;
+
+    enum FrameType : quint32 { IqFrame = 0, RxAudioFrame = 1, TxAudioFrame = 2, TxRequestFrame = 3 };
+
+    // Takes the socket (it must have no parent then); 'shared' is the server's shared state.
+    RpxControlItem(RpxTrxState* shared, QWebSocket* socket, QObject* parent = nullptr);
+    ~RpxControlItem() override;
+
+    // Stops every stream, leaves the stream servers and closes the socket (1000). Safe twice.
+    void shutdown();
+
+    RpxTrxState* sharedState() const { return m_shared; }
+    RpxTrxState* ownState() { return &m_own; }
+    RpxParser* parser() { return &m_parser; }
+    QWebSocket* socket() const { return m_socket.get(); }
+    IqClientSet& iqClients() { return *m_iqSet; }
+    AudioClientSet& audioClients() { return *m_audioSet; }
+    // Binary frames left unsent because the client did not read.
+    quint64 droppedFrames() const { return m_droppedFrames; }
+
+    // Writes a frame header into the first 64 bytes of 'frame' (little-endian words).
+    static void writeHeader(char* frame, quint32 receiver, quint32 rate, quint32 length, quint32 type);
+    // Converts pairs of double into float32 values at 'out', saturating at the float range.
+    static void toFloats(const Frame* in, int pairs, char* out);
+
+signals:
+    void log(QString text);
+
+public slots:
+    void onDisconnected();
+    void onSendMessage(QString message);
+    void onBinaryReceived(QByteArray data);
+    void onSendIQ(int rx);
+    void onSendAudio(int rx);
+    void onReceiveAudio(int rx);
+    void onStartAudio(uint rx, bool enable);
+    void onStartIQ(uint rx, bool enable);
+
+private slots:
+    void onTextReceived(const QString& text);
+    void onTrxCountChanged(uint count);
+
+private:
+    template <class Command>
+    Command* add();
+    // Connects a shared-state signal to a command slot; the call runs in the server thread.
+    template <class Signal, class Command, class Slot>
+    QMetaObject::Connection onShared(Signal signal, Command* command, Slot slot);
+    // Connects a command's set signal to the shared state (applied in the state's thread).
+    template <class Command, class Signal, class Slot>
+    QMetaObject::Connection onSet(Command* command, Signal signal, Slot slot);
+    void createCommands();
+    void makeOwnConnections();
+    // Wires the stream clients from number m_wiredClients up to the sets' size.
+    void wireStreamClients();
+    void transmitFlush(uint trx, bool state);
+    // Sends one binary frame unless the client's backlog is too large.
+    void sendBinary(const QByteArray& frame);
+    void sendAudioBlock(AudioReceiverClient& client, int rx);
+    qint64 streamBytesPerSecond() const;
+    void closeFor(int code, const char* why);
+
+    RpxTrxState* m_shared;
+    RpxTrxState m_own;
+    std::shared_ptr<std::mutex> m_sendMutex;
+    std::unique_ptr<QWebSocket> m_socket;
+    RpxParser m_parser;
+    std::unique_ptr<IqClientSet> m_iqSet;
+    std::unique_ptr<AudioClientSet> m_audioSet;
+    std::vector<Frame> m_iqSend;
+    std::vector<Frame> m_audioSend;
+    std::vector<Frame> m_txAudio;
+    QByteArray m_iqFrame;
+    QByteArray m_audioFrame;
+    QByteArray m_requestFrame;
+    QList<QMetaObject::Connection> m_connections;
+    SpinLockFlag m_binaryLock{0};
+    std::size_t m_wiredClients = 0;
+    bool m_registered = false;
+    bool m_closing = false;
+    quint64 m_droppedFrames = 0;
+    quint64 m_droppedSinceLog = 0;
+    QElapsedTimer m_dropLog;
+};
+
+} // namespace Korvane

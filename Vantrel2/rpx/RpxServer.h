@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+
+class QWebSocketServer;
+class QWebSocketCorsAuthenticator;
+
+namespace Korvane {
+
+class RpxControlItem;
+class RpxTrxState;
+
+// The live clients of the server; each deletes itself when its socket disconnects.
+class RpxControl : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+    ~RpxControl() override;
+
+    void add(RpxControlItem* item);
+    // Shuts every client down: each closes its socket (1000).
+    void closeAll();
+    // Deletes the clients still listed.
+    void deleteAll();
+    const QList<RpxControlItem*>& items() const { return m_items; }
+
+public slots:
+    void onDeletedItem();
+
+private:
+    QList<RpxControlItem*> m_items;
+};
+
+// The WebSocket server of one switch-on; lives in the server thread, on the stack of its run.
+class RpxServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    // 'allowedOrigins': the Origin header values a handshake may carry; one without is accepted.
+    RpxServer(RpxTrxState* state, const QStringList& allowedOrigins, QObject* parent = nullptr);
+    ~RpxServer() override;
+
+    bool listen(const QHostAddress& address, quint16 port);
+    bool isListening() const { return m_listening; }
+    quint16 serverPort() const;
+    void close();
+
+    RpxControl& control() { return m_control; }
+
+signals:
+    void log(QString text);
+
+public slots:
+    void onNewConnection();
+    void onClosed();
+
+private:
+    void onOrigin(QWebSocketCorsAuthenticator* authenticator);
+
+    bool m_listening = false;
+    QWebSocketServer* m_server;
+    RpxTrxState* m_state;
+    QStringList m_allowedOrigins;
+    RpxControl m_control;
+};
+
+} // namespace Korvane

@@ -1,0 +1,301 @@
+// RPX binary frames on their hot paths.
+//   BM_FrameBuild/0: a plain double->float loop over 2048 pairs (the baseline);
+//   BM_FrameBuild/1: the header and the saturating conversion into the client's reserved frame.
+//   BM_FanOut/<readers>/0: a thread writes 16448-byte blocks to as many QTcpSocket readers;
+//   BM_FanOut/<readers>/1: the RPX server thread sends 384 kHz IQ frames to as many WebSocket
+//     readers. Time is the sending thread's CPU time per frame.
+// The ratios of the medians are printed at the end.
+#include "BenchSupport.h"
+#include "RpxControlItem.h"
+#include "RpxManager.h"
+#include "RpxServer.h"
+#include "StreamServers.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QWebSocket>
+
+#include <cmath>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Frame = Korvane::RpxControlItem::Frame;
+constexpr int pairs = 2048;
+constexpr int frameBytes = 64 + 8 * pairs;
+
+double threadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+std::vector<Frame> tone()
+{
+    std::vector<Frame> v(pairs);
+    for (int i = 0; i < pairs; ++i)
+        v[std::size_t(i)] = {0.5 * std::cos(0.01 * i), 0.5 * std::sin(0.01 * i)};
+    return v;
+}
+
+void BM_FrameBuild(benchmark::State& state)
+{
+    const auto in = tone();
+    if (state.range(0) == 0) {
+        std::vector<float> out(2 * pairs);
+        const double* values = reinterpret_cast<const double*>(in.data());
+        for (auto _ : state) {
+            for (int i = 0; i < 2 * pairs; ++i)
+                out[std::size_t(i)] = float(values[i]);
+            benchmark::DoNotOptimize(out.data());
+            benchmark::ClobberMemory();
+        }
+    } else {
+        QByteArray frame;
+        frame.reserve(16448);
+        const char* storage = frame.constData();
+        for (auto _ : state) {
+            frame.resize(frameBytes);
+            Korvane::RpxControlItem::writeHeader(frame.data(), 0, 384000, 2 * pairs, 0);
+            Korvane::RpxControlItem::toFloats(in.data(), pairs, frame.data() + 64);
+            benchmark::DoNotOptimize(frame.data());
+            benchmark::ClobberMemory();
+        }
+        if (frame.constData() != storage)
+            state.SkipWithError("the frame buffer was reallocated");
+    }
+    state.SetItemsProcessed(state.iterations() * pairs);
+}
+BENCHMARK(BM_FrameBuild)->Arg(0)->Arg(1);
+
+// Readers in a thread of their own that take and drop everything.
+class Readers
+{
+public:
+    Readers()
+    {
+        m_thread.start();
+        m_context.moveToThread(&m_thread);
+    }
+    ~Readers()
+    {
+        QMetaObject::invokeMethod(&m_context, [this] {
+            m_ws.clear();
+            m_tcp.clear();
+        }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+    void openWebSockets(int n, quint16 port)
+    {
+        QMetaObject::invokeMethod(&m_context, [this, n, port] {
+            for (int i = 0; i < n; ++i) {
+                auto socket = std::make_shared<QWebSocket>();
+                socket->setMaxAllowedIncomingMessageSize(1 << 20);
+                socket->open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(port)));
+                m_ws.push_back(socket);
+            }
+        }, Qt::BlockingQueuedConnection);
+    }
+
+    void openTcp(int n, quint16 port)
+    {
+        QMetaObject::invokeMethod(&m_context, [this, n, port] {
+            for (int i = 0; i < n; ++i) {
+                auto socket = std::make_shared<QTcpSocket>();
+                QObject::connect(socket.get(), &QTcpSocket::readyRead, socket.get(), [s = socket.get()] { s->readAll(); });
+                socket->connectToHost(QHostAddress::LocalHost, port);
+                m_tcp.push_back(socket);
+            }
+        }, Qt::BlockingQueuedConnection);
+    }
+
+private:
+    QThread m_thread;
+    QObject m_context;
+    std::vector<std::shared_ptr<QWebSocket>> m_ws;
+    std::vector<std::shared_ptr<QTcpSocket>> m_tcp;
+};
+
+// The plain baseline: a sender thread that owns a TCP server and writes every block to each peer.
+class TcpSender
+{
+public:
+    TcpSender()
+    {
+        m_thread.start();
+        m_context.moveToThread(&m_thread);
+        QMetaObject::invokeMethod(&m_context, [this] {
+            m_server = std::make_unique<QTcpServer>();
+            m_server->listen(QHostAddress::LocalHost, 0);
+            m_port = m_server->serverPort();
+        }, Qt::BlockingQueuedConnection);
+    }
+    ~TcpSender()
+    {
+        QMetaObject::invokeMethod(&m_context, [this] {
+            m_peers.clear();
+            m_server.reset();
+        }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    quint16 port() const { return m_port; }
+
+    int accept(int n)
+    {
+        int got = 0;
+        for (int tries = 0; tries < 500 && got < n; ++tries) {
+            QMetaObject::invokeMethod(&m_context, [this, &got] {
+                m_server->waitForNewConnection(10);
+                while (QTcpSocket* s = m_server->nextPendingConnection())
+                    m_peers.emplace_back(s);
+                got = int(m_peers.size());
+            }, Qt::BlockingQueuedConnection);
+        }
+        return got;
+    }
+
+    // Writes 'frames' blocks to every peer; the sender's CPU seconds.
+    double send(int frames, const std::vector<Frame>& in)
+    {
+        double cpu = 0;
+        QMetaObject::invokeMethod(&m_context, [&] {
+            QByteArray block(frameBytes, '\0');
+            Korvane::RpxControlItem::toFloats(in.data(), pairs, block.data() + 64);
+            const double start = threadCpuSeconds();
+            for (int f = 0; f < frames; ++f)
+                for (auto& peer : m_peers)
+                    peer->write(block);
+            // Until the kernel took every byte, so both sides pay for all their writes.
+            for (auto& peer : m_peers)
+                while (peer->bytesToWrite() > 0)
+                    peer->waitForBytesWritten(10);
+            cpu = threadCpuSeconds() - start;
+        }, Qt::BlockingQueuedConnection);
+        return cpu;
+    }
+
+private:
+    QThread m_thread;
+    QObject m_context;
+    std::unique_ptr<QTcpServer> m_server;
+    std::vector<std::unique_ptr<QTcpSocket>> m_peers;
+    quint16 m_port = 0;
+};
+
+double serverCpu()
+{
+    double cpu = 0;
+    RpxManager::instance()->runInServerThread([&](Korvane::RpxServer&) { cpu = threadCpuSeconds(); });
+    return cpu;
+}
+
+// The server thread's CPU time once every client's socket has handed all its bytes to the kernel.
+double serverCpuWhenWritten()
+{
+    for (;;) {
+        double cpu = 0;
+        bool written = true;
+        RpxManager::instance()->runInServerThread([&](Korvane::RpxServer& server) {
+            cpu = threadCpuSeconds();
+            for (Korvane::RpxControlItem* item : server.control().items())
+                written = written && item->socket()->bytesToWrite() == 0;
+        });
+        if (written)
+            return cpu;
+        QThread::usleep(500);
+    }
+}
+
+void BM_FanOut(benchmark::State& state)
+{
+    const int readers = int(state.range(0));
+    const bool rpx = state.range(1) == 1;
+    const auto in = tone();
+    constexpr int framesPerRound = 32;
+    Readers sink;
+    if (!rpx) {
+        TcpSender sender;
+        sink.openTcp(readers, sender.port());
+        if (sender.accept(readers) != readers) {
+            state.SkipWithError("readers did not connect");
+            return;
+        }
+        for (auto _ : state)
+            state.SetIterationTime(sender.send(framesPerRound, in) / framesPerRound);
+        return;
+    }
+    RpxManager* manager = RpxManager::instance();
+    manager->trxState()->setSampleRate(384000.0);
+    manager->onEnable(true, 0);
+    sink.openWebSockets(readers, manager->serverPort());
+    int ready = 0;
+    for (int tries = 0; tries < 500 && ready < readers; ++tries) {
+        QThread::msleep(10);
+        manager->runInServerThread([&](Korvane::RpxServer& server) {
+            ready = 0;
+            for (Korvane::RpxControlItem* item : server.control().items()) {
+                item->ownState()->setIqOutSampleRate(384000);
+                item->ownState()->setIqStart(0, true);
+                ++ready;
+            }
+        });
+    }
+    if (ready != readers) {
+        state.SkipWithError("readers did not connect");
+        manager->onEnable(false, 0);
+        return;
+    }
+    for (auto _ : state) {
+        const double start = serverCpu();
+        for (int f = 0; f < framesPerRound; ++f)
+            IqServer::instance()->writeIq(0, in.data(), pairs);
+        // Queued after the clients' announcements: by then every frame of the round was sent.
+        state.SetIterationTime((serverCpuWhenWritten() - start) / framesPerRound);
+    }
+    quint64 dropped = 0;
+    manager->runInServerThread([&](Korvane::RpxServer& server) {
+        for (Korvane::RpxControlItem* item : server.control().items())
+            dropped += item->droppedFrames();
+    });
+    state.counters["dropped"] = double(dropped);
+    manager->onEnable(false, 0);
+}
+BENCHMARK(BM_FanOut)->ArgsProduct({{1, 8, 32}, {0, 1}})->UseManualTime()->Iterations(40)->Unit(benchmark::kMicrosecond);
+
+class RatioReporter : public vtr::bench::MedianReporter
+{
+public:
+    void Finalize() override
+    {
+        MedianReporter::Finalize();
+        std::printf("\nIQ frame build / plain double->float loop (at most 1.5x wanted):\n");
+        ratio("  %-40s %8.2fx\n", "2048 pairs", "BM_FrameBuild/1", "BM_FrameBuild/0");
+        std::printf("\nServer-thread CPU per frame, RPX / plain TCP writes (at most 1.5x wanted):\n");
+        for (int readers : {1, 8, 32}) {
+            const std::string stem = "BM_FanOut/" + std::to_string(readers);
+            const std::string tail = "/iterations:40/manual_time";
+            ratio("  %-40s %8.2fx\n", std::to_string(readers) + " readers", stem + "/1" + tail,
+                  stem + "/0" + tail);
+        }
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    RatioReporter reporter;
+    return vtr::bench::runInterleaved(argc, argv, 3, reporter);
+}

@@ -1,0 +1,389 @@
+#include "DevicePluginFixture.h"
+
+#include "CalibrationRecord.h"
+#include "DeviceFunctionsAbstract.h"
+#include "HighResTimer.h"
+#include "IQRecorderConfigure.h"
+#include "ManualClock.h"
+#include "Manager.h"
+#include "ScriptedPrompts.h"
+#include "SensorsControl.h"
+#include "SimRadio.h"
+#include "SimStream.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTest>
+#include <QDialog>
+#include <QPushButton>
+#include <QTimer>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QtEndian>
+
+using namespace devicetest;
+using vtr::test::waitFor;
+
+namespace {
+
+// The plug-in, the program's manager filled as the main window fills it, and a simulated radio
+// with its stream on a loopback address of its own.
+struct Radio : Plugin
+{
+    explicit Radio(const char* address, quint16 port)
+    {
+        manager.sensors = SensorsControl::instance();
+        manager.highResTimer = &timer;
+        timer.startTicks();
+        init();
+        find<QLineEdit>("leSdrAddr")->setText(QString::fromLatin1(address));
+        find<QSpinBox>("sbPort")->setValue(port);
+        EXPECT_TRUE(radio.start(QHostAddress(QString::fromLatin1(address)), port));
+        radio.setUserCalibration(marlet2::calibration::writeRequest(marlet2::calibration::defaultUser()).mid(18));
+        radio.setAdminCalibration(marlet2::calibration::writeRequest(marlet2::calibration::defaultAdmin()).mid(18));
+        EXPECT_TRUE(stream.start(QHostAddress(QString::fromLatin1(address)), quint16(port + 1)));
+        radio.setCommandObserver(vtr::sim::followCommands(stream));
+    }
+    ~Radio()
+    {
+        radio.setCommandObserver(nullptr);
+        stream.setStreaming(false);
+        // Shut down while the timer still ticks the keyer.
+        if (device)
+            device->shutdown();
+        timer.stopTicks();
+        stream.stop();
+    }
+    int tunings() const { return radio.count(vtr::sim::SimRadio::kRunning, 0x08); }
+    // Whether the radio was told to tune to 'hz' (the command carries tenths of a hertz).
+    bool toldToTune(double hz) const
+    {
+        for (const auto& r : radio.requests(vtr::sim::SimRadio::kRunning, 0x08)) {
+            const QByteArray p = r.data.mid(18);
+            if (p.size() >= 8 && qFromLittleEndian<quint64>(p.constData()) == quint64(hz * 10.0))
+                return true;
+        }
+        return false;
+    }
+
+    HighResTimer timer;
+    Manager manager;
+    vtr::sim::SimRadio radio;
+    vtr::sim::SimStream stream;
+};
+
+} // namespace
+
+TEST(Marlet2dxBehaviour, StartBeforeOpenAndBadIndicesAreRefused)
+{
+    Plugin p;
+    p.init();
+    EXPECT_FALSE(p.device->start());
+    EXPECT_FALSE(p.device->isStart());
+    EXPECT_FALSE(p.device->setRxFreq(2, 7.1e6));
+    EXPECT_FALSE(p.device->setRxFreq(-1, 7.1e6));
+    EXPECT_TRUE(p.device->setTxFreq(1, 7100000));
+    EXPECT_FALSE(p.device->setTxFreq(2, 7100000));
+    EXPECT_EQ(p.device->receiverBuffer(2), nullptr);
+    EXPECT_NE(p.device->receiverBuffer(0), p.device->receiverBuffer(1));
+}
+
+TEST(Marlet2dxBehaviour, ManagerGetsTheMenuLaterAndTheSampleRate)
+{
+    Radio r("127.0.0.61", 50041);
+    QSignalSpy rates(r.device, &DeviceAbstract::changedSampleRate);
+    QSignalSpy menus(&r.manager, &DeviceManagerAbstract::deviceMenuChanged);
+    r.device->setManager(&r.manager);
+    r.device->setManager(&r.manager);
+    EXPECT_TRUE(menus.isEmpty());
+    ASSERT_TRUE(menus.wait(3000));
+    // The host owns the menu and its action from here on.
+    auto* menu = menus.first().at(0).value<QMenu*>();
+    ASSERT_NE(menu, nullptr);
+    std::unique_ptr<QMenu> ownedMenu(menu);
+    std::unique_ptr<QAction> ownedAction(menu->actions().value(0));
+    ASSERT_FALSE(rates.isEmpty());
+    EXPECT_DOUBLE_EQ(rates.last().at(0).toDouble(), 39062.5);
+
+    // The options' check boxes report to the manager, once connected and only once.
+    auto* wide = r.find<QCheckBox>("chbLpf");
+    EXPECT_EQ(r.manager.wideFilter(), wide->isChecked());
+    wide->toggle();
+    EXPECT_EQ(r.manager.wideFilter(), wide->isChecked());
+    QTest::qWait(600);
+    EXPECT_EQ(menus.size(), 1);
+
+    r.manager.setHideSpectrumSlopes(true);
+    ASSERT_FALSE(rates.isEmpty());
+    EXPECT_DOUBLE_EQ(rates.last().at(0).toDouble(), 36000.0);
+    rates.clear();
+    r.find<QComboBox>("cbSampleRate")->setCurrentIndex(1);
+    ASSERT_EQ(rates.size(), 1);
+    EXPECT_DOUBLE_EQ(rates.last().at(0).toDouble(), 72000.0);
+    EXPECT_DOUBLE_EQ(r.device->functions()->txBandwidth(), 36000.0);
+    r.manager.setHideSpectrumSlopes(false);
+    EXPECT_DOUBLE_EQ(rates.last().at(0).toDouble(), 78125.0);
+    EXPECT_DOUBLE_EQ(r.device->functions()->txBandwidth(), 39062.5);
+}
+
+TEST(Marlet2dxBehaviour, OpenStartTuneStopClose)
+{
+    Radio r("127.0.0.62", 50051);
+    r.device->setManager(&r.manager);
+    bool started = false;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+        ASSERT_TRUE(r.device->open());
+        started = r.device->start();
+        if (!started) {
+            r.device->close();
+            vtr::test::scriptedPrompts().clear();
+        }
+    }
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(r.device->isOpen());
+    EXPECT_TRUE(r.device->isStart());
+
+    const int before = r.tunings();
+    EXPECT_TRUE(r.device->setRxFreq(0, 7074000.0));
+    EXPECT_TRUE(waitFor([&] { return r.tunings() > before; }, 3000));
+
+    // A carrier 1 kHz above the tuned frequency, heard in USB as a 1 kHz tone on the radio's speaker.
+    r.device->setDspMode(0, 0, 4);
+    r.device->setBandFilterIf(0, 0, 60.0, 3000.0);
+    r.stream.setSignal(0, {vtr::sim::SimSignal::Tone, 1000.0, 0.01});
+    EXPECT_TRUE(waitFor(
+        [&] {
+            const auto tone = r.stream.audioTone(1000.0, 100);
+            return tone.answers == 100 && tone.amplitude > 1e-3 && tone.share > 0.9;
+        },
+        20000));
+
+    r.device->stop();
+    EXPECT_FALSE(r.device->isStart());
+    r.device->close();
+    EXPECT_FALSE(r.device->isOpen());
+}
+
+TEST(Marlet2dxBehaviour, TuningDuringTransmitIsAppliedWhenItEnds)
+{
+    Radio r("127.0.0.64", 50071);
+    r.device->setManager(&r.manager);
+    bool started = false;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+        ASSERT_TRUE(r.device->open());
+        started = r.device->start();
+        if (!started) {
+            r.device->close();
+            vtr::test::scriptedPrompts().clear();
+        }
+    }
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(r.device->setRxFreq(0, 7074000.0));
+    ASSERT_TRUE(waitFor([&] { return r.toldToTune(7074000.0); }, 3000));
+
+    // The operator's transmit button: transmitting at once.
+    r.device->setGenTX(true);
+    r.device->setTrxMode(0, 0, true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(r.device->setRxFreq(0, 7100000.0));
+    EXPECT_FALSE(waitFor([&] { return r.toldToTune(7100000.0); }, 300));
+
+    r.device->setTrxMode(0, 0, false);
+    EXPECT_TRUE(waitFor([&] { return r.toldToTune(7100000.0); }, 3000));
+    r.device->stop();
+    r.device->close();
+}
+
+TEST(Marlet2dxBehaviour, DiscoveryAsksTheTargetsOfTheSettings)
+{
+    Radio r("127.0.0.65", 50081);
+    QSettings settings(vtr::test::freshDir("settings") + "/options.ini", QSettings::IniFormat);
+    settings.setValue("Marlet2/search_targets", QStringList{"127.0.0.65"});
+    r.device->readSettings(&settings);
+    r.find<QSpinBox>("sbPort")->setValue(50081);
+
+    int items = -1;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            items = 0;
+            for (QWidget* w : dialog->findChildren<QWidget*>())
+                items += QByteArray(w->metaObject()->className()) == "SearchDialogItem";
+            static_cast<QDialog*>(dialog)->reject();
+        }
+    });
+    closer.start(20);
+    r.find<QPushButton>("pbSearch")->click();
+    closer.stop();
+    EXPECT_EQ(items, 1);
+    EXPECT_FALSE(r.radio.discoveryRequests().isEmpty());
+}
+
+TEST(Marlet2dxBehaviour, IqRecordingNamesFollowTheClock)
+{
+    vtr::test::ManualClock clock(0, QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9)));
+    vtr::setClock(&clock);
+    const QString folder = vtr::test::freshDir("iq");
+    IQRecorderConfigure config(folder);
+    config.format = kv::file::IQFileFormat::Hdsdr;
+
+    Radio r("127.0.0.66", 50091);
+    r.bridge.iqRecorder = &config;
+    QSignalSpy writes(r.device, &DeviceAbstract::sWriteIQ);
+    // Stopped: refused, no file.
+    r.device->writeIQ(true, 0);
+    ASSERT_EQ(writes.size(), 1);
+    EXPECT_FALSE(writes.first().at(0).toBool());
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+
+    r.device->setManager(&r.manager);
+    bool started = false;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+        ASSERT_TRUE(r.device->open());
+        started = r.device->start();
+        if (!started) {
+            r.device->close();
+            vtr::test::scriptedPrompts().clear();
+        }
+    }
+    ASSERT_TRUE(started);
+    r.device->writeIQ(true, 0);
+    r.device->writeIQ(false, 0);
+    const QString expected =
+        QCoreApplication::applicationName() + "_Marlet2DX_20240305_07-08-09_hd.wav";
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{expected});
+    r.device->stop();
+    r.device->close();
+    vtr::setClock(nullptr);
+}
+
+TEST(Marlet2dxBehaviour, OperationsTellTheOtherTransceiversAndThePreampChoice)
+{
+    Plugin p;
+    p.init();
+    QSignalSpy toneDrive(p.device, &DeviceAbstract::txToneDrive);
+    QSignalSpy drive(p.device, &DeviceAbstract::txDrive);
+    QSignalSpy micValue(p.device, &DeviceAbstract::txMicValue);
+    QSignalSpy micId(p.device, &DeviceAbstract::txMicId);
+    EXPECT_TRUE(p.device->setToneDrive(0, 50));
+    EXPECT_TRUE(p.device->setDrive(0, 50));
+    EXPECT_TRUE(p.device->setMicGain(1, -70));
+    EXPECT_TRUE(p.device->setMicId(0, 2));
+    ASSERT_EQ(toneDrive.size(), 1);
+    EXPECT_EQ(toneDrive.first(), (QList<QVariant>{1u, 50u}));
+    EXPECT_TRUE(drive.isEmpty());
+    ASSERT_EQ(micValue.size(), 1);
+    EXPECT_EQ(micValue.first(), (QList<QVariant>{0u, -70}));
+    ASSERT_EQ(micId.size(), 1);
+    EXPECT_EQ(micId.first(), (QList<QVariant>{1u, 2u}));
+
+    // The preamplifier is common to both receivers: by the wide-filter box, or automatically
+    // while the band scope runs.
+    QSignalSpy preamp(p.device, &DeviceAbstract::updatePreamp);
+    auto* automatic = p.find<QCheckBox>("chbAuto");
+    auto* wide = p.find<QCheckBox>("chbLpf");
+    automatic->setChecked(false);
+    wide->setChecked(true);
+    EXPECT_TRUE(p.device->functions()->preampCommon());
+    wide->setChecked(false);
+    EXPECT_FALSE(p.device->functions()->preampCommon());
+    automatic->setChecked(true);
+    EXPECT_FALSE(p.device->functions()->preampCommon());
+    p.device->setBandScope(true, 14000000, 4);
+    EXPECT_TRUE(p.device->functions()->preampCommon());
+    EXPECT_FALSE(preamp.isEmpty());
+
+    // DIG offsets: the host gets minus DIGL and DIGU, the program both.
+    QSignalSpy offsets(p.device, &DeviceAbstract::sDigOffset);
+    p.find<QSpinBox>("sbDspDiglOffset")->setValue(2000);
+    ASSERT_FALSE(offsets.isEmpty());
+    EXPECT_EQ(offsets.last().at(0).toInt(), -2000);
+    EXPECT_EQ(offsets.last().at(1).toInt(), p.find<QSpinBox>("sbDspDiguOffset")->value());
+}
+
+TEST(Marlet2dxBehaviour, SettingsKeepTheOptionsAndTheTunerFolder)
+{
+    Plugin p;
+    p.init();
+    const QString dir = vtr::test::freshDir("settings");
+    {
+        QSettings settings(dir + "/options.ini", QSettings::IniFormat);
+        p.device->writeSettings(&settings);
+    }
+    QSettings back(dir + "/options.ini", QSettings::IniFormat);
+    EXPECT_EQ(back.value("ControlMarlet2/path").toByteArray(), (configDirectory() + "/").toLatin1());
+    EXPECT_TRUE(back.childGroups().contains("Marlet2"));
+    p.device->readSettings(&back);
+}
+
+namespace {
+
+struct StartCase
+{
+    const char* name;
+    quint16 major, minor;
+    quint8 paFirmware;
+    bool started; // what start() returns
+};
+
+class StartOutcome : public testing::TestWithParam<StartCase>
+{
+};
+
+} // namespace
+
+// A radio that cannot start: an old amplifier clears the core's started flag, so start() gives
+// false (and rolls back); a firmware too new for the program leaves the flag set, so start() gives
+// true and the program hears devClosed. Both close the link.
+TEST_P(StartOutcome, FailedStartsAreReported)
+{
+    const StartCase c = GetParam();
+    const bool oldAmplifier = c.paFirmware < 13;
+    Radio r(oldAmplifier ? "127.0.0.67" : "127.0.0.68", oldAmplifier ? 50101 : 50111);
+    auto id = r.radio.identity();
+    id.firmwareMajor = c.major;
+    id.firmwareMinor = c.minor;
+    id.paFirmware = c.paFirmware;
+    r.radio.setIdentity(id);
+    vtr::test::scriptedPrompts().answer(QMessageBox::Ok);
+    r.device->setManager(&r.manager);
+    QSignalSpy closed(r.device, &DeviceAbstract::devClosed);
+    ASSERT_TRUE(r.device->open());
+    EXPECT_EQ(r.device->start(), c.started) << c.name;
+    EXPECT_EQ(r.device->isStart(), c.started) << c.name;
+    EXPECT_TRUE(waitFor([&] { return !closed.isEmpty(); }, 3000)) << c.name;
+    EXPECT_EQ(r.radio.count(vtr::sim::SimRadio::kRunning, 0x01), 0) << c.name;
+    r.device->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Radios, StartOutcome,
+    testing::Values(StartCase{"OldAmplifier", 72, 8, 12, false}, StartCase{"TooNew", 73, 9, 13, true}),
+    [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
+
+// The radio's paddle keys the sound card's CW core and, while nothing transmits, line-out 0's two.
+TEST(Marlet2dxBehaviour, RadioPaddleKeysTheSidetoneCores)
+{
+    Radio r("127.0.0.69", 50121);
+    r.device->setManager(&r.manager);
+    bool started = false;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+        ASSERT_TRUE(r.device->open());
+        started = r.device->start();
+        if (!started) {
+            r.device->close();
+            vtr::test::scriptedPrompts().clear();
+        }
+    }
+    ASSERT_TRUE(started);
+    r.stream.setStatusWord(1u << 1 | 1u << 2);
+    EXPECT_TRUE(waitFor([&] { return r.sound.core->dashes > 0 && r.sound.core->dots > 0; }, 3000));
+    EXPECT_TRUE(waitFor([&] { return r.lineOuts.list[0]->sc->dashes > 0 && r.lineOuts.list[0]->wave->dots > 0; }, 3000));
+    EXPECT_EQ(r.lineOuts.list[1]->sc->dashes, 0);
+    EXPECT_EQ(r.lineOuts.list[1]->wave->dots, 0);
+    r.stream.setStatusWord(0);
+    r.device->stop();
+    r.device->close();
+}
