@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -22,7 +23,7 @@ int digitValue(char c, int base)
 }
 
 // The type a stored "@Variant(...)" value declares: its first four bytes, big-endian, read back
-// through the INI escapes ("\0" and other octal, "\x" hex, a backslash before a character).
+// through the INI escapes ("\0" and other octal, "\x" hex, "\n" and the other C escapes).
 // nullopt when the text cannot be read that far.
 std::optional<quint32> declaredVariantType(const QByteArray& value)
 {
@@ -46,7 +47,13 @@ std::optional<quint32> declaredVariantType(const QByteArray& value)
         } else if (digitValue(value[i], 8) >= 0) {
             base = 8;
         } else {
-            bytes += value[i++];
+            // Qt's reader skips an escape it does not know: such text is not read as written.
+            static const char known[] = "a\ab\bf\fn\nr\rt\tv\v\"\"?\?''\\\\";
+            const char* at = value[i] ? std::strchr(known, value[i]) : nullptr;
+            if (!at || (at - known) % 2 != 0)
+                return std::nullopt;
+            bytes += at[1];
+            ++i;
             continue;
         }
         uint v = 0;

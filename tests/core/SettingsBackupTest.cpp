@@ -220,8 +220,9 @@ TEST_F(SettingsWorkingCopyTest, ValuesQtCannotReadSafelyAreDroppedBeforeReading)
     QByteArray text = readAll(settings);
     ASSERT_TRUE(text.contains("@Variant(")) << text.constData();
     // QPolygon (type 71) declaring 0x7fffffff points; a list (type 9) declaring 0xffffffff items.
+    // "\\&" is an escape Qt's reader skips: that value declares type 0x31 (a list), not "&".
     text += "[Bad]\npolygon=@Variant(\\0\\0\\0G\\0\\x7f\\xff\\xff\\xff)\nlist=@Variant(\\0\\0\\0\\t\\0\\xff\\xff\\xff\\xff)\n"
-            "cut=@Variant(\\0\\0)\nplain=5\n";
+            "cut=@Variant(\\0\\0)\nskipped=@Variant(\\0\\0\\0\\&1\\0\\xff\\xff\\xff\\xff)\nplain=5\n";
     writeFile(settings, text);
 
     MessageCapture warnings(QtWarningMsg);
@@ -232,8 +233,9 @@ TEST_F(SettingsWorkingCopyTest, ValuesQtCannotReadSafelyAreDroppedBeforeReading)
     EXPECT_FALSE(s->contains(QStringLiteral("Bad/polygon")));
     EXPECT_FALSE(s->contains(QStringLiteral("Bad/list")));
     EXPECT_FALSE(s->contains(QStringLiteral("Bad/cut")));
+    EXPECT_FALSE(s->contains(QStringLiteral("Bad/skipped")));
     EXPECT_EQ(readAll(settings), readAll(work));
-    EXPECT_EQ(warnings.count(QStringLiteral("cannot be read safely")), 3);
+    EXPECT_EQ(warnings.count(QStringLiteral("cannot be read safely")), 4);
 }
 
 // The read-only INI readers (band plan, calibration files, profile stores, memory file) read
