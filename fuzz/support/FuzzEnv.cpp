@@ -10,8 +10,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+
+#include <unistd.h>
 
 namespace vtr::fuzz {
 
@@ -35,8 +39,15 @@ void init(int* argc, char*** argv, App app)
     // a disk makes that eight times slower than the parsing.
     const QFileInfo shm(QStringLiteral("/dev/shm"));
     const QString base0 = shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
-    g_root = new QTemporaryDir(base0 + QStringLiteral("/vtr-fuzz-XXXXXX"));
-    std::atexit([] { delete g_root; }); // libFuzzer ends its runs with exit()
+    // libFuzzer ends some runs with _Exit, past the removal below: folders whose process is gone
+    // are removed here.
+    for (const QFileInfo& d : QDir(base0).entryInfoList({QStringLiteral("vtr-fuzz-*")}, QDir::Dirs)) {
+        const qint64 pid = d.fileName().section(QLatin1Char('-'), 2, 2).toLongLong();
+        if (pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            QDir(d.filePath()).removeRecursively();
+    }
+    g_root = new QTemporaryDir(base0 + QStringLiteral("/vtr-fuzz-%1-XXXXXX").arg(qint64(::getpid())));
+    std::atexit([] { delete g_root; });
     const QByteArray base = g_root->path().toLocal8Bit();
     for (const char* sub : {"home", "config", "data", "cache", "runtime"})
         QDir().mkpath(QString::fromLocal8Bit(base + '/' + sub));
