@@ -2,7 +2,18 @@
 
 add_compile_options(-Wall -Wextra)
 
-if(VTR_SANITIZE STREQUAL "address")
+if(VTR_FUZZ)
+  # Every library gets libFuzzer's coverage hooks; only the fuzz targets link its driver.
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "VTR_FUZZ needs clang (CXX=clang++-14)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+  # GCC's mark of an AddressSanitizer build, which clang lacks: the code keys its sanitizer-only
+  # choices on it (no target clones, which clang cannot make of templates).
+  add_compile_definitions(__SANITIZE_ADDRESS__)
+elseif(VTR_SANITIZE STREQUAL "address")
   # float-cast-overflow is not part of GCC's 'undefined' group: named, and made fatal, on its own.
   add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
                       -fno-sanitize-recover=undefined,float-cast-overflow)

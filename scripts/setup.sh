@@ -9,6 +9,7 @@ PACKAGES=(
   libspdlog-dev libfmt-dev libfftw3-dev portaudio19-dev libasound2-dev libjack-jackd2-dev libhidapi-dev libudev-dev libxtst-dev libopus-dev libboost-dev
   zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang-14 libclang-rt-14-dev
   xvfb xauth socat sox ffmpeg binutils procps libhamlib-utils python3 jackd2
   libxss-dev dbus-daemon python3-dbus python3-gi
   bsdgames

@@ -20,6 +20,12 @@ if [ "${VTR_SKIP_ASAN:-0}" != 1 ]; then
     ctest --test-dir build-asan -j "$JOBS" --output-on-failure --timeout 300
 fi
 
+# Every fuzz target over its seed corpus, then for a few seconds more (clang build in build-fuzz/;
+# VTR_SKIP_FUZZ=1 skips this pass). A crash that a corpus file reproduces fails here.
+if [ "${VTR_SKIP_FUZZ:-0}" != 1 ]; then
+  FUZZ_SEED=${FUZZ_SEED:-1} FUZZ_PARALLEL=${FUZZ_PARALLEL:-4} bash scripts/fuzz.sh all "${VTR_FUZZ_SECONDS:-10}"
+fi
+
 # The concurrency tests again under ThreadSanitizer (only those labelled 'tsan').
 if [ "${VTR_SKIP_TSAN:-0}" != 1 ]; then
   BUILD_DIR=build-tsan bash scripts/build.sh -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVTR_SANITIZE=thread \

@@ -4,6 +4,7 @@
 #include "CheckedConnect.h"
 #include "ConfigDirectory.h"
 #include "FreqText.h"
+#include "IniVariants.h"
 #include "ModeNames.h"
 #include "NumPad.h"
 #include "StyleSheetControl.h"
@@ -530,7 +531,8 @@ void MemoryPanel::cornerClick()
 
 void MemoryPanel::loadFromFile()
 {
-    QSettings settings(m_filePath, QSettings::IniFormat);
+    QTemporaryFile readable;
+    QSettings settings(readableIniPath(m_filePath, readable), QSettings::IniFormat);
     const QStringList groups = settings.childGroups();
     for (const QString& group : groups) {
         settings.beginGroup(group);

@@ -1,12 +1,14 @@
 #include "AmateurRegion.h"
 
 #include "ConfigDirectory.h"
+#include "IniVariants.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QLocale>
 #include <QMetaType>
 #include <QSettings>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <array>
@@ -265,7 +267,8 @@ void AmateurRegion::saveSettings()
 
 void AmateurRegion::restoreSettings()
 {
-    QSettings settings(settingsPath(), QSettings::IniFormat);
+    QTemporaryFile readable;
+    QSettings settings(readableIniPath(settingsPath(), readable), QSettings::IniFormat);
     settings.beginGroup(QStringLiteral("ITU"));
     m_band11m = settings.value(QStringLiteral("Band11M"), false).toBool();
     m_band60m = settings.value(QStringLiteral("Band60M"), false).toBool();

@@ -3,11 +3,15 @@
 #include "SettingsWorkingCopy.h"
 
 #include "ConfigDirectory.h"
+#include "IniVariants.h"
 
+#include <QColor>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
+#include <QTemporaryFile>
 
 #include <gtest/gtest.h>
 
@@ -199,4 +203,73 @@ TEST_F(SettingsWorkingCopyTest, ReturnToDefaultsRemovesAllThreeFiles)
         EXPECT_FALSE(QFile::exists(file)) << file.toStdString();
     auto s = SettingsWorkingCopy::openForReading();
     EXPECT_FALSE(s->contains("Main/volume"));
+}
+
+// A "@Variant" value whose stored element count Qt 5 would allocate unchecked (a polygon, a
+// list) crashed the first read of its group; found by fuzz_settings. Such values are dropped from
+// both files before anything reads them; the colours the program stores, and every other line,
+// stay as they were.
+TEST_F(SettingsWorkingCopyTest, ValuesQtCannotReadSafelyAreDroppedBeforeReading)
+{
+    SettingsWorkingCopy::removeFiles();
+    {
+        QSettings writer(settings, QSettings::IniFormat);
+        writer.setValue(QStringLiteral("Spots/color"), QColor(12, 34, 56));
+        writer.setValue(QStringLiteral("Spots/servers"), 2);
+    }
+    QByteArray text = readAll(settings);
+    ASSERT_TRUE(text.contains("@Variant(")) << text.constData();
+    // QPolygon (type 71) declaring 0x7fffffff points; a list (type 9) declaring 0xffffffff items.
+    // "\\&" is an escape Qt's reader skips: that value declares type 0x31 (a list), not "&".
+    text += "[Bad]\npolygon=@Variant(\\0\\0\\0G\\0\\x7f\\xff\\xff\\xff)\nlist=@Variant(\\0\\0\\0\\t\\0\\xff\\xff\\xff\\xff)\n"
+            "cut=@Variant(\\0\\0)\nskipped=@Variant(\\0\\0\\0\\&1\\0\\xff\\xff\\xff\\xff)\nplain=5\n";
+    writeFile(settings, text);
+
+    MessageCapture warnings(QtWarningMsg);
+    auto s = SettingsWorkingCopy::openForReading();
+    EXPECT_EQ(s->value(QStringLiteral("Spots/color")).value<QColor>(), QColor(12, 34, 56));
+    EXPECT_EQ(s->value(QStringLiteral("Spots/servers")).toInt(), 2);
+    EXPECT_EQ(s->value(QStringLiteral("Bad/plain")).toInt(), 5);
+    EXPECT_FALSE(s->contains(QStringLiteral("Bad/polygon")));
+    EXPECT_FALSE(s->contains(QStringLiteral("Bad/list")));
+    EXPECT_FALSE(s->contains(QStringLiteral("Bad/cut")));
+    EXPECT_FALSE(s->contains(QStringLiteral("Bad/skipped")));
+    EXPECT_EQ(readAll(settings), readAll(work));
+    EXPECT_EQ(warnings.count(QStringLiteral("cannot be read safely")), 4);
+}
+
+// The read-only INI readers (band plan, calibration files, profile stores, memory file) read
+// through readableIniPath: the same crash, found by their fuzz targets with the value above.
+TEST(ReadableIniPath, ASafeFileIsReadInPlaceAnUnsafeOneFromACopyWithoutTheValue)
+{
+    const QString dir = QDir::tempPath() + QStringLiteral("/vtr-readable-ini-%1").arg(QCoreApplication::applicationPid());
+    QDir().mkpath(dir);
+    const QString path = dir + QStringLiteral("/itu.ini");
+    {
+        QSettings writer(path, QSettings::IniFormat);
+        writer.setValue(QStringLiteral("ITU/Marker"), QColor(1, 2, 3));
+        writer.setValue(QStringLiteral("ITU/Country"), 81);
+    }
+    QTemporaryFile unused;
+    EXPECT_EQ(readableIniPath(path, unused), path);
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    // A polygon whose point count reads as -1 (the fuzzer's input, NUL bytes and all).
+    static const char bad[] = "Band11M=@Variant(\0\\0\\0Ge\0000)\n";
+    file.write(bad, sizeof bad - 1);
+    file.close();
+    const QByteArray before = readAll(path);
+
+    MessageCapture warnings(QtWarningMsg);
+    QTemporaryFile copy;
+    const QString readable = readableIniPath(path, copy);
+    EXPECT_NE(readable, path);
+    QSettings s(readable, QSettings::IniFormat);
+    EXPECT_EQ(s.value(QStringLiteral("ITU/Country")).toInt(), 81);
+    EXPECT_EQ(s.value(QStringLiteral("ITU/Marker")).value<QColor>(), QColor(1, 2, 3));
+    EXPECT_FALSE(s.contains(QStringLiteral("ITU/Band11M")));
+    EXPECT_EQ(readAll(path), before); // the file itself is left as it is
+    EXPECT_EQ(warnings.count(QStringLiteral("\"Band11M\"")), 1);
+    QDir(dir).removeRecursively();
 }

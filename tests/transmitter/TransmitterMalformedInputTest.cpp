@@ -10,6 +10,7 @@
 #include <QAbstractSlider>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QSettings>
 #include <QSpinBox>
 
@@ -83,4 +84,22 @@ TEST(MalformedInput, SettingsAndProfileFilesKeepEveryControlInRange)
         window.readProfileFile(dir + "/p.txp");
         expectControlsInRange(window, where + " profile file");
     }
+}
+
+// A stored value Qt 5 would read by allocating a corrupt element count (here a polygon whose
+// point count reads as -1) crashed the profile file's read; found by fuzz_tx_profile_file. The
+// value is left out: the read ends with every control in range.
+TEST(MalformedInput, ProfileFileValueQtCannotReadSafelyIsLeftOut)
+{
+    Manager manager;
+    Transmitter window(&manager, 0);
+    const QString path = vtr::test::freshDir(QStringLiteral("unsafe-variant")) + QStringLiteral("/p.txp");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    static const char text[] = "[Vantrel2TransmitterProcessingSettings]\nEqualizerEnable=true\n"
+                               "EqualizerGain=@Variant(\0\\0\\0Ge\0000)\n";
+    file.write(text, sizeof text - 1);
+    file.close();
+    window.readProfileFile(path);
+    expectControlsInRange(window, "unsafe variant");
 }

@@ -3,6 +3,7 @@
 #include "CheckedConnect.h"
 #include "ConfigDirectory.h"
 #include "DeviceManagerAbstract.h"
+#include "IniVariants.h"
 #include "KorvaneDial.h"
 #include "SignalAnalyzerGui.h"
 #include "TxGuiProfileControl.h"
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSettings>
+#include <QTemporaryFile>
 #include <QHash>
 #include <QSpinBox>
 #include <QWidgetAction>
@@ -2374,7 +2376,8 @@ void Transmitter::onReadProfileFromFile()
 
 void Transmitter::readProfileFile(const QString& path)
 {
-    QSettings s(path, QSettings::IniFormat);
+    QTemporaryFile readable;
+    QSettings s(readableIniPath(path, readable), QSettings::IniFormat);
     s.beginGroup(ProfileFileGroup);
     for (const ControlKey& k : profileFileKeys())
         readControl(s, k.key, k.control, k.fallback);

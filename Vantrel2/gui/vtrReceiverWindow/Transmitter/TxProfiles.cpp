@@ -1,6 +1,7 @@
 #include "TxProfiles.h"
 
 #include "ConfigDirectory.h"
+#include "IniVariants.h"
 
 #include <QDebug>
 #include <QDir>
@@ -216,7 +217,8 @@ QStringList TxEqualizerProfileStore::txEqualizerProfileNames() const
 
 void TxEqualizerProfileStore::readTxEqualizerProfiles()
 {
-    QSettings s(m_filePath, QSettings::IniFormat);
+    QTemporaryFile readable;
+    QSettings s(readableIniPath(m_filePath, readable), QSettings::IniFormat);
     bool ok = false;
     const int count = s.value(QStringLiteral("profiles"), -1).toInt(&ok);
     if (!ok || count < 1)
@@ -305,7 +307,8 @@ QStringList TxProcProfileStore::txProcProfileNames() const
 
 void TxProcProfileStore::readTxProcProfiles()
 {
-    QSettings s(m_filePath, QSettings::IniFormat);
+    QTemporaryFile readable;
+    QSettings s(readableIniPath(m_filePath, readable), QSettings::IniFormat);
     bool ok = false;
     const int count = s.value(QStringLiteral("tx_profiles"), -1).toInt(&ok);
     if (!ok || count < 0)

@@ -1,12 +1,14 @@
 #include "CalibrationFile.h"
 
 #include "DeviceInformation.h"
+#include "IniVariants.h"
 #include "PromptService.h"
 #include "UdpCmd2.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QSettings>
+#include <QTemporaryFile>
 #include <QStringList>
 #include <QVariant>
 
@@ -78,7 +80,8 @@ AdminCalibration readFile(const QString& path, const AdminCalibration& minimum,
     forEachKey(minimum, [&](const QString&, double v) { low.push_back(v); });
     forEachKey(maximum, [&](const QString&, double v) { high.push_back(v); });
 
-    QSettings file(path, QSettings::IniFormat);
+    QTemporaryFile readable;
+    QSettings file(readableIniPath(path, readable), QSettings::IniFormat);
     file.beginGroup(QStringLiteral("root"));
     size_t index = 0;
     forEachKey(values, [&](const QString& key, double& v) {

@@ -1,0 +1,104 @@
+#include "FuzzEnv.h"
+
+#include "ConfigDirectory.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+#include <unistd.h>
+
+namespace vtr::fuzz {
+
+namespace {
+
+QTemporaryDir* g_root = nullptr;
+
+void quiet(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "Qt fatal: %s\n", qPrintable(text));
+        std::abort();
+    }
+}
+
+} // namespace
+
+void init(int* argc, char*** argv, App app)
+{
+    // In memory where the machine has it: the file targets write their input for every run, and
+    // a disk makes that eight times slower than the parsing.
+    const QFileInfo shm(QStringLiteral("/dev/shm"));
+    const QString base0 = shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
+    // libFuzzer ends some runs with _Exit, past the removal below: folders whose process is gone
+    // are removed here.
+    for (const QFileInfo& d : QDir(base0).entryInfoList({QStringLiteral("vtr-fuzz-*")}, QDir::Dirs)) {
+        const qint64 pid = d.fileName().section(QLatin1Char('-'), 2, 2).toLongLong();
+        if (pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            QDir(d.filePath()).removeRecursively();
+    }
+    g_root = new QTemporaryDir(base0 + QStringLiteral("/vtr-fuzz-%1-XXXXXX").arg(qint64(::getpid())));
+    std::atexit([] { delete g_root; });
+    const QByteArray base = g_root->path().toLocal8Bit();
+    for (const char* sub : {"home", "config", "data", "cache", "runtime"})
+        QDir().mkpath(QString::fromLocal8Bit(base + '/' + sub));
+    QFile::setPermissions(QString::fromLocal8Bit(base + "/runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("HOME", base + "/home");
+    qputenv("XDG_CONFIG_HOME", base + "/config");
+    qputenv("XDG_DATA_HOME", base + "/data");
+    qputenv("XDG_CACHE_HOME", base + "/cache");
+    qputenv("XDG_RUNTIME_DIR", base + "/runtime");
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsSet("VTR_FUZZ_VERBOSE"))
+        qInstallMessageHandler(quiet);
+    // The application object lives for the whole run, as the program's does.
+    if (app == App::Widgets)
+        new QApplication(*argc, *argv);
+    else
+        new QCoreApplication(*argc, *argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Korvane"));
+    QCoreApplication::setApplicationName(QStringLiteral("Vantrel2"));
+    QDir().mkpath(configDirectory());
+}
+
+QString root()
+{
+    return g_root->path();
+}
+
+QString configDir()
+{
+    return configDirectory();
+}
+
+void writeFile(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size())
+        fail("cannot write the input file");
+}
+
+void settle()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+void fail(const char* what)
+{
+    std::fprintf(stderr, "invariant broken: %s\n", what);
+    std::abort();
+}
+
+} // namespace vtr::fuzz
