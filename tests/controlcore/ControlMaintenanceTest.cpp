@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <tuple>
 
 using coretest::Core;
@@ -44,6 +45,16 @@ QByteArray pattern(int size)
     return b;
 }
 
+// The distinct offsets of an image's 8-byte writes.
+template <typename Requests>
+std::set<quint16> writeOffsets(const Requests& writes)
+{
+    std::set<quint16> offsets;
+    for (const auto& w : writes)
+        offsets.insert(qFromLittleEndian<quint16>(w.data.constData() + 18));
+    return offsets;
+}
+
 QStringList askedTexts()
 {
     QStringList texts;
@@ -67,8 +78,10 @@ TEST(ControlMaintenance, TunerAndAmplifierImagesReachTheRadio)
     EXPECT_EQ(c.radio.atuImage(), marlet2::firmware::accessoryImage(tunerFile, 0x6000));
     EXPECT_EQ(c.radio.count(kRunning, 0x5E), 1);
     EXPECT_EQ(c.radio.count(kRunning, 0x5B), 1);
+    // A write answered late goes out again: count the offsets, not the datagrams.
     const auto writes = c.radio.requests(kRunning, 0x5C);
-    ASSERT_EQ(writes.size(), 3072);
+    ASSERT_GE(writes.size(), 3072);
+    EXPECT_EQ(writeOffsets(writes).size(), 3072u);
     EXPECT_EQ(qFromLittleEndian<quint16>(writes.last().data.constData() + 18), 24568);
     EXPECT_EQ(c.radio.count(kRunning, 0x5D), 1);
     ASSERT_TRUE(c.waitRequests(0x3C, 1));
@@ -84,7 +97,7 @@ TEST(ControlMaintenance, TunerAndAmplifierImagesReachTheRadio)
     EXPECT_TRUE(askedTexts().isEmpty());
     EXPECT_EQ(c.radio.paImage(), marlet2::firmware::accessoryImage(paFile, 0x5000));
     EXPECT_EQ(c.radio.count(kRunning, 0x53), 0);
-    EXPECT_EQ(c.radio.count(kRunning, 0x51), 2560);
+    EXPECT_EQ(writeOffsets(c.radio.requests(kRunning, 0x51)).size(), 2560u);
     // The erase request carries result word 0, the others 1.
     EXPECT_EQ(qFromLittleEndian<quint32>(c.radio.requests(kRunning, 0x50).first().data.constData() + 10), 0u);
     EXPECT_EQ(qFromLittleEndian<quint32>(c.radio.requests(kRunning, 0x51).first().data.constData() + 10), 1u);

@@ -168,9 +168,12 @@ TEST_F(ControlTrx, ToneFromTheTransmitControl)
     EXPECT_EQ(values(0x06).first(), 1u);
     ASSERT_TRUE(waitRequests(0x17, 1));
     EXPECT_EQ(values(0x17).first(), 51u) << "20 % of 255";
-    ASSERT_TRUE(waitRequests(0x09, 1));
-    EXPECT_EQ(qFromLittleEndian<qint64>(radio.requests(kRunning, 0x09).last().data.constData() + 18),
-              qint64((trx->currentTxFreq() + 700.0) * 10.0));
+    // The frequency the start sent may still arrive first: wait for the carrier's.
+    const qint64 carrier = qint64((trx->currentTxFreq() + 700.0) * 10.0);
+    EXPECT_TRUE(waitFor([&] {
+        const auto sent = radio.requests(kRunning, 0x09);
+        return !sent.isEmpty() && qFromLittleEndian<qint64>(sent.last().data.constData() + 18) == carrier;
+    }));
     trx->setTone_GUI(0, false);
     ASSERT_TRUE(waitRequests(0x06, 2));
     EXPECT_EQ(values(0x06).last(), 0u);
