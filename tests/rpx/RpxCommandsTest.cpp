@@ -72,31 +72,13 @@ protected:
         manager.reset();
     }
 
-    std::unique_ptr<Peer> open()
-    {
-        auto peer = std::make_unique<Peer>();
-        EXPECT_TRUE(peer->open(server->serverPort(), QString(), 5000, int(state->trxCount())));
-        return peer;
-    }
+    std::unique_ptr<Peer> open() { return rpxtest::openPeer(server->serverPort(), int(state->trxCount())); }
 
-    // Lets the throttles tick twice and the state apply what they passed on.
-    static void twoPeriods() { vtr::test::waitFor([] { return false; }, 250); }
+    static void twoPeriods() { rpxtest::twoThrottlePeriods(); }
 
-    // Sends 'frame' from a, waits until b has 'awaitAtB' new texts (on a loaded machine a tick
-    // may come late), lets two more throttle periods pass and returns what a and b got.
     std::pair<QStringList, QStringList> exchange(const QString& frame, int awaitAtB = 0)
     {
-        // What the test changed itself has reached both clients first.
-        EXPECT_TRUE(a->sync());
-        EXPECT_TRUE(b->sync());
-        const int fromA = a->texts.size();
-        const int fromB = b->texts.size();
-        a->socket.sendTextMessage(frame);
-        vtr::test::waitFor([&] { return b->texts.size() - fromB >= awaitAtB; }, 5000);
-        twoPeriods();
-        EXPECT_TRUE(a->sync());
-        EXPECT_TRUE(b->sync());
-        return {a->textsSince(fromA), b->textsSince(fromB)};
+        return rpxtest::exchange(*a, *b, frame, awaitAtB);
     }
 };
 

@@ -10,8 +10,11 @@
 #include <QWebSocket>
 #include <QtEndian>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include <ostream>
 
@@ -161,6 +164,37 @@ inline QByteArray header(quint32 receiver, quint32 rate, quint32 length, quint32
     QByteArray frame(64, '\0');
     Korvane::RpxControlItem::writeHeader(frame.data(), receiver, rate, length, type);
     return frame;
+}
+
+// A client connected to 'port' that has taken in the burst for 'trxCount' transceivers.
+inline std::unique_ptr<Peer> openPeer(quint16 port, int trxCount)
+{
+    auto peer = std::make_unique<Peer>();
+    EXPECT_TRUE(peer->open(port, QString(), 5000, trxCount));
+    return peer;
+}
+
+// Lets the throttles tick twice and the state apply what they passed on.
+inline void twoThrottlePeriods()
+{
+    vtr::test::waitFor([] { return false; }, 250);
+}
+
+// Sends 'frame' from a, waits until b has 'awaitAtB' new texts (on a loaded machine a tick may come
+// late), lets two more throttle periods pass and returns what a and b got.
+inline std::pair<QStringList, QStringList> exchange(Peer& a, Peer& b, const QString& frame, int awaitAtB = 0)
+{
+    // What the test changed itself has reached both clients first.
+    EXPECT_TRUE(a.sync());
+    EXPECT_TRUE(b.sync());
+    const int fromA = a.texts.size();
+    const int fromB = b.texts.size();
+    a.socket.sendTextMessage(frame);
+    vtr::test::waitFor([&] { return b.texts.size() - fromB >= awaitAtB; }, 5000);
+    twoThrottlePeriods();
+    EXPECT_TRUE(a.sync());
+    EXPECT_TRUE(b.sync());
+    return {a.textsSince(fromA), b.textsSince(fromB)};
 }
 
 } // namespace rpxtest
