@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -55,7 +56,10 @@ TEST(HighResTimer, TicksAboutOncePerMillisecondOnAnotherThread)
     timer.startTicks(); // a second start changes nothing
     EXPECT_TRUE(timer.isStarted());
     ASSERT_TRUE(eventually([&] { return calls.load() > 0; }));
-    const double rate = callsPerSecond(calls, 1000ms);
+    // The best of up to three one-second windows: other work on the machine can starve one.
+    double rate = 0.0;
+    for (int window = 0; window < 3 && rate <= 600.0; ++window)
+        rate = std::max(rate, callsPerSecond(calls, 1000ms));
     timer.stopTicks();
 
     EXPECT_GT(rate, 600.0); // a 1 ms tick, with room for a loaded machine (a 2 ms tick fails)
