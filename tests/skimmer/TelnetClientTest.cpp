@@ -6,6 +6,7 @@
 #include "TelnetClient.h"
 #include "TestEnv.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -148,4 +149,44 @@ TEST(SkimmerLink, StopEndsALinkThatNeverConnected)
     client.start();
     QTimer::singleShot(300, [&] { client.stop(); });
     EXPECT_TRUE(vtr::test::waitFor([&] { return client.isFinished(); }, 10000));
+}
+
+TEST(SkimmerLink, ASkimmerGoneForAWhileIsTriedAgainAtItsDelayAndLoggedInAgain)
+{
+    const double refuseS = 2.5;
+    ScriptPeer peer({
+        ScriptPeer::accept(), ScriptPeer::expect(offers),
+        ScriptPeer::send({"login: "}), ScriptPeer::expect("N0CALL\n"),
+        ScriptPeer::send({"Welcome\r\n"}), ScriptPeer::expect("SKIMMER/START\n"),
+        ScriptPeer::close(), ScriptPeer::refuse(refuseS),
+        ScriptPeer::accept(),
+        ScriptPeer::send({"login: "}), ScriptPeer::expect("N0CALL\n"),
+        ScriptPeer::send({"Welcome\r\n"}), ScriptPeer::expect("SKIMMER/START\n"),
+        ScriptPeer::waitClose(),
+    });
+    ASSERT_NE(peer.port(), 0);
+
+    TelnetClient client; // the reconnection delay stays at its 1000 ms
+    client.setHost(QStringLiteral("127.0.0.1"));
+    client.setPort(peer.port());
+    client.setCallsign(QStringLiteral("N0CALL"));
+    QElapsedTimer clock;
+    QList<qint64> logins;
+    QObject::connect(&client, &TelnetClient::authorized, &client, [&] {
+        logins << clock.elapsed();
+        if (logins.size() == 2)
+            QTimer::singleShot(0, &client, [&] { client.stop(); });
+    });
+    clock.start();
+    client.setRunning(true);
+    client.start();
+    ASSERT_TRUE(peer.finish(60000));
+    EXPECT_EQ(peer.failures, QStringList());
+    ASSERT_EQ(logins.size(), 2);
+    // Lost right after the first login; attempts 1 s, 2 s and 3 s after the loss, the first two
+    // refused: the third finds the port listening again. Retrying at once would be back just
+    // after the 2.5 s.
+    const qint64 gap = logins.at(1) - logins.at(0);
+    EXPECT_GE(gap, 2800);
+    EXPECT_LT(gap, 5000);
 }
