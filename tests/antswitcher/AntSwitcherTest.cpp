@@ -1,4 +1,5 @@
 #include "AntSwitcher.h"
+#include "Manager.h"
 
 #include "TestEnv.h"
 
@@ -299,6 +300,53 @@ TEST(AntSwitcher, PostInitAnnouncesCurrentChoices)
     rig.take();
     rig.sw->postInit();
     EXPECT_EQ(rig.take(), QStringList({"rxHf0", "rxVhf1", "txVhf0"}));
+}
+
+} // namespace
+
+namespace {
+
+// Wired to the manager as the main window does: a choice settles after one pass each way.
+TEST(AntSwitcherWithManager, ChoiceSettlesAfterOnePassEachWay)
+{
+    Rig rig(1, QStringList{"A1", "A2", "ADC"});
+    AntSwitcher &sw = *rig.sw;
+    Manager m;
+    m.setRxAntCount(3);
+    m.setTxAntCount(2);
+    m.setVhfRxAntCount(2);
+    m.setVhfTxAntCount(2);
+    m.antennaSwitcher = &sw;
+    QObject::connect(&sw, &AntennaSwitcherAbstract::rxHfChanged, &m, [&](int i) { m.setRxAntSw(uint(i)); });
+    QObject::connect(&sw, QOverload<uint, uint>::of(&AntSwitcher::txHfChanged), &m, [&](uint trx, uint i) {
+        if (trx == 0)
+            m.setTxAntSw(i);
+    });
+    QObject::connect(&sw, &AntennaSwitcherAbstract::rxVhfChanged, &m, [&](int i) { m.setRxVhfAntSw(uint(i)); });
+    QObject::connect(&sw, &AntennaSwitcherAbstract::txVhfChanged, &m, [&](int i) { m.setTxVhfAntSw(uint(i)); });
+    QObject::connect(&m, &Manager::rxAntSwChanged, &sw, [&](uint i) { sw.setRxHfIndex(int(i)); });
+    QObject::connect(&m, &Manager::rxVhfAntSwChanged, &sw, [&](uint i) { sw.setRxVhfIndex(int(i)); });
+    QObject::connect(&m, &Manager::txVhfAntSwChanged, &sw, [&](uint i) { sw.setTxVhfIndex(int(i)); });
+    int managerChanges = 0;
+    for (auto signal : {&Manager::rxAntSwChanged, &Manager::rxVhfAntSwChanged, &Manager::txVhfAntSwChanged,
+                        &Manager::txAntSwChanged})
+        QObject::connect(&m, signal, [&] { ++managerChanges; });
+    rig.take();
+
+    sw.rxHfCombo->setCurrentIndex(2);
+    sw.txHfCombos[0]->setCurrentIndex(1);
+    sw.rxVhfCombo->setCurrentIndex(1);
+    sw.txVhfCombo->setCurrentIndex(1);
+    EXPECT_EQ(managerChanges, 4);
+    EXPECT_EQ(m.rxAntSw(), 2u);
+    EXPECT_EQ(m.txAntSw(), 1u);
+    EXPECT_EQ(m.rxVhfAntSw(), 1u);
+    EXPECT_EQ(m.txVhfAntSw(), 1u);
+
+    m.setRxVhfAntSw(0); // from elsewhere: the selector follows, the echo changes nothing
+    EXPECT_EQ(sw.rxVhfIndex(), 0);
+    EXPECT_EQ(managerChanges, 5);
+    EXPECT_EQ(rig.take().count("rxVhf0"), 1);
 }
 
 } // namespace
