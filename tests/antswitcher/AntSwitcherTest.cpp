@@ -235,7 +235,7 @@ TEST(AntSwitcher, SettingsRoundTripAndRxAntBackLater)
     EXPECT_TRUE(sw.isSavePerBand());
     EXPECT_FALSE(sw.isRxAntOn());
     EXPECT_TRUE(vtr::test::waitFor([&] { return sw.isRxAntOn(); }, 3000));
-    EXPECT_GE(clock.elapsed(), 790);
+    EXPECT_GE(clock.elapsed(), 760); // coarse timers may fire up to 5 % early
 }
 
 TEST(AntSwitcher, StoredIndexesOutOfRangeReadAsZero)

@@ -113,6 +113,11 @@ AntSwitcher::AntSwitcher()
     connect(savePerBandBox, &QCheckBox::toggled, this, &AntSwitcher::savePerBandChanged);
     connect(savePerBandBox, &QCheckBox::toggled, this, &AntSwitcher::onSavePerBand);
 
+    m_rxOnlyRestore = new QTimer(this);
+    m_rxOnlyRestore->setSingleShot(true);
+    m_rxOnlyRestore->setInterval(kRxOnlyRestoreMs);
+    connect(m_rxOnlyRestore, &QTimer::timeout, this, [this] { buttonRxAnt->setChecked(pendingRxOnly); });
+
     m_row->setVisible(false);
 }
 
@@ -481,7 +486,7 @@ void AntSwitcher::readSettings(QSettings *settings)
     pendingRxOnly = settings->value("RxOnly", false).toBool();
     settings->endGroup();
 
-    QTimer::singleShot(kRxOnlyRestoreMs, this, [this] { buttonRxAnt->setChecked(pendingRxOnly); });
+    m_rxOnlyRestore->start();
 }
 
 void AntSwitcher::writeSettings(QSettings *settings)

@@ -16,6 +16,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QSettings;
+class QTimer;
 class QWidgetAction;
 
 // The RX ANT state: which antenna reception moves to, and where it returns.
@@ -146,6 +147,7 @@ private:
     QGridLayout *m_rxOnlyLayout = nullptr;
     QWidgetAction *m_rxOnlyAction = nullptr;
     QList<TrxRow> m_trxRows;
+    QTimer *m_rxOnlyRestore = nullptr; // brings RX ANT back after the settings were read
 
     static QPointer<AntSwitcher> s_instance;
 };
