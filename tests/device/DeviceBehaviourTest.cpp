@@ -1,5 +1,6 @@
 #include "DevicePluginFixture.h"
 
+#include "AntSwitcher.h"
 #include "CalibrationRecord.h"
 #include "DeviceFunctionsAbstract.h"
 #include "HighResTimer.h"
@@ -386,4 +387,31 @@ TEST(Marlet2dxBehaviour, RadioPaddleKeysTheSidetoneCores)
     r.stream.setStatusWord(0);
     r.device->stop();
     r.device->close();
+}
+
+TEST(Marlet2dxBehaviour, RadioControlFollowsTheAntennaSwitchersVhfChoices)
+{
+    Radio r("127.0.0.70", 50131);
+    AntSwitcher sw;
+    DeviceFunctionsAbstract* functions = r.device->functions();
+    sw.setTrxCount(1);
+    sw.rxHfAntennas = functions->rxHfAntennas();
+    sw.txHfAntennas = functions->txHfAntennas();
+    sw.rxVhfAntennas = functions->rxVhfAntennas();
+    sw.txVhfAntennas = functions->txVhfAntennas();
+    sw.build();
+    r.manager.antennaSwitcher = &sw;
+    r.device->setManager(&r.manager);
+
+    auto* rxVhf = r.find<QComboBox>("cbRxVhfAntSw");
+    auto* txVhf = r.find<QComboBox>("cbTxVhfAntSw");
+    ASSERT_GE(sw.rxVhfCombo->count(), 2);
+    ASSERT_GE(sw.txVhfCombo->count(), 2);
+    sw.rxVhfCombo->setCurrentIndex(1);
+    EXPECT_EQ(rxVhf->currentIndex(), 1);
+    sw.txVhfCombo->setCurrentIndex(1);
+    EXPECT_EQ(txVhf->currentIndex(), 1);
+    sw.rxVhfCombo->setCurrentIndex(0);
+    EXPECT_EQ(rxVhf->currentIndex(), 0);
+    r.manager.antennaSwitcher = nullptr;
 }
