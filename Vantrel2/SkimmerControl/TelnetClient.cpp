@@ -1,5 +1,6 @@
 #include "TelnetClient.h"
 
+#include "ClusterText.h"
 #include "EventLoopHelpers.h"
 #include "SpotServer.h"
 #include "SpotSettings.h"
@@ -12,27 +13,12 @@
 
 namespace {
 
-QString printable(const QString& text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text)
-        if (c.unicode() >= 0x20 && c.unicode() != 0x7F)
-            out += c;
-    return out;
-}
-
-bool isSpotLine(const QString& line)
-{
-    return line.startsWith(QLatin1String("DX de"), Qt::CaseInsensitive);
-}
+using clustertext::isSpotLine;
+using clustertext::printable;
 
 bool isPrompt(const QString& text)
 {
-    return !isSpotLine(text)
-           && (text.contains(QLatin1String("call"), Qt::CaseInsensitive)
-               || text.contains(QLatin1String("login"), Qt::CaseInsensitive)
-               || text.contains(QLatin1String("please enter"), Qt::CaseInsensitive));
+    return !isSpotLine(text) && clustertext::isLoginPrompt(text);
 }
 
 // A finite number of kilohertz above 0 whose hertz fit in 64 bits; 0 otherwise.

@@ -1,5 +1,6 @@
 #include "ClusterConnect.h"
 
+#include "ClusterText.h"
 #include "SpotServer.h"
 #include "SpotSettings.h"
 
@@ -12,28 +13,9 @@ std::atomic<int> ClusterConnect::s_baseRetryDelay{1000};
 
 namespace {
 
-// Bell and the other control characters nodes put around their lines.
-QString printable(const QString& text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text)
-        if (c.unicode() >= 0x20 && c.unicode() != 0x7F)
-            out += c;
-    return out;
-}
-
-bool isSpotLine(const QString& line)
-{
-    return line.startsWith(QLatin1String("DX de"), Qt::CaseInsensitive);
-}
-
-bool isPrompt(const QString& text)
-{
-    return text.contains(QLatin1String("call"), Qt::CaseInsensitive)
-           || text.contains(QLatin1String("login"), Qt::CaseInsensitive)
-           || text.contains(QLatin1String("please enter"), Qt::CaseInsensitive);
-}
+using clustertext::isLoginPrompt;
+using clustertext::isSpotLine;
+using clustertext::printable;
 
 } // namespace
 
@@ -176,7 +158,7 @@ void ClusterConnect::onMessage(const QString& text)
         return;
     }
     const QString tail = printable(m_pending);
-    if (!tail.isEmpty() && !isSpotLine(tail) && isPrompt(tail)) {
+    if (!tail.isEmpty() && !isSpotLine(tail) && isLoginPrompt(tail)) {
         m_pending.clear();
         answerPrompt();
     }
@@ -190,7 +172,7 @@ void ClusterConnect::handleLine(const QString& raw)
     m_delay = m_baseDelay;
     if (isSpotLine(line))
         spotLine(line);
-    else if (isPrompt(line))
+    else if (isLoginPrompt(line))
         answerPrompt();
     else if (line.contains(QLatin1String("dx"), Qt::CaseInsensitive)
              && line.contains(QLatin1String("de"), Qt::CaseInsensitive))
