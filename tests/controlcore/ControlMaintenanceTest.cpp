@@ -188,8 +188,8 @@ TEST(ControlMaintenance, CalibrationReadWriteWithTheCrcQuestion)
     EXPECT_DOUBLE_EQ(user->power[10], 50.0);
     EXPECT_DOUBLE_EQ(user->power[11], 10.0);
     EXPECT_FALSE(c.core->isOpened());
-    // The CW record that follows a successful write goes out unwaited just before the link closes,
-    // so it is not always sent: not checked here.
+    // The CW record goes out unwaited just before the link closes: the close lets it leave first.
+    ASSERT_TRUE(c.waitRequests(0x20, 1)) << "the CW record after a successful write";
 
     // Now whole: a read shows it without a question, and the ADC word reaches its boxes.
     scriptedPrompts().clear();

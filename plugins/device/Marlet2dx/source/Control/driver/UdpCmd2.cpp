@@ -206,7 +206,12 @@ void UdpCmd2::close()
 {
     if (!m_bound.load())
         return;
-    quit();
+    // Sends handed to the channel thread just before (unwaited ones too) still leave: the quit
+    // is queued behind them.
+    if (QObject* loop = m_loop.load())
+        QMetaObject::invokeMethod(loop, [this] { exit(0); }, Qt::QueuedConnection);
+    else
+        quit();
     wait();
 }
 
@@ -238,7 +243,9 @@ void UdpCmd2::run()
 
     timer.setTimerType(Qt::PreciseTimer);
     timer.start(1);
+    m_loop.store(&timer);
     exec();
+    m_loop.store(nullptr);
     timer.stop();
     m_bound.store(false);
     socket.close();

@@ -108,6 +108,8 @@ private:
     std::atomic<quint64> m_nextId{0};
     // Hand-shake between 'open' and the thread body (the values are in UdpCmd2.cpp).
     std::atomic<int> m_start{0};
+    // An object of the channel thread while its loop runs: the close is queued behind the sends.
+    std::atomic<QObject*> m_loop{nullptr};
     int m_bootDelayMs = 5000;
     int m_openTimeoutMs = 5000;
 };
