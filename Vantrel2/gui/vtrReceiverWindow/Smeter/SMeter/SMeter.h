@@ -62,6 +62,8 @@ public:
     float adcLeft() const { return m_adcLeftIn; }
     float adcRight() const { return m_adcRightIn; }
     float micLevel() const { return m_micIn; }
+    // The filtered microphone level (never below -30 dB) that the external meter reads.
+    float smoothedMicLevel() const { return m_mic; }
     float swr() const { return m_swrIn; }
     int meterKind() const { return m_kind; }
     int rxType() const { return m_rxType; }
