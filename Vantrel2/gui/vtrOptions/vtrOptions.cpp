@@ -24,6 +24,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 namespace {
 
 struct PageEntry
@@ -223,6 +225,8 @@ void vtrOptions::retranslate()
     buttonApply->setText(tr("Apply"));
     buttonOk->setText(tr("OK"));
     panoramaOptions->retranslate();
+    // The page's form puts its sample text back into the location label.
+    showLocation();
 }
 
 void vtrOptions::onLanguageChanged(int index)
@@ -293,25 +297,287 @@ void vtrOptions::onEnable4K()
     panoramaOptions->ui->chbDisplay4K->setChecked(true);
 }
 
+namespace {
+
+const QString GroupOptions = QStringLiteral("Options");
+const QString GroupPanorama = QStringLiteral("Panorama");
+
+bool readBool(QSettings* settings, const char* key, bool fallback)
+{
+    return settings->value(QLatin1String(key), fallback).toBool();
+}
+
+void readBox(QSettings* settings, const char* key, bool fallback, QCheckBox* box)
+{
+    box->setChecked(readBool(settings, key, fallback));
+}
+
+// A list position: the default stands in for a missing key, a text, a negative value or one past
+// the list's end.
+int positionOf(QSettings* settings, const char* key, int fallback, const QComboBox* box)
+{
+    bool ok = false;
+    const int value = settings->value(QLatin1String(key), fallback).toInt(&ok);
+    return ok && value >= 0 && value < box->count() ? value : fallback;
+}
+
+void readPosition(QSettings* settings, const char* key, int fallback, QComboBox* box)
+{
+    box->setCurrentIndex(positionOf(settings, key, fallback, box));
+}
+
+// A number within the control's range; 'fallback' replaces a text or a value outside it.
+template<typename Control>
+int numberOf(QSettings* settings, const char* key, int byDefault, int fallback,
+             const Control* control)
+{
+    const QVariant stored = settings->value(QLatin1String(key));
+    if (!stored.isValid())
+        return byDefault;
+    bool ok = false;
+    const int value = stored.toInt(&ok);
+    return ok && value >= control->minimum() && value <= control->maximum() ? value : fallback;
+}
+
+template<typename Control>
+void readValue(QSettings* settings, const char* key, int byDefault, int fallback, Control* control)
+{
+    control->setValue(numberOf(settings, key, byDefault, fallback, control));
+}
+
+QColor readColor(QSettings* settings, const char* key, const QColor& fallback)
+{
+    const QColor color = settings->value(QLatin1String(key)).value<QColor>();
+    return color.isValid() ? color : fallback;
+}
+
+void readSwatch(QSettings* settings, const char* key, const QColor& fallback, ColorWgt* swatch)
+{
+    swatch->setColor(readColor(settings, key, fallback));
+}
+
+void write(QSettings* settings, const char* key, const QVariant& value)
+{
+    settings->setValue(QLatin1String(key), value);
+}
+
+} // namespace
+
 void vtrOptions::writeSettings(QSettings* settings)
 {
-    settings->beginGroup(QStringLiteral("Options"));
-    settings->beginGroup(QStringLiteral("Panorama"));
+    Ui_PanoramaOptions* ui = panoramaOptions->ui;
+    PanoramaOptions* page = panoramaOptions;
+    settings->beginGroup(GroupOptions);
+    settings->beginGroup(GroupPanorama);
     controlFft->writeSettings(settings);
+
+    write(settings, "ShowStationsFromMem", ui->chbShowStationsfromMem->isChecked());
+    write(settings, "Display4K", ui->chbDisplay4K->isChecked());
+    write(settings, "AveragingType", ui->cbAveragingType->currentIndex());
+    write(settings, "PowerMeterType", ui->cbPowerMeterType->currentIndex());
+    write(settings, "AveragingNum", ui->sbAveragingNum->value());
+    write(settings, "UpdatePeriod", ui->sbUpdatePeriod->value());
+    write(settings, "LineColor", page->getSpectrLineColor());
+    write(settings, "FillColor", page->getSpectrFillColor());
+    write(settings, "SpectrType", ui->cbSpectrRenderMode->currentIndex());
+    write(settings, "SpectrColorTop", page->colorGradientTop->color());
+    write(settings, "SpectrColorBottom", page->colorGradientBottom->color());
+    write(settings, "FillTransparent", ui->slSpectrColorTransparent->value());
+    write(settings, "WfStopInTx", ui->chbStopInTxMode->isChecked());
+    write(settings, "RenderFilterOnWF", ui->chbRenderFilterOnWf->isChecked());
+    write(settings, "RenderFilterText", ui->chbRenderFilterText->isChecked());
+    write(settings, "ShowSmOnBS", ui->chbShowSmOnBS->isChecked());
+    write(settings, "ShowCurrentProfile", ui->chbProfileNameInTitle->isChecked());
+    write(settings, "WfLevelMode", ui->cbWfRenderMode->currentIndex());
+    write(settings, "WfTopOffset", ui->sbWfOffsetTop->value());
+    write(settings, "WfBottomOffset", ui->sbWfOffsetBottom->value());
+    write(settings, "WfRenderlMode", ui->cbWfRDrawMode->currentIndex());
+    write(settings, "WfMonohromeColor", page->colorWfMonohrome->color());
+    write(settings, "WfCustomColorMode", ui->cbWfCustomColor->currentIndex());
+    write(settings, "WfRate", ui->slSpectrWfRate->value());
+    write(settings, "WfRemoveFlicker", ui->checkBoxchbWfLicker->isChecked());
+    write(settings, "ZooonPosVfoA", ui->chbZoomCenterVFOA->isChecked());
+    write(settings, "ShowDiffAB", ui->chbShowDiffVfoaVfob->isChecked());
+    write(settings, "CompactBandMode", ui->chbCompactbandMode->isChecked());
+    page->rampEditor->writeSettings(settings);
+    write(settings, "Background", ui->cbBackgroundType->currentIndex());
+    write(settings, "BackgroundSolid", page->colorBackgroundSolid->color());
+    write(settings, "BackgroundGradientTop", page->colorBackgroundGradientTop->color());
+    write(settings, "BackgroundGradientBottom", page->colorBackgroundGradientBottom->color());
+    write(settings, "BackgroundBrightness", ui->hsBackgroundBrightness->value());
+    write(settings, "BackgroundUserImagePath", page->userImagePath());
+    write(settings, "BackgroundUserImageId", ui->cbBackgroundImage->currentIndex());
+    write(settings, "RenderBroadcastBands", ui->chbRenderBroadcastBands->isChecked());
+    write(settings, "RenderBands", ui->chbRenderBands->isChecked());
+    write(settings, "SavePanStateInBand", ui->chbSavePanStateInBand->isChecked());
+    write(settings, "SavePanZoomInBand", ui->chbSavePanZoomInBand->isChecked());
+    write(settings, "Animations", ui->chbAnimation->isChecked());
+    write(settings, "AutoHideCursor", ui->chbAutoHideCursor->isChecked());
+    write(settings, "RenderSmeter", ui->chbRenderFilterSmeter->isChecked());
+    write(settings, "ShowCursorInfo", ui->chbShowCursorInfo->isChecked());
+    write(settings, "AutostartDevice", ui->chbAutoStart->isChecked());
+    write(settings, "ShowSpots", ui->chbShowSpots->isChecked());
+    write(settings, "AutoSplitDisable", ui->chbSplitAutoDisable->isChecked());
+    write(settings, "BothPowerMeters", ui->chbBothPowerMeters->isChecked());
+    write(settings, "HideSpectrumSlopes", ui->chbHideSide->isChecked());
+    write(settings, "ColorFilterA", page->colorFilterA->color());
+    write(settings, "ColorBandFilterA", page->colorFilterABand->color());
+    write(settings, "ColorFilterARit", page->colorFilterARit->color());
+    write(settings, "ColorFilterTx", page->colorFilterATx->color());
+    write(settings, "ColorBandFilterTx", page->colorFilterATxBand->color());
+    write(settings, "ColorFilterB", page->colorFilterB->color());
+    write(settings, "ColorBandFilterB", page->colorFilterBBand->color());
+    write(settings, "ColorBandFilterATr", ui->hlRxFilterATransparent->value());
+    write(settings, "ColorBandFilterBTr", ui->hlRxFilterBTransparent->value());
+    write(settings, "ColorBandFilterARitTr", ui->hsRitSone->value());
+    write(settings, "ColorBandFilterAXitTr", ui->hlTxFilterATransparent->value());
+    write(settings, "GridWidth", ui->hsGridTransparent->value());
+    write(settings, "GridColor", page->colorGrid->color());
+    write(settings, "TitleText", ui->leWindowTitle->text());
+    write(settings, "Language", ui->cbLanguage->currentIndex());
+    write(settings, "Skin", ui->cbSkins->currentIndex());
+    write(settings, "LockScreenSaver", ui->chbScreenSaver->isChecked());
+    write(settings, "StaysOnTop", ui->chbStaysOnTop->isChecked());
+    write(settings, "HideDisabledNotchFilter", ui->chbHideDisabledNF->isChecked());
+
     settings->endGroup();
     settings->endGroup();
 }
 
 void vtrOptions::readSettings(QSettings* settings)
 {
-    settings->beginGroup(QStringLiteral("Options"));
-    settings->beginGroup(QStringLiteral("Panorama"));
+    Ui_PanoramaOptions* ui = panoramaOptions->ui;
+    PanoramaOptions* page = panoramaOptions;
+    settings->beginGroup(GroupOptions);
+    settings->beginGroup(GroupPanorama);
     controlFft->readSettings(settings);
+
+    readBox(settings, "ShowStationsFromMem", true, ui->chbShowStationsfromMem);
+    if (readBool(settings, "Display4K", false))
+        QTimer::singleShot(DeferredStepMs, this, &vtrOptions::onEnable4K);
+
+    page->setSpectrAveragingType(positionOf(settings, "AveragingType", 0, ui->cbAveragingType));
+    readPosition(settings, "PowerMeterType", 1, ui->cbPowerMeterType);
+    page->setSpectrAveragingNum(numberOf(settings, "AveragingNum", 10, 10, ui->sbAveragingNum));
+    page->setSpectrUpdate(numberOf(settings, "UpdatePeriod", 20, 20, ui->sbUpdatePeriod));
+    page->setSpectrLineColor(readColor(settings, "LineColor", QColor(0, 255, 0)));
+    page->setSpectrFillColor(readColor(settings, "FillColor", QColor(0, 200, 40)));
+    readPosition(settings, "SpectrType", 0, ui->cbSpectrRenderMode);
+    readSwatch(settings, "SpectrColorTop", QColor(8, 255, 123), page->colorGradientTop);
+    readSwatch(settings, "SpectrColorBottom", QColor(8, 62, 22), page->colorGradientBottom);
+    page->setSpectrFillTransparent(
+        numberOf(settings, "FillTransparent", 50, 50, ui->slSpectrColorTransparent));
+    readBox(settings, "WfStopInTx", true, ui->chbStopInTxMode);
+    readBox(settings, "RenderFilterOnWF", false, ui->chbRenderFilterOnWf);
+    readBox(settings, "RenderFilterText", true, ui->chbRenderFilterText);
+    readBox(settings, "ShowSmOnBS", true, ui->chbShowSmOnBS);
+    readBox(settings, "ShowCurrentProfile", false, ui->chbProfileNameInTitle);
+    readPosition(settings, "WfLevelMode", 1, ui->cbWfRenderMode);
+    readValue(settings, "WfTopOffset", 0, 0, ui->sbWfOffsetTop);
+    readValue(settings, "WfBottomOffset", 0, 0, ui->sbWfOffsetBottom);
+    readPosition(settings, "WfRenderlMode", 0, ui->cbWfRDrawMode);
+    readSwatch(settings, "WfMonohromeColor", QColor(3, 111, 161), page->colorWfMonohrome);
+    readPosition(settings, "WfCustomColorMode", 0, ui->cbWfCustomColor);
+    readValue(settings, "WfRate", 20, 0, ui->slSpectrWfRate);
+    readBox(settings, "WfRemoveFlicker", false, ui->checkBoxchbWfLicker);
+    readBox(settings, "ZooonPosVfoA", true, ui->chbZoomCenterVFOA);
+    readBox(settings, "ShowDiffAB", false, ui->chbShowDiffVfoaVfob);
+
+    page->rampEditor->readSettings(settings);
+    page->rampEditor->setColorMode(ui->cbWfCustomColor->currentIndex());
+
+    readBox(settings, "CompactBandMode", false, ui->chbCompactbandMode);
+    readPosition(settings, "Background", 0, ui->cbBackgroundType);
+    readSwatch(settings, "BackgroundSolid", QColor(20, 20, 20), page->colorBackgroundSolid);
+    readSwatch(settings, "BackgroundGradientTop", QColor(20, 20, 20),
+               page->colorBackgroundGradientTop);
+    readSwatch(settings, "BackgroundGradientBottom", QColor(70, 20, 20),
+               page->colorBackgroundGradientBottom);
+    readValue(settings, "BackgroundBrightness", 50, 50, ui->hsBackgroundBrightness);
+    page->setUserImagePath(settings->value(QStringLiteral("BackgroundUserImagePath")).toString());
+    readPosition(settings, "BackgroundUserImageId", 0, ui->cbBackgroundImage);
+    readBox(settings, "RenderBroadcastBands", false, ui->chbRenderBroadcastBands);
+    readBox(settings, "RenderBands", true, ui->chbRenderBands);
+    readBox(settings, "SavePanStateInBand", true, ui->chbSavePanStateInBand);
+    readBox(settings, "SavePanZoomInBand", true, ui->chbSavePanZoomInBand);
+    readBox(settings, "Animations", true, ui->chbAnimation);
+    readBox(settings, "AutoHideCursor", false, ui->chbAutoHideCursor);
+    readBox(settings, "RenderSmeter", true, ui->chbRenderFilterSmeter);
+    readBox(settings, "ShowCursorInfo", true, ui->chbShowCursorInfo);
+    readBox(settings, "AutostartDevice", false, ui->chbAutoStart);
+    readBox(settings, "ShowSpots", true, ui->chbShowSpots);
+    readBox(settings, "AutoSplitDisable", true, ui->chbSplitAutoDisable);
+    readBox(settings, "BothPowerMeters", false, ui->chbBothPowerMeters);
+    readBox(settings, "HideSpectrumSlopes", true, ui->chbHideSide);
+    readSwatch(settings, "ColorFilterA", QColor(0, 255, 0), page->colorFilterA);
+    readSwatch(settings, "ColorBandFilterA", QColor(200, 200, 200), page->colorFilterABand);
+    readSwatch(settings, "ColorFilterARit", QColor(255, 255, 255), page->colorFilterARit);
+    readSwatch(settings, "ColorFilterTx", QColor(255, 0, 0), page->colorFilterATx);
+    readSwatch(settings, "ColorBandFilterTx", QColor(255, 0, 0), page->colorFilterATxBand);
+    readSwatch(settings, "ColorFilterB", QColor(0, 0, 255), page->colorFilterB);
+    readSwatch(settings, "ColorBandFilterB", QColor(200, 200, 200), page->colorFilterBBand);
+    readValue(settings, "ColorBandFilterATr", 100, 100, ui->hlRxFilterATransparent);
+    readValue(settings, "ColorBandFilterBTr", 100, 100, ui->hlRxFilterBTransparent);
+    readValue(settings, "ColorBandFilterARitTr", 60, 60, ui->hsRitSone);
+    readValue(settings, "ColorBandFilterAXitTr", 0, 0, ui->hlTxFilterATransparent);
+    readValue(settings, "GridWidth", 30, 30, ui->hsGridTransparent);
+    readSwatch(settings, "GridColor", QColor(255, 255, 255, ui->hsGridTransparent->value()),
+               page->colorGrid);
+
+    const QString title = settings->value(QStringLiteral("TitleText")).toString();
+    ui->leWindowTitle->setText(title);
+    emit titleText(title);
+    QTimer::singleShot(DeferredStepMs, this, &vtrOptions::updateTitleText);
+
+    styleIndex = positionOf(settings, "Skin", 0, ui->cbSkins);
+    QTimer::singleShot(DeferredStepMs, this, &vtrOptions::updateStyle);
+
+    readBox(settings, "LockScreenSaver", true, ui->chbScreenSaver);
+    readBox(settings, "StaysOnTop", false, ui->chbStaysOnTop);
+    readBox(settings, "HideDisabledNotchFilter", false, ui->chbHideDisabledNF);
     settings->endGroup();
     settings->endGroup();
+
     connectBandPlan();
+}
+
+void vtrOptions::showLocation()
+{
+    static const char* const Regions[] = {QT_TR_NOOP("ITU: Region 1"), QT_TR_NOOP("ITU: Region 2"),
+                                          QT_TR_NOOP("ITU: Region 3")};
+    const AmateurRegion* plan = AmateurRegion::instance();
+    QString location = tr("Location: ") + QLocale::countryToString(QLocale::Country(plan->country()));
+    if (plan->region() >= 0 && plan->region() < int(std::size(Regions)))
+        location += QLatin1Char('\n') + tr(Regions[plan->region()]);
+    panoramaOptions->ui->lbLocation->setText(location);
 }
 
 void vtrOptions::connectBandPlan()
 {
+    Ui_PanoramaOptions* ui = panoramaOptions->ui;
+    AmateurRegion* plan = AmateurRegion::instance();
+    ui->cbAmateurRegion->hide();
+    ui->chbEnableCB->hide();
+    ui->chbEnable60M->hide();
+    ui->label_39->hide();
+
+    showLocation();
+
+    // readSettings runs again after the defaults are restored: the links stay single, and setting
+    // the plan's own values raises no notice.
+    disconnect(ui->cbAmateurRegion, SIGNAL(currentIndexChanged(int)), panoramaOptions,
+               SLOT(changedAmateurRegion(int)));
+    disconnect(ui->chbEnableCB, SIGNAL(toggled(bool)), panoramaOptions,
+               SLOT(changedEnableAmateurBand(bool)));
+    disconnect(ui->chbEnable60M, SIGNAL(toggled(bool)), panoramaOptions,
+               SLOT(changedEnableAmateurBand(bool)));
+    ui->cbAmateurRegion->setCurrentIndex(plan->region());
+    ui->chbEnableCB->setChecked(plan->band11m());
+    ui->chbEnable60M->setChecked(plan->country60m());
+    CHECKED_CONNECT(ui->cbAmateurRegion, SIGNAL(currentIndexChanged(int)), panoramaOptions,
+                    SLOT(changedAmateurRegion(int)));
+    CHECKED_CONNECT(ui->chbEnableCB, SIGNAL(toggled(bool)), panoramaOptions,
+                    SLOT(changedEnableAmateurBand(bool)));
+    CHECKED_CONNECT(ui->chbEnable60M, SIGNAL(toggled(bool)), panoramaOptions,
+                    SLOT(changedEnableAmateurBand(bool)));
 }

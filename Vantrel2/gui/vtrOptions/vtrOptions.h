@@ -1,10 +1,12 @@
 #pragma once
 
+#include "ControlFft.h"
+
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
-class ControlFft;
 class DeviceManagerAbstract;
 class PanoramaOptions;
 class QHBoxLayout;
@@ -90,6 +92,7 @@ public slots:
 private:
     void initGui();
     void connectBandPlan();
+    void showLocation();
 
     vtrCommand* command;
     QListWidget* listWidget = nullptr;
@@ -100,7 +103,7 @@ private:
     QPushButton* buttonOk = nullptr;
     QVBoxLayout* layoutMain = nullptr;
     QHBoxLayout* layoutButton = nullptr;
-    ControlFft* controlFft = nullptr;
+    QPointer<ControlFft> controlFft;
     DeviceManagerAbstract* manager = nullptr;
     bool adminMode;
     int styleIndex = 0;
