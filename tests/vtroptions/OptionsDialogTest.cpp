@@ -449,6 +449,26 @@ TEST_F(Dialog, EveryKeyRoundTrips)
     EXPECT_TRUE(raw.contains("ColorRampEdit/Markers"));
 }
 
+TEST_F(Dialog, RampEditorReadsItsGroupInsideTheDisplayPages)
+{
+    readFrom({{"WfCustomColorMode", 3},
+              {"ColorRampEdit/Markers", 3},
+              {"ColorRampEdit/MarkerPos0", QPointF(0.0, 0.0)},
+              {"ColorRampEdit/MarkerColor0", QColor(1, 1, 1)},
+              {"ColorRampEdit/MarkerPos1", QPointF(0.5, 0.0)},
+              {"ColorRampEdit/MarkerColor1", QColor(2, 2, 2)},
+              {"ColorRampEdit/MarkerPos2", QPointF(1.0, 0.0)},
+              {"ColorRampEdit/MarkerColor2", QColor(3, 3, 3)}});
+    const ColorRampEdit* ramp = dialog->panoramaOptions->rampEditor;
+    EXPECT_EQ(ramp->mode(), 3);
+    ASSERT_EQ(ramp->markers().size(), 3);
+    EXPECT_EQ(ramp->markers().at(1).color, QColor(2, 2, 2));
+
+    const auto out = written();
+    EXPECT_EQ(out->value("ColorRampEdit/Markers").toInt(), 3);
+    EXPECT_EQ(out->value("ColorRampEdit/MarkerColor2").value<QColor>(), QColor(3, 3, 3));
+}
+
 TEST_F(Dialog, ValuesReachTheDisplayPage)
 {
     readFrom({{"AveragingType", 2}, {"PowerMeterType", 0}, {"LineColor", QColor(1, 2, 3)},
