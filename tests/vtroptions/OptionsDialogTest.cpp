@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -33,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -235,6 +237,8 @@ TEST(OptionsDialog, PagesListAndButtons)
         EXPECT_EQ(dialog->size(), QSize(1000, 550));
         EXPECT_EQ(dialog->minimumWidth(), 880);
         EXPECT_FALSE(dialog->isVisible());
+        // The font is fitted to a line height of 13 pixels, or the first half point past it.
+        EXPECT_LE(std::abs(QFontMetrics(dialog->font()).height() - 13), 1);
         ASSERT_EQ(dialog->pages.size(), 14);
         ASSERT_EQ(dialog->layouts.size(), 14);
         ASSERT_EQ(dialog->items.size(), 14);
