@@ -61,18 +61,16 @@ void AntSaver::setBand(uint band, bool force)
     m_currentBand = int(band);
 
     const auto stored = m_rxAntennas.find(band);
-    if (stored != m_rxAntennas.end()) {
+    if (stored == m_rxAntennas.end()) {
+        int &entry = m_rxAntennas[band];
+        if (m_switcher)
+            entry = m_vhf ? m_switcher->rxVhfIndex() : m_switcher->rxHfIndex();
+    } else if (m_switcher) {
         // A change of the selector comes back through the slots below with the same index.
-        if (!m_switcher)
-            return;
         if (m_vhf)
             m_switcher->setRxVhfIndex(stored->second);
         else
             m_switcher->setRxHfIndex(stored->second);
-    } else if (m_switcher) {
-        m_rxAntennas[band] = m_vhf ? m_switcher->rxVhfIndex() : m_switcher->rxHfIndex();
-    } else {
-        m_rxAntennas[band] = 0;
     }
 }
 
