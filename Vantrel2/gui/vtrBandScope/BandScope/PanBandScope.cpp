@@ -8,10 +8,7 @@
 #include "OutlineGlyphText.h"
 #include "PanoramaOptions.h"
 #include "PanoramaOptionsForm.h"
-#if __has_include("vtrOptions.h")
 #include "vtrOptions.h"
-#define VTR_HAVE_OPTIONS_DIALOG 1
-#endif
 
 #include <QApplication>
 #include <QCheckBox>
@@ -68,12 +65,7 @@ const BroadcastBand broadcastList[] = {
 
 PanoramaOptions* pageOf(vtrOptions* options)
 {
-#ifdef VTR_HAVE_OPTIONS_DIALOG
     return options ? options->panoramaOptions : nullptr;
-#else
-    Q_UNUSED(options)
-    return nullptr;
-#endif
 }
 
 } // namespace
