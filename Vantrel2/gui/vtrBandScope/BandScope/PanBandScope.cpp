@@ -277,7 +277,8 @@ void PanBandScope::applyZoomScale()
         const qint64 full = bandwidth * 10;
         const qint64 zone = (lowerLimit < 0 || full <= 0) ? 0 : lowerLimit / full;
         const double half = static_cast<double>(full) * 0.5 / std::ldexp(1.0, decimation);
-        const double anchor = static_cast<double>(-oldOffset + oldAnchor);
+        // In double: a stored offset or anchor may lie anywhere in 64 bits.
+        const double anchor = -static_cast<double>(oldOffset) + static_cast<double>(oldAnchor);
         double target = anchor
             - static_cast<double>(oldAnchor) * static_cast<double>(span)
                 / static_cast<double>(std::max<qint64>(oldSpan, 1));
@@ -288,7 +289,7 @@ void PanBandScope::applyZoomScale()
         else
             target = std::min(hi, target);
         displayOffset.set(toInt64(-target));
-        zoomPos.set(toInt64(-target - static_cast<double>(oldOffset - oldAnchor)));
+        zoomPos.set(toInt64(anchor - target));
     }
     dirty = true;
 }

@@ -17,6 +17,17 @@
 #include <cmath>
 #include <cstring>
 
+namespace {
+
+// The level correction of one array; separate arrays, so the loop vectorises.
+void addCorrection(float* __restrict values, const float* __restrict correction, int n)
+{
+    for (int i = 0; i < n; ++i)
+        values[i] += correction[i];
+}
+
+} // namespace
+
 vtrBandScope::vtrBandScope(vtrCommand* command_, vtrOptions* options, QPushButton* button_,
                            DeviceFunctionsAbstract* functions_, QWidget* parent, WorkerPool* pool)
     : QWidget(nullptr)
@@ -104,12 +115,9 @@ void vtrBandScope::setSpectrum(SpectrumView view)
     }
 
     if (ui.cbDecimate->currentIndex() != 0) {
-        for (int i = 0; i < n; ++i)
-            trace[i] += m_correction[i];
-        if (row) {
-            for (int i = 0; i < n; ++i)
-                row[i] += m_correction[i];
-        }
+        addCorrection(trace, m_correction, n);
+        if (row)
+            addCorrection(row, m_correction, n);
     }
     const int h = n / 2;
     const int q = n / 4;
@@ -121,7 +129,8 @@ void vtrBandScope::setSpectrum(SpectrumView view)
     d->binCount = h;
     std::memcpy(d->spectrum.get(), trace, sizeof(float) * static_cast<std::size_t>(h));
     if (row) {
-        d->converter->setSize(h);
+        if (d->converter->size() != h)
+            d->converter->setSize(h);
         std::memcpy(d->waterfallLine.get(), row, sizeof(float) * static_cast<std::size_t>(h));
         // A full pool drops this row; the next spectrum converts again.
         d->converter->push(d->waterfallLine.get(), h);
