@@ -2,6 +2,7 @@
 #include "ManualClock.h"
 #include "PanBandScope.h"
 
+#include <QFontMetrics>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -448,6 +449,26 @@ TEST_F(PanBandScopeTest, DeviceBinding)
     PanBandScope narrow(nullptr, nullptr, &radio);
     EXPECT_EQ(narrow.span, 400000000);
     EXPECT_EQ(narrow.centerFreq(), 200000000);
+}
+
+TEST_F(PanBandScopeTest, SizeModeBeforeTheContextOnlyRecordsUnless4KForcesIt)
+{
+    scope->setBigMode();
+    EXPECT_TRUE(scope->bigMode);
+    EXPECT_EQ(scope->levelLabelWidth, 45);
+    EXPECT_EQ(scope->rulerHeight, 20);
+    scope->on4K(true);
+    EXPECT_TRUE(scope->is4K);
+    QFont label = scope->font();
+    label.setFamily("Tahoma");
+    label.setPixelSize(22);
+    EXPECT_EQ(scope->rulerHeight, QFontMetrics(label).height() + 9);
+    EXPECT_EQ(scope->levelLabelWidth, 68);
+    scope->on4K(false);
+    EXPECT_FALSE(scope->bigMode);
+    label.setPixelSize(12);
+    EXPECT_EQ(scope->rulerHeight, QFontMetrics(label).height() + 9);
+    EXPECT_EQ(scope->levelLabelWidth, 45);
 }
 
 TEST_F(PanBandScopeTest, OptionColoursKeepTheFillAlpha)

@@ -2,6 +2,7 @@
 #include "DbmToRgb.h"
 #include "PanBandScope.h"
 #include "PanoramaOptions.h"
+#include "PanoramaOptionsForm.h"
 #include "WorkerPool.h"
 #include "vtrBandScope.h"
 #include "vtrCommand.h"
@@ -250,6 +251,26 @@ TEST_F(vtrBandScopeTest, RelaysReachTheDisplay)
     EXPECT_EQ(m.freq1, 140740000);
     EXPECT_EQ(m.filterLow, -30000);
     EXPECT_EQ(m.smeter1, 7.0);
+}
+
+TEST_F(vtrBandScopeTest, DisplayFollowsTheOptionsPage)
+{
+    PanoramaOptions* page = options->panoramaOptions;
+    emit page->spectrLineColor(QColor(1, 2, 3));
+    emit page->spectrFillColor(QColor(4, 5, 6));
+    emit page->spectrFillTransparent(77);
+    EXPECT_EQ(display->lineColor, QColor(1, 2, 3));
+    EXPECT_EQ(display->fillColor, QColor(4, 5, 6, 77));
+    page->ui->chbStopInTxMode->setChecked(!page->ui->chbStopInTxMode->isChecked());
+    EXPECT_EQ(display->stopWaterfall, page->ui->chbStopInTxMode->isChecked());
+    page->ui->chbDisplay4K->setChecked(!page->ui->chbDisplay4K->isChecked());
+    EXPECT_EQ(display->is4K, page->ui->chbDisplay4K->isChecked());
+    display->dirty = false;
+    page->ui->chbRenderBroadcastBands->toggle();
+    EXPECT_TRUE(display->dirty);
+    display->dirty = false;
+    page->ui->chbShowSmOnBS->toggle();
+    EXPECT_TRUE(display->dirty);
 }
 
 TEST_F(vtrBandScopeTest, CorrectionTableFollowsItsFormula)

@@ -882,4 +882,23 @@ void PanBandScope::setSizeMode(bool big, bool force)
     bigMode = big;
     if (!renderersBuildable && !force)
         return;
+
+    const bool large = big || is4K;
+    labelFont = font();
+    labelFont.setFamily(QStringLiteral("Tahoma"));
+    labelFont.setPixelSize(large ? 22 : 12);
+    for (int r = 0; r < RoleCount; ++r)
+        m_text[static_cast<std::size_t>(r)] = (large ? m_bigText : m_littleText)[static_cast<std::size_t>(r)].get();
+    for (const auto& marker : markers) {
+        for (MarkerRenderer& slot : marker->text)
+            slot.current = large ? slot.big.get() : slot.little.get();
+    }
+    rulerHeight = QFontMetrics(labelFont).height() + 9;
+    levelLabelWidth = big ? 68 : 45;
+    minLabelWidth = QFontMetrics(labelWidthFont).horizontalAdvance(QStringLiteral("000 000 000 000 000"));
+    updateScale();
+    updateFreqStep();
+    dirty = true;
+    if (QWidget* parent = parentWidget())
+        resize(parent->width(), parent->height());
 }
