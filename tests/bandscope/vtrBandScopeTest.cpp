@@ -343,13 +343,17 @@ TEST_F(vtrBandScopeTest, RefusedRowIsDroppedAndTheNextConverts)
     std::vector<float> trace(4096, -120.0f), row(4096, -140.0f);
     {
         WorkerHold hold(pool);
-        while (pool.tryPost([] {})) {
-        }
+        std::atomic<int> ran{0};
+        int posted = 0;
+        while (pool.tryPost([&ran] { ++ran; }))
+            ++posted;
         window->setSpectrum({4096, row.data(), trace.data()});
         EXPECT_EQ(converter.refusedPushes(), 1u);
         EXPECT_EQ(display->refreshCountdown, 3);
         EXPECT_EQ(display->binCount, 2048);
         hold.release();
+        // The worker is done with the hold (and the queue) once the fillers ran.
+        ASSERT_TRUE(vtr::test::waitFor([&] { return ran.load() == posted; }));
     }
     std::fill(row.begin(), row.end(), -20.0f);
     const QRgb want = converter.getColor(-20);

@@ -70,9 +70,6 @@ PanoramaOptions* pageOf(vtrOptions* options)
 
 } // namespace
 
-constexpr qint64 PanBandScope::FreqSteps[];
-constexpr int PanBandScope::LevelSteps[];
-
 PanBandScope::PanBandScope(vtrCommand* command_, vtrOptions* options_,
                            DeviceFunctionsAbstract* device_, QWidget* parent, WorkerPool* pool)
     : QOpenGLWidget(nullptr),
