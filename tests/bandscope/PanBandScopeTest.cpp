@@ -69,6 +69,22 @@ TEST_F(PanBandScopeTest, ConstructionShowsTheFullBandCentred)
     EXPECT_EQ(scope->binCount, 4096);
 }
 
+TEST_F(PanBandScopeTest, SignalsAndSlotsKeepTheirNumbers)
+{
+    const QMetaObject* mo = scope->metaObject();
+    const struct { const char* signature; int number; } methods[] = {
+        {"changedVfo(uint,uint,double)", 0},      {"changedDecimateFactor(int)", 7},
+        {"setBigMode()", 8},                      {"setSmeter(uint,uint,double)", 14},
+        {"setCenterFreq(double,bool)", 18},       {"setStepFreqIndex(int)", 30},
+        {"FilterAFreq(double*,double*)", 34},     {"onTimeout()", 37},
+        {"levelToRgb(float)", 42},                {"updateSubWaterfall()", 43},
+        {"setStopWfFlag(bool)", 47},
+    };
+    for (const auto& m : methods)
+        EXPECT_EQ(mo->indexOfMethod(m.signature) - mo->methodOffset(), m.number) << m.signature;
+    EXPECT_EQ(mo->methodCount() - mo->methodOffset(), 48);
+}
+
 struct ZoomCase
 {
     const char* name;

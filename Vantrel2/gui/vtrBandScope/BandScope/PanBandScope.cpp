@@ -305,7 +305,7 @@ int PanBandScope::gridLabelHeight() const
         return m_text[GridLabels]->lineHeight();
     QFont f = font();
     f.setFamily(QStringLiteral("Tahoma"));
-    f.setPixelSize(bigMode || is4K ? 20 : 13);
+    f.setPixelSize(13);
     return QFontMetrics(f).height() + 2;
 }
 

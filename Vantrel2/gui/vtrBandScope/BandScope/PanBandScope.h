@@ -320,7 +320,8 @@ private:
     // Flick measurement restart of stopMoveFreq, without the repaint.
     void restartFlick();
     double elapsedMs() const;
-    // Line height of the grid-label renderer in use (its font's height + 2 until it exists).
+    // Line height of the grid-label renderer in use; until the renderers exist, the one the
+    // little renderer will have (its font's height + 2).
     int gridLabelHeight() const;
     void updateResidualZoom();
     void clampTickOffset();
