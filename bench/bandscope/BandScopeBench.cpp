@@ -12,7 +12,10 @@
 #include <QApplication>
 #include <QComboBox>
 
+#include <atomic>
 #include <cmath>
+#include <string>
+#include <thread>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -29,20 +32,34 @@ std::vector<float> levels(float base)
     return v;
 }
 
+// Arg 0: spectra back to back, so each push meets the worker still converting the previous row
+// under the converter's lock. Arg 1: paced as the radio delivers them, the timer paused until the
+// worker has converted the row (a marker task behind it on the one-worker pool has run).
 void BM_SetSpectrum(benchmark::State& state)
 {
+    const bool paced = state.range(0) != 0;
     WorkerPool pool(1, 1024);
     vtrCommand command;
     vtrBandScope window(&command, nullptr, nullptr, nullptr, nullptr, &pool);
     window.ui.cbDecimate->setCurrentIndex(3);
     const std::vector<float> trace0 = levels(-120.0f), row0 = levels(-125.0f);
     std::vector<float> trace = trace0, row = row0;
+    std::atomic<bool> converted{false};
     for (auto _ : state) {
         // The view is changed in place: start each spectrum from the same levels.
         std::memcpy(trace.data(), trace0.data(), sizeof(float) * Bins);
         std::memcpy(row.data(), row0.data(), sizeof(float) * Bins);
         window.setSpectrum({Bins, row.data(), trace.data()});
         benchmark::DoNotOptimize(window.bandScope->spectrum.get());
+        if (paced) {
+            state.PauseTiming();
+            converted = false;
+            while (!pool.tryPost([&converted] { converted = true; }))
+                std::this_thread::yield();
+            while (!converted.load())
+                std::this_thread::yield();
+            state.ResumeTiming();
+        }
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -79,7 +96,7 @@ void BM_PlainLoop(benchmark::State& state)
 }
 
 BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SetSpectrum)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetSpectrum)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 class RatioReporter : public vtr::bench::MedianReporter
 {
@@ -88,13 +105,20 @@ public:
     void Finalize() override
     {
         MedianReporter::Finalize();
-        const auto a = m_time.find("BM_SetSpectrum"), b = m_time.find("BM_PlainLoop");
+        std::printf("\n%d-bin band-scope spectrum while decimating:\n", Bins);
+        report("back to back", "BM_SetSpectrum/0");
+        report("paced", "BM_SetSpectrum/1");
+    }
+
+private:
+    void report(const char* what, const std::string& name) const
+    {
+        const auto a = m_time.find(name), b = m_time.find("BM_PlainLoop");
         if (a == m_time.end() || b == m_time.end() || a->second <= 0 || b->second <= 0)
             return;
-        std::printf("\n%d-bin band-scope spectrum while decimating:\n", Bins);
-        std::printf("  setSpectrum %.2f us per spectrum, plain loop %.2f us: rate ratio %.2f "
+        std::printf("  setSpectrum, %-12s %6.2f us per spectrum, plain loop %.2f us: rate ratio %.2f "
                     "(wanted >= 0.50)\n",
-                    a->second, b->second, b->second / a->second);
+                    what, a->second, b->second, b->second / a->second);
     }
 };
 
