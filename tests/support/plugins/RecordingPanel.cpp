@@ -20,6 +20,8 @@ bool RecordingPanel::attach(void* services, QLayout* layout, bool debug, bool ad
         return false;
     auto* label = new QLabel(m_name);
     label->setObjectName(QStringLiteral("RecordingPanelForm"));
+    label->setAutoFillBackground(true);
+    label->setStyleSheet(QStringLiteral("background: rgb(40, 80, 200);"));
     layout->addWidget(label);
     return true;
 }
