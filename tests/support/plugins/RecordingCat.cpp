@@ -21,3 +21,8 @@ bool RecordingCat::attach(QLayout* layout, bool debug, bool administrator)
     layout->addWidget(label);
     return true;
 }
+
+RecordingCat::~RecordingCat()
+{
+    emit finalCalls(m_calls.take());
+}

@@ -16,6 +16,8 @@ class RecordingCat : public CatAbstract
 
 public:
     RecordingCat();
+    // Emits finalCalls with the calls not taken yet.
+    ~RecordingCat() override;
 
     Q_INVOKABLE QStringList takeCalls() { return m_calls.take(); }
     Q_INVOKABLE QStringList peekCalls() const { return m_calls.peek(); }
@@ -32,6 +34,9 @@ public:
     }
     void setCommand(QVariant cmd) override { m_calls.add("setCommand", cmd); }
     void setChannels(uint receivers) override { m_calls.add("setChannels", receivers); }
+
+signals:
+    void finalCalls(QStringList calls);
 
 private:
     vtr::test::plugins::CallRecorder m_calls;

@@ -83,3 +83,8 @@ DeviceFunctionsAbstract* RecordingDevice::functions()
     static RecordingFunctions functions;
     return &functions;
 }
+
+RecordingDevice::~RecordingDevice()
+{
+    emit finalCalls(m_calls.take());
+}

@@ -11,7 +11,8 @@
 
 // A device plug-in that records every call the program makes. Its name is its library's base
 // name, so copies under other names are other devices. Tests reach its extras by name:
-// takeCalls(), peekCalls(), offGuiThread(), setResults(open, start). Signals are emitted by name
+// takeCalls(), peekCalls(), offGuiThread(), setResults(open, start), and the signal
+// finalCalls(QStringList) from its destructor. Its notifications are emitted by name
 // through the meta-object.
 class RecordingDevice : public DeviceAbstract
 {
@@ -21,6 +22,8 @@ class RecordingDevice : public DeviceAbstract
 
 public:
     RecordingDevice();
+    // Emits finalCalls with the calls not taken yet.
+    ~RecordingDevice() override;
 
     Q_INVOKABLE QStringList takeCalls() { return m_calls.take(); }
     Q_INVOKABLE QStringList peekCalls() const { return m_calls.peek(); }
@@ -171,6 +174,9 @@ public:
     {
         m_calls.add("setMonEnableInSsbForVoiceRecorder", state);
     }
+
+signals:
+    void finalCalls(QStringList calls);
 
 private:
     template <typename T>

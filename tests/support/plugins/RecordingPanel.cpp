@@ -32,3 +32,8 @@ void RecordingPanel::retranslate()
     if (auto* label = findChild<QLabel*>(QStringLiteral("RecordingPanelForm")))
         label->setText(tr("Device:"));
 }
+
+RecordingPanel::~RecordingPanel()
+{
+    emit finalCalls(m_calls.take());
+}

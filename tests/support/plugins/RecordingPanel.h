@@ -18,6 +18,8 @@ class RecordingPanel : public VelkorAbstract
 
 public:
     RecordingPanel();
+    // Emits finalCalls with the calls not taken yet.
+    ~RecordingPanel() override;
 
     Q_INVOKABLE QStringList takeCalls() { return m_calls.take(); }
     Q_INVOKABLE QStringList peekCalls() const { return m_calls.peek(); }
@@ -37,6 +39,9 @@ public:
     }
     void setCommand(QVariant cmd) override { m_calls.add("setCommand", cmd); }
     void setChannels(uint value) override { m_calls.add("setChannels", value); }
+
+signals:
+    void finalCalls(QStringList calls);
 
 private:
     vtr::test::plugins::CallRecorder m_calls;
