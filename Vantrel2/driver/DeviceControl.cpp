@@ -194,7 +194,6 @@ DeviceControl::~DeviceControl()
     m_pageWidgets.clear();
     m_pageLayouts.clear();
     m_devices.clear();
-    m_wired = nullptr;
     delete m_command;
     m_command = nullptr;
 }
@@ -274,9 +273,8 @@ void DeviceControl::load(const QString& path)
     DeviceAbstract* first = m_devices.first();
     m_stack->setCurrentIndex(0);
     first->emitInitState();
-    // setDevice(0) has connected the first device already; each row is connected once.
-    if (m_wired != first)
-        wire(first);
+    // setDevice(0) has wired the first device already; wiring again keeps each row connected once.
+    wire(first);
     CHECKED_CONNECT(first, SIGNAL(rxSpectrum(quint32)), this, SIGNAL(rxSpectrum(quint32)));
     CHECKED_CONNECT(first, SIGNAL(txSpectrum(quint32)), this, SIGNAL(txSpectrum(quint32)));
     CHECKED_CONNECT(first, SIGNAL(bsSpectrum()), this, SIGNAL(bsSpectrum()));
@@ -318,7 +316,6 @@ void DeviceControl::wire(DeviceAbstract* device)
         unwire(loaded);
     for (const WiringRow& row : kWiring)
         CHECKED_CONNECT(device, row.signal, row.toCommand ? static_cast<QObject*>(m_command) : this, row.slot);
-    m_wired = device;
 }
 
 void DeviceControl::giveReceiverBuffers(DeviceAbstract* device)

@@ -171,7 +171,8 @@ private:
     bool fromSelected() const;
     DeviceManagerAbstract* manager() const;
     // Connects every row of the wiring table from 'device' (its notifications, and three
-    // straight to the command object); disconnects them from every loaded device first.
+    // straight to the command object) after disconnecting them from every loaded device, so each
+    // row is connected once, from one device.
     void wire(DeviceAbstract* device);
     void unwire(DeviceAbstract* device);
     void giveReceiverBuffers(DeviceAbstract* device);
@@ -190,6 +191,4 @@ private:
     QList<QHBoxLayout*> m_pageLayouts;
     QList<QWidget*> m_pageWidgets;
     ManagerLoader* m_managerLoader;
-    // The device whose notifications are connected now: each row is connected once.
-    DeviceAbstract* m_wired = nullptr;
 };
