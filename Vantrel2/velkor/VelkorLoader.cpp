@@ -114,8 +114,9 @@ void VelkorLoader::load(const QString& path)
         CHECKED_CONNECT(m_command, SIGNAL(sCommand(QVariant)), plugin, SLOT(setCommand(QVariant)));
         CHECKED_CONNECT(plugin, SIGNAL(sCommand(QVariant)), m_command, SLOT(setCommand(QVariant)));
         // By name, so the plug-in's own command object runs its own slot.
-        QMetaObject::invokeMethod(plugin->command(), "setCWKeyObject", Qt::DirectConnection,
-                                  Q_ARG(CwKeyControlAbstract*, CwKeyControl::instance()));
+        if (QObject* own = plugin->command())
+            QMetaObject::invokeMethod(own, "setCWKeyObject", Qt::DirectConnection,
+                                      Q_ARG(CwKeyControlAbstract*, CwKeyControl::instance()));
     }
 }
 
