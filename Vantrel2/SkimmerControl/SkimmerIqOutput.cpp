@@ -5,7 +5,7 @@
 #include <cmath>
 
 SkimmerIqOutput::SkimmerIqOutput()
-    : m_inBlock(kInputBlock), m_outBlock(kOutputBlock), m_callbackBlock(kRingSamples)
+    : m_inBlock(kInputBlock), m_outBlock(kOutputBlock)
 {
     m_outputRing.resize(kRingSamples);
     m_resampler.setRates(m_inputRate, m_outputRate);
@@ -120,23 +120,27 @@ bool SkimmerIqOutput::fillOutput(std::vector<float>&, std::vector<float>& out, s
     if (outChannels == 0)
         return false;
     const std::size_t frames = out.size() / outChannels;
-    if (frames == 0 || frames > m_callbackBlock.size()
-        || !m_outputRing.read(m_callbackBlock.data(), unsigned(frames)))
+    if (frames == 0 || frames > std::size_t(kRingSamples))
         return false;
-    const Complex* block = m_callbackBlock.data();
     float* o = out.data();
     if (outChannels == 2) {
-        const double* values = &block[0].re;
-        for (std::size_t k = 0; k < 2 * frames; ++k)
-            o[k] = float(values[k]);
-        return true;
+        // Converted straight from the ring: I of a sample, then its Q.
+        return m_outputRing.readWith(unsigned(frames), [&o](const Complex* run, unsigned n) {
+            const double* values = &run[0].re;
+            for (unsigned k = 0; k < 2 * n; ++k)
+                o[k] = float(values[k]);
+            o += 2 * n;
+        });
     }
     // I and Q on the first two channels, silence on the others.
+    if (m_outputRing.readAvailable() < frames)
+        return false;
     std::fill(out.begin(), out.end(), 0.0f);
-    for (std::size_t f = 0; f < frames; ++f) {
-        o[f * outChannels] = float(block[f].re);
-        if (outChannels > 1)
-            o[f * outChannels + 1] = float(block[f].im);
-    }
-    return true;
+    return m_outputRing.readWith(unsigned(frames), [&o, outChannels](const Complex* run, unsigned n) {
+        for (unsigned f = 0; f < n; ++f, o += outChannels) {
+            o[0] = float(run[f].re);
+            if (outChannels > 1)
+                o[1] = float(run[f].im);
+        }
+    });
 }

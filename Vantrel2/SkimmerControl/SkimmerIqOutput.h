@@ -96,7 +96,6 @@ private:
     SpinRingBuffer<Complex> m_outputRing;
     std::vector<Complex> m_inBlock;
     std::vector<Complex> m_outBlock;
-    std::vector<Complex> m_callbackBlock;
     SpinLockFlag m_processing{0};
     std::atomic<bool> m_pumping{false};
     std::thread m_pump;
