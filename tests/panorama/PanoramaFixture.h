@@ -115,9 +115,8 @@ protected:
     {
         rpx()->setTrxCount(2);
         loader.setManager(new Manager);
-        options = std::make_unique<vtrOptions>();
-        page = new PanoramaOptions(&pageCommand);
-        options->panoramaOptions = page;
+        options = std::make_unique<vtrOptions>(&pageCommand, false);
+        page = options->panoramaOptions;
         pan = make(0);
         // Read directly by the panorama; the tests start with both off.
         ui()->chbAnimation->setChecked(false);
@@ -126,7 +125,7 @@ protected:
     void TearDown() override
     {
         pan.reset();
-        delete page;
+        options.reset();
     }
 
     std::unique_ptr<Panorama> make(quint32 trx)
