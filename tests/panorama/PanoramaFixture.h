@@ -102,6 +102,8 @@ public:
     VTR_PEER(signalConnections)
     VTR_PEER(moveStartPos)
     VTR_PEER(flingVelocity)
+    VTR_PEER(dbmToRgb)
+    VTR_PEER(framePainted)
 #undef VTR_PEER
     void snapDdsPos() { p.snapDdsPos(); }
 };
