@@ -3,6 +3,7 @@
 #include "PanoramaFixture.h"
 
 #include "DbmToRgb.h"
+#include "KeepGlDriverLoaded.h"
 #include "TestEnv.h"
 
 #include <QDir>
@@ -73,6 +74,7 @@ TEST(PanoramaGl, TwoPanoramasInAShownWindow)
     }
     window->show();
     ASSERT_TRUE(vtr::test::waitFor([&] { return first->isValid() && second->isValid(); }, 10000));
+    vtr::test::keepGlDriverLoaded();
     ASSERT_TRUE(vtr::test::waitFor(
         [&] { return PanoramaPeer(*first).framePainted() && PanoramaPeer(*second).framePainted(); }, 10000));
 

@@ -415,7 +415,7 @@ void Panorama::setZoomScale(float value)
     if (!std::isfinite(value))
         return;
     value = std::clamp(value, 1.0f, 32.0f);
-    if (std::fabs(value - zoomScaleTarget) * 100000.0f <= std::min(std::fabs(value), std::fabs(zoomScaleTarget)))
+    if (qFuzzyCompare(value, zoomScaleTarget))
         return;
     zoomScaleTarget = value;
     if (!page->ui->chbAnimation->isChecked()) {
