@@ -4,7 +4,6 @@
 
 #include "Clock.h"
 #include "Manager.h"
-#include "ManagerLoader.h"
 #include "MeterSmoother.h"
 #include "PanoramaOptions.h"
 #include "PanoramaOptionsForm.h"
@@ -14,7 +13,6 @@
 
 #include <spdlog/spdlog.h>
 
-#include <QtMath>
 
 #include <algorithm>
 #include <cmath>
