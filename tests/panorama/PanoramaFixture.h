@@ -103,6 +103,7 @@ public:
     VTR_PEER(moveStartPos)
     VTR_PEER(flingVelocity)
     VTR_PEER(dbmToRgb)
+    VTR_PEER(bigMode)
     VTR_PEER(framePainted)
 #undef VTR_PEER
     void snapDdsPos() { p.snapDdsPos(); }

@@ -669,3 +669,20 @@ TEST_F(PanoramaTest, ModeValueEmitsOnlyOnChange)
     EXPECT_EQ(spy.at(0).at(0).toInt(), int(Modulation::USB));
     EXPECT_EQ(spy.at(1).at(0).toInt(), int(Modulation::CW));
 }
+
+TEST_F(PanoramaTest, TextSizeRequestsAreKeptUntilTheRenderersExist)
+{
+    PanoramaPeer p = peer();
+    EXPECT_FALSE(p.glReady());
+    pan->setBigMode();
+    EXPECT_TRUE(p.bigMode());
+    EXPECT_TRUE(p.largeText());
+    pan->setLittleMode();
+    EXPECT_FALSE(p.bigMode());
+    EXPECT_FALSE(p.largeText());
+    pan->on4K(true);
+    EXPECT_TRUE(p.display4K());
+    EXPECT_FALSE(p.largeText());
+    pan->on4K(false);
+    EXPECT_FALSE(p.display4K());
+}

@@ -641,11 +641,11 @@ void Panorama::paintGL()
 
 void Panorama::applyTextSize(bool large)
 {
+    // Until the renderers exist (glReady) only the request is kept; initializeGL applies it.
     largeText = large;
-    if (!glReady)
-        return;
 }
 
 void Panorama::buildTextRenderers()
 {
+    // The renderers come with the drawing passes.
 }
