@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSpacerItem>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QWidgetAction>
 
@@ -25,6 +26,9 @@ QComboBox *newSelector()
 {
     auto *combo = new QComboBox;
     combo->setObjectName("cbAntSwitcher");
+    // The menu-like popup of some styles draws a disabled (RX ONLY) item like the others; the
+    // styled delegate shows it greyed.
+    combo->setItemDelegate(new QStyledItemDelegate(combo));
     return combo;
 }
 
