@@ -41,6 +41,9 @@ public:
     // The screen-saver tick's period (30 s by default).
     void setScreenSaverPeriod(int ms);
     const ScreenSaverLock& screenSaverLock() const { return m_screenSaver; }
+    // The user's background image file (stored with the settings, shown with "User").
+    QString userImagePath() const { return m_userImagePath; }
+    void setUserImagePath(const QString& path) { m_userImagePath = path; }
 
     Ui_PanoramaOptions* ui;
     // Swatches in their form containers.

@@ -1,5 +1,6 @@
 #include "CtcssDetector.h"
 
+#include "CtcssTones.h"
 #include "DspVector.h"
 
 #include <algorithm>
@@ -7,10 +8,18 @@
 
 namespace {
 
-constexpr std::array<double, CtcssDetector::kTones> kToneTable = {
-    67.0,  69.3,  71.9,  74.4,  77.0,  79.7,  82.5,  85.4,  88.5,  91.5,  94.8,  97.4,  100.0, 103.5,
-    107.2, 110.9, 114.8, 118.8, 123.0, 127.3, 131.8, 136.5, 141.3, 146.2, 151.4, 156.7, 162.2, 167.9,
-    173.8, 179.9, 186.2, 192.8, 203.5, 206.5, 210.7, 218.1, 225.7, 229.1, 233.6, 241.8, 250.3, 254.1};
+static_assert(CtcssDetector::kTones == int(vtr::CtcssToneCount));
+
+// The shared table, widened once for the filter design.
+constexpr std::array<double, CtcssDetector::kTones> widen(const std::array<float, vtr::CtcssToneCount>& t)
+{
+    std::array<double, CtcssDetector::kTones> out{};
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = double(t[i]);
+    return out;
+}
+
+constexpr std::array<double, CtcssDetector::kTones> kToneTable = widen(vtr::CtcssTones);
 
 constexpr double kMute = 1e-8;
 

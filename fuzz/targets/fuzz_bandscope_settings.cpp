@@ -1,0 +1,57 @@
+// The band scope's group of the settings file: whatever it holds, the zoom scale, the decimation
+// exponent and both level sets come out in their ranges, and the zoom steps the main window makes
+// after reading, and the display tick, end.
+#include "FuzzEnv.h"
+#include "IniVariants.h"
+#include "PanBandScope.h"
+
+#include <QSettings>
+#include <QTemporaryFile>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+void checkRanges(const PanBandScope& s)
+{
+    FUZZ_CHECK(s.zoomScale >= 1.0f && s.zoomScale <= 8190.0f);
+    FUZZ_CHECK(s.residualZoom >= 1.0f && s.residualZoom < 2.0f);
+    FUZZ_CHECK(s.decimation >= 0 && s.decimation <= 12);
+    for (const DragValue<float>* offset : {&s.rxOffset, &s.txOffset})
+        FUZZ_CHECK(offset->value >= 0.0f && offset->value <= 220.0f);
+    for (const DragValue<float>* range : {&s.rxRange, &s.txRange})
+        FUZZ_CHECK(range->value >= 30.0f && range->value <= 200.0f);
+    FUZZ_CHECK(s.span >= 50000);
+    FUZZ_CHECK(s.spanLabel > 0);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    vtr::fuzz::init(argc, argv, vtr::fuzz::App::Widgets);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    // One display for all inputs: reading sets every value the checks look at.
+    static auto* scope = new PanBandScope(nullptr, nullptr, nullptr);
+    const QString path = vtr::fuzz::root() + "/bandscope.ini";
+    vtr::fuzz::writeFile(path, vtr::fuzz::bytes(data, size));
+    {
+        QTemporaryFile readable;
+        QSettings settings(readableIniPath(path, readable), QSettings::IniFormat);
+        settings.beginGroup("BandScope");
+        scope->readSettings(&settings);
+        settings.endGroup();
+    }
+    checkRanges(*scope);
+    scope->setZoomValueStep(-1);
+    scope->setZoomValueStep(1);
+    scope->onTimeout();
+    checkRanges(*scope);
+    vtr::fuzz::settle();
+    return 0;
+}

@@ -1,0 +1,136 @@
+// The band-scope window on an X server with a real OpenGL context: layout, spectra, zoom and
+// destruction. The frame is grabbed for a look (the display draws nothing yet).
+#include "PanBandScope.h"
+#include "vtrBandScope.h"
+#include "vtrCommand.h"
+#include "vtrOptions.h"
+
+#include <QDir>
+#include <QFont>
+#include <QFontMetrics>
+#include <QOpenGLContext>
+#include <QSignalSpy>
+#include <QSurfaceFormat>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#ifdef __SANITIZE_ADDRESS__
+#include <cstring>
+#include <dlfcn.h>
+#include <link.h>
+#include <string>
+#endif
+
+namespace {
+
+// The surface format the program installs at start-up.
+QSurfaceFormat programFormat()
+{
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    format.setSamples(0);
+    format.setSwapInterval(0);
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+    format.setSwapBehavior(QSurfaceFormat::TripleBuffer);
+    format.setVersion(1, 5);
+    return format;
+}
+
+#ifdef __SANITIZE_ADDRESS__
+// The leak check runs after Mesa has unloaded its driver, whose blocks it could then not name.
+void keepGlDriverLoaded()
+{
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            const char* name = info->dlpi_name;
+            if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libLLVM")
+                         || std::strstr(name, "libgallium") || std::strstr(name, "libGLX_mesa")))
+                static_cast<std::vector<std::string>*>(data)->push_back(name);
+            return 0;
+        },
+        &names);
+    for (const std::string& name : names)
+        dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+#else
+void keepGlDriverLoaded() {}
+#endif
+
+TEST(BandScopeGl, ShownFedZoomedAndDestroyed)
+{
+    QSurfaceFormat::setDefaultFormat(programFormat());
+    vtrCommand command;
+    vtrCommand optionsCommand;
+    auto options = std::make_unique<vtrOptions>(&optionsCommand, false);
+    auto window = std::make_unique<vtrBandScope>(&command, options.get(), nullptr, nullptr);
+    PanBandScope* display = window->bandScope;
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return display->context() && display->context()->isValid(); }));
+    keepGlDriverLoaded();
+    QCoreApplication::processEvents();
+
+    // The hidden control row takes no height; the display fills the window inside 2-pixel sides.
+    EXPECT_EQ(window->size(), QSize(652, 433));
+    EXPECT_FALSE(window->ui.widget->isVisible());
+    const QRect shown(display->mapTo(window.get(), QPoint(0, 0)), display->size());
+    EXPECT_EQ(shown, QRect(2, 0, 648, 433));
+    EXPECT_EQ(display->minimumHeight(), 100);
+    EXPECT_TRUE(display->context()->format().profile() == QSurfaceFormat::CompatibilityProfile
+                || display->context()->format().majorVersion() < 3);
+    EXPECT_EQ(display->widgetWidth, 648);
+    EXPECT_EQ(display->widgetHeight, 433);
+
+    // Visible now: the level step is the first whose grid lines lie 1.5 label lines apart.
+    display->rulerPos.set(300);
+    display->updateScale();
+    QFont gridFont = display->font();
+    gridFont.setFamily(QStringLiteral("Tahoma"));
+    gridFont.setPixelSize(13);
+    const int spacing = static_cast<int>(std::floor(1.5 * (QFontMetrics(gridFont).height() + 2)));
+    const double area = 300 - display->rulerHeight;
+    int want = -1;
+    for (int t : PanBandScope::LevelSteps) {
+        if (static_cast<int>(t * area / 80.0) >= spacing) {
+            want = t;
+            break;
+        }
+    }
+    EXPECT_EQ(display->rxLevelStep, want);
+
+    std::vector<float> trace(4096), row(4096);
+    for (int frame = 0; frame < 20; ++frame) {
+        for (int i = 0; i < 4096; ++i) {
+            trace[i] = -120.0f + 40.0f * std::exp(-std::pow((i - 2048 - frame * 10) / 30.0, 2));
+            row[i] = trace[i];
+        }
+        window->setSpectrum({4096, row.data(), trace.data()});
+        QTest::qWait(5);
+    }
+    EXPECT_EQ(display->binCount, 2048);
+    for (int i = 0; i < 5; ++i)
+        window->setZoomValueStep(1);
+    EXPECT_EQ(display->decimation, 1); // 1.2^5 = 2.49, between 2 and 4
+    EXPECT_EQ(window->ui.cbDecimate->currentIndex(), 1);
+    QSignalSpy centre(display, &PanBandScope::changedCenterFreq);
+    window->setZoomPosStep(20);
+    window->setZoomValueStep(4);
+    QTest::qWait(100);
+
+    const QImage frame = window->grab().toImage();
+    EXPECT_EQ(frame.size(), QSize(652, 433));
+    const QString dir = qEnvironmentVariable("VTR_PICTURES_DIR");
+    if (!dir.isEmpty() && QDir().mkpath(dir))
+        frame.save(dir + "/bandscope-window.png");
+
+    window.reset();
+    options.reset();
+}
+
+} // namespace
