@@ -1,7 +1,10 @@
 #include "MainWindowKT9.h"
 
-// The per-band antenna memory is not part of this build yet: every band starts on antenna 0.
+#include "AntSaver.h"
+
+// The transmit antenna that the per-band antenna memory keeps for its current band.
 int MainWindowKT9::savedTxAntenna() const
 {
-    return 0;
+    AntSaver* saver = AntSaver::instance();
+    return saver->txAnt(uint(std::max(0, saver->currentBand())));
 }

@@ -28,8 +28,10 @@ void KT9UtilityClient::close()
 void KT9UtilityClient::write(const QByteArray& data)
 {
     emit bytes(data);
-    if (m_socket.state() == QLocalSocket::ConnectedState)
+    if (m_socket.state() == QLocalSocket::ConnectedState) {
         m_socket.write(data);
+        m_socket.flush();
+    }
 }
 
 void KT9UtilityClient::setSoundSDR(bool state)

@@ -22,6 +22,7 @@ public:
 
     // Delay before a new attempt after the link went down.
     void setRetryInterval(int ms) { m_retry.setInterval(ms); }
+    int retryInterval() const { return m_retry.interval(); }
     bool retryPending() const { return m_retry.isActive(); }
     // Stops connecting and reconnecting for good and drops the link.
     void close();

@@ -381,7 +381,7 @@ private:
     void showPage(int page);
     void setMeterTransmit(bool state);
     void selectTxAntenna(bool fromCurrent);
-    // The transmit antenna kept for the current band, 0 to 20; see AntennaMemoryLink.cpp.
+    // The transmit antenna the antenna memory keeps for its band (AntennaMemoryLink.cpp).
     int savedTxAntenna() const;
     void makePanorama();
 

@@ -99,7 +99,7 @@ SettingsControlKT9::SettingsControlKT9(DeviceManagerAbstract* manager, QWidget* 
     // 0: mixer, one receiver at a time.
     {
         QWidget* page = buildFocusPage(Mixer, {"VOL A", "BAL A", "VOL B", "BAL B"},
-                                       {{0, 100}, {-50, 50}, {0, 100}, {-50, 50}});
+                                       {{-60, 0}, {-40, 40}, {-60, 0}, {-40, 40}});
         m_mixerRxGroup = new QButtonGroup(page);
         auto* row = new QHBoxLayout;
         for (int rx = 0; rx < 2; ++rx) {
@@ -111,7 +111,7 @@ SettingsControlKT9::SettingsControlKT9(DeviceManagerAbstract* manager, QWidget* 
         static_cast<QGridLayout*>(page->layout())->addLayout(row, 99, 0, 1, 3);
         for (int i = 0; i < 4; ++i) {
             QSlider* s = m_focus[Mixer].sliders[i];
-            m_units.insert(m_focus[Mixer].group->button(i), i % 2 ? QString() : QStringLiteral("%"));
+            m_units.insert(m_focus[Mixer].group->button(i), i % 2 ? QString() : QStringLiteral(" dB"));
             CHECKED_CONNECT(s, &QSlider::valueChanged, this, &SettingsControlKT9::mixerValueChanged);
         }
         CHECKED_CONNECT(m_mixerRxGroup, &QButtonGroup::idClicked, this,
