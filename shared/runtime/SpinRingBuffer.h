@@ -91,6 +91,28 @@ public:
         return true;
     }
 
+    // Hands exactly 'count' elements, oldest first, to 'consume' as one or two contiguous runs
+    // (pointer, length) under the lock, then drops them; or does nothing. Saves the copy when the
+    // reader converts the elements anyway; 'consume' must be short and must not touch the ring.
+    template <typename Consume>
+    bool readWith(unsigned count, Consume&& consume)
+    {
+        SpinLockGuard guard(m_lock);
+        if (count == 0 || count > static_cast<unsigned>(m_readable))
+            return false;
+        m_readable -= static_cast<std::int32_t>(count);
+        m_free += static_cast<std::int32_t>(count);
+        const unsigned tail = static_cast<unsigned>(m_capacity) - m_readPos;
+        if (count <= tail) {
+            consume(m_storage.data() + m_readPos, count);
+        } else {
+            consume(m_storage.data() + m_readPos, tail);
+            consume(m_storage.data(), count - tail);
+        }
+        m_readPos = (m_readPos + count) & m_mask;
+        return true;
+    }
+
     // Fills the whole vector, or leaves it untouched.
     bool readInto(std::vector<T>& destination)
     {

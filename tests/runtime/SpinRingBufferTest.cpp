@@ -92,6 +92,32 @@ TEST(SpinRingBuffer, BlocksWrapInTwoRunsAndKeepTheirOrder)
     EXPECT_EQ(out, c);
 }
 
+TEST(SpinRingBuffer, ReadWithHandsOverOneOrTwoRunsInOrderOrNothing)
+{
+    SpinRingBuffer<> ring;
+    ring.resize(8);
+    std::vector<Sample> seen;
+    std::vector<unsigned> runs;
+    auto collect = [&](const Sample* run, unsigned n) {
+        runs.push_back(n);
+        seen.insert(seen.end(), run, run + n);
+    };
+    const auto a = samples(100, 6);
+    ASSERT_TRUE(ring.write(a.data(), 6));
+    EXPECT_FALSE(ring.readWith(7, collect));
+    EXPECT_FALSE(ring.readWith(0, collect));
+    EXPECT_TRUE(runs.empty());
+    ASSERT_TRUE(ring.readWith(5, collect)); // slots 0..4
+    const auto b = samples(200, 5);
+    ASSERT_TRUE(ring.write(b.data(), 5)); // slots 6, 7, then 0..2
+    ASSERT_TRUE(ring.readWith(6, collect)); // slot 5, then the wrapped block in two runs
+    EXPECT_EQ(runs, std::vector<unsigned>({5, 3, 3}));
+    std::vector<Sample> expected(a);
+    expected.insert(expected.end(), b.begin(), b.end());
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(ring.readAvailable(), 0u);
+}
+
 TEST(SpinRingBuffer, RefusedOperationsChangeNothing)
 {
     SpinRingBuffer<> ring;

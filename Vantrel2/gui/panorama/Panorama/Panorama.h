@@ -1,0 +1,617 @@
+#pragma once
+
+#include "DeviceFunctionsAbstract.h"
+#include "Modulation.h"
+#include "ScalePanoramaAbstract.h"
+#include "SpectrumView.h"
+#include "Station.h"
+
+#include <QBasicTimer>
+#include <QColor>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QFont>
+#include <QImage>
+#include <QList>
+#include <QMetaObject>
+#include <QOpenGLFunctions>
+#include <QOpenGLWidget>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QTimer>
+#include <QVector>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <list>
+#include <memory>
+#include <vector>
+
+class DbmToRgb;
+class Manager;
+class ManagerLoader;
+class OGLText2;
+class OutlineGlyphText;
+class PanoramaOptions;
+class QFontMetrics;
+class QOpenGLFunctions_1_5;
+class QOpenGLTexture;
+class QSettings;
+class Spot;
+class vtrCommand;
+class vtrOptions;
+
+// The spectrum and waterfall display of one receiver window, with the VFO, filter, RIT/XIT, notch,
+// band and spot overlays. Frequencies inside are 64-bit tenths of a hertz (filter edges, limits,
+// RIT and XIT 32-bit); the centre is held negated (ddsPos) and VFO A as an offset from it, VFO B
+// absolute. Slots and signals take and give hertz. Setters only mark the widget for the 18 ms
+// repaint tick; a 10 ms publisher reports changed tuning. GUI thread only.
+class Panorama : public QOpenGLWidget, protected QOpenGLFunctions, public ScalePanoramaAbstract
+{
+    Q_OBJECT
+
+    friend class PanoramaPeer;
+
+public:
+    // A role's text renderers: the one in use and the two it is chosen from.
+    template <typename T>
+    struct TextRole
+    {
+        T* active = nullptr;
+        std::unique_ptr<T> normal;
+        std::unique_ptr<T> large;
+        void reset()
+        {
+            active = nullptr;
+            normal.reset();
+            large.reset();
+        }
+    };
+
+    // One VFO with its filters, RIT/XIT and drawing state.
+    struct VfoRecord
+    {
+        TextRole<OutlineGlyphText> text;
+        qint64 reportedPos = 0;
+        qint64 reportedLow = 500;
+        qint64 reportedHigh = 30000;
+        qint64 pos = 0;
+        qint64 posBase = 0;
+        qint64 posDelta = 0;
+        float lineAlpha = 0.0f;
+        float edgeAlpha = 0.0f;
+        float filterAlpha = 100.0f;
+        float txFilterAlpha = 30.0f / 255.0f;
+        float warnAlpha = 0.0f;
+        float ritAlpha = 60.0f;
+        QColor filterColor = Qt::green;
+        QColor bandFilterColor = QColor(200, 200, 200, 100);
+        QColor txFilterColor = Qt::red;
+        QColor bandTxFilterColor = Qt::red;
+        QColor filterEdgeColor = Qt::white;
+        QColor ritColor = QColor(255, 255, 255, 60);
+        qint32 rit = 0;
+        qint32 ritBase = 0;
+        qint32 ritDelta = 0;
+        qint32 xit = 0;
+        qint32 xitBase = 0;
+        qint32 xitDelta = 0;
+        qint32 filterLimitLow = -240000;
+        qint32 filterLimitHigh = 240000;
+        qint32 filterLow = 500;
+        qint32 filterLowBase = 500;
+        qint32 filterLowDelta = 0;
+        qint32 filterHigh = 30000;
+        qint32 filterHighBase = 30000;
+        qint32 filterHighDelta = 0;
+        qint32 digOffsetLow = 0;
+        qint32 digOffsetHigh = 0;
+        qint32 txFilterLow = 500;
+        qint32 txFilterLowBase = 500;
+        qint32 txFilterLowDelta = 0;
+        qint32 txFilterHigh = 30000;
+        qint32 txFilterHighBase = 30000;
+        qint32 txFilterHighDelta = 0;
+        qint32 reportedRit = 0;
+        qint32 reportedXit = 0;
+        bool reportedRitOn = false;
+        bool reportedXitOn = false;
+        bool filterOnWaterfall = false;
+        bool filterText = true;
+        bool filterLocked = false;
+        bool filterSymmetric = false;
+        bool xitEnabled = false;
+        bool carriesTx = false;
+        bool ritEnabled = false;
+        bool visible = false;
+    };
+
+    struct NotchFilterItem
+    {
+        qint64 frequency = 0;
+        qint64 width = 20;
+        QColor color;
+        QColor edgeColor;
+        bool enabled = false;
+        bool selected = false;
+    };
+
+    struct BroadcastBand
+    {
+        qint64 low = 0;  // Hz
+        qint64 high = 0; // Hz
+        QString name;
+    };
+
+    // A spot drawn on the panorama, for picking (filled by the spot pass).
+    struct SpotRect
+    {
+        QRect rect;
+        QString call;
+        quint64 frequency = 0;
+    };
+
+    // Floats aligned for vector code, allocated once.
+    class AlignedFloats
+    {
+    public:
+        explicit AlignedFloats(std::size_t count);
+        float* data() { return m_data.get(); }
+        const float* data() const { return m_data.get(); }
+        float& operator[](std::size_t i) { return m_data.get()[i]; }
+        float operator[](std::size_t i) const { return m_data.get()[i]; }
+        std::size_t size() const { return m_count; }
+
+    private:
+        struct Free
+        {
+            void operator()(void* p) const { std::free(p); }
+        };
+        std::unique_ptr<float, Free> m_data;
+        std::size_t m_count;
+    };
+
+    static constexpr int maxBins = 8192;
+    static constexpr int vectorReserve = 16384;
+    static constexpr int wfTextureSize = 512;
+    static constexpr int wfTexturesPerSet = 16;
+    static constexpr int traceVertexBytes = 294912;
+    static constexpr int repaintPeriodMs = 18;
+    static constexpr int alphaPeriodMs = 20;
+    static constexpr int freqPeriodMs = 10;
+    static constexpr int spotPeriodMs = 1000;
+    static constexpr float emptyLevel = -160.0f;
+
+    static const std::array<qint64, 21> tuningSteps;
+    static const std::array<qint64, 19> freqGridSteps;
+    static const std::array<uint, 8> levelGridSteps;
+
+    Panorama(vtrCommand* command, vtrOptions* options, quint32 trx, ManagerLoader* managerLoader,
+             QWidget* parent = nullptr);
+    ~Panorama() override;
+
+    static QStringList stepNames();
+
+    void setDeviceFunctions(DeviceFunctionsAbstract* functions);
+    void setBandList(const QList<DeviceFunctionsAbstract::AmatureBand>& bands);
+    void changeCursor(const QCursor& cursor);
+
+    void updateLevelGrid();
+    void updateFreqGrid();
+    void snapDdsPos();
+    void updateVisibleSpots();
+
+    // Spectrum intake.
+    void setRxSpectrum(const SpectrumView& view);
+    void setTxSpectrum(const SpectrumView& view);
+
+    void setSampleRate(double hertz);
+    void setFreqRange(double low, double high);
+    void setPanOffset(float value);
+    void setPanScale(float value);
+    void applyPanOffset(float value);
+    void applyPanScale(float value);
+    void setZoomPos(qint64 pos);
+    void setZoomScale(float value);
+    void restoreZoomPos();
+    void jumpZoomPos(qint64 pos);
+    void restoreBandZoom();
+    void setRitValue(int channel, double value);
+    void setXitValue(int channel, double value);
+    void setSmeterValue(unsigned channel, double dBm);
+    void syncOptionsIndex();
+
+    void writeSettings(QSettings* settings);
+    void readSettings(QSettings* settings);
+
+    // ScalePanoramaAbstract.
+    double centerFreq() const override;
+    double filterAFreq() const override;
+    double span() const override;
+    bool spectState() const override;
+
+    // Read and written by the receiver and main windows.
+    vtrCommand* command;
+    quint32 trx;
+    int mode = 0;
+    bool spect = false;
+    qint64 minFreq = 0;
+    qint64 maxFreq = 1600000000;
+    qint64 sampleRate = 480000;
+    qint64 txSpan = 480000;
+    qint64 ddsPosBase = -18000000;
+    qint64 ddsPosDelta = 0;
+    qint64 ddsPos = -18000000;
+    qint64 zoomPos = 0;
+    float wfStep = 1.0f;
+    bool wfSuspended = false;
+    bool needsRepaint = true;
+    VfoRecord vfoA;
+    VfoRecord vfoB;
+    QList<Station> memoryStations;
+    QList<Station> eibiStations;
+
+signals:
+    void changedSkimmerFreq(uint receiver, double freq);
+    void panOffsetChanged(float value);
+    void panScaleChanged(float value);
+    void zoomPosChanged(qlonglong pos);
+    void zoomScaleChanged(float scale);
+    void modeChanged(int index);
+    void changedVfoA(double freq);
+    void changedVfoB(double freq);
+    void changedCenterFreq(double freq);
+    void changedFilterA(double freq);
+    void changedBandFilterA(double low, double high);
+    void changedTxFilter(int id);
+    void changedRitValue(int freq);
+    void changedXitValue(int freq);
+    void resetRit();
+    void resetXit();
+    void notchFilterChanged(size_t index, bool enable, double frequency, double width);
+
+public slots:
+    void setAutoHideCursor();
+    void onDisconnectSignals();
+    void onConnectSignals();
+    void setBigMode();
+    void setLittleMode();
+    void setTxAvalible(bool state);
+    void updateGrids();
+    void setModeValue(Modulation value);
+    void setEnableNotchFilters(bool state);
+    void onNideDisabledNF(bool state);
+    void restart();
+    void setSelectNF(int index);
+    void selectNextNF();
+    void removeSelectedNF();
+    void onTuneNf(int freq);
+    void onChangeNfFrequency(int steps);
+    void onChangeNfWidth(int steps);
+    void setNotchFilterEnable(size_t id, bool enable);
+    void setNotchFilterFrequency(size_t id, double Hz);
+    void setNotchFilterWidth(size_t id, double Hz);
+    bool avalibleTuneNF();
+    void updateTextures();
+    void updateTexturesTimeout();
+    void setVisibleRxTxSwitcher(bool state);
+    void rpxIgnoreReset();
+    void setVfoA(double value, bool state);
+    void setVfoA(double value);
+    void setVfoB(double value);
+    void setTxFilter(int id);
+    void setCenterFreq(double value, bool stopMove) override;
+    void setCenterFreq(double value);
+    void setFilterAFreq(double value, bool stopMove) override;
+    void setFilterAFreq(double value);
+    void setBandFilterAFreq(double low, double high, bool isEmitState);
+    void setBandFilterAFreq(double low, double high);
+    void setSimmetricVaribleFilterA(bool state);
+    void setFilterALimits(double low, double high);
+    void setLockFilterA(bool state);
+    void setVisibleFilterA(bool state);
+    void setRoundFreq(int channel, int step);
+    void setLockTrxFilter(bool state);
+    void setVisibleFilterB(bool state);
+    void setStepFreqIndex(int index);
+    void stopMoveFreq();
+    void setSpect(bool state);
+    void setLockDDS(bool state);
+    void setLockFilter(bool state);
+    double FilteA();
+    void FilterAFreq(double& l, double& h);
+    void setEnableFilterWF(bool state);
+    void setEnableFilterText(bool state);
+    void setTxEnable(bool state);
+    void zoomChangeStep(int value);
+    void setEiBiEnabled(bool state);
+    void setDigOffset(int digl, int digu);
+    void findMaximum(int id);
+    int indexExtremum();
+    void onTimeout();
+    void on4K(bool state);
+    void setBackgroundType(int type);
+    void setBackgroundFillColor(QColor color);
+    void setBackgroundGradientColor(QColor top, QColor bottom);
+    void setBackgroundImage(QImage image);
+    void setBackgroundBrightnes(int value);
+    void onUpdate(bool state);
+    void setRenderBands(bool state);
+    void setSmeterAvalible(bool state);
+    void changedFilterAColor(QColor color);
+    void changedBandFilterAColor(QColor color);
+    void changedFilterARitColor(QColor color);
+    void changedFilterAXitColor(QColor color);
+    void changedBandFilterAXitColor(QColor color);
+    void changedFilterBColor(QColor color);
+    void changedBandFilterBColor(QColor color);
+    void changedFilterTxBColor(QColor color);
+    void changedBandFilterTxBColor(QColor color);
+    void changedTransparencyFilterA(int value);
+    void changedTransparencyFilterARit(int value);
+    void changedTransparencyFilterB(int value);
+    void changedTransparencyFilterTxB(int value);
+    void changedTransparencyFilterAXit(int value);
+    void updateWfStep();
+    void setWfRate(int value);
+    void updateAlpha();
+    void updateFreq();
+    void updateSubWaterfall();
+    void setRemeberState(bool state);
+    void setRemeberZoomState(bool state);
+    void setSpectrMode(int value);
+    void setOptLineColor(QColor color);
+    void setOptFillColor(QColor color);
+    void setOptFillTransparent(int value);
+    void setOptSpectrColorTop(QColor color);
+    void setOptSpectrColorBottom(QColor color);
+    void setStopWfFlag(bool state);
+    void setWfLevelMode(int value);
+    void setWfOffsetTop(int value);
+    void setWfOffsetBottom(int value);
+    void setWfRenderMode(int value);
+    void setWfMonohromeColor(QColor color);
+    void setColorGrid(QColor color);
+    void setTxBandFilter(uint tranceiver, int low, int high);
+    void onSpotServer();
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void enterEvent(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void initializeGL() override;
+    void resizeGL(int w, int h) override;
+    void paintGL() override;
+
+private:
+    Manager* manager() const;
+    void markMoveStart();
+    void makeConnections();
+    void applyTextSize(bool large);
+    void buildTextRenderers();
+    int gridLineHeight() const;
+    // Followers of the RPX state (changes made by its clients).
+    void followDdsFreq(uint trx, double freq);
+    void followIfFreq(uint trx, uint channel, double freq);
+    void followRxFilter(uint trx, int low, int high);
+    void zoomFollowsVfoA();
+    // Spot ageing, once a second.
+    void ageSpots();
+    void setRit(qint32 value, bool xit);
+    // x rounded to a multiple of step: the remainder keeps the sign of x, so a negative x is cut
+    // toward zero and a positive one rounded to the nearest multiple.
+    static qint64 roundToStep(qint64 x, qint64 step);
+
+    // Collaborators.
+    vtrOptions* options;
+    PanoramaOptions* page;
+    ManagerLoader* managerLoader;
+    DeviceFunctionsAbstract* deviceFunctions = nullptr;
+
+    // Geometry and layout.
+    int widthPx;
+    int heightPx;
+    int scaleBarHeight = 20;
+    int levelLabelWidth = 45;
+    qint64 rulePosBase;
+    qint64 rulePosDelta = 0;
+    qint64 rulePos;
+    QPoint pressPos;
+    QPoint mousePos;
+    int dragMode = 0;
+    int cursorMode = 1;
+    bool bigMode = false;
+    bool display4K = false;
+
+    // Frequency state.
+    qint64 ddsPosPrev = -18000000;
+    qint64 savedRxDdsPos = 0;
+    int stepIndex = 0;
+    uint freqGridStep = 50000;
+    qint64 flingVelocity = 0;
+    qint64 moveStartPos = 0;
+    qint64 moveEndPos = 1000000000;
+    double moveStartTime = 0.0;
+    double moveEndTime = 1.0;
+    // Milliseconds of the clock seam at the last move start.
+    qint64 moveTimer;
+    bool lockDds = false;
+    bool lockTrxFilter = false;
+    bool lockFilter = false;
+    bool spectPrev = false;
+    int modeValue = 0;
+    bool txEnabled = false;
+    bool txAvailable = true;
+    bool rxTxSwitcherVisible = true;
+
+    // Levels.
+    float dbmOffsetBase = 140.0f;
+    float dbmOffsetDelta = 0.0f;
+    float dbmOffset = 140.0f;
+    float dbmOffsetTarget = 140.0f;
+    float scaleOffsetBase = 80.0f;
+    float scaleOffsetDelta = 0.0f;
+    float scaleOffset = 80.0f;
+    float scaleOffsetTarget = 80.0f;
+    float dbmOffsetTxBase = 140.0f;
+    float dbmOffsetTxDelta = 0.0f;
+    float dbmOffsetTx = 140.0f;
+    float scaleOffsetTxBase = 80.0f;
+    float scaleOffsetTxDelta = 0.0f;
+    float scaleOffsetTx = 80.0f;
+    float savedRxDbmOffset = 140.0f;
+    float savedRxScaleOffset = 80.0f;
+    uint levelGridStep = 10;
+
+    // Zoom.
+    qint64 zoomPosBase = 0;
+    qint64 zoomPosDelta = 0;
+    qint64 zoomPosTarget = 0;
+    float zoomScaleBase = 1.0f;
+    float zoomScaleDelta = 0.0f;
+    float zoomScale = 1.0f;
+    float zoomScaleTarget = 1.0f;
+    bool zoomPosChangedPending = false;
+    qint64 savedSampleRate = 0;
+    bool saveStateInBand = true;
+
+    // S-meter text.
+    bool smeterVisible = true;
+    std::array<double, 2> smeterDbm{{-120.0, -120.0}};
+    std::array<double, 2> smeterSmoothed{{-80.0, -80.0}};
+    std::array<QString, 2> smeterText;
+
+    // Appearance.
+    int backgroundType = 0;
+    QColor backgroundFillColor{20, 20, 20};
+    QColor backgroundGradientTop{20, 20, 20};
+    QColor backgroundGradientBottom{70, 20, 20};
+    float backgroundBrightness = 0.5f;
+    QImage backgroundImageDefault;
+    QImage backgroundImage;
+    bool backgroundImageChanged = false;
+    QColor gridColor{255, 255, 255, 35};
+    int spectrMode = 0;
+    QColor spectrLineColor = Qt::green;
+    QColor spectrFillColor{0, 200, 40, 50};
+    QColor spectrColorTop{8, 255, 123};
+    QColor spectrColorBottom{8, 62, 22};
+    int wfLevelMode = 1;
+    int wfOffsetTop = 0;
+    int wfOffsetBottom = -6;
+    float wfTopLevel = -60.0f;
+    float wfBottomLevel = -140.0f;
+    int wfRenderMode = 0;
+    QColor wfMonohromeColor{3, 111, 161};
+    bool stopWfInTx = false;
+    bool renderBands = true;
+    bool eiBiEnabled = false;
+    bool cursorVisible = true;
+    QColor stripColorTop{56, 56, 56};
+    QColor stripColorBottom{48, 48, 48};
+    QColor crosshairColor = Qt::white;
+    float levelScaleAlpha = 0.1f;
+    float wfPeakLevel = 100.0f;
+    float wfFloorLevel = -200.0f;
+    float wfRowHeight = 1.1f;
+    bool clickTunesA = true;
+
+    // Owned objects.
+    std::unique_ptr<DbmToRgb> dbmToRgb;
+    TextRole<OutlineGlyphText> gridText;
+    TextRole<OutlineGlyphText> cursorText;
+    TextRole<OutlineGlyphText> eibiText;
+    TextRole<OutlineGlyphText> stereoText;
+    TextRole<OutlineGlyphText> rxLabelText;
+    TextRole<OutlineGlyphText> txLabelText;
+    TextRole<OutlineGlyphText> bandText;
+    TextRole<OutlineGlyphText> broadcastBandText;
+    TextRole<OutlineGlyphText> smeterScaleText;
+    TextRole<OutlineGlyphText> smeterOverText;
+    TextRole<OGLText2> stationText;
+    QOpenGLTexture* backgroundTexture = nullptr;
+    QOpenGLTexture* zoomCursorTexture = nullptr;
+    QFont labelFont;
+    QFont scratchFont;
+    std::unique_ptr<QFontMetrics> labelMetrics;
+    int freqLabelWidth = 0;
+    QList<QMetaObject::Connection> signalConnections;
+    QList<DeviceFunctionsAbstract::AmatureBand> bandList;
+    QList<BroadcastBand> broadcastBands;
+    std::list<Spot> allSpots;
+    std::list<Spot> visibleSpots;
+    std::vector<NotchFilterItem> notchFilters;
+    std::vector<bool> notchChanged;
+    int selectedNotch = -1;
+    bool notchFiltersEnabled = false;
+    QOpenGLFunctions_1_5* gl = nullptr;
+    QCursor lastCursor;
+
+    // Timers.
+    QBasicTimer repaintTimer;
+    QTimer* alphaTimer = nullptr;
+    QTimer* freqTimer = nullptr;
+    QTimer* spotTimer = nullptr;
+    QTimer* hideCursorTimer = nullptr;
+
+    // Spectrum and waterfall storage.
+    int binCount = 4096;
+    AlignedFloats rxSpectrum{maxBins};
+    AlignedFloats wfSpectrum{maxBins};
+    AlignedFloats tracePoints{maxBins};
+    int tracePointCount = 0;
+    AlignedFloats traceVertices{traceVertexBytes / sizeof(float)};
+    std::vector<float> lastRxTrace;
+    std::vector<float> lastRxWf;
+    std::vector<float> halfTrace;
+    std::vector<float> halfWf;
+    std::vector<float> squares;
+    std::vector<float> txTrace;
+    std::vector<float> txWf;
+    float noiseLevel = -80.0f;
+    float noiseFloor = -80.0f;
+    std::array<std::uint8_t, wfTexturesPerSet * wfTextureSize * 3> wfRowRgb{};
+    std::array<std::array<unsigned, wfTexturesPerSet>, 2> wfTextureIds{};
+    int wfLevelHoldFrames = 30;
+
+    // Mouse (input and picking).
+    int hoverObject = 0;
+    int activeObject = 0;
+    QPoint pressGlobalPos;
+    qint64 notchPressValue = 0;
+    bool levelGlideAllowed = false;
+    bool zoomGlideAllowed = false;
+    bool zoomPosGlideNotify = false;
+    QCursor widgetCursor;
+    bool mouseInside = false;
+    double hoverMemoryFreq = 0.0;
+    QString hoverMemoryName;
+    quint64 hoverSpotFreq = 0;
+    QString hoverSpotCall;
+    double hoverBroadcastFreq = 0.0;
+
+    // Redraw tick and animations.
+    bool framePainted = false;
+    float wfRowPos = 0.0f;
+    int wfRowLimit = 0;
+    int wfRow = 0;
+    bool zoomScaleGlideForce = false;
+
+    // Rendering frame.
+    bool glReady = false;
+    bool largeText = false;
+
+    // Spots, intake, trace.
+    QVector<SpotRect> spotRects;
+    bool wfRowStarted = false;
+    int freshSpectrumFrames = 0;
+    bool wfmStereo = false;
+};

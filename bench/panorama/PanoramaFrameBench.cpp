@@ -1,0 +1,268 @@
+// Frame measure of the panorama under Xvfb with Mesa's software renderer: a 1920 x 1000 panorama at
+// a 312.5 kHz span is handed a 16384-bin spectrum every 10 ms, queued from another thread, for 10 s
+// while its 18 ms tick offers the frames; then a bare frame (clear and one full-window textured
+// quad) on the same tick for 10 s. Reported: the mean GUI-thread CPU time per frame around paintGL
+// (up to its glFlush) for both, the process CPU, and frames painted against frames offered (ticks
+// that asked for a repaint). The frame rate is the rasteriser's and only reported.
+//
+//   xvfb-run -a -s "-screen 0 1920x1080x24" env LP_NUM_THREADS=1 QT_QPA_PLATFORM=xcb
+//       build/bench/bench_panorama_frame
+#include "Manager.h"
+#include "ManagerLoader.h"
+#include "Panorama.h"
+#include "RpxManager.h"
+#include "RpxTrxState.h"
+#include "vtrCommand.h"
+#include "vtrOptions.h"
+
+#include <QApplication>
+#include <QBasicTimer>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QImage>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions_1_5>
+#include <QOpenGLTexture>
+#include <QOpenGLWidget>
+#include <QSurfaceFormat>
+#include <QTest>
+#include <QTimer>
+#include <QTimerEvent>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int Width = 1920;
+constexpr int Height = 1000;
+constexpr int Bins = 16384;
+constexpr int FeedMs = 10;
+constexpr int RunMs = 10000;
+
+double cpuMs(clockid_t id)
+{
+    timespec t{};
+    clock_gettime(id, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// What both widgets count.
+struct FrameCount
+{
+    int painted = 0;
+    int offered = 0;
+    double paintCpuMs = 0.0;
+};
+
+class MeasuredPanorama : public Panorama
+{
+public:
+    using Panorama::Panorama;
+    FrameCount count;
+
+protected:
+    void paintGL() override
+    {
+        const double t0 = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+        Panorama::paintGL();
+        count.paintCpuMs += cpuMs(CLOCK_THREAD_CPUTIME_ID) - t0;
+        ++count.painted;
+    }
+    void timerEvent(QTimerEvent* event) override
+    {
+        const bool asked = needsRepaint;
+        Panorama::timerEvent(event);
+        if (asked && !needsRepaint)
+            ++count.offered;
+    }
+};
+
+// Clears and draws one full-window textured quad, offered a frame every 18 ms.
+class BareFrame : public QOpenGLWidget
+{
+public:
+    FrameCount count;
+    BareFrame() { m_tick.start(18, Qt::CoarseTimer, this); }
+    ~BareFrame() override
+    {
+        makeCurrent();
+        m_texture.reset();
+        doneCurrent();
+    }
+
+protected:
+    void initializeGL() override
+    {
+        m_gl = context()->versionFunctions<QOpenGLFunctions_1_5>();
+        m_gl->initializeOpenGLFunctions();
+        QImage image(512, 512, QImage::Format_RGB32);
+        image.fill(QColor(20, 60, 20));
+        m_texture = std::make_unique<QOpenGLTexture>(image);
+    }
+    void paintGL() override
+    {
+        const double t0 = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+        m_gl->glClearColor(0, 0, 0, 1);
+        m_gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        m_gl->glMatrixMode(GL_MODELVIEW);
+        m_gl->glLoadIdentity();
+        m_gl->glEnable(GL_TEXTURE_2D);
+        m_texture->bind();
+        m_gl->glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+        m_gl->glBegin(GL_QUADS);
+        m_gl->glTexCoord2f(0, 0);
+        m_gl->glVertex3f(-1, -1, -50);
+        m_gl->glTexCoord2f(1, 0);
+        m_gl->glVertex3f(1, -1, -50);
+        m_gl->glTexCoord2f(1, 1);
+        m_gl->glVertex3f(1, 1, -50);
+        m_gl->glTexCoord2f(0, 1);
+        m_gl->glVertex3f(-1, 1, -50);
+        m_gl->glEnd();
+        m_gl->glDisable(GL_TEXTURE_2D);
+        m_gl->glFlush();
+        count.paintCpuMs += cpuMs(CLOCK_THREAD_CPUTIME_ID) - t0;
+        ++count.painted;
+    }
+    void timerEvent(QTimerEvent* event) override
+    {
+        if (event->timerId() != m_tick.timerId())
+            return QOpenGLWidget::timerEvent(event);
+        ++count.offered;
+        update();
+    }
+
+private:
+    QBasicTimer m_tick;
+    QOpenGLFunctions_1_5* m_gl = nullptr;
+    std::unique_ptr<QOpenGLTexture> m_texture;
+};
+
+std::vector<float> spectrumLine(int n)
+{
+    std::vector<float> line(Bins);
+    for (int i = 0; i < Bins; ++i)
+        line[size_t(i)] = -110.0f + 6.0f * std::sin(0.013f * float(i) + 0.2f * float(n));
+    line[size_t((n * 37) % Bins)] = -30.0f;
+    return line;
+}
+
+struct Run
+{
+    FrameCount frames;
+    double gui = 0.0;
+    double process = 0.0;
+    double seconds = 0.0;
+    int spectra = 0;
+};
+
+// Runs the event loop for RunMs with a device thread handing over spectra (when 'feed' is set).
+template <typename Feed>
+Run runFor(QWidget& widget, const FrameCount& count, Feed feed)
+{
+    widget.resize(Width, Height);
+    widget.show();
+    if (!QTest::qWaitForWindowExposed(&widget))
+        std::printf("the widget was never shown\n");
+    QTest::qWait(300);
+    const FrameCount start = count;
+    std::atomic<bool> running{true};
+    std::atomic<int> spectra{0};
+    const double gui0 = cpuMs(CLOCK_THREAD_CPUTIME_ID), process0 = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
+    QElapsedTimer wall;
+    wall.start();
+    std::thread device([&] {
+        auto next = std::chrono::steady_clock::now();
+        for (int n = 0; running; ++n) {
+            feed(n);
+            ++spectra;
+            next += std::chrono::milliseconds(FeedMs);
+            std::this_thread::sleep_until(next);
+        }
+    });
+    QEventLoop loop;
+    QTimer::singleShot(RunMs, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+    running = false;
+    device.join();
+    Run run;
+    run.gui = cpuMs(CLOCK_THREAD_CPUTIME_ID) - gui0;
+    run.process = cpuMs(CLOCK_PROCESS_CPUTIME_ID) - process0;
+    run.seconds = wall.elapsed() / 1000.0;
+    run.spectra = spectra;
+    run.frames.painted = count.painted - start.painted;
+    run.frames.offered = count.offered - start.offered;
+    run.frames.paintCpuMs = count.paintCpuMs - start.paintCpuMs;
+    QCoreApplication::processEvents();
+    widget.hide();
+    return run;
+}
+
+void report(const char* name, const Run& r)
+{
+    std::printf("%-9s %5d spectra, frames painted %d of %d offered, %.1f frames/s; paintGL %.3f ms GUI CPU "
+                "per frame; GUI thread %.0f %%, process %.0f %% of a core\n",
+                name, r.spectra, r.frames.painted, r.frames.offered, r.frames.painted / r.seconds,
+                r.frames.paintCpuMs / std::max(1, r.frames.painted), 100.0 * r.gui / (r.seconds * 1000.0),
+                100.0 * r.process / (r.seconds * 1000.0));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    format.setSamples(0);
+    format.setSwapInterval(0);
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+    format.setSwapBehavior(QSurfaceFormat::TripleBuffer);
+    format.setVersion(1, 5);
+    QSurfaceFormat::setDefaultFormat(format);
+    QApplication app(argc, argv);
+    RpxManager::instance()->trxState()->setTrxCount(1);
+
+    Run panoramaRun;
+    {
+        vtrCommand command(true, false);
+        ManagerLoader loader;
+        loader.setManager(new Manager);
+        vtrOptions options(&command, false);
+        MeasuredPanorama panorama(&command, &options, 0, &loader);
+        panorama.setSampleRate(312500);
+        panoramaRun = runFor(panorama, panorama.count, [&](int n) {
+            auto line = std::make_shared<std::vector<float>>(spectrumLine(n));
+            QMetaObject::invokeMethod(
+                &panorama,
+                [&panorama, line] {
+                    SpectrumView view;
+                    view.count = line->size();
+                    view.wfValues = line->data();
+                    view.traceValues = line->data();
+                    panorama.setRxSpectrum(view);
+                    // Until the intake asks for its own frames.
+                    panorama.needsRepaint = true;
+                },
+                Qt::QueuedConnection);
+        });
+    }
+    Run bareRun;
+    {
+        BareFrame bare;
+        bareRun = runFor(bare, bare.count, [](int) {});
+    }
+    std::printf("\n1920 x 1000, 312.5 kHz, a 16384-bin spectrum every %d ms for %d s:\n", FeedMs, RunMs / 1000);
+    report("panorama", panoramaRun);
+    report("bare", bareRun);
+    const double perFrame = panoramaRun.frames.paintCpuMs / std::max(1, panoramaRun.frames.painted);
+    const double barePerFrame = bareRun.frames.paintCpuMs / std::max(1, bareRun.frames.painted);
+    std::printf("paintGL GUI CPU per frame: panorama / bare = %.2f\n", perFrame / std::max(1e-9, barePerFrame));
+    return 0;
+}

@@ -1,0 +1,160 @@
+#pragma once
+
+#include "Manager.h"
+#include "ManagerLoader.h"
+#include "Panorama.h"
+#include "PanoramaOptions.h"
+#include "PanoramaOptionsForm.h"
+#include "RpxManager.h"
+#include "RpxTrxState.h"
+#include "vtrCommand.h"
+#include "vtrOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// Reaches the panorama's private state.
+class PanoramaPeer
+{
+public:
+    explicit PanoramaPeer(Panorama& p)
+        : p(p)
+    {
+    }
+    Panorama& p;
+
+#define VTR_PEER(member)                                                                                     \
+    auto& member() { return p.member; }
+    VTR_PEER(dragMode)
+    VTR_PEER(pressPos)
+    VTR_PEER(widthPx)
+    VTR_PEER(heightPx)
+    VTR_PEER(scaleBarHeight)
+    VTR_PEER(rulePos)
+    VTR_PEER(rulePosBase)
+    VTR_PEER(rulePosDelta)
+    VTR_PEER(cursorMode)
+    VTR_PEER(ddsPosPrev)
+    VTR_PEER(savedRxDdsPos)
+    VTR_PEER(stepIndex)
+    VTR_PEER(freqGridStep)
+    VTR_PEER(levelGridStep)
+    VTR_PEER(freqLabelWidth)
+    VTR_PEER(labelFont)
+    VTR_PEER(lockDds)
+    VTR_PEER(modeValue)
+    VTR_PEER(txEnabled)
+    VTR_PEER(txAvailable)
+    VTR_PEER(dbmOffset)
+    VTR_PEER(dbmOffsetBase)
+    VTR_PEER(dbmOffsetTarget)
+    VTR_PEER(scaleOffset)
+    VTR_PEER(scaleOffsetBase)
+    VTR_PEER(scaleOffsetTarget)
+    VTR_PEER(dbmOffsetTx)
+    VTR_PEER(scaleOffsetTx)
+    VTR_PEER(zoomPosBase)
+    VTR_PEER(zoomPosTarget)
+    VTR_PEER(zoomScale)
+    VTR_PEER(zoomScaleBase)
+    VTR_PEER(zoomScaleTarget)
+    VTR_PEER(zoomPosChangedPending)
+    VTR_PEER(savedSampleRate)
+    VTR_PEER(saveStateInBand)
+    VTR_PEER(renderBands)
+    VTR_PEER(smeterVisible)
+    VTR_PEER(smeterDbm)
+    VTR_PEER(smeterSmoothed)
+    VTR_PEER(smeterText)
+    VTR_PEER(binCount)
+    VTR_PEER(rxSpectrum)
+    VTR_PEER(wfTopLevel)
+    VTR_PEER(wfBottomLevel)
+    VTR_PEER(wfLevelMode)
+    VTR_PEER(wfRenderMode)
+    VTR_PEER(wfOffsetTop)
+    VTR_PEER(wfOffsetBottom)
+    VTR_PEER(wfRowHeight)
+    VTR_PEER(spectrMode)
+    VTR_PEER(spectrFillColor)
+    VTR_PEER(spectrLineColor)
+    VTR_PEER(spectrColorTop)
+    VTR_PEER(spectrColorBottom)
+    VTR_PEER(backgroundType)
+    VTR_PEER(backgroundFillColor)
+    VTR_PEER(backgroundGradientTop)
+    VTR_PEER(backgroundGradientBottom)
+    VTR_PEER(backgroundBrightness)
+    VTR_PEER(backgroundImage)
+    VTR_PEER(backgroundImageChanged)
+    VTR_PEER(gridColor)
+    VTR_PEER(wfMonohromeColor)
+    VTR_PEER(stopWfInTx)
+    VTR_PEER(display4K)
+    VTR_PEER(largeText)
+    VTR_PEER(glReady)
+    VTR_PEER(cursorVisible)
+    VTR_PEER(notchFilters)
+    VTR_PEER(selectedNotch)
+    VTR_PEER(notchFiltersEnabled)
+    VTR_PEER(broadcastBands)
+    VTR_PEER(signalConnections)
+    VTR_PEER(moveStartPos)
+    VTR_PEER(flingVelocity)
+    VTR_PEER(dbmToRgb)
+    VTR_PEER(bigMode)
+    VTR_PEER(framePainted)
+#undef VTR_PEER
+    void snapDdsPos() { p.snapDdsPos(); }
+};
+
+// A panorama as the receiver window builds it: its own command object, the real manager, the
+// options dialog with its display page, and the RPX state with two transceivers.
+class PanoramaTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        rpx()->setTrxCount(2);
+        loader.setManager(new Manager);
+        options = std::make_unique<vtrOptions>(&pageCommand, false);
+        page = options->panoramaOptions;
+        pan = make(0);
+        // Read directly by the panorama; the tests start with both off.
+        ui()->chbAnimation->setChecked(false);
+        ui()->chbZoomCenterVFOA->setChecked(false);
+    }
+    void TearDown() override
+    {
+        pan.reset();
+        options.reset();
+    }
+
+    std::unique_ptr<Panorama> make(quint32 trx)
+    {
+        return std::make_unique<Panorama>(&command, options.get(), trx, &loader);
+    }
+
+    static Korvane::RpxTrxState* rpx() { return RpxManager::instance()->trxState(); }
+    Manager* manager() { return loader.manager(); }
+    Ui_PanoramaOptions* ui() { return page->ui; }
+    PanoramaPeer peer() { return PanoramaPeer(*pan); }
+
+    // The centre, VFO A and span in hertz.
+    void tune(double centre, double vfoOffset, double span)
+    {
+        pan->setSampleRate(span);
+        pan->setCenterFreq(centre, false);
+        pan->setFilterAFreq(vfoOffset, false);
+    }
+    double centre() const { return -pan->ddsPos * 0.1; }
+    double vfoA() const { return (pan->vfoA.pos - pan->ddsPos) * 0.1; }
+
+    vtrCommand command{true, false};
+    vtrCommand pageCommand{true, false};
+    ManagerLoader loader;
+    std::unique_ptr<vtrOptions> options;
+    PanoramaOptions* page = nullptr;
+    std::unique_ptr<Panorama> pan;
+};

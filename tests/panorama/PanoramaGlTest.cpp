@@ -1,0 +1,150 @@
+// Two panoramas in a shown window on a real X server with Mesa: their context, their frames in the
+// grab, the resize geometry, and closing while colour conversions are queued.
+#include "PanoramaFixture.h"
+
+#include "DbmToRgb.h"
+#include "KeepGlDriverLoaded.h"
+#include "TestEnv.h"
+
+#include <QDir>
+#include <QFontMetrics>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions_1_5>
+#include <QSettings>
+#include <QSurfaceFormat>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// The surface format the program installs at start-up.
+QSurfaceFormat programFormat()
+{
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    format.setSamples(0);
+    format.setSwapInterval(0);
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+    format.setVersion(1, 5);
+    return format;
+}
+
+bool isBlack(QRgb c)
+{
+    return qRed(c) == 0 && qGreen(c) == 0 && qBlue(c) == 0;
+}
+
+QString picturesDir()
+{
+    const QString dir = qEnvironmentVariable("VTR_PICTURES_DIR", vtr::test::testRoot() + "/pictures");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+} // namespace
+
+TEST(PanoramaGl, TwoPanoramasInAShownWindow)
+{
+    QSurfaceFormat::setDefaultFormat(programFormat());
+    Korvane::RpxTrxState* state = RpxManager::instance()->trxState();
+    state->setTrxCount(2);
+
+    vtrCommand command(true, false);
+    ManagerLoader loader;
+    loader.setManager(new Manager);
+    vtrOptions options(&command, false);
+
+    auto* window = new QWidget;
+    window->setAutoFillBackground(true);
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, QColor(200, 200, 200));
+    window->setPalette(palette);
+    window->resize(860, 340);
+    auto* first = new Panorama(&command, &options, 0, &loader, window);
+    auto* second = new Panorama(&command, &options, 1, &loader, window);
+    first->setGeometry(20, 20, 400, 300);
+    second->setGeometry(440, 20, 400, 300);
+    // As the receiver window does after building them: an empty group gives the divider
+    // max(height / 2, 400) px from the top.
+    {
+        QSettings settings(vtr::test::freshDir("panorama-gl") + "/options.ini", QSettings::IniFormat);
+        first->readSettings(&settings);
+        second->readSettings(&settings);
+    }
+    window->show();
+    ASSERT_TRUE(vtr::test::waitFor([&] { return first->isValid() && second->isValid(); }, 10000));
+    vtr::test::keepGlDriverLoaded();
+    ASSERT_TRUE(vtr::test::waitFor(
+        [&] { return PanoramaPeer(*first).framePainted() && PanoramaPeer(*second).framePainted(); }, 10000));
+
+    for (Panorama* pan : {first, second}) {
+        const QSurfaceFormat f = pan->context()->format();
+        EXPECT_NE(f.profile(), QSurfaceFormat::CoreProfile);
+        EXPECT_LE(f.samples(), 0);
+        EXPECT_GE(f.version(), qMakePair(1, 5));
+        EXPECT_TRUE(pan->context()->versionFunctions<QOpenGLFunctions_1_5>() != nullptr);
+        EXPECT_EQ(pan->format().profile(), QSurfaceFormat::CompatibilityProfile);
+        EXPECT_EQ(pan->format().samples(), 0);
+    }
+
+    // Black frames where the grab puts the panoramas; the window's grey around them.
+    const QImage shot = window->grab().toImage();
+    shot.save(picturesDir() + "/two-panoramas.png");
+    for (Panorama* pan : {first, second}) {
+        const QRect r = pan->geometry();
+        for (const QPoint& at : {r.center(), r.topLeft() + QPoint(2, 2), r.bottomRight() - QPoint(2, 2)})
+            EXPECT_TRUE(isBlack(shot.pixel(at))) << at.x() << "," << at.y();
+        EXPECT_EQ(QColor(shot.pixel(r.topLeft() - QPoint(5, 5))), QColor(200, 200, 200));
+    }
+    EXPECT_EQ(QColor(shot.pixel(430, 170)), QColor(200, 200, 200));
+
+    // The second one grows to 1000 x 1200: the divider keeps its place from the top, the row
+    // height and the grid steps follow.
+    PanoramaPeer p(*second);
+    const qint64 divider = p.rulePosBase();
+    EXPECT_EQ(divider, 400);
+    EXPECT_EQ(p.rulePos(), 300);
+    window->resize(1460, 1240);
+    second->resize(1000, 1200);
+    ASSERT_TRUE(vtr::test::waitFor([&] { return p.heightPx() == 1200; }, 10000));
+    EXPECT_EQ(p.widthPx(), 1000);
+    EXPECT_NEAR(p.wfRowHeight(), 1.26870f, 1e-5f);
+    EXPECT_EQ(p.rulePos(), std::min<qint64>(1200, divider));
+    const double pixelsPerTenth = 1000.0 / 480000.0;
+    const int labelWidth = QFontMetrics(p.labelFont()).horizontalAdvance("  000 000 000  ");
+    uint freqStep = p.freqGridStep();
+    for (qint64 s : Panorama::freqGridSteps) {
+        if (s * pixelsPerTenth >= labelWidth) {
+            freqStep = uint(s);
+            break;
+        }
+    }
+    EXPECT_EQ(p.freqGridStep(), freqStep);
+    QFont gridFont = p.labelFont();
+    gridFont.setPixelSize(11);
+    const double m = std::floor(QFontMetrics(gridFont).height() * 1.5);
+    const double h = double(p.rulePos() - p.scaleBarHeight());
+    uint levelStep = p.levelGridStep();
+    for (uint s : Panorama::levelGridSteps) {
+        if (s * h / 80.0 >= m) {
+            levelStep = s;
+            break;
+        }
+    }
+    EXPECT_EQ(p.levelGridStep(), levelStep);
+    // Shorter than the divider: it moves up to the bottom edge.
+    second->resize(1000, 100);
+    ASSERT_TRUE(vtr::test::waitFor([&] { return p.heightPx() == 100; }, 10000));
+    EXPECT_EQ(p.rulePos(), std::min<qint64>(100, divider));
+    EXPECT_FLOAT_EQ(p.wfRowHeight(), 1.1f);
+
+    // Closing with conversions waiting in the pool.
+    std::vector<float> row(8192, -90.0f);
+    for (Panorama* pan : {first, second}) {
+        PanoramaPeer q(*pan);
+        for (int i = 0; i < 50; ++i)
+            q.dbmToRgb()->push(row.data(), int(row.size()));
+    }
+    delete window;
+}
