@@ -5,14 +5,19 @@
 #include "AntSwitchControl.h"
 #include "CentralWidgetKT9.h"
 #include "Manager.h"
+#include "KnobControl.h"
+#include "ManagerLoader.h"
 #include "ManualClock.h"
 #include "NumPadKT9.h"
+#include "Panorama.h"
 #include "RpxTrxState.h"
 #include "ScriptedPrompts.h"
 #include "SettingsControlKT9.h"
 #include "SmeterKT9.h"
 #include "RecordingInjector.h"
 #include "TestEnv.h"
+#include "vtrCommand.h"
+#include "vtrOptions.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -412,4 +417,39 @@ TEST_F(Kt9Window, PopupShowsAndHidesAfterItsInterval)
     EXPECT_EQ(window->popup()->text(), QStringLiteral("This function will soon be available."));
     EXPECT_TRUE(window->popup()->isVisible());
     EXPECT_TRUE(vtr::test::waitFor([&] { return !window->popup()->isVisible(); }, 2000));
+}
+
+TEST(Kt9WindowWithPanorama, StepChangeSnapsBothMarksToTheKnobGrid)
+{
+    vtrCommand command(true, false);
+    ManagerLoader loader;
+    loader.setManager(new Manager);
+    loader.manager()->setTranceivers(2);
+    vtrOptions options(&command, false);
+    Korvane::RpxTrxState rpx(false);
+    MainWindowKT9 window(loader.manager(), &command, &options, &loader, &rpx);
+    ASSERT_NE(window.panorama(), nullptr);
+
+    struct Case { int knobMode; qint64 gridTenths; };
+    const Case cases[] = {{1, 100}, {2, 1000}, {3, 5000}, {4, 10000}, {0, 100}};
+    for (const Case& c : cases) {
+        KnobControl::instance()->setCurrentStepId(c.knobMode);
+        Panorama* pan = window.panorama();
+        const qint64 a = 70502517 + 3 * c.gridTenths / 4; // above half a grid: rounds up
+        const qint64 b = 10000000 + c.gridTenths / 4;      // below: rounds down
+        pan->vfoA.pos = pan->vfoA.posBase = a;
+        pan->vfoA.posDelta = 33;
+        pan->vfoB.pos = pan->vfoB.posBase = b;
+        pan->vfoB.posDelta = -5;
+        window.setCurrentVfoStep(2);
+        const qint64 wantA = a - a % c.gridTenths + (a % c.gridTenths > c.gridTenths / 2 ? c.gridTenths : 0);
+        const qint64 wantB = b - b % c.gridTenths + (b % c.gridTenths > c.gridTenths / 2 ? c.gridTenths : 0);
+        EXPECT_EQ(pan->vfoA.posBase, wantA) << c.knobMode;
+        EXPECT_EQ(pan->vfoA.pos, wantA) << c.knobMode;
+        EXPECT_EQ(pan->vfoA.posDelta, 0);
+        EXPECT_EQ(pan->vfoB.posBase, wantB) << c.knobMode;
+        EXPECT_EQ(pan->vfoB.pos, wantB) << c.knobMode;
+        EXPECT_EQ(pan->vfoB.posDelta, 0);
+    }
+    KnobControl::instance()->setCurrentStepId(0);
 }

@@ -12,7 +12,9 @@
 #include "MemoryPanel.h"
 #include "MicSync.h"
 #include "NumPadKT9.h"
+#include "Panorama.h"
 #include "PromptService.h"
+#include "RpxManager.h"
 #include "RpxTrxState.h"
 #include "Scale.h"
 #include "SenderKeyToSystem.h"
@@ -102,7 +104,7 @@ MainWindowKT9::MainWindowKT9(Manager* manager, vtrCommand* command, vtrOptions* 
       m_command(command),
       m_options(options),
       m_loader(loader),
-      m_rpx(rpx)
+      m_rpx(rpx ? rpx : RpxManager::instance()->trxState())
 {
     initMainWindowKT9Resources();
     setObjectName(QStringLiteral("MainWindowKT9"));
@@ -269,8 +271,8 @@ void MainWindowKT9::buildGui()
 
     // The central widget, and the panorama when there is an options dialog.
     m_central = new CentralWidgetKT9(m_manager, root);
+    makePanorama(left);
     left->addWidget(m_central, 1);
-    makePanorama();
 
     // Right column: the settings pane (hidden until asked for) over the function buttons.
     m_settings = new SettingsControlKT9(m_manager, root);
@@ -319,11 +321,43 @@ void MainWindowKT9::buildFunctionButtons()
     }
 }
 
-void MainWindowKT9::makePanorama()
+void MainWindowKT9::makePanorama(QLayout* into)
 {
-    // The panorama needs the options dialog's display page; without one the window has none.
-    if (!m_options)
+    // The panorama needs the options dialog's display page and the manager loader.
+    if (!m_options || !m_loader)
         return;
+    m_panorama = new Panorama(m_command, m_options, 0, m_loader, centralWidget());
+    m_panorama->setMinimumHeight(240);
+    into->addWidget(m_panorama);
+    m_scaleA->setPanorama(m_panorama);
+    CHECKED_CONNECT(m_scaleA, &Scale::changedFreq, this, &MainWindowKT9::changedVfoA);
+}
+
+void MainWindowKT9::snapMarks()
+{
+    // Marks are kept in tenths of a hertz.
+    // The knob's fixed steps 1, 10, 50 and 100 Hz are the KT9 steps 1 to 4.
+    int step = 1;
+    switch (KnobControl::instance()->currentStep()) {
+    case 10:
+        step = 2;
+        break;
+    case 50:
+        step = 3;
+        break;
+    case 100:
+        step = 4;
+        break;
+    default:
+        break;
+    }
+    const qint64 grid = 10 * qint64(knobGrid(step));
+    for (Panorama::VfoRecord* mark : {&m_panorama->vfoA, &m_panorama->vfoB}) {
+        const qint64 snapped = qint64(snapToGrid(double(mark->posBase), double(grid)));
+        mark->pos = mark->posBase = snapped;
+        mark->posDelta = 0;
+    }
+    m_panorama->needsRepaint = true;
 }
 
 void MainWindowKT9::connectObjects()
@@ -915,9 +949,10 @@ void MainWindowKT9::setVfo(uint, uint channel, double value)
         m_scaleB->setFreq(value);
 }
 
-void MainWindowKT9::changedVfoA(double)
+void MainWindowKT9::changedVfoA(double freq)
 {
-    // The panorama follows VFO A when there is one.
+    if (m_panorama && std::isfinite(freq))
+        m_panorama->setVfoA(freq);
 }
 
 void MainWindowKT9::changedVfoB(double freq)
@@ -952,7 +987,8 @@ void MainWindowKT9::setCurrentVfoStep(int index)
                                         "STEP: 100 Hz"};
     if (index >= 0 && index <= 4)
         m_stepLabel->setText(QString::fromLatin1(texts[index]));
-    // Snapping the panorama's VFO marks needs the panorama.
+    if (m_panorama)
+        snapMarks();
 }
 
 // ---- labels ---------------------------------------------------------------------------------

@@ -17,6 +17,7 @@ class Manager;
 class ManagerLoader;
 class MemoryPanel;
 class NumPadKT9;
+class Panorama;
 class QAbstractButton;
 class QAction;
 class QActionGroup;
@@ -61,7 +62,8 @@ public:
     static constexpr int meterPollMs = 20;
     static constexpr double vhfFrom = 60000000.0;
 
-    // The panorama is only made with an options dialog; the other arguments may be null.
+    // The panorama is only made with an options dialog and a manager loader; the command object
+    // may be null; a null 'rpx' is the RPX server's shared state.
     MainWindowKT9(Manager* manager, vtrCommand* command, vtrOptions* options,
                   ManagerLoader* loader, Korvane::RpxTrxState* rpx, QWidget* parent = nullptr);
     ~MainWindowKT9() override;
@@ -82,6 +84,8 @@ public:
     KT9UtilityClient* utility() const { return m_utility; }
     Scale* scaleA() const { return m_scaleA; }
     Scale* scaleB() const { return m_scaleB; }
+    // The panorama of transceiver 0; null without an options dialog or a manager loader.
+    Panorama* panorama() const { return m_panorama; }
     QPushButton* functionButton(int index) const { return m_functionButtons.value(index); }
     QMenu* functionMenu(int index) const { return m_functionMenus.value(index); }
     // The function checked in menu 'index' (-1 for none), and its second function.
@@ -383,7 +387,8 @@ private:
     void selectTxAntenna(bool fromCurrent);
     // The transmit antenna the antenna memory keeps for its band (AntennaMemoryLink.cpp).
     int savedTxAntenna() const;
-    void makePanorama();
+    void makePanorama(QLayout* into);
+    void snapMarks();
 
     Manager* m_manager;
     vtrCommand* m_command;
@@ -399,7 +404,7 @@ private:
     KT9UtilityClient* m_utility = nullptr;
     Scale* m_scaleA = nullptr;
     Scale* m_scaleB = nullptr;
-    QWidget* m_panorama = nullptr;
+    Panorama* m_panorama = nullptr;
     QList<QPushButton*> m_functionButtons;
     QList<QMenu*> m_functionMenus;
     QList<QActionGroup*> m_functionGroups;
