@@ -407,7 +407,7 @@ TEST_F(Kt9Window, MeterPollRendersTheFaceWhenDirty)
     EXPECT_DOUBLE_EQ(window->meter()->smeterLevel(), -73);
     window->pollMeter();
     EXPECT_FALSE(window->meter()->dirty());
-    EXPECT_FALSE(window->meter()->pixmap(Qt::ReturnByValue).isNull());
+    EXPECT_FALSE(window->meter()->meterPixmap().isNull());
 }
 
 TEST_F(Kt9Window, PopupShowsAndHidesAfterItsInterval)

@@ -64,6 +64,28 @@ void drawArc(QPainter& p, const QPointF& pivot, double radius, const QStringList
 
 } // namespace
 
+QImage SmeterKT9::textImage(const QString& text, const QColor& colour) const
+{
+    const QFontMetrics fm(m_marksFont);
+    QImage image = blank(QSize(std::max(1, fm.horizontalAdvance(text)), fm.height()));
+    QPainter p(&image);
+    p.setFont(m_marksFont);
+    p.setPen(colour);
+    p.drawText(QPoint(0, fm.ascent()), text);
+    return image;
+}
+
+void SmeterKT9::drawText(QPainter& p, const QPoint& baseline, const QString& text,
+                         const QColor& colour)
+{
+    // Mark texts are few and fixed: each is drawn once into an image and reused.
+    const QString key = text + QLatin1Char('|') + colour.name(QColor::HexArgb);
+    auto it = m_textCache.find(key);
+    if (it == m_textCache.end())
+        it = m_textCache.insert(key, textImage(text, colour));
+    p.drawImage(baseline - QPoint(0, QFontMetrics(m_marksFont).ascent()), *it);
+}
+
 SmeterKT9::SmeterKT9(QWidget* parent) : QLabel(parent)
 {
     setObjectName(QStringLiteral("SmeterKT9"));
@@ -151,6 +173,11 @@ void SmeterKT9::setMeterSize(const QSize& size)
 
 void SmeterKT9::makeImages()
 {
+    m_textCache.clear();
+    const QFontMetrics fm(m_marksFont);
+    m_lineHeight = fm.height();
+    for (const char* t : {"PA", "LOCK", "IQ", "VHF LNA"})
+        m_textWidth.insert(QString::fromLatin1(t), fm.horizontalAdvance(QString::fromLatin1(t)));
     const QSize size = m_pixmap.size();
     const QPointF centre(size.width() / 2.0 + 1.0, 1.5 * size.height());
     const double radius = 1.5 * size.height() - 62.0;
@@ -207,21 +234,21 @@ void SmeterKT9::makeImages()
     barImages(QColor(51, 255, 104), m_micImages);
 
     auto dot = [](const QColor& colour, bool filled) {
-        QImage image = blank(QSize(24, 24));
+        QImage image = blank(QSize(25, 25)); // the mark squares, drawn unscaled
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(colour, 2));
         p.setBrush(filled ? QBrush(colour) : QBrush(Qt::NoBrush));
-        p.drawEllipse(QRectF(3, 3, 18, 18));
+        p.drawEllipse(QRectF(3.5, 3.5, 18, 18));
         return image;
     };
     auto triangle = [](const QColor& colour, bool filled) {
-        QImage image = blank(QSize(24, 24));
+        QImage image = blank(QSize(25, 25)); // the mark squares, drawn unscaled
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(colour, 2));
         p.setBrush(filled ? QBrush(colour) : QBrush(Qt::NoBrush));
-        p.drawPolygon(QPolygonF({QPointF(5, 3), QPointF(21, 12), QPointF(5, 21)}));
+        p.drawPolygon(QPolygonF({QPointF(5, 3.5), QPointF(21.5, 12.5), QPointF(5, 21.5)}));
         return image;
     };
     m_recOff = dot(dimOff, false);
@@ -389,7 +416,6 @@ void SmeterKT9::drawReceive(QPainter& p)
     p.drawImage(QRect(0, 0, w, h), m_rxFace);
     p.save();
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.setRenderHint(QPainter::Antialiasing);
     p.translate(pivot());
     p.rotate(180.0);
     if (m_sql)
@@ -411,13 +437,10 @@ void SmeterKT9::drawTransmit(QPainter& p)
     const int mic = micImageIndex(m_mic);
     if (mic >= 0)
         p.drawImage(QPoint(w / 2 + 10, h - 60), m_micImages[mic]);
-    p.setFont(m_marksFont);
-    p.setPen(QColor(160, 160, 160));
-    p.drawText(QPoint(20, h - 66), QStringLiteral("SWR"));
-    p.drawText(QPoint(w / 2 + 10, h - 66), QStringLiteral("MIC"));
+    drawText(p, QPoint(20, h - 66), QStringLiteral("SWR"), QColor(160, 160, 160));
+    drawText(p, QPoint(w / 2 + 10, h - 66), QStringLiteral("MIC"), QColor(160, 160, 160));
     p.save();
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.setRenderHint(QPainter::Antialiasing);
     p.translate(pivot());
     p.rotate(180.0);
     if (m_both) {
@@ -436,30 +459,26 @@ void SmeterKT9::drawMarks(QPainter& p)
 {
     const int w = m_pixmap.width();
     const int h = m_pixmap.height();
-    p.setFont(m_marksFont);
-    const QFontMetrics fm(m_marksFont);
-    const int line = fm.height();
+    const int line = m_lineHeight;
     const QString pa = QStringLiteral("PA");
     const QString lock = QStringLiteral("LOCK");
-    p.setPen(paColour(m_pa));
-    p.drawText(QPoint(w - fm.horizontalAdvance(pa), line), pa);
-    p.setPen(lockColour(m_lock));
-    p.drawText(QPoint(w - fm.horizontalAdvance(lock), 2 * line), lock);
+    drawText(p, QPoint(w - m_textWidth.value(pa), line), pa, paColour(m_pa));
+    drawText(p, QPoint(w - m_textWidth.value(lock), 2 * line), lock, lockColour(m_lock));
     p.drawImage(QRect(QPoint(w - 35, h - 35), QPoint(w - 11, h - 11)), m_rec ? m_recOn : m_recOff);
     p.drawImage(QRect(QPoint(w - 60, h - 35), QPoint(w - 36, h - 11)),
                 m_play ? m_playOn : m_playOff);
     const QRect iq(QPoint(w - 35, h - 70), QPoint(w - 11, h - 46));
     const QString iqText = QStringLiteral("IQ");
-    p.setPen(m_recIQ ? iqOnColour : dimOff);
-    p.drawText(QPoint(iq.left() - fm.horizontalAdvance(iqText) - 2, iq.bottom() - 4), iqText);
+    drawText(p, QPoint(iq.left() - m_textWidth.value(iqText) - 2, iq.bottom() - 4), iqText,
+             m_recIQ ? iqOnColour : dimOff);
     p.drawImage(iq, m_recIQ ? m_iqOn : m_iqOff);
-    p.setPen(atuColour);
-    p.drawText(QPoint(10, line), m_atuMode == 1   ? QStringLiteral("ATU: TX")
-                                 : m_atuMode == 2 ? QStringLiteral("ATU: RX")
-                                                  : QStringLiteral("ATU: BPS"));
+    drawText(p, QPoint(10, line),
+             m_atuMode == 1   ? QStringLiteral("ATU: TX")
+             : m_atuMode == 2 ? QStringLiteral("ATU: RX")
+                              : QStringLiteral("ATU: BPS"),
+             atuColour);
     const QString lna = QStringLiteral("VHF LNA");
-    p.setPen(m_vhfLna ? lnaColour : dimOff);
-    p.drawText(QPoint(w - fm.horizontalAdvance(lna), 3 * line), lna);
+    drawText(p, QPoint(w - m_textWidth.value(lna), 3 * line), lna, m_vhfLna ? lnaColour : dimOff);
 }
 
 void SmeterKT9::onRender()
@@ -488,5 +507,12 @@ void SmeterKT9::onRender()
         drawMarks(p);
     }
     m_dirty = false;
-    setPixmap(m_pixmap);
+    update();
+}
+
+void SmeterKT9::paintEvent(QPaintEvent*)
+{
+    // The label shows the meter's own pixmap; handing it a copy would make every frame detach.
+    QPainter p(this);
+    p.drawPixmap(0, 0, m_pixmap);
 }

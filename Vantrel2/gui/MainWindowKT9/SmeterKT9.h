@@ -3,6 +3,7 @@
 #include "MeterSmoother.h"
 
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
@@ -90,6 +91,9 @@ public slots:
     void onRender();
     void onDbm(uint receiver, uint channel, float value);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void makeImages();
     void setFlag(bool& flag, bool state);
@@ -97,6 +101,8 @@ private:
     void drawTransmit(QPainter& p);
     void drawMarks(QPainter& p);
     void drawNeedle(QPainter& p, const QImage& needle, double angle);
+    QImage textImage(const QString& text, const QColor& colour) const;
+    void drawText(QPainter& p, const QPoint& baseline, const QString& text, const QColor& colour);
 
     QPixmap m_pixmap;
     MeterSmoother m_filter;
@@ -142,4 +148,7 @@ private:
     QImage m_rmsNeedle;
     QImage m_recOff, m_recOn, m_playOff, m_playOn, m_iqOff, m_iqOn;
     QImage m_warningImage;
+    QHash<QString, QImage> m_textCache;
+    QHash<QString, int> m_textWidth;
+    int m_lineHeight = 0;
 };
