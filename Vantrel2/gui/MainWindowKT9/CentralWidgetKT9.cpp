@@ -118,15 +118,15 @@ CentralWidgetKT9::CentralWidgetKT9(DeviceManagerAbstract* manager, QWidget* pare
     auto* update = new QPushButton(tr("Update"), this);
     auto* remove = new QPushButton(tr("Delete"), this);
     auto* add = new QPushButton(tr("Add"), this);
-    grid->addWidget(m_profiles, 0, 4, 8, 4);
-    grid->addWidget(m_profileName, 8, 4, 1, 4);
-    grid->addWidget(apply, 9, 4);
-    grid->addWidget(update, 9, 5);
-    grid->addWidget(remove, 9, 6);
-    grid->addWidget(add, 9, 7);
+    grid->addWidget(m_profiles, 0, 4, 7, 2);
+    grid->addWidget(m_profileName, 7, 4, 1, 2);
+    grid->addWidget(apply, 8, 4);
+    grid->addWidget(update, 8, 5);
+    grid->addWidget(remove, 9, 4);
+    grid->addWidget(add, 9, 5);
 
     m_antSwitch = new AntSwitchControl(this);
-    grid->addWidget(m_antSwitch, 10, 0, 1, 8);
+    grid->addWidget(m_antSwitch, 10, 0, 1, 6);
 
     // The controls that only make sense with transmit enabled.
     m_txControls << m_compButton << m_compSlider << m_compSpin << m_voxTimeout << m_ctcssTx

@@ -269,23 +269,25 @@ void MainWindowKT9::buildGui()
     }
     left->addLayout(controls);
 
-    // The central widget, and the panorama when there is an options dialog.
+    // The panorama when there is an options dialog; the central widget heads the right column.
     m_central = new CentralWidgetKT9(m_manager, root);
     makePanorama(left);
-    left->addWidget(m_central, 1);
+    if (!m_panorama)
+        left->addStretch(1);
 
-    // Right column: the settings pane (hidden until asked for) over the function buttons.
+    // Right column: central widget, the settings pane (hidden until asked for), function buttons.
     m_settings = new SettingsControlKT9(m_manager, root);
     m_settings->hide();
     m_central->setSettingsPane(m_settings);
     m_memory = new MemoryPanel();
     m_settings->setMemoryPanel(m_memory);
+    right->addWidget(m_central);
     right->addWidget(m_settings, 1);
     auto* functions = new QGridLayout;
     right->addLayout(functions);
     buildFunctionButtons();
     for (int i = 0; i < m_functionButtons.size(); ++i)
-        functions->addWidget(m_functionButtons[i], i / 7, i % 7);
+        functions->addWidget(m_functionButtons[i], i / 6, i % 6);
 
     m_popup = new MessageDialogKT9(this);
     m_popup->hide();
@@ -321,14 +323,14 @@ void MainWindowKT9::buildFunctionButtons()
     }
 }
 
-void MainWindowKT9::makePanorama(QLayout* into)
+void MainWindowKT9::makePanorama(QBoxLayout* into)
 {
     // The panorama needs the options dialog's display page and the manager loader.
     if (!m_options || !m_loader)
         return;
     m_panorama = new Panorama(m_command, m_options, 0, m_loader, centralWidget());
     m_panorama->setMinimumHeight(240);
-    into->addWidget(m_panorama);
+    into->addWidget(m_panorama, 1);
     m_scaleA->setPanorama(m_panorama);
     CHECKED_CONNECT(m_scaleA, &Scale::changedFreq, this, &MainWindowKT9::changedVfoA);
 }

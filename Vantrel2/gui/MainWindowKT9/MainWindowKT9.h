@@ -21,6 +21,7 @@ class Panorama;
 class QAbstractButton;
 class QAction;
 class QActionGroup;
+class QBoxLayout;
 class QButtonGroup;
 class QComboBox;
 class QLabel;
@@ -387,7 +388,7 @@ private:
     void selectTxAntenna(bool fromCurrent);
     // The transmit antenna the antenna memory keeps for its band (AntennaMemoryLink.cpp).
     int savedTxAntenna() const;
-    void makePanorama(QLayout* into);
+    void makePanorama(QBoxLayout* into);
     void snapMarks();
 
     Manager* m_manager;

@@ -41,23 +41,21 @@ QImage needleImage(const QColor& colour)
     return image;
 }
 
-// Scale marks drawn on a face about the needles' pivot, from minAngle to maxAngle.
-void drawArc(QPainter& p, const QPointF& pivot, double radius, const QStringList& labels,
-             const QColor& colour, const QColor& hot, int hotFrom)
+// Scale marks drawn on a face about the needles' pivot, each at its needle angle in degrees.
+void drawArc(QPainter& p, const QPointF& pivot, double radius,
+             const QList<QPair<double, QString>>& marks, const QColor& colour, const QColor& hot,
+             int hotFrom)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const int n = labels.size();
-    for (int i = 0; i < n; ++i) {
-        const double a = SmeterKT9::minAngle
-                         + (SmeterKT9::maxAngle - SmeterKT9::minAngle) * i / std::max(1, n - 1);
-        const double rad = a * M_PI / 180.0;
+    for (int i = 0; i < marks.size(); ++i) {
+        const double rad = marks[i].first * M_PI / 180.0;
         const QPointF dir(std::sin(rad), -std::cos(rad));
         const QColor c = i >= hotFrom ? hot : colour;
         p.setPen(QPen(c, 2));
         p.drawLine(pivot + dir * radius, pivot + dir * (radius + 10));
         p.drawText(QRectF(pivot + dir * (radius + 24) - QPointF(20, 8), QSizeF(40, 16)),
-                   Qt::AlignCenter, labels[i]);
+                   Qt::AlignCenter, marks[i].second);
     }
     p.restore();
 }
@@ -200,15 +198,22 @@ void SmeterKT9::makeImages()
     {
         QPainter p(&m_rxFace);
         p.setFont(scaleFont);
-        drawArc(p, centre, radius, {"1", "3", "5", "7", "9", "+20", "+40", "+60"},
-                QColor(200, 220, 235), QColor(255, 80, 60), 5);
+        // S1 to S9 six decibels apart (S9 at -73 dBm), then decibels over S9.
+        QList<QPair<double, QString>> marks;
+        for (int s = 1; s <= 9; s += 2)
+            marks.append({levelAngle(-73.0 - 6.0 * (9 - s)), QString::number(s)});
+        for (int over : {20, 40, 60})
+            marks.append({levelAngle(-73.0 + over), QStringLiteral("+%1").arg(over)});
+        drawArc(p, centre, radius, marks, QColor(200, 220, 235), QColor(255, 80, 60), 5);
     }
     m_txFace = face(QColor(60, 36, 20, 140));
     {
         QPainter p(&m_txFace);
         p.setFont(scaleFont);
-        drawArc(p, centre, radius, {"0", "5", "10", "20", "50", "100", "200"},
-                QColor(235, 220, 200), QColor(255, 80, 60), 6);
+        QList<QPair<double, QString>> marks;
+        for (int watts : {0, 5, 10, 20, 50, 100, 200})
+            marks.append({powerAngle(watts), QString::number(watts)});
+        drawArc(p, centre, radius, marks, QColor(235, 220, 200), QColor(255, 80, 60), 6);
     }
 
     m_sNeedle = needleImage(QColor(240, 240, 240));
