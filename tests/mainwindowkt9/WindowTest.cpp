@@ -2,7 +2,9 @@
 // the manual clock: its slots against the radio state, the pane and the function buttons.
 #include "MainWindowKT9.h"
 
+#include "AntSaver.h"
 #include "AntSwitchControl.h"
+#include "AtuControl.h"
 #include "CentralWidgetKT9.h"
 #include "Manager.h"
 #include "KnobControl.h"
@@ -452,4 +454,29 @@ TEST(Kt9WindowWithPanorama, StepChangeSnapsBothMarksToTheKnobGrid)
         EXPECT_EQ(pan->vfoB.posDelta, 0);
     }
     KnobControl::instance()->setCurrentStepId(0);
+}
+
+TEST_F(Kt9Window, BandKeyBringsBackTheRememberedTransmitAntenna)
+{
+    AntSaver* saver = AntSaver::instance();
+    saver->setBandCount(12);
+    saver->setTxAnt(0, 2); // the band the memory is on
+    window->central()->trxButton()->setChecked(true);
+    window->switchBand(0, MainWindowKT9::B80M);
+    EXPECT_TRUE(window->central()->txAntButton(2)->isChecked());
+    EXPECT_EQ(window->antSwitch()->txHfGroup()->checkedId(), 2);
+    saver->setTxAnt(0, 0);
+}
+
+TEST_F(Kt9Window, TunerEnableShowsItsControls)
+{
+    window->onAtuEnable(true);
+    EXPECT_FALSE(window->central()->atuControls()->isHidden());
+    EXPECT_TRUE(window->central()->atuHiddenControl()->isHidden());
+    EXPECT_EQ(AtuControl::instance()->widget()->window(), window.get());
+    EXPECT_FALSE(AtuControl::instance()->widget()->isHidden());
+    window->onAtuEnable(false);
+    EXPECT_TRUE(AtuControl::instance()->widget()->isHidden());
+    window.reset(); // the tuner's controls outlive the window
+    EXPECT_EQ(AtuControl::instance()->widget()->parentWidget(), nullptr);
 }

@@ -1,6 +1,7 @@
 #include "MainWindowKT9.h"
 
 #include "AntSwitchControl.h"
+#include "AtuControl.h"
 #include "CentralWidgetKT9.h"
 #include "CheckedConnect.h"
 #include "DesktopKeys.h"
@@ -121,6 +122,11 @@ MainWindowKT9::MainWindowKT9(Manager* manager, vtrCommand* command, vtrOptions* 
 MainWindowKT9::~MainWindowKT9()
 {
     m_utility->close();
+    // The tuner's controls belong to the tuner control, which outlives this window.
+    if (m_atuWidget && m_atuWidget->window() == this) {
+        m_atuWidget->hide();
+        m_atuWidget->setParent(nullptr);
+    }
 }
 
 QString MainWindowKT9::functionText(int id)
@@ -205,6 +211,7 @@ void MainWindowKT9::buildGui()
     auto* right = new QVBoxLayout;
     columns->addLayout(left, 3);
     columns->addLayout(right, 2);
+    m_rightColumn = right;
 
     // Top row: meter beside the two scales and the status labels.
     auto* top = new QHBoxLayout;
@@ -1585,6 +1592,12 @@ void MainWindowKT9::onAtuEnable(bool state)
 {
     m_central->atuControls()->setVisible(state);
     m_central->atuHiddenControl()->setVisible(!state);
+    QWidget* atu = AtuControl::instance()->widget();
+    if (!atu->parentWidget()) { // first use: the tuner's own controls join the right column
+        m_rightColumn->insertWidget(1, atu);
+        m_atuWidget = atu;
+    }
+    atu->setVisible(state);
 }
 
 void MainWindowKT9::onTNFPChanged(uint t, int value) { emit nfTuneChanged(t, value); }

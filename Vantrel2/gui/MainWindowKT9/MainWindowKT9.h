@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMap>
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 
@@ -406,6 +407,8 @@ private:
     Scale* m_scaleA = nullptr;
     Scale* m_scaleB = nullptr;
     Panorama* m_panorama = nullptr;
+    QBoxLayout* m_rightColumn = nullptr;
+    QPointer<QWidget> m_atuWidget;
     QList<QPushButton*> m_functionButtons;
     QList<QMenu*> m_functionMenus;
     QList<QActionGroup*> m_functionGroups;
