@@ -133,6 +133,8 @@ public:
     VTR_PEER(visibleSpots)
     VTR_PEER(spotRects)
     VTR_PEER(spectPrev)
+    VTR_PEER(mousePos)
+    VTR_PEER(stationText)
 #undef VTR_PEER
     // Stops the four timers: the tests call the slots themselves.
     void stopTimers()
