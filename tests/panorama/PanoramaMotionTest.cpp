@@ -4,6 +4,8 @@
 
 #include "DbmToRgb.h"
 #include "DeviceFunctionsAbstract.h"
+#include "RadioNotchFilterControl.h"
+#include "RadioNotchFilterWidget.h"
 #include "Spot.h"
 #include "SpotServer.h"
 #include "WorkerPool.h"
@@ -673,6 +675,49 @@ TEST_F(PanoramaMotionTest, PublisherRitXitFilterAndNotches)
     }
     pan->updateFreq();
     EXPECT_EQ(notchSpy.count(), 3);
+}
+
+// ---- Notches wired to their owner ---------------------------------------------------------------
+
+TEST_F(PanoramaMotionTest, NotchWidthStepIsStoredByTheOwnerBeforeItIsShown)
+{
+    RadioNotchFilterControl* control = RadioNotchFilterControl::instance();
+    control->setBandCount(2);
+    RadioNotchFilterWidget widget;
+    widget.band = 1;
+    widget.setFrequencyRange(0.0, 60000000.0);
+    // As the receiver window wires them.
+    QObject::connect(pan.get(), &Panorama::notchFilterChanged, control,
+                     [&](size_t id, bool enable, double freq, double width) {
+                         control->setParam(widget.band, id, enable, freq, width);
+                     });
+    QObject::connect(control, &RadioNotchFilterControl::paramChanged, &widget, &RadioNotchFilterWidget::onParam);
+    QObject::connect(&widget, &RadioNotchFilterWidget::enableChanged, pan.get(), &Panorama::setNotchFilterEnable);
+    QObject::connect(&widget, &RadioNotchFilterWidget::frequencyChanged, pan.get(),
+                     &Panorama::setNotchFilterFrequency);
+    QObject::connect(&widget, &RadioNotchFilterWidget::widthChanged, pan.get(), &Panorama::setNotchFilterWidth);
+
+    control->setParam(1, 3, true, 7050000.0, 100.0);
+    ASSERT_TRUE(peer().notchFilters()[3].enabled);
+    EXPECT_EQ(peer().notchFilters()[3].width, 1000);
+    pan->setSelectNF(3);
+
+    // The panorama's copy changes only when the owner reports the stored width back.
+    double storedWhenShown = 0.0;
+    QObject::connect(&widget, &RadioNotchFilterWidget::widthChanged, pan.get(), [&](size_t, double) {
+        storedWhenShown = std::get<2>(control->param(1, 3));
+    });
+    pan->onChangeNfWidth(1);
+    EXPECT_DOUBLE_EQ(std::get<2>(control->param(1, 3)), 105.0);
+    EXPECT_DOUBLE_EQ(storedWhenShown, 105.0);
+    EXPECT_EQ(widget.widthBox(3)->value(), 105);
+    EXPECT_EQ(peer().notchFilters()[3].width, 1050);
+
+    // An owner that does not store it (another band shown): nothing changes here.
+    widget.band = 7;
+    pan->onChangeNfWidth(1);
+    EXPECT_EQ(peer().notchFilters()[3].width, 1050);
+    control->setBandCount(0);
 }
 
 // ---- Spots ---------------------------------------------------------------------------------------
