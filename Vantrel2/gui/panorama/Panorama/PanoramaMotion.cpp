@@ -34,6 +34,29 @@ void halve(const float* src, float* dst, int pairs)
     }
 }
 
+// Smallest and largest of n > 0 values, in eight lanes the compiler keeps in vector registers.
+void levelRange(const float* v, int n, float& lo, float& hi)
+{
+    constexpr int lanes = 8;
+    float l[lanes], h[lanes];
+    for (int k = 0; k < lanes; ++k)
+        l[k] = h[k] = v[0];
+    int i = 0;
+    for (; i + lanes <= n; i += lanes) {
+        for (int k = 0; k < lanes; ++k) {
+            const float x = v[i + k];
+            l[k] = x < l[k] ? x : l[k];
+            h[k] = x > h[k] ? x : h[k];
+        }
+    }
+    for (; i < n; ++i) {
+        l[0] = v[i] < l[0] ? v[i] : l[0];
+        h[0] = v[i] > h[0] ? v[i] : h[0];
+    }
+    lo = *std::min_element(l, l + lanes);
+    hi = *std::max_element(h, h + lanes);
+}
+
 // Moves the values right by k (wrapping); a negative k moves them left.
 void rotateRight(float* v, int size, int k)
 {
@@ -291,7 +314,7 @@ void Panorama::autoWaterfallRange()
         return;
     float lo = 0.0f;
     float hi = 0.0f;
-    vtr::dsp::minMax(rxSpectrum.data() + 2, count, &lo, &hi);
+    levelRange(rxSpectrum.data() + 2, count, lo, hi);
     lo = std::min(std::max(lo, -190.0f), 0.0f);
     hi = std::min(std::max(hi, -150.0f), 50.0f);
     wfPeakLevel = hi;
