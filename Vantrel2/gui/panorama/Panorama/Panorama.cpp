@@ -421,7 +421,7 @@ void Panorama::setTxEnable(bool tx)
         savedRxDdsPos = 0;
         SpectrumView last;
         last.count = lastRxTrace.size();
-        last.wfValues = lastRxWf.data();
+        last.wfValues = lastRxWf.empty() ? nullptr : lastRxWf.data();
         last.traceValues = lastRxTrace.data();
         setRxSpectrum(last);
     }
@@ -526,25 +526,6 @@ bool Panorama::spectState() const
     return spect;
 }
 
-// ---- Redraw tick -------------------------------------------------------------------------------
-
-void Panorama::timerEvent(QTimerEvent* event)
-{
-    if (event->timerId() != repaintTimer.timerId()) {
-        QOpenGLWidget::timerEvent(event);
-        return;
-    }
-    onTimeout();
-}
-
-void Panorama::onTimeout()
-{
-    if (needsRepaint) {
-        needsRepaint = false;
-        update();
-    }
-}
-
 // ---- Input (drags come with the mouse handling) ------------------------------------------------
 
 void Panorama::mousePressEvent(QMouseEvent* event)
@@ -601,6 +582,7 @@ void Panorama::initializeGL()
     }
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    buildStationText();
 
     resizeGL(width(), height());
 }
@@ -636,6 +618,8 @@ void Panorama::paintGL()
     framePainted = true;
     if (gl)
         gl->glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    if (page->ui->chbShowSpots->isChecked())
+        drawSpots();
     glFlush();
 }
 

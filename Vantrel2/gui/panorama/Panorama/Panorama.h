@@ -405,6 +405,12 @@ private:
     void zoomFollowsVfoA();
     // Spot ageing, once a second.
     void ageSpots();
+    // The spot pass, its label renderer and the pixel frame the passes share.
+    void drawSpots();
+    void buildStationText();
+    void pushPixelFrame();
+    double pixelX(qint64 freq) const;
+    void autoWaterfallRange();
     void setRit(qint32 value, bool xit);
     // x rounded to a multiple of step: the remainder keeps the sign of x, so a negative x is cut
     // toward zero and a positive one rounded to the nearest multiple.
@@ -537,6 +543,7 @@ private:
     TextRole<OutlineGlyphText> smeterScaleText;
     TextRole<OutlineGlyphText> smeterOverText;
     TextRole<OGLText2> stationText;
+    std::array<QFont, 2> stationFonts; // normal, large
     QOpenGLTexture* backgroundTexture = nullptr;
     QOpenGLTexture* zoomCursorTexture = nullptr;
     QFont labelFont;
@@ -601,7 +608,7 @@ private:
     // Redraw tick and animations.
     bool framePainted = false;
     float wfRowPos = 0.0f;
-    int wfRowLimit = 0;
+    int wfRowLimit = 1023;
     int wfRow = 0;
     bool zoomScaleGlideForce = false;
 
