@@ -99,6 +99,8 @@
 
 namespace {
 
+QString g_programFolder;
+
 constexpr int ClockPeriodMs = 500;
 constexpr int InitialHeight = 800;
 constexpr int OptionsMinimumWidth = 850;
@@ -137,6 +139,13 @@ VtrSlider* makeSlider(const char* name, int minimum, int maximum, int value)
     slider->setPageStep(1);
     slider->setValue(value);
     return slider;
+}
+
+// Adds 'widget' unless it is gone (see initGui).
+void addIfPresent(QBoxLayout* layout, QWidget* widget)
+{
+    if (widget)
+        layout->addWidget(widget);
 }
 
 } // namespace
@@ -355,6 +364,9 @@ vtrMainWindow::~vtrMainWindow()
     m_skimmerControl = nullptr;
     delete m_command;
     m_command = nullptr;
+    // The IQ recorder keeps its page by a plain pointer and deletes it itself: hand it back.
+    if (QWidget* iqPage = IqRecorder::instance()->page)
+        iqPage->setParent(nullptr);
     delete m_options;
     m_options = nullptr;
     qApp->setProperty("AppMainWindow", QVariant());
@@ -372,6 +384,8 @@ QString vtrMainWindow::chooseSettingsFile(const QStringList& arguments)
     }
     return QString();
 }
+
+void vtrMainWindow::setProgramFolder(const QString& folder) { g_programFolder = folder; }
 
 Manager* vtrMainWindow::manager() const { return m_managerLoader ? m_managerLoader->manager() : nullptr; }
 
@@ -392,9 +406,9 @@ void vtrMainWindow::createObjects()
     m_eibi = new EiBiControl(EiBiControl::schedulePath());
 
     delete m_catLoader;
-    m_catLoader = new CatLoader;
+    m_catLoader = new CatLoader(g_programFolder);
     delete m_velkorLoader;
-    m_velkorLoader = new VelkorLoader;
+    m_velkorLoader = new VelkorLoader(g_programFolder);
 
     m_futures = new Futures;
     m_futures->setObjectName(QStringLiteral("WidgetFutures"));
@@ -416,7 +430,10 @@ void vtrMainWindow::createObjects()
     mgr->setKnobControl(KnobControl::instance());
     mgr->mixerControl = MixerControl::instance();
     mgr->monButton = ButtonMonitor;
-    m_managerLoader->load();
+    if (g_programFolder.isEmpty())
+        m_managerLoader->load();
+    else
+        m_managerLoader->loadFrom(g_programFolder + QLatin1String("/manager"));
 
     initDevice();
 
@@ -438,19 +455,20 @@ void vtrMainWindow::createObjects()
     QList<QHBoxLayout*>& pages = m_options->layouts;
     SoundOutOptions* soundOptions = SoundOut::instance()->options();
     pages[vtrOptions::PageDevice]->addWidget(m_deviceControl);
-    pages[vtrOptions::PageSoundCard]->addWidget(soundOptions);
+    addIfPresent(pages[vtrOptions::PageSoundCard], soundOptions);
     pages[vtrOptions::PageCat]->addWidget(m_catLoader);
     pages[vtrOptions::PagePanel]->addWidget(m_velkorLoader);
     pages[vtrOptions::PageFeatures]->addWidget(m_futures);
     if (auto* stand = qobject_cast<QWidget*>(m_managerLoader->managerPlugin()))
         pages[vtrOptions::PageStand]->addWidget(stand);
-    pages[vtrOptions::PageSkimmer]->addWidget(m_skimmerControl->tabWidget);
-    pages[vtrOptions::PageSync]->addWidget(SyncControl::instance()->options());
-    pages[vtrOptions::PageShortcuts]->addWidget(KeySequence::instance());
-    pages[vtrOptions::PageIqRecorder]->addWidget(IqRecorder::instance()->page);
-    pages[vtrOptions::PageSpots]->addWidget(SpotServer::instance().settings());
-    pages[vtrOptions::PageVac]->addWidget(VacManager::instance()->options());
-    soundOptions->ui.vlLineOutMain->addWidget(LineOutManager::instance()->options());
+    addIfPresent(pages[vtrOptions::PageSkimmer], m_skimmerControl->tabWidget);
+    addIfPresent(pages[vtrOptions::PageSync], SyncControl::instance()->options());
+    addIfPresent(pages[vtrOptions::PageShortcuts], KeySequence::instance());
+    addIfPresent(pages[vtrOptions::PageIqRecorder], IqRecorder::instance()->page);
+    addIfPresent(pages[vtrOptions::PageSpots], SpotServer::instance().settings());
+    addIfPresent(pages[vtrOptions::PageVac], VacManager::instance()->options());
+    if (soundOptions)
+        addIfPresent(soundOptions->ui.vlLineOutMain, LineOutManager::instance()->options());
 
     IQRecorderConfigure* iq = Bridge::instance()->iqRecorderConfigure();
     connect(IqRecorder::instance(), &IqRecorder::pathChanged, iq, &IQRecorderConfigure::setPath);
@@ -472,7 +490,7 @@ void vtrMainWindow::createObjects()
     CHECKED_CONNECT(StyleSheetControl::instance(), SIGNAL(switched4kMode(bool)), m_skimmerControl, SLOT(on4K(bool)));
     CHECKED_CONNECT(StyleSheetControl::instance(), SIGNAL(updateGuiControls()), this, SLOT(onUpdateControls()));
 
-    pages[vtrOptions::PageRpx]->addWidget(RpxManager::instance()->settingsPage());
+    addIfPresent(pages[vtrOptions::PageRpx], RpxManager::instance()->settingsPage());
 }
 
 void vtrMainWindow::initGui()
@@ -522,7 +540,10 @@ void vtrMainWindow::initGui()
     connect(ButtonMonitor, &QPushButton::toggled, m_volumeMenu, &VolumeMenu::setMonitorEnable);
     connect(m_volumeMenu, &VolumeMenu::monitorEnableChanged, ButtonMonitor, &QPushButton::setChecked);
 
-    AtuControl::instance()->widget()->setFont(font());
+    // Shared widgets are the first window's: a window built later in the same process finds
+    // them gone with the earlier window and goes without them.
+    if (QWidget* atuWidget = AtuControl::instance()->widget())
+        atuWidget->setFont(font());
 
     m_monitorButtonLayout = new QHBoxLayout;
     m_monitorButtonLayout->setContentsMargins(0, 0, 0, 0);
@@ -793,13 +814,13 @@ void vtrMainWindow::initLayout()
     LayoutStatusBar->addWidget(LabelWindowSize);
     LayoutStatusBar->addWidget(LabelCpuUsageIcon);
     LayoutStatusBar->addWidget(LabelCpuUsage);
-    LayoutStatusBar->addWidget(SoundOut::instance()->statusbar());
+    addIfPresent(LayoutStatusBar, SoundOut::instance()->statusbar());
     LayoutStatusBar->addWidget(LabelServerIcon);
-    LayoutStatusBar->addWidget(TrafficManager::instance()->widget());
+    addIfPresent(LayoutStatusBar, TrafficManager::instance()->widget());
     LayoutStatusBar->addWidget(LabelFan);
-    LayoutStatusBar->addWidget(SensorsControl::instance()->readoutWidget());
+    addIfPresent(LayoutStatusBar, SensorsControl::instance()->readoutWidget());
     LayoutStatusBar->addSpacing(10);
-    LayoutStatusBar->addWidget(m_cwWarning->label());
+    addIfPresent(LayoutStatusBar, m_cwWarning->label());
     LayoutStatusBar->addItem(m_spacer2);
     LayoutStatusBar->addWidget(LabelTimeLoc);
 
@@ -824,7 +845,7 @@ void vtrMainWindow::initDevice()
     const bool debugMode = flags.debug();
 
     delete m_deviceControl;
-    m_deviceControl = new DeviceControl(debugMode, adminMode, m_managerLoader, nullptr);
+    m_deviceControl = new DeviceControl(debugMode, adminMode, m_managerLoader, nullptr, g_programFolder);
     CHECKED_CONNECT(m_deviceControl, SIGNAL(stop(bool)), ButtonPower, SLOT(setChecked(bool)));
 
     delete m_skimmerControl;

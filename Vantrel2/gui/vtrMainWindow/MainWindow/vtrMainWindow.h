@@ -68,6 +68,10 @@ public:
     // The settings-file choice: the first argument of five or more characters ending in ".ini".
     static QString chooseSettingsFile(const QStringList& arguments);
 
+    // The folder below which the loaders look for device/, cat/, velkor/ and manager/; empty (the
+    // default) for the program's own folder. Tests point it at a folder of their own.
+    static void setProgramFolder(const QString& folder);
+
     // ProfileAbstract
     QStringList profileList() override;
     void addProfileFile(const QString& name) override;
