@@ -1,6 +1,14 @@
 #include "MainWindowFixture.h"
 
+#include "AntSwitcher.h"
+#include "AtuControl.h"
 #include "Bridge.h"
+#include "IqRecorder.h"
+#include "KeySequence.h"
+#include "SkimmerControl.h"
+#include "SpotServer.h"
+#include "SyncControl.h"
+#include "VacManager.h"
 #include "CatLoader.h"
 #include "ConfigDirectory.h"
 #include "CwKeyControl.h"
@@ -9,12 +17,19 @@
 #include "Manager.h"
 #include "MemoryPanel.h"
 #include "PanBandScope.h"
+#include "PanoramaOptions.h"
 #include "RpxManager.h"
 #include "RpxTrxState.h"
 #include "SensorsControl.h"
 #include "SettingsWorkingCopy.h"
 #include "SoundOut.h"
+#include "SoundOutOptions.h"
 #include "SoundOutStatusbar.h"
+#include "SyncOptions.h"
+#include "SpotSettings.h"
+#include "RpxSettings.h"
+#include "VacManagerOptions.h"
+#include "IqRecorderOption.h"
 #include "TrafficManager.h"
 #include "VelkorLoader.h"
 #include "VolumeMenu.h"
@@ -32,6 +47,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMetaType>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -157,6 +173,9 @@ TEST_F(MainWindowTest, WithoutADeviceNothingReadsOne)
     EXPECT_EQ(rpx->deviceName(), QStringLiteral("kept"));
     EXPECT_TRUE(w.manager()->receiveOnly);
     EXPECT_TRUE(w.volumeMenu()->receiveOnly());
+    // One receive-only receiver: 800 wide.
+    EXPECT_EQ(w.minimumWidth(), 800);
+    EXPECT_EQ(w.height(), 800);
 }
 
 TEST_F(MainWindowTest, TheFirstDeviceGoesToTheKeyAndTheSelectedOneToTheBandScope)
@@ -171,4 +190,207 @@ TEST_F(MainWindowTest, TheFirstDeviceGoesToTheKeyAndTheSelectedOneToTheBandScope
     EXPECT_EQ(CwKeyControl::instance()->device(), devices.first());
     EXPECT_EQ(w.bandScope()->bandScope->device, w.deviceControl()->deviceFunctions());
     EXPECT_EQ(RpxManager::instance()->trxState()->deviceName(), QStringLiteral("Device1"));
+}
+
+// --- Inventory ------------------------------------------------------------------------------
+
+namespace {
+
+// The widgets of a box layout in order; null for a spacer.
+QList<QObject*> layoutWidgets(QLayout* layout)
+{
+    QList<QObject*> out;
+    for (int i = 0; i < layout->count(); ++i)
+        out << layout->itemAt(i)->widget();
+    return out;
+}
+
+QString describe(const QList<QObject*>& objects)
+{
+    QStringList names;
+    for (QObject* o : objects)
+        names << (o ? (o->objectName().isEmpty() ? QString::fromLatin1(o->metaObject()->className()) : o->objectName())
+                    : QStringLiteral("-"));
+    return names.join(QLatin1Char(','));
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, InventoryOfWidgetsLayoutsDocksAndPages)
+{
+    clearSettings();
+    folder.recording("device", "RecordingDevice", "Device0");
+    vtrMainWindow& w = build();
+
+    // Buttons: name, checkable, text or tool tip.
+    const struct
+    {
+        const char* name;
+        bool checkable;
+        QString text;
+        QString toolTip;
+    } buttons[] = {
+        {"ButtonPower", true, {}, {}},         {"ButtonDevice", false, {}, "Device options"},
+        {"ButtonPreampSwitch", false, "0 dB", {}}, {"ButtonPreamMenu", false, {}, {}},
+        {"ButtonPA", true, {}, {}},            {"ButtonSC", true, {}, {}},
+        {"ButtonMute", true, {}, {}},          {"ButtonMonitor", true, {}, {}},
+        {"ButtonMonitorMenu", false, {}, {}},  {"ButtonOptions", false, {}, {}},
+        {"ButtonProfiles", false, {}, "Profile manager"}, {"ButtonAbout", false, {}, {}},
+        {"ButtonHide", false, {}, {}},         {"ButtonShowNormal", true, {}, {}},
+        {"ButtonClose", false, {}, {}},        {"ButtonMemory", true, {}, {}},
+        {"ButtonRx2Enabled", true, {}, {}},    {"ButtonBandScope", true, {}, {}},
+        {"ButtonRx2Menu", false, {}, {}},
+    };
+    for (const auto& b : buttons) {
+        QPushButton* button = child<QPushButton>(b.name);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->isCheckable(), b.checkable) << b.name;
+        EXPECT_FALSE(button->isChecked()) << b.name;
+        EXPECT_EQ(button->text(), b.text) << b.name;
+        EXPECT_EQ(button->toolTip(), b.toolTip) << b.name;
+    }
+    // Our own pictures at the paths the style and the window name.
+    EXPECT_FALSE(child<QPushButton>("ButtonDevice")->icon().isNull());
+    EXPECT_EQ(child<QPushButton>("ButtonDevice")->iconSize(), QSize(16, 16));
+    EXPECT_FALSE(child<QPushButton>("ButtonSC")->icon().isNull());
+    for (const char* path : {"://resource/mainWindow/radio.png", "://resource/SoundCard/SoundCard.png",
+                             "://resource/connect/disconnected.png", "://resource/connect/connecting.png",
+                             "://resource/connect/connected.png", "://resource/mainWindow/fan_on.png",
+                             "://resource/mainWindow/fan_off.png"})
+        EXPECT_FALSE(QPixmap(QLatin1String(path)).isNull()) << path;
+    EXPECT_EQ(child<QLabel>("LabelMainVolume")->text(), QStringLiteral("Volume:"));
+    EXPECT_TRUE(child<QLabel>("LabelTimeLoc")->text().contains(QLatin1String(" UTC      ")));
+    EXPECT_TRUE(child<QLabel>("LabelTimeLoc")->text().endsWith(QLatin1String(" LOC")));
+    EXPECT_EQ(child<QLabel>("LabelTimeUTC")->alignment(), Qt::AlignCenter);
+
+    // Sliders: range, steps, value.
+    const struct
+    {
+        const char* name;
+        int minimum, maximum, value;
+    } sliders[] = {{"SliderVolume", -60, 0, -10}, {"SliderMonitor", 0, 100, 100}, {"PreampSlider", -63, 12, 0}};
+    for (const auto& s : sliders) {
+        QSlider* slider = child<QSlider>(s.name);
+        ASSERT_NE(slider, nullptr);
+        EXPECT_EQ(slider->orientation(), Qt::Horizontal) << s.name;
+        EXPECT_EQ(slider->minimum(), s.minimum) << s.name;
+        EXPECT_EQ(slider->maximum(), s.maximum) << s.name;
+        EXPECT_EQ(slider->value(), s.value) << s.name;
+        EXPECT_EQ(slider->pageStep(), 1) << s.name;
+    }
+
+    // The main bar: left-aligned controls, a spacer, the volume menu's button, right-aligned buttons.
+    QLayout* bar = child<QHBoxLayout>("LayoutMainBar");
+    ASSERT_NE(bar, nullptr);
+    QWidget* preampContainer = child<QPushButton>("ButtonPreampSwitch")->parentWidget();
+    QWidget* atuButton = child<QPushButton>("ButtonPA")->parentWidget()->findChild<AtuControlDX*>();
+    const QList<QObject*> expectedBar{
+        child("ButtonPower"), child("WidgetRx2"), preampContainer, child("ButtonBandScope"),
+        AntSwitcher::instance()->rowWidget(), AtuControl::instance()->widget(), atuButton, child("ButtonPA"),
+        child("ButtonSC"), child("ButtonMemory"), child("WidgetSliders"), nullptr, w.volumeMenu()->button(),
+        child("ButtonProfiles"), child("ButtonDevice"), child("ButtonOptions"), child("ButtonAbout"),
+        child("ButtonHide"), child("ButtonShowNormal"), child("ButtonClose")};
+    EXPECT_EQ(describe(layoutWidgets(bar)), describe(expectedBar));
+    EXPECT_EQ(layoutWidgets(bar), expectedBar);
+    EXPECT_EQ(bar->itemAt(0)->alignment(), Qt::AlignLeft);
+    EXPECT_EQ(bar->itemAt(bar->count() - 1)->alignment(), Qt::AlignRight);
+    EXPECT_EQ(bar->contentsMargins(), QMargins(1, 2, 1, 0));
+
+    // The status bar lies on the centred clock text.
+    QLayout* status = child<QHBoxLayout>("LayoutStatusBar");
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->parentWidget(), child("LabelTimeUTC"));
+    QList<QObject*> statusWidgets = layoutWidgets(status);
+    const QList<QObject*> expectedStatus{
+        child("LabelWindowSize"), child("LabelCpuUsageIcon"), child("LabelCpuUsage"), SoundOut::instance()->statusbar(),
+        child("LabelServerIcon"), TrafficManager::instance()->widget(), child("LabelFan"),
+        SensorsControl::instance()->readoutWidget(), nullptr, w.cwWarning()->label(), nullptr, child("LabelTimeLoc")};
+    EXPECT_EQ(describe(statusWidgets), describe(expectedStatus));
+    EXPECT_EQ(statusWidgets, expectedStatus);
+
+    // Hidden at the end of construction.
+    for (const char* name : {"LabelServerIcon", "WidgetRx2", "DockBandScope", "DockMemory"})
+        EXPECT_TRUE(child(name)->isHidden()) << name;
+    EXPECT_TRUE(atuButton->isHidden());
+    for (const char* name : {"ButtonPower", "ButtonMute", "SliderVolume", "LabelMainVolume", "ButtonDevice"})
+        EXPECT_FALSE(child(name)->isHidden()) << name;
+
+    // Docks: areas, heights, and closing unchecks the toggle button.
+    auto* items = child<QMainWindow>("WindowItems");
+    auto* scopeDock = child<VtrDockWidget>("DockBandScope");
+    auto* memoryDock = child<VtrDockWidget>("DockMemory");
+    EXPECT_EQ(items->dockWidgetArea(scopeDock), Qt::BottomDockWidgetArea);
+    EXPECT_EQ(items->dockWidgetArea(memoryDock), Qt::RightDockWidgetArea);
+    EXPECT_EQ(scopeDock->allowedAreas(), Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
+    EXPECT_EQ(memoryDock->allowedAreas(), Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    EXPECT_EQ(scopeDock->maximumHeight(), 500);
+    EXPECT_EQ(scopeDock->widget(), w.bandScope());
+    EXPECT_EQ(memoryDock->widget(), MemoryPanel::instance());
+    EXPECT_EQ(scopeDock->windowTitle(), QStringLiteral("Bandscope"));
+    EXPECT_EQ(memoryDock->windowTitle(), QStringLiteral("Memory panel"));
+    EXPECT_EQ(items->centralWidget(), child("SplitterItems"));
+    EXPECT_EQ(child<QSplitter>("SplitterItems")->orientation(), Qt::Vertical);
+    for (const char* button : {"ButtonBandScope", "ButtonMemory"}) {
+        child<QPushButton>(button)->setChecked(true);
+        (QString(button) == "ButtonMemory" ? memoryDock : scopeDock)->close();
+        EXPECT_FALSE(child<QPushButton>(button)->isChecked()) << button;
+    }
+
+    // The monitor menu, the three boxes that share one name, the second-receiver views.
+    auto* monitorMenu = child<QMenu>("MenuMonitor");
+    const QList<QAction*> monitorActions = monitorMenu->actions();
+    ASSERT_EQ(monitorActions.size(), 4);
+    const QList<QCheckBox*> boxes = w.findChildren<QCheckBox*>(QStringLiteral("CheckBoxMonSsbVac"));
+    ASSERT_EQ(boxes.size(), 3);
+    EXPECT_EQ(static_cast<QWidgetAction*>(monitorActions[0])->defaultWidget()->objectName(), "CheckBoxMonSsbVac");
+    EXPECT_EQ(qobject_cast<QCheckBox*>(static_cast<QWidgetAction*>(monitorActions[0])->defaultWidget())->text(),
+              QStringLiteral("Always enabled MON in SSB for VAC"));
+    EXPECT_TRUE(monitorActions[2]->isSeparator());
+    EXPECT_EQ(qobject_cast<QCheckBox*>(static_cast<QWidgetAction*>(monitorActions[3])->defaultWidget())->text(),
+              QStringLiteral("Save drive by band and mode."));
+    QMenu* rx2Menu = child<QPushButton>("ButtonRx2Menu")->menu();
+    ASSERT_NE(rx2Menu, nullptr);
+    QStringList views;
+    for (QAction* a : rx2Menu->actions())
+        views << a->text() + (a->isChecked() ? "*" : "");
+    EXPECT_EQ(views, QStringList({"Vertical*", "Horizontal", "Window"}));
+
+    // Options pages: the window's widgets on every page but 3 (the dialog's own) and 13 (no
+    // manager plug-in); the dialog's size.
+    vtrOptions* options = w.optionsDialog();
+    QList<QWidget*> expectedPages;
+    expectedPages << w.deviceControl() << SoundOut::instance()->options() << VacManager::instance()->options()
+                  << options->panoramaOptions << w.catLoader() << w.velkorLoader() << nullptr << SyncControl::instance()->options()
+                  << w.skimmerControl()->tabWidget << KeySequence::instance() << IqRecorder::instance()->page
+                  << nullptr << nullptr << nullptr;
+    // The dialog lists spots before RPX; each widget goes to the page its list entry names.
+    expectedPages[vtrOptions::PageSpots] = SpotServer::instance().settings();
+    expectedPages[vtrOptions::PageRpx] = RpxManager::instance()->settingsPage();
+    ASSERT_EQ(options->layouts.size(), 14);
+    for (int page = 0; page < 14; ++page) {
+        QHBoxLayout* layout = options->layouts[page];
+        if (page == 13) {
+            EXPECT_EQ(layout->count(), 0) << page;
+            continue;
+        }
+        ASSERT_EQ(layout->count(), 1) << page;
+        if (page == 6)
+            EXPECT_EQ(layout->itemAt(0)->widget()->objectName(), QStringLiteral("WidgetFutures"));
+        else
+            EXPECT_EQ(layout->itemAt(0)->widget(), expectedPages[page]) << page;
+    }
+    EXPECT_EQ(options->size(), QSize(980, 500));
+    EXPECT_EQ(options->minimumWidth(), 850);
+
+    // The window: 800 high, as wide as the size rule says for a local transceiver (860); the
+    // device menu as the plug-in sends it.
+    EXPECT_EQ(w.height(), 800);
+    EXPECT_EQ(w.minimumWidth(), 860);
+    EXPECT_EQ(w.width(), 860);
+    EXPECT_EQ(w.objectName(), QStringLiteral("MainWindow"));
+    EXPECT_EQ(qApp->property("AppMainWindow").toULongLong(), qulonglong(quintptr(&w)));
+    QMenu deviceMenu;
+    w.manager()->setDeviceMenu(&deviceMenu);
+    EXPECT_EQ(child<QPushButton>("ButtonDevice")->menu(), &deviceMenu);
+    w.manager()->setDeviceMenu(nullptr);
 }

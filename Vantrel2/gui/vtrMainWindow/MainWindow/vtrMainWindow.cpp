@@ -308,7 +308,10 @@ vtrMainWindow::vtrMainWindow(QWidget*) : QMainWindow(nullptr)
     ButtonDevice->setMenu(mgr->deviceMenu());
     emit m_sizeMediator.minimumRxWidthChanged(m_sizeMediator.minimumRxWidth());
 
-    onVisibleVolumeControls(m_volumeMenu->volumeVisible());
+    const bool volumeVisible = m_volumeMenu->volumeVisible();
+    ButtonMute->setVisible(volumeVisible);
+    SliderVolume->setVisible(volumeVisible);
+    LabelMainVolume->setVisible(volumeVisible);
     onVisibleMonitorControls(m_volumeMenu->monitorVisible());
 
     if (m_fullScreenAtStart)
