@@ -44,6 +44,17 @@ private:
     static inline QStringList s_warnings;
 };
 
+// Keeps the calls a recording plug-in hands over when it goes.
+class CallsCatcher : public QObject
+{
+    Q_OBJECT
+public slots:
+    void take(const QStringList& list) { calls = list; }
+
+public:
+    QStringList calls;
+};
+
 // A program folder with the plug-ins a test asks for, and the window built on it.
 class MainWindowTest : public ::testing::Test
 {

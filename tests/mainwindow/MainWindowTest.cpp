@@ -3,6 +3,12 @@
 #include "AntSwitcher.h"
 #include "AtuControl.h"
 #include "Bridge.h"
+#include "CatAbstract.h"
+#include "DeviceAbstract.h"
+#include "VelkorAbstract.h"
+#include "CwSync.h"
+#include "CwCoreAbstract.h"
+#include "Spot.h"
 #include "IqRecorder.h"
 #include "KeySequence.h"
 #include "SkimmerControl.h"
@@ -393,4 +399,186 @@ TEST_F(MainWindowTest, InventoryOfWidgetsLayoutsDocksAndPages)
     w.manager()->setDeviceMenu(&deviceMenu);
     EXPECT_EQ(child<QPushButton>("ButtonDevice")->menu(), &deviceMenu);
     w.manager()->setDeviceMenu(nullptr);
+}
+
+// --- Plug-ins and services ------------------------------------------------------------------
+
+TEST_F(MainWindowTest, PlugInsSeeTheManagerWithItsServicesAndPanelsCloseFirst)
+{
+    clearSettings();
+    folder.recording("device", "RecordingDevice", "Device0");
+    folder.recording("cat", "RecordingCat", "Cat0");
+    folder.recording("velkor", "RecordingPanel", "Panel0");
+    vtrMainWindow& w = build();
+
+    ASSERT_EQ(w.catLoader()->plugins().size(), 1);
+    ASSERT_EQ(w.velkorLoader()->plugins().size(), 1);
+    QObject* cat = w.catLoader()->plugins().first();
+    QObject* panel = w.velkorLoader()->plugins().first();
+    const QString every = QStringLiteral("monButton,highResTimer,sensors,antennaSwitcher,cwKeyControl");
+    for (QObject* plugin : {cat, panel}) {
+        QString services;
+        ASSERT_TRUE(QMetaObject::invokeMethod(plugin, "servicesAtSetManager", Qt::DirectConnection,
+                                              Q_RETURN_ARG(QString, services)));
+        EXPECT_EQ(services, every) << plugin->metaObject()->className();
+        EXPECT_TRUE(loadertest::peekCalls(plugin).contains(QStringLiteral("setManager(set)")));
+    }
+    // Code 184 on both loaders' command objects: the panel's own command object holds the key.
+    EXPECT_EQ(w.catLoader()->command()->cwKeyObject, CwKeyControl::instance());
+    QObject* key = nullptr;
+    ASSERT_TRUE(QMetaObject::invokeMethod(panel, "keyObject", Qt::DirectConnection, Q_RETURN_ARG(QObject*, key)));
+    EXPECT_EQ(key, static_cast<QObject*>(CwKeyControl::instance()));
+
+    // With no receiver window no CW record goes to the device; the manager and CwSync follow each other.
+    QObject* device = w.deviceControl()->devices().first();
+    for (const QString& call : loadertest::peekCalls(device))
+        EXPECT_FALSE(call.startsWith(QLatin1String("setCwParam"))) << call.toStdString();
+    SDR::CwParam param;
+    param.speed = 17;
+    CwSync::instance()->setCwParam(param);
+    EXPECT_EQ(w.manager()->cwParam().speed, 17);
+    param.speed = 23;
+    w.manager()->setCwParam(param);
+    EXPECT_EQ(CwSync::instance()->cwParam().speed, 23);
+
+    // Closing: the panel is closed before it goes.
+    loadertest::takeCalls(panel);
+    CallsCatcher recorder;
+    const bool captured = QObject::connect(panel, SIGNAL(finalCalls(QStringList)), &recorder, SLOT(take(QStringList)));
+    ASSERT_TRUE(captured);
+    window.reset();
+    ASSERT_FALSE(recorder.calls.isEmpty());
+    EXPECT_EQ(recorder.calls.first(), QStringLiteral("close"));
+}
+
+TEST_F(MainWindowTest, MetaTypesAndBridgeServices)
+{
+    clearSettings();
+    build();
+    for (const char* name : {"Modulation", "size_t", "std::size_t", "kv::file::IQFile::Format", "NfmSync::CtcssTone",
+                             "MixerControl::MixerMode", "SDR::CwParam"})
+        EXPECT_NE(QMetaType::type(name), int(QMetaType::UnknownType)) << name;
+    Bridge* bridge = Bridge::instance();
+    EXPECT_NE(bridge->soundDeviceManager(), nullptr);
+    EXPECT_NE(bridge->cwCoreManager(), nullptr);
+    EXPECT_NE(bridge->soundOut(), nullptr);
+    EXPECT_NE(bridge->trafficManager(), nullptr);
+    EXPECT_NE(bridge->vacManager(), nullptr);
+    EXPECT_NE(bridge->lineOutManager(), nullptr);
+    EXPECT_NE(bridge->workerPool(), nullptr);
+    EXPECT_NE(bridge->signalAnalyzerManager(), nullptr);
+    EXPECT_NE(bridge->iqRecorderConfigure(), nullptr);
+    EXPECT_NE(bridge->radioNotchFilterControl(), nullptr);
+    EXPECT_NE(bridge->audioServer(), nullptr);
+}
+
+// --- RPX state ------------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, RpxStateFollowsTheWindowAndTheManager)
+{
+    clearSettings();
+    vtrMainWindow& w = build();
+    Manager* manager = w.manager();
+    Korvane::RpxTrxState* rpx = RpxManager::instance()->trxState();
+
+    // Panel table: ids below 20 stored and re-emitted on change, 20 and above ignored.
+    EXPECT_EQ(rpx->velkorSwitchRx(0), manager->velkorSwitchRx(0));
+    QSignalSpy rxSpy(rpx, &Korvane::RpxTrxState::velkorSwitchRxChanged);
+    manager->setVelkorSwitchRx(19, 1);
+    EXPECT_EQ(rpx->velkorSwitchRx(19), 1u);
+    manager->setVelkorSwitchRx(20, 1);
+    EXPECT_EQ(rpx->velkorSwitchRx(20), 0u);
+    EXPECT_EQ(rxSpy.count(), 1);
+    rpx->setVelkorSwitchChannel(3, 1);
+    EXPECT_EQ(manager->velkorSwitchChannel(3), 1u);
+
+    // Mute both ways, once each.
+    auto* mute = child<QPushButton>("ButtonMute");
+    QSignalSpy muteSpy(rpx, &Korvane::RpxTrxState::muteChanged);
+    mute->setChecked(true);
+    EXPECT_TRUE(rpx->mute());
+    rpx->setMute(false);
+    EXPECT_FALSE(mute->isChecked());
+    EXPECT_EQ(muteSpy.count(), 2);
+
+    // Transmit transfer re-emitted.
+    QSignalSpy transfer(rpx, &Korvane::RpxTrxState::txTransfer);
+    manager->setTxTransfer(1, true);
+    ASSERT_EQ(transfer.count(), 1);
+    EXPECT_EQ(transfer.at(0).at(0).toUInt(), 1u);
+    EXPECT_TRUE(transfer.at(0).at(1).toBool());
+
+    // Emitted on the server's thread, the window's functors run on the GUI thread.
+    SpotServer::instance().add(Spot(QStringLiteral("N0CALL"), QStringLiteral("CW"), 14025000, Qt::red, QString()));
+    ASSERT_FALSE(SpotServer::instance().spots().empty());
+    std::unique_ptr<QThread> server(QThread::create([rpx] {
+        emit rpx->clearAllSpots();
+        emit rpx->activateMainWindow();
+    }));
+    server->start();
+    ASSERT_TRUE(server->wait(5000));
+    EXPECT_FALSE(SpotServer::instance().spots().empty()); // not yet: queued to the window's thread
+    EXPECT_TRUE(vtr::test::waitFor([] { return SpotServer::instance().spots().empty(); }));
+}
+
+// --- Transmit availability and memory stations ----------------------------------------------
+
+TEST_F(MainWindowTest, RemoteDeviceChangeReachesMediatorManagerAndCores)
+{
+    clearSettings();
+    vtrMainWindow& w = build();
+    auto* mediator = const_cast<MediatorTxControls*>(&w.txControlsMediator());
+    QSignalSpy mediatorSpy(mediator, &MediatorTxControls::txAvalibleChanged);
+    QSignalSpy managerSpy(w.manager(), &DeviceManagerAbstract::txAvalibleChanged);
+    std::shared_ptr<CwCoreAbstract> core = SoundOut::instance()->cwCore();
+    ASSERT_NE(core, nullptr);
+
+    w.onRemoteDeviceChanged(true);
+    w.onRemoteDeviceChanged(true);
+    EXPECT_EQ(mediatorSpy.count(), 1);
+    EXPECT_EQ(managerSpy.count(), 2);
+    EXPECT_TRUE(core->isEnabled());
+    w.onRemoteDeviceChanged(false);
+    EXPECT_EQ(mediatorSpy.count(), 2);
+    EXPECT_EQ(managerSpy.count(), 3);
+    EXPECT_FALSE(core->isEnabled());
+}
+
+TEST_F(MainWindowTest, MemoryStationsKeepRowsWithAFrequencyAndAName)
+{
+    clearSettings();
+    vtrMainWindow& w = build();
+    QTableWidget* table = MemoryPanel::instance()->table();
+    table->setSortingEnabled(false); // rows stay where they are put
+    const int first = table->rowCount();
+    table->setRowCount(first + 3);
+    if (table->columnCount() < 3)
+        table->setColumnCount(3);
+    table->setItem(first, 0, new QTableWidgetItem(QStringLiteral("14 074 000.0 Hz")));
+    table->setItem(first, 2, new QTableWidgetItem(QStringLiteral("FT8")));
+    table->setItem(first + 1, 0, new QTableWidgetItem(QStringLiteral("14.074.000.0")));
+    table->setItem(first + 1, 2, new QTableWidgetItem(QStringLiteral("grouped")));
+    table->setItem(first + 2, 0, new QTableWidgetItem(QStringLiteral("7000000")));
+    w.onListStations();
+    EXPECT_TRUE(w.memStations().contains(qMakePair(14074000.0, QStringLiteral("FT8"))));
+    int ours = 0;
+    for (const auto& station : w.memStations())
+        ours += station.second == QLatin1String("FT8") || station.second == QLatin1String("grouped") ? 1 : 0;
+    EXPECT_EQ(ours, 1);
+}
+
+// --- Life cycle -----------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, BuiltAndDeletedThreeTimesWithAndWithoutADevice)
+{
+    clearSettings();
+    for (int round = 0; round < 3; ++round) {
+        if (round == 1)
+            folder.recording("device", "RecordingDevice", "Device0");
+        vtrMainWindow& w = build();
+        EXPECT_EQ(w.selectedDevice(), round == 0 ? -1 : 0);
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(qApp->property("AppMainWindow").isValid());
+    }
 }
