@@ -3,6 +3,8 @@
 #include "AntSwitcher.h"
 #include "AtuControl.h"
 #include "Bridge.h"
+#include "GlobalConstants.h"
+#include "StyleSheetControl.h"
 #include "CatAbstract.h"
 #include "DeviceAbstract.h"
 #include "VelkorAbstract.h"
@@ -61,6 +63,9 @@
 #include <QSplitter>
 #include <QTableWidget>
 #include <QThread>
+#include <QTest>
+#include <QImage>
+#include <QGuiApplication>
 #include <QWidgetAction>
 
 using namespace mainwindowtest;
@@ -580,5 +585,49 @@ TEST_F(MainWindowTest, BuiltAndDeletedThreeTimesWithAndWithoutADevice)
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_FALSE(qApp->property("AppMainWindow").isValid());
+    }
+}
+
+// --- The look -------------------------------------------------------------------------------
+
+// The window as shown at start with the dark style, grabbed on an X server. With
+// VTR_MAINWINDOW_GRAB naming a folder the picture is kept there as main-window.png.
+TEST_F(MainWindowTest, LookUnderXvfb)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X server (the CTest entry MainWindowLook.UnderXvfb)";
+    clearSettings();
+    qApp->setStyleSheet(StyleSheetControl::readStyleSheet(darkStyleSheet));
+    vtrMainWindow& w = build();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QTest::qWait(200);
+
+    const QRect bar = child("WidgetMainBar")->geometry();
+    const QRect status = child("WidgetStatusBar")->geometry();
+    const auto at = [&w](const char* name) {
+        QWidget* widget = w.findChild<QWidget*>(QLatin1String(name));
+        return QRect(widget->mapTo(&w, QPoint(0, 0)), widget->size());
+    };
+    EXPECT_LE(bar.top(), 4);
+    EXPECT_LE(at("ButtonPower").left(), 4);
+    EXPECT_LE(at("ButtonPower").top(), 6);
+    EXPECT_LE(at("ButtonClose").top(), 6);
+    EXPECT_GE(at("ButtonClose").right(), w.width() - 6);
+    EXPECT_GE(status.bottom(), w.height() - 2);
+    EXPECT_GE(at("LabelTimeLoc").right(), w.width() - 6);
+    EXPECT_GT(at("LabelTimeLoc").top(), w.height() - 40);
+
+    const QImage frame = w.grab().toImage();
+    ASSERT_FALSE(frame.isNull());
+    // The middle is plain: one colour across a row in the window's middle.
+    const int y = w.height() / 2;
+    const QRgb middle = frame.pixel(w.width() / 2, y);
+    for (int x = w.width() / 4; x < 3 * w.width() / 4; x += 7)
+        EXPECT_EQ(frame.pixel(x, y), middle) << x;
+    const QString folder = qEnvironmentVariable("VTR_MAINWINDOW_GRAB");
+    if (!folder.isEmpty()) {
+        QDir().mkpath(folder);
+        EXPECT_TRUE(frame.save(folder + QStringLiteral("/main-window.png")));
     }
 }

@@ -829,7 +829,8 @@ void vtrMainWindow::initLayout()
 
     WindowItems->setCentralWidget(SplitterItems);
     LayoutItem->addWidget(WidgetMainBar);
-    LayoutItem->addWidget(WindowItems);
+    // The receiver area takes the height the main bar does not need.
+    LayoutItem->addWidget(WindowItems, 1);
     LayoutMain->addLayout(LayoutItem);
     LayoutMain->addWidget(WidgetStatusBar);
     WidgetCentral->setLayout(LayoutMain);
