@@ -585,6 +585,7 @@ TEST_F(MainWindowTest, BuiltAndDeletedThreeTimesWithAndWithoutADevice)
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_FALSE(qApp->property("AppMainWindow").isValid());
+        EXPECT_EQ(CwKeyControl::instance()->device(), nullptr); // the device went with the window
     }
 }
 

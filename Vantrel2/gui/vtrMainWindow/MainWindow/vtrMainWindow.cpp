@@ -367,6 +367,8 @@ vtrMainWindow::~vtrMainWindow()
     m_skimmerControl = nullptr;
     delete m_command;
     m_command = nullptr;
+    // The device plug-ins go with the device loader's page: the key control must not keep one.
+    CwKeyControl::instance()->setDevice(nullptr);
     // The IQ recorder keeps its page by a plain pointer and deletes it itself: hand it back.
     if (QWidget* iqPage = IqRecorder::instance()->page)
         iqPage->setParent(nullptr);
