@@ -3,6 +3,7 @@
 #include "AdminPassphrase.h"
 #include "AmateurRegion.h"
 #include "Bridge.h"
+#include "CheckedConnect.h"
 #include "Common.h"
 #include "HighResTimer.h"
 #include "ConfigDirectory.h"
@@ -24,10 +25,10 @@
 #include "SplashScreen.h"
 #include "StartupFlags.h"
 #include "StyleSheetControl.h"
-#include "TemporaryMainWindow.h"
 #include "WorkerPool.h"
 
 #include <QDebug>
+#include <QMainWindow>
 #include <QSurfaceFormat>
 #include <QThread>
 #include <QThreadPool>
@@ -36,6 +37,9 @@
 
 #include <cstdio>
 #include <memory>
+
+// Built by the main window's library, which the program links.
+QMainWindow* createMainWindow();
 
 namespace {
 
@@ -178,8 +182,8 @@ int runVantrel2(int argc, char** argv, vtr::PromptService& prompts, const Startu
 
         loadExtensionPlugins();
 
-        auto window = std::make_unique<TemporaryMainWindow>();
-        // With the real main window: commitDataRequest -> endOsSession.
+        std::unique_ptr<QMainWindow> window(createMainWindow());
+        CHECKED_CONNECT(&app, SIGNAL(commitDataRequest(QSessionManager&)), window.get(), SLOT(endOsSession()));
         app.setActivationWindow(window.get());
         reapplyStyle();
         window->show();
@@ -189,11 +193,13 @@ int runVantrel2(int argc, char** argv, vtr::PromptService& prompts, const Startu
             options.started();
 
         const int exitCode = QApplication::exec();
-        // The temporary window has no close handling of its own: stop the tick thread here.
+        // Until the window's close handling stops the tick thread, it stops here.
         HighResTimer::instance()->stopTicks();
 
         spdlog::shutdown();
         window.reset();
+        // The window's deferred deletions, with no event loop after it.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         eqSync.reset();
         cwKeyControl.reset();
         drive.reset();

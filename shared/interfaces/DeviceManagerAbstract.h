@@ -37,6 +37,8 @@ public:
     ~DeviceManagerAbstract() override;
 
     virtual void setDeviceMenu(QMenu* menu);
+    // The menu last set (not virtual: no entry in the table of virtual calls).
+    QMenu* deviceMenu() const { return m_deviceMenu; }
     virtual void setRemoteDevice(bool state) = 0;
     virtual QStringList hidDeviceList() = 0;
     virtual bool openHidDevice(bool open, int index) = 0;

@@ -250,7 +250,7 @@ void reportLater(bool updated)
 void reportStartedState(const QStringList& sheetsAnnounced)
 {
     const QStringList watched{"FontManager", "ManagerLanguages", "SplashScreen", "MicSync",
-                              "AmateurRegion", "DriveControl", "TemporaryMainWindow"};
+                              "AmateurRegion", "DriveControl", "vtrMainWindow"};
     // First, before anything below could make one of them.
     say(QStringLiteral("REPORT objects=%1").arg(ObjectLog::instance().alive(watched).join(QLatin1Char(','))));
     say(QStringLiteral("REPORT drive-sync=%1").arg(DriveControl::instance()->sync() ? 1 : 0));

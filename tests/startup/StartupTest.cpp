@@ -291,7 +291,7 @@ TEST(Startup, ServicesStyleAndSplashOnceTheMainWindowIsShown)
         if (line.startsWith("REPORT "))
             report << QString::fromUtf8(line.mid(7));
     const QStringList expected{
-        "objects=FontManager,ManagerLanguages,MicSync,AmateurRegion,DriveControl,TemporaryMainWindow",
+        "objects=FontManager,ManagerLanguages,MicSync,AmateurRegion,DriveControl,vtrMainWindow",
         "drive-sync=0",
         "font=8",
         "language=German translated=Sprache",

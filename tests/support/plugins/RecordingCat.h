@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CallRecorder.h"
+#include "ManagerServices.h"
 #include "CatAbstract.h"
 
 #include <QtPlugin>
@@ -31,7 +32,11 @@ public:
     void setManager(DeviceManagerAbstract* manager) override
     {
         m_calls.add("setManager", QString(manager ? "set" : "null"));
+        if (manager)
+            m_services = vtr::test::plugins::managerServices(*manager);
     }
+    // The manager's service pointers that were set when the manager came (see managerServices).
+    Q_INVOKABLE QString servicesAtSetManager() const { return m_services; }
     void setCommand(QVariant cmd) override { m_calls.add("setCommand", cmd); }
     void setChannels(uint receivers) override { m_calls.add("setChannels", receivers); }
 
@@ -40,5 +45,6 @@ signals:
 
 private:
     vtr::test::plugins::CallRecorder m_calls;
+    QString m_services;
     QString m_name;
 };

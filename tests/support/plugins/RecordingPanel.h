@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CallRecorder.h"
+#include "ManagerServices.h"
 #include "VelkorAbstract.h"
 #include "vtrCommand.h"
 
@@ -36,7 +37,11 @@ public:
     void setManager(DeviceManagerAbstract* manager) override
     {
         m_calls.add("setManager", QString(manager ? "set" : "null"));
+        if (manager)
+            m_services = vtr::test::plugins::managerServices(*manager);
     }
+    // The manager's service pointers that were set when the manager came (see managerServices).
+    Q_INVOKABLE QString servicesAtSetManager() const { return m_services; }
     void setCommand(QVariant cmd) override { m_calls.add("setCommand", cmd); }
     void setChannels(uint value) override { m_calls.add("setChannels", value); }
 
@@ -45,6 +50,7 @@ signals:
 
 private:
     vtr::test::plugins::CallRecorder m_calls;
+    QString m_services;
     QString m_name;
     vtrCommand m_command;
 };

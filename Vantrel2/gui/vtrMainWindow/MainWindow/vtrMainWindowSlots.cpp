@@ -1,0 +1,133 @@
+// The main window's slots, events and operations whose bodies come with the wiring, events,
+// control, settings, profile, receiver and text steps. Each is called at its place already.
+#include "vtrMainWindow.h"
+
+#include <QCloseEvent>
+
+void vtrMainWindow::connectObjects() {}
+void vtrMainWindow::initState() {}
+void vtrMainWindow::applyWidthRule(const QSize&) {}
+void vtrMainWindow::loadSettings(DeviceFunctionsAbstract*, bool) {}
+void vtrMainWindow::readSettings() {}
+void vtrMainWindow::writeSettings() {}
+void vtrMainWindow::writeProfile(const QString&) {}
+void vtrMainWindow::readProfile(const QString&) {}
+int vtrMainWindow::captureWindowState() const { return m_windowState; }
+
+QStringList vtrMainWindow::profileList() { return {}; }
+void vtrMainWindow::addProfileFile(const QString&) {}
+void vtrMainWindow::removeProfileFile(const QString&) {}
+void vtrMainWindow::loadProfileFile(const QString&) {}
+void vtrMainWindow::updateProfileFile(const QString&) {}
+
+void vtrMainWindow::timerEvent(QTimerEvent* event) { QMainWindow::timerEvent(event); }
+void vtrMainWindow::resizeEvent(QResizeEvent* event) { QMainWindow::resizeEvent(event); }
+void vtrMainWindow::closeEvent(QCloseEvent* event) { QMainWindow::closeEvent(event); }
+void vtrMainWindow::changeEvent(QEvent* event) { QMainWindow::changeEvent(event); }
+
+void vtrMainWindow::autoStart() {}
+void vtrMainWindow::endOsSession() { close(); }
+void vtrMainWindow::on4K(bool) {}
+void vtrMainWindow::onUpdateControls() {}
+void vtrMainWindow::fullscreen(bool) {}
+void vtrMainWindow::switchFullScreenMode() {}
+void vtrMainWindow::changedStaysOnTop(bool) {}
+
+void vtrMainWindow::changetPower(bool) {}
+void vtrMainWindow::switchPower() {}
+void vtrMainWindow::panelPower() {}
+void vtrMainWindow::vtrStart(quint32, bool) {}
+void vtrMainWindow::setClose() {}
+void vtrMainWindow::changedDefaultSettings() {}
+void vtrMainWindow::setEnableRx2(bool) {}
+void vtrMainWindow::changedViewModeRx2(QAction*) {}
+void vtrMainWindow::changedViewModeRx2(bool) {}
+void vtrMainWindow::closeRx2() {}
+void vtrMainWindow::onRx2Avalible(bool) {}
+void vtrMainWindow::setActiveReceiversFromManager(quint32) {}
+void vtrMainWindow::switchShowRx2() {}
+void vtrMainWindow::onSwitchRx2Enable() {}
+void vtrMainWindow::onCwWarning(quint32) {}
+void vtrMainWindow::onRxSpectrum(quint32) {}
+void vtrMainWindow::onTxSpectrum(quint32) {}
+void vtrMainWindow::onBsSpectrum() {}
+void vtrMainWindow::setSampleRate(double) {}
+void vtrMainWindow::setServerStatus(int) {}
+void vtrMainWindow::setFanEnable(bool) {}
+void vtrMainWindow::setPowerMeter(quint32, quint32, double) {}
+void vtrMainWindow::setTitleText(QString) {}
+void vtrMainWindow::onProfileChanged() {}
+void vtrMainWindow::onShowCurrentProfile(bool) {}
+void vtrMainWindow::showOptions() {}
+void vtrMainWindow::showAbout() {}
+void vtrMainWindow::updateEiBi() {}
+void vtrMainWindow::applySettings() {}
+void vtrMainWindow::changedQsy(quint32, double) {}
+void vtrMainWindow::setSkimmerFreq(quint32, double) {}
+void vtrMainWindow::setVfoAFromNumPad(double) {}
+void vtrMainWindow::setVfoBFromNumPad(double) {}
+void vtrMainWindow::updateGuiControls() {}
+void vtrMainWindow::dockLocationChanged(Qt::DockWidgetArea) {}
+void vtrMainWindow::reinitGui(DeviceFunctionsAbstract*) {}
+void vtrMainWindow::initReceivers(DeviceFunctionsAbstract*) {}
+void vtrMainWindow::showMem(quint32, double&, quint32&) {}
+void vtrMainWindow::setEnableBandScope(bool) {}
+void vtrMainWindow::setBandScopeSw() {}
+void vtrMainWindow::switchShowBandScope() {}
+void vtrMainWindow::onBandScope(bool) {}
+void vtrMainWindow::switchShowMemoryPanel() {}
+void vtrMainWindow::switchGui(bool) {}
+
+void vtrMainWindow::changeVolume(int) {}
+void vtrMainWindow::enterVolume() {}
+void vtrMainWindow::leaeveVolume() {}
+void vtrMainWindow::setMute(bool) {}
+void vtrMainWindow::changedMonEnable(bool) {}
+void vtrMainWindow::changeMon(int) {}
+void vtrMainWindow::enterMon() {}
+void vtrMainWindow::leaeveMon() {}
+void vtrMainWindow::addMainVolume(int) {}
+void vtrMainWindow::addMainVolume(quint32, int) {}
+void vtrMainWindow::addMonVolume(int) {}
+void vtrMainWindow::setMainVolumeFromManager(double) {}
+void vtrMainWindow::seMonVolumeFromManager(double) {}
+void vtrMainWindow::setMainMuteFromManager(bool) {}
+void vtrMainWindow::setMonFromManager(bool) {}
+void vtrMainWindow::onVisibleVolumeControls(bool) {}
+void vtrMainWindow::onVisibleMonitorControls(bool) {}
+void vtrMainWindow::changedMonEnableInSsbForVac(bool) {}
+void vtrMainWindow::changedMonEnableInSsbForVoiceRecorder(bool) {}
+
+void vtrMainWindow::onPreampList(QStringList, int) {}
+void vtrMainWindow::changedPreamp(int) {}
+void vtrMainWindow::changedPreamp() {}
+void vtrMainWindow::changedPreamp(QAction*) {}
+void vtrMainWindow::onPreampValue(int) {}
+void vtrMainWindow::onDeltaPreamp(int) {}
+void vtrMainWindow::panelPreampUp() {}
+void vtrMainWindow::panelPreampDown() {}
+void vtrMainWindow::setPreampFromManager(quint32) {}
+void vtrMainWindow::setFromCatAttAmp(quint32, bool, bool) {}
+
+void vtrMainWindow::changedPA(bool) {}
+void vtrMainWindow::panelPA(quint32) {}
+void vtrMainWindow::setPaFromManager(bool) {}
+void vtrMainWindow::setRxHfSw(quint32) {}
+void vtrMainWindow::rxAntSwitch(quint32) {}
+void vtrMainWindow::setRxVhfSw(quint32) {}
+void vtrMainWindow::setTxVhfSw(quint32) {}
+void vtrMainWindow::setTxHfSw(quint32) {}
+void vtrMainWindow::txAntSwitch(quint32) {}
+void vtrMainWindow::setRxHfSw(int) {}
+void vtrMainWindow::setTxHfSw(int) {}
+void vtrMainWindow::setRxVhfSw(int) {}
+void vtrMainWindow::setTxVhfSw(int) {}
+void vtrMainWindow::onIncreaseRxAnt() {}
+void vtrMainWindow::onIncreaseTxAnt() {}
+void vtrMainWindow::panelRxAntSwitch() {}
+
+void vtrMainWindow::setCwKey(quint32, quint32, bool) {}
+void vtrMainWindow::onCwKey(quint32, bool) {}
+void vtrMainWindow::onCwDashDot(quint32, bool, bool) {}
+
+void vtrMainWindow::retranslate() {}

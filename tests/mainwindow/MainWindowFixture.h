@@ -1,0 +1,88 @@
+#pragma once
+
+#include "LoaderFixture.h"
+#include "vtrMainWindow.h"
+
+#include <QMutex>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace mainwindowtest {
+
+// Every Qt warning of a test fails it.
+class WarningTrap
+{
+public:
+    WarningTrap() { s_previous = qInstallMessageHandler(&WarningTrap::handle); }
+    ~WarningTrap() { qInstallMessageHandler(s_previous); }
+    static QStringList take()
+    {
+        QMutexLocker lock(&s_lock);
+        QStringList out = s_warnings;
+        s_warnings.clear();
+        return out;
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        // The settings working copy reports a missing check file on every first read: expected.
+        const bool firstRead = text.contains(QLatin1String("Failed to open MD5 file!"));
+        if ((type == QtWarningMsg || type == QtCriticalMsg) && !firstRead) {
+            QMutexLocker lock(&s_lock);
+            s_warnings << text;
+        }
+        if (s_previous)
+            s_previous(type, context, text);
+    }
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline QMutex s_lock;
+    static inline QStringList s_warnings;
+};
+
+// Keeps the calls a recording plug-in hands over when it goes.
+class CallsCatcher : public QObject
+{
+    Q_OBJECT
+public slots:
+    void take(const QStringList& list) { calls = list; }
+
+public:
+    QStringList calls;
+};
+
+// A program folder with the plug-ins a test asks for, and the window built on it.
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { vtrMainWindow::setProgramFolder(folder.root()); }
+    void TearDown() override
+    {
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        vtrMainWindow::setProgramFolder(QString());
+        EXPECT_EQ(WarningTrap::take(), QStringList());
+    }
+    vtrMainWindow& build()
+    {
+        window = std::make_unique<vtrMainWindow>();
+        return *window;
+    }
+    template <typename T = QWidget>
+    T* child(const char* name) const
+    {
+        T* found = window->findChild<T*>(QLatin1String(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    WarningTrap trap;
+    loadertest::ProgramFolder folder;
+    std::unique_ptr<vtrMainWindow> window;
+};
+
+} // namespace mainwindowtest
