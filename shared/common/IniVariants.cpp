@@ -2,12 +2,14 @@
 
 #include <QFile>
 #include <QMetaType>
+#include <QSettings>
 #include <QTemporaryFile>
 #include <QtEndian>
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <new>
 #include <optional>
 
 namespace {
@@ -102,7 +104,10 @@ bool fixedSizeVariant(quint32 type)
 
 } // namespace
 
-QByteArray withoutUnreadableVariants(const QByteArray& iniText, QStringList* dropped)
+namespace {
+
+// The line filter: values whose declared type is not a fixed-size one.
+QByteArray withoutVariantLines(const QByteArray& iniText, QStringList* dropped)
 {
     const QList<QByteArray> lines = iniText.split('\n');
     QByteArray kept;
@@ -125,13 +130,89 @@ QByteArray withoutUnreadableVariants(const QByteArray& iniText, QStringList* dro
     return kept;
 }
 
+// Whether Qt reads every value of 'iniText' without running out of memory. Escapes, quotes and
+// continued lines can hide a value's "@Variant(" from the line filter; Qt's reader then throws
+// std::bad_alloc out of the parse, which the trial catches on a throwaway copy.
+bool qtReadsAllValues(const QByteArray& iniText)
+{
+    if (!iniText.contains('@') && !iniText.contains('\\'))
+        return true;
+    QTemporaryFile file;
+    if (!file.open() || file.write(iniText) != iniText.size() || !file.flush())
+        return true; // nowhere to try: the line filter's result stands
+    try {
+        QSettings trial(file.fileName(), QSettings::IniFormat);
+        for (const QString& key : trial.allKeys())
+            (void)trial.value(key);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool suspicious(const QByteArray& line)
+{
+    return line.contains('@') || line.contains('\\');
+}
+
+QString keyOf(const QByteArray& line)
+{
+    const int eq = line.indexOf('=');
+    return QString::fromUtf8(eq >= 0 ? line.left(eq).trimmed() : line.trimmed().left(40));
+}
+
+// The text without the lines 'drop' picks, their keys in 'dropped'. A line ending in a backslash
+// goes on in the next one, for Qt's reader as here.
+template <typename Drop>
+QByteArray withoutLines(const QByteArray& iniText, QStringList* dropped, Drop drop)
+{
+    const QList<QByteArray> lines = iniText.split('\n');
+    QByteArray kept;
+    for (int n = 0; n < lines.size(); ++n) {
+        QByteArray unit = lines[n];
+        while (n + 1 < lines.size() && (unit.endsWith('\\') || unit.endsWith("\\\r")))
+            unit += '\n' + lines[++n];
+        if (drop(unit)) {
+            if (dropped)
+                *dropped << keyOf(unit);
+            continue;
+        }
+        kept += unit;
+        if (n + 1 < lines.size())
+            kept += '\n';
+    }
+    return kept;
+}
+
+} // namespace
+
+QByteArray withoutUnreadableVariants(const QByteArray& iniText, QStringList* dropped)
+{
+    QByteArray kept = withoutVariantLines(iniText, dropped);
+    if (qtReadsAllValues(kept))
+        return kept;
+    // A line that Qt cannot read on its own goes; then, if need be, every line that could hide a
+    // value (one continued over several lines).
+    kept = withoutLines(kept, dropped, [](const QByteArray& line) {
+        return suspicious(line) && !qtReadsAllValues(line);
+    });
+    if (qtReadsAllValues(kept))
+        return kept;
+    kept = withoutLines(kept, dropped, suspicious);
+    if (qtReadsAllValues(kept))
+        return kept;
+    if (dropped)
+        *dropped << QStringLiteral("(every value)");
+    return QByteArray();
+}
+
 QString readableIniPath(const QString& path, QTemporaryFile& copy)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return path;
     const QByteArray text = file.readAll();
-    if (!text.contains("@Variant("))
+    if (!text.contains('@') && !text.contains('\\'))
         return path;
     QStringList dropped;
     const QByteArray kept = withoutUnreadableVariants(text, &dropped);

@@ -222,7 +222,10 @@ TEST_F(SettingsWorkingCopyTest, ValuesQtCannotReadSafelyAreDroppedBeforeReading)
     // QPolygon (type 71) declaring 0x7fffffff points; a list (type 9) declaring 0xffffffff items.
     // "\\&" is an escape Qt's reader skips: that value declares type 0x31 (a list), not "&".
     text += "[Bad]\npolygon=@Variant(\\0\\0\\0G\\0\\x7f\\xff\\xff\\xff)\nlist=@Variant(\\0\\0\\0\\t\\0\\xff\\xff\\xff\\xff)\n"
-            "cut=@Variant(\\0\\0)\nskipped=@Variant(\\0\\0\\0\\&1\\0\\xff\\xff\\xff\\xff)\nplain=5\n";
+            "cut=@Variant(\\0\\0)\nskipped=@Variant(\\0\\0\\0\\&1\\0\\xff\\xff\\xff\\xff)\nplain=5\n"
+            // A byte-array list (0x31) of 2^31 - 1 items behind an escape Qt skips inside the mark
+            // ("@Variant\\[("): only Qt's own reader shows it (the fuzzer's find).
+            "hidden=@Variant\\[(\\0\\0\\0\\&1\\x7f\\xff\\xff\\xff)\nafter=7\n";
     writeFile(settings, text);
 
     MessageCapture warnings(QtWarningMsg);
@@ -234,8 +237,12 @@ TEST_F(SettingsWorkingCopyTest, ValuesQtCannotReadSafelyAreDroppedBeforeReading)
     EXPECT_FALSE(s->contains(QStringLiteral("Bad/list")));
     EXPECT_FALSE(s->contains(QStringLiteral("Bad/cut")));
     EXPECT_FALSE(s->contains(QStringLiteral("Bad/skipped")));
+    EXPECT_FALSE(s->contains(QStringLiteral("Bad/hidden")));
+    EXPECT_EQ(s->value(QStringLiteral("Bad/after")).toInt(), 7);
+    for (const QString& key : s->allKeys())
+        (void)s->value(key); // no value left that Qt cannot read
     EXPECT_EQ(readAll(settings), readAll(work));
-    EXPECT_EQ(warnings.count(QStringLiteral("cannot be read safely")), 4);
+    EXPECT_EQ(warnings.count(QStringLiteral("cannot be read safely")), 5);
 }
 
 // The read-only INI readers (band plan, calibration files, profile stores, memory file) read
