@@ -548,3 +548,51 @@ TEST(BandScopeSizeMode, RecordedBeforeTheContextAppliedAfter)
 }
 
 } // namespace
+
+namespace {
+
+// One full frame for a look: peak, two receivers with S-meters, bands, waterfall and crosshair.
+TEST_F(BandScopeDraw, FullFramePicture)
+{
+    d->setSpan(20000000.0);
+    d->displayOffset.set(-100000000);
+    d->optionsPage()->ui->chbRenderBroadcastBands->setChecked(true);
+    d->optionsPage()->ui->chbShowCursorInfo->setChecked(true);
+    fake.bands = {{7000000, 7200000, QStringLiteral("40M")}, {10100000, 10150000, QStringLiteral("30M")},
+                  {14000000, 14350000, QStringLiteral("20M")}};
+    d->amateurBands = fake.bands;
+    d->setReceiverFreq(0, 0, 7100000.0);
+    d->setReceiverFilter(0, -3000.0, -100.0);
+    d->setSubRxEnabled(0, true);
+    d->setReceiverFreq(0, 1, 7150000.0);
+    d->setSmeter(0, 0, -73.0);
+    d->setSmeter(0, 1, -100.0);
+    d->setRxEnabled(1, true);
+    d->setReceiverFreq(1, 0, 14200000.0);
+    d->setSmeter(1, 0, -50.0);
+    std::vector<float> row(4096);
+    for (int k = 0; k < 120; ++k) {
+        for (int i = 0; i < 4096; ++i) {
+            const double drift = 300 * std::sin(k / 15.0);
+            row[static_cast<std::size_t>(i)] = static_cast<float>(
+                -128 + 3 * std::sin(i * 12.9898 + k * 78.233) + 55 * std::exp(-std::pow((i - 1500 - drift) / 6.0, 2))
+                + 30 * std::exp(-std::pow((i - 2900) / 20.0, 2)) + ((i / 7 + k) % 40 == 0 ? 25 : 0));
+        }
+        d->converter->push(row.data(), 4096);
+        QTest::qWait(2);
+        d->rowAccumulator = static_cast<float>(k);
+        d->waterfallRow = k;
+        frame();
+    }
+    std::copy(row.begin(), row.end(), d->spectrum.get());
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(d, &enter);
+    hover({600, 120});
+    const QImage img = frame();
+    EXPECT_EQ(img.size(), QSize(W, H));
+    const QString dir = qEnvironmentVariable("VTR_PICTURES_DIR");
+    if (!dir.isEmpty() && QDir().mkpath(dir))
+        img.save(dir + "/bandscope-frame.png");
+}
+
+} // namespace
