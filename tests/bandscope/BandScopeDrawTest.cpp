@@ -361,6 +361,16 @@ TEST_F(BandScopeDraw, PanFlickAndLockDds)
     const qint64 dragged = -400000000 - 100 * d->span / W;
     EXPECT_EQ(d->displayOffset.value, dragged);
 
+    // Slower than 10 (no travel), or released in the same millisecond (0 / 0): no flick.
+    press({400, 100}, Qt::RightButton);
+    clock.advance(50);
+    release({400, 100}, Qt::RightButton);
+    EXPECT_EQ(d->kineticVelocity, 0);
+    press({400, 100}, Qt::RightButton);
+    release({400, 100}, Qt::RightButton);
+    EXPECT_EQ(d->kineticVelocity, 0);
+    EXPECT_EQ(d->displayOffset.value, dragged);
+
     // A quick one flicks on to the limit and stays there.
     press({500, 100}, Qt::RightButton);
     move({400, 100}, Qt::RightButton);
