@@ -79,12 +79,18 @@ TEST(BandScopeGl, ShownFedZoomedAndDestroyed)
     // The hidden control row takes no height; the display fills the window inside 2-pixel sides.
     EXPECT_EQ(window->size(), QSize(652, 433));
     EXPECT_FALSE(window->ui.widget->isVisible());
+    // The first context's size switch resizes the display to its parent; the next layout pass
+    // puts it back inside the window's margins.
+    EXPECT_EQ(display->width(), 652);
+    window->resize(653, 433);
+    window->resize(652, 433);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return display->width() == 648; }));
     const QRect shown(display->mapTo(window.get(), QPoint(0, 0)), display->size());
     EXPECT_EQ(shown, QRect(2, 0, 648, 433));
     EXPECT_EQ(display->minimumHeight(), 100);
     EXPECT_TRUE(display->context()->format().profile() == QSurfaceFormat::CompatibilityProfile
                 || display->context()->format().majorVersion() < 3);
-    EXPECT_EQ(display->widgetWidth, 648);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return display->widgetWidth == 648; }));
     EXPECT_EQ(display->widgetHeight, 433);
 
     // Visible now: the level step is the first whose grid lines lie 1.5 label lines apart.

@@ -1,12 +1,14 @@
 #include "BandScopeTestSupport.h"
 #include "ManualClock.h"
 #include "PanBandScope.h"
+#include "vtrCommand.h"
 
 #include <QFontMetrics>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -498,3 +500,22 @@ TEST_F(PanBandScopeTest, OptionColoursKeepTheFillAlpha)
 }
 
 } // namespace
+
+// One bin per point on a wide widget: the reduction never yields more points than its storage.
+TEST(PanBandScopeTraceTest, ReductionStaysInsideItsStorage)
+{
+    vtrCommand command;
+    PanBandScope scope(&command, nullptr, nullptr);
+    for (int i = 0; i < PanBandScope::MaxBins; ++i)
+        scope.spectrum[static_cast<std::size_t>(i)] = static_cast<float>(-140 + i % 97);
+    scope.binCount = PanBandScope::MaxBins;
+    for (int w : {4506, 5000, 8191, 12000}) {
+        scope.widgetWidth = w;
+        EXPECT_EQ(scope.reduceTrace(), PanBandScope::MaxBins) << w;
+    }
+    // Narrow: about one point per 1.1 pixels, each the maximum of its bins.
+    scope.widgetWidth = 1000;
+    const int m = scope.reduceTrace();
+    EXPECT_NEAR(m, 2 / (2.2 / 1000), 2);
+    EXPECT_EQ(*std::max_element(scope.reducedTrace.get(), scope.reducedTrace.get() + m), -140.0f + 96);
+}

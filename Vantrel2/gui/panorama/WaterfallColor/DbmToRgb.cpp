@@ -75,15 +75,12 @@ void fillLevelColors(QRgb* levelColors, const QRgb* palette, Index index) noexce
         levelColors[level] = palette[index(level + static_cast<int>(DbmToRgb::LowestLevel))];
 }
 
-void convertRow(const float* in, QRgb* out, std::uint32_t* reset, int n,
-                const QRgb* levelColors) noexcept
+void mergeRow(const QRgb* colors, QRgb* out, std::uint32_t* reset, int n) noexcept
 {
-    const int lowest = static_cast<int>(DbmToRgb::LowestLevel);
     for (int i = 0; i < n; ++i) {
-        const QRgb c = levelColors[wholeDecibels(in[i]) - lowest];
         // A bin read since its last conversion (flag 1) starts again from this colour.
         const QRgb kept = out[i] & (reset[i] - 1u);
-        out[i] = std::max(kept, c);
+        out[i] = std::max(kept, colors[i]);
     }
     std::memset(reset, 0, sizeof(std::uint32_t) * static_cast<std::size_t>(n));
 }
@@ -95,7 +92,9 @@ DbmToRgb::DbmToRgb(ColorRampEdit* rampEditor, WorkerPool* pool)
       m_pool(pool ? pool : WorkerPool::instance()),
       m_input(new float[Capacity]()),
       m_output(new QRgb[Capacity]()),
-      m_reset(new std::uint32_t[Capacity]())
+      m_reset(new std::uint32_t[Capacity]()),
+      m_work(new float[Capacity]()),
+      m_colors(new QRgb[Capacity]())
 {
     setAutoDelete(false);
     buildRainbow();
@@ -207,31 +206,43 @@ void DbmToRgb::process()
 {
     if (!m_running.load(std::memory_order_acquire) || !m_valid.load(std::memory_order_acquire))
         return;
-    RecursiveSpinLocker locked(m_lock);
-    if (!m_valid.load(std::memory_order_relaxed))
-        return;
-    const float* in = m_input.get();
-    QRgb* out = m_output.get();
-    std::uint32_t* reset = m_reset.get();
-    const int n = m_size;
+    // One conversion at a time; the display's lock is held only to copy the row in and to merge
+    // the colours out, so a push waits for a copy, not for a whole conversion.
+    std::lock_guard<std::mutex> working(m_workMutex);
+    const int lowest = static_cast<int>(LowestLevel);
     QRgb* levelColors = m_levelColors.data();
-    if (m_renderMode == 0) {
-        fillLevelColors(levelColors, m_rainbow.constData(), RainbowIndex{m_bottom, m_scale});
-        convertRow(in, out, reset, n, levelColors);
-    } else if (m_renderMode == 1) {
-        fillLevelColors(levelColors, m_monochrome.constData(), MonochromeIndex{m_bottom, m_scale});
-        convertRow(in, out, reset, n, levelColors);
-    } else if (m_rampEditor) {
-        // The editor's table is read under its lock, taken after ours, for the whole row.
-        m_rampEditor->lock();
-        const QVector<QRgb>& table = m_rampEditor->colorTable();
-        if (!table.isEmpty()) {
-            fillLevelColors(levelColors, table.constData(),
-                            CustomIndex{m_bottom, m_scale, table.size()});
-            convertRow(in, out, reset, n, levelColors);
+    int n = 0;
+    {
+        RecursiveSpinLocker locked(m_lock);
+        if (!m_valid.load(std::memory_order_relaxed))
+            return;
+        n = m_size;
+        if (m_renderMode == 0) {
+            fillLevelColors(levelColors, m_rainbow.constData(), RainbowIndex{m_bottom, m_scale});
+        } else if (m_renderMode == 1) {
+            fillLevelColors(levelColors, m_monochrome.constData(), MonochromeIndex{m_bottom, m_scale});
+        } else {
+            if (!m_rampEditor)
+                return;
+            m_rampEditor->lock();
+            const QVector<QRgb>& table = m_rampEditor->colorTable();
+            const bool empty = table.isEmpty();
+            if (!empty)
+                fillLevelColors(levelColors, table.constData(), CustomIndex{m_bottom, m_scale, table.size()});
+            m_rampEditor->unlock();
+            if (empty)
+                return;
         }
-        m_rampEditor->unlock();
+        std::memcpy(m_work.get(), m_input.get(), sizeof(float) * static_cast<std::size_t>(n));
     }
+
+    const float* in = m_work.get();
+    QRgb* colors = m_colors.get();
+    for (int i = 0; i < n; ++i)
+        colors[i] = levelColors[wholeDecibels(in[i]) - lowest];
+
+    RecursiveSpinLocker locked(m_lock);
+    mergeRow(colors, m_output.get(), m_reset.get(), n);
 }
 
 QRgb DbmToRgb::getColor(int value)

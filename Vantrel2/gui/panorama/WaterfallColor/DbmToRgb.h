@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 class ColorRampEdit;
 class WorkerPool;
@@ -106,6 +107,10 @@ private:
     // Words rather than bytes: a byte store may alias anything and would keep the display's
     // read loop from being vectorised.
     std::unique_ptr<std::uint32_t[]> m_reset;
+    // The conversion's own copy of the row and its colours, under m_workMutex.
+    std::unique_ptr<float[]> m_work;
+    std::unique_ptr<QRgb[]> m_colors;
+    std::mutex m_workMutex;
     float m_bottom = 0.0f;
     float m_top = 100.0f;
     float m_scale = 1.0f;

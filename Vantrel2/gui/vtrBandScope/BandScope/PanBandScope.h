@@ -133,6 +133,11 @@ public:
     qint64 pixelToFreq(double x) const;
     // Pixel row of a level (dBm) in the level set in effect.
     double levelToPixel(double dbm) const;
+    // Reduces the current spectrum by maximum to about one point per 1.1 pixels and fills the
+    // trace and fill vertices; returns the number of points (at most MaxBins).
+    int reduceTrace();
+    // Copies the converter's newest colours into the waterfall row buffer under its lock.
+    void takeWaterfallRow();
     // Centre frequency, tenths of a hertz.
     qint64 centerFreq() const { return -displayOffset.value; }
     // The display options page of the options dialog; null without one.
@@ -325,8 +330,21 @@ private:
     int gridLabelHeight() const;
     void updateResidualZoom();
     void clampTickOffset();
+    // Frees textures and renderers with the context current.
+    void releaseGl();
+    // Model-view for pixel coordinates: x right, y down, one unit a pixel.
+    void pixelSpace();
+    void rect(double x0, double y0, double x1, double y1, double depth);
+    void drawSmeter(const ReceiverMarker& marker, int x0, int y, double level, double depth,
+                    double textDepth);
+    QCursor cursorFor(int area) const;
+    void foldPan();
+    void snapAndClampPan();
 
     PanoramaOptions* m_page = nullptr;
+    QMetaObject::Connection m_contextGone;
+    bool m_loggedNoFunctions = false;
+    QCursor m_zoomScaleCursor;
     QTimer m_alphaTimer;
     QBasicTimer m_tickTimer;
     qint64 m_clockOrigin = 0;
