@@ -1885,7 +1885,7 @@ void PanBandScope::drawWaterfall()
 
 void PanBandScope::buildTextRenderers()
 {
-    struct Spec
+    struct TextRole
     {
         int little;
         int big;
@@ -1893,7 +1893,7 @@ void PanBandScope::buildTextRenderers()
         QColor text;
         QColor outline;
     };
-    const Spec specs[7] = {
+    const TextRole roles[7] = {
         {13, 20, false, QColor(235, 245, 255), QColor(0, 0, 0)},
         {13, 20, false, QColor(235, 245, 255), QColor(0, 0, 0)},
         {13, 20, true, QColor(85, 213, 255), QColor(0, 0, 0)},
@@ -1902,27 +1902,27 @@ void PanBandScope::buildTextRenderers()
         {10, 12, true, QColor(14, 255, 126), QColor(4, 81, 40)},
         {10, 12, true, QColor(255, 0, 0), QColor(100, 0, 0)},
     };
-    auto make = [&](const Spec& spec, bool big) {
+    auto make = [&](const TextRole& role, bool big) {
         labelWidthFont = font();
         labelWidthFont.setFamily(QStringLiteral("Tahoma"));
-        labelWidthFont.setPixelSize(big ? spec.big : spec.little);
-        if (spec.weight)
+        labelWidthFont.setPixelSize(big ? role.big : role.little);
+        if (role.weight)
             labelWidthFont.setWeight(50);
         auto r = std::make_shared<OutlineGlyphText>(gl);
-        r->buildGlyphs(labelWidthFont, spec.text, spec.outline);
+        r->buildGlyphs(labelWidthFont, role.text, role.outline);
         return r;
     };
     for (int i = 0; i < RoleCount; ++i) {
         const auto ri = static_cast<std::size_t>(i);
-        m_littleText[ri] = make(specs[i], false);
-        m_bigText[ri] = make(specs[i], true);
+        m_littleText[ri] = make(roles[i], false);
+        m_bigText[ri] = make(roles[i], true);
         m_text[ri] = m_littleText[ri].get();
     }
     std::array<MarkerRenderer, 3> blocks;
     for (int b = 0; b < 3; ++b) {
         MarkerRenderer& slot = blocks[static_cast<std::size_t>(b)];
-        slot.little = make(specs[RoleCount + b], false);
-        slot.big = make(specs[RoleCount + b], true);
+        slot.little = make(roles[RoleCount + b], false);
+        slot.big = make(roles[RoleCount + b], true);
         slot.current = slot.little.get();
     }
     for (const auto& marker : markers)
