@@ -680,14 +680,6 @@ void Panorama::followRxFilter(uint t, int low, int high)
 
 // ---- Slots whose work comes with the drawing, the tick and the publisher -----------------------
 
-void Panorama::updateTextures()
-{
-}
-
-void Panorama::updateTexturesTimeout()
-{
-}
-
 void Panorama::rpxIgnoreReset()
 {
 }
@@ -697,10 +689,6 @@ void Panorama::updateAlpha()
 }
 
 void Panorama::updateFreq()
-{
-}
-
-void Panorama::updateSubWaterfall()
 {
 }
 
