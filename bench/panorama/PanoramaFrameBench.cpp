@@ -3,13 +3,18 @@
 // while its 18 ms tick offers the frames; then a bare frame (clear and one full-window textured
 // quad) on the same tick for 10 s. Reported: the mean GUI-thread CPU time per frame around paintGL
 // (up to its glFlush) for both, the process CPU, and frames painted against frames offered (ticks
-// that asked for a repaint). The frame rate is the rasteriser's and only reported.
+// that asked for a repaint). The frame rate is the rasteriser's and only reported. The panorama
+// shows fifty spots.
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" env LP_NUM_THREADS=1 QT_QPA_PLATFORM=xcb
 //       build/bench/bench_panorama_frame
 #include "Manager.h"
 #include "ManagerLoader.h"
 #include "Panorama.h"
+#include "PanoramaOptions.h"
+#include "PanoramaOptionsForm.h"
+#include "Spot.h"
+#include "SpotServer.h"
 #include "RpxManager.h"
 #include "RpxTrxState.h"
 #include "vtrCommand.h"
@@ -237,6 +242,12 @@ int main(int argc, char** argv)
         vtrOptions options(&command, false);
         MeasuredPanorama panorama(&command, &options, 0, &loader);
         panorama.setSampleRate(312500);
+        // Fifty spots across the span, drawn by the spot pass.
+        options.panoramaOptions->ui->chbShowSpots->setChecked(true);
+        const double low = panorama.centerFreq() - 150000.0;
+        for (int i = 0; i < 50; ++i)
+            SpotServer::instance().add(Spot(QStringLiteral("  SP%1T  ").arg(i), QStringLiteral("CW"),
+                                            quint64(low + i * 6000.0), QColor(255, 80, 0), {}));
         panoramaRun = runFor(panorama, panorama.count, [&](int n) {
             auto line = std::make_shared<std::vector<float>>(spectrumLine(n));
             QMetaObject::invokeMethod(
@@ -247,8 +258,6 @@ int main(int argc, char** argv)
                     view.wfValues = line->data();
                     view.traceValues = line->data();
                     panorama.setRxSpectrum(view);
-                    // Until the intake asks for its own frames.
-                    panorama.needsRepaint = true;
                 },
                 Qt::QueuedConnection);
         });

@@ -107,6 +107,45 @@ public:
     VTR_PEER(framePainted)
 #undef VTR_PEER
     void snapDdsPos() { p.snapDdsPos(); }
+
+    // The intake, ticks, publisher and spots.
+#define VTR_PEER(member)                                                                                     \
+    auto& member() { return p.member; }
+    VTR_PEER(wfSpectrum)
+    VTR_PEER(noiseLevel)
+    VTR_PEER(noiseFloor)
+    VTR_PEER(wfRowStarted)
+    VTR_PEER(freshSpectrumFrames)
+    VTR_PEER(wfRowPos)
+    VTR_PEER(wfRow)
+    VTR_PEER(wfPeakLevel)
+    VTR_PEER(wfFloorLevel)
+    VTR_PEER(levelGlideAllowed)
+    VTR_PEER(zoomGlideAllowed)
+    VTR_PEER(zoomPosGlideNotify)
+    VTR_PEER(zoomScaleGlideForce)
+    VTR_PEER(hoverObject)
+    VTR_PEER(activeObject)
+    VTR_PEER(mouseInside)
+    VTR_PEER(levelScaleAlpha)
+    VTR_PEER(notchChanged)
+    VTR_PEER(allSpots)
+    VTR_PEER(visibleSpots)
+    VTR_PEER(spotRects)
+    VTR_PEER(spectPrev)
+    VTR_PEER(mousePos)
+    VTR_PEER(stationText)
+#undef VTR_PEER
+    // Stops the four timers: the tests call the slots themselves.
+    void stopTimers()
+    {
+        p.repaintTimer.stop();
+        p.alphaTimer->stop();
+        p.freqTimer->stop();
+        p.spotTimer->stop();
+    }
+    void tick() { p.onTimeout(); }
+    void ageSpots() { p.ageSpots(); }
 };
 
 // A panorama as the receiver window builds it: its own command object, the real manager, the

@@ -411,7 +411,7 @@ void Panorama::setTxEnable(bool tx)
         savedRxDdsPos = 0;
         SpectrumView last;
         last.count = lastRxTrace.size();
-        last.wfValues = lastRxWf.data();
+        last.wfValues = lastRxWf.empty() ? nullptr : lastRxWf.data();
         last.traceValues = lastRxTrace.data();
         setRxSpectrum(last);
     }
@@ -514,25 +514,6 @@ double Panorama::span() const
 bool Panorama::spectState() const
 {
     return spect;
-}
-
-// ---- Redraw tick -------------------------------------------------------------------------------
-
-void Panorama::timerEvent(QTimerEvent* event)
-{
-    if (event->timerId() != repaintTimer.timerId()) {
-        QOpenGLWidget::timerEvent(event);
-        return;
-    }
-    onTimeout();
-}
-
-void Panorama::onTimeout()
-{
-    if (needsRepaint) {
-        needsRepaint = false;
-        update();
-    }
 }
 
 // ---- Input (drags come with the mouse handling) ------------------------------------------------

@@ -407,6 +407,12 @@ private:
     void zoomFollowsVfoA();
     // Spot ageing, once a second.
     void ageSpots();
+    // The spot pass, its label renderer and the pixel frame the passes share.
+    void drawSpots();
+    void buildStationText();
+    void pushPixelFrame();
+    double pixelX(qint64 freq) const;
+    void autoWaterfallRange();
     void setRit(qint32 value, bool xit);
     // x rounded to a multiple of step: the remainder keeps the sign of x, so a negative x is cut
     // toward zero and a positive one rounded to the nearest multiple.
@@ -539,6 +545,7 @@ private:
     TextRole<OutlineGlyphText> smeterScaleText;
     TextRole<OutlineGlyphText> smeterOverText;
     TextRole<OGLText2> stationText;
+    std::array<QFont, 2> stationFonts; // normal, large
     QOpenGLTexture* backgroundTexture = nullptr;
     QOpenGLTexture* zoomCursorTexture = nullptr;
     QFont labelFont;
@@ -603,7 +610,7 @@ private:
     // Redraw tick and animations.
     bool framePainted = false;
     float wfRowPos = 0.0f;
-    int wfRowLimit = 0;
+    int wfRowLimit = 1023;
     int wfRow = 0;
     bool zoomScaleGlideForce = false;
 
@@ -706,7 +713,6 @@ private:
     void drawVfoAOverlay();
     void drawVfoBOverlay();
     void drawHoverFeedback();
-    void setPixelFrame();
     void setFrequencyFrame();
 
     QMetaObject::Connection contextGoneConnection;
@@ -715,6 +721,4 @@ private:
     std::vector<BandMark> bandMarkBuffer;
     std::vector<StationMark> stationMarkBuffer;
     std::vector<int> notchMarkerBuffer;
-    std::unique_ptr<QFontMetrics> stationMetricsNormal;
-    std::unique_ptr<QFontMetrics> stationMetricsLarge;
 };

@@ -684,32 +684,6 @@ void Panorama::rpxIgnoreReset()
 {
 }
 
-void Panorama::updateAlpha()
-{
-}
-
-void Panorama::updateFreq()
-{
-}
-
-void Panorama::onSpotServer()
-{
-}
-
-void Panorama::ageSpots()
-{
-}
-
-void Panorama::setRxSpectrum(const SpectrumView& view)
-{
-    Q_UNUSED(view)
-}
-
-void Panorama::setTxSpectrum(const SpectrumView& view)
-{
-    Q_UNUSED(view)
-}
-
 void Panorama::syncOptionsIndex()
 {
     wfRenderMode = std::clamp(page->ui->cbWfRDrawMode->currentIndex(), 0, 2);
@@ -859,7 +833,7 @@ void Panorama::updateWfStep()
 
 void Panorama::setWfRate(int value)
 {
-    wfStep = 1.0f - std::clamp(value * 0.02f, 0.1f, 0.95f);
+    wfStep = static_cast<float>(1.0 - std::clamp(value * 0.02, 0.1, 0.95));
 }
 
 void Panorama::setRemeberState(bool state)

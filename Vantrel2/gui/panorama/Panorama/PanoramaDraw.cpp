@@ -191,14 +191,8 @@ void Panorama::buildTextRenderers()
         s.role->large->buildGlyphs(roleFont(true, s.largeSize, s.bold), s.text, s.outline);
         s.role->active = s.role->normal.get();
     }
-    const QFont stationNormal = roleFont(false, 11, true);
-    const QFont stationLarge = roleFont(true, 20, true);
     stationText.reset();
-    stationText.normal = std::make_unique<OGLText2>(gl, stationNormal);
-    stationText.large = std::make_unique<OGLText2>(gl, stationLarge);
-    stationText.active = stationText.normal.get();
-    stationMetricsNormal = std::make_unique<QFontMetrics>(stationNormal);
-    stationMetricsLarge = std::make_unique<QFontMetrics>(stationLarge);
+    buildStationText();
     scratchFont = roleFont(false, 10, false);
     if (gl)
         gl->glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
@@ -279,6 +273,8 @@ void Panorama::paintGL()
     drawLevelGrid();
     drawFreqStrip();
     drawFreqGrid();
+    if (form->chbShowSpots->isChecked())
+        drawSpots();
     if (mouseInside && cursorVisible)
         drawHoverFeedback();
 
@@ -304,12 +300,6 @@ void Panorama::drawHoverFeedback()
 {
 }
 
-void Panorama::setPixelFrame()
-{
-    gl->glTranslatef(-1.0f, 1.0f, 0.0f);
-    gl->glScalef(2.0f / widthPx, -2.0f / heightPx, 1.0f);
-}
-
 void Panorama::setFrequencyFrame()
 {
     gl->glTranslatef(0.0f, 1.0f, 0.0f);
@@ -322,9 +312,7 @@ void Panorama::setFrequencyFrame()
 
 double Panorama::pixelXOf(double offset) const
 {
-    const double w = widthPx;
-    const double zp = static_cast<double>(zoomPos);
-    return w / 2.0 + (w / static_cast<double>(sampleRate)) * (zp + zoomScale * (offset - zp));
+    return pixelX(static_cast<qint64>(offset) - ddsPos);
 }
 
 double Panorama::spectrumBottom() const
@@ -661,8 +649,8 @@ void Panorama::drawBackground()
         gl->glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
         return;
     }
-    gl->glLoadIdentity();
-    setPixelFrame();
+    gl->glPopMatrix();
+    pushPixelFrame();
     const PicturePlacement p = picturePlacement();
     if (backgroundTexture && p.quadWidth > 0) {
         glEnable(GL_TEXTURE_2D);
@@ -787,8 +775,7 @@ void Panorama::drawNotchFilters()
 
     notchMarkerXs(notchMarkerBuffer);
     if (!notchMarkerBuffer.empty() && !notchFilters.empty()) {
-        gl->glPushMatrix();
-        setPixelFrame();
+        pushPixelFrame();
         gl->glPointSize(8.0f);
         const QColor& c = notchFilters.front().color;
         setColor(gl, c, c.alphaF());
@@ -897,8 +884,7 @@ void Panorama::drawLevelGrid()
 {
     const double b = spectrumBottom();
     levelMarks(levelMarkBuffer);
-    gl->glPushMatrix();
-    setPixelFrame();
+    pushPixelFrame();
     gl->glLineWidth(1.0f);
     for (const LevelMark& m : levelMarkBuffer) {
         const float y = static_cast<float>(m.y);
@@ -949,8 +935,7 @@ void Panorama::drawFreqStrip()
     const float b = static_cast<float>(spectrumBottom());
     const float rule = static_cast<float>(rulePos);
     const float w = static_cast<float>(widthPx);
-    gl->glPushMatrix();
-    setPixelFrame();
+    pushPixelFrame();
     gl->glBegin(GL_QUADS);
     setColor(gl, stripColorTop, 1.0);
     gl->glVertex3f(0.0f, b, -4.0f);
@@ -1002,8 +987,7 @@ void Panorama::drawFreqGrid()
 {
     const float b = static_cast<float>(spectrumBottom());
     freqMarks(freqMarkBuffer);
-    gl->glPushMatrix();
-    setPixelFrame();
+    pushPixelFrame();
     gl->glLineWidth(1.0f);
     gl->glPointSize(4.0f);
     const int labelY = lineHeightOf(gridText) + static_cast<int>(b) + 5;
@@ -1062,8 +1046,7 @@ void Panorama::drawBandMarks()
 
         OutlineGlyphText* text = m.broadcast ? broadcastBandText.active : bandText.active;
         if (text) {
-            gl->glPushMatrix();
-            setPixelFrame();
+            pushPixelFrame();
             gl->glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
             const QString& name = m.broadcast ? broadcastBands[m.index].name : bandList[m.index].name;
             text->renderText(m.labelX, lh + 11, -26, name, false);
@@ -1090,12 +1073,11 @@ void Panorama::drawStations(bool memory)
     if (stationMarkBuffer.empty())
         return;
     const QList<Station>& list = memory ? memoryStations : eibiStations;
-    gl->glPushMatrix();
-    setPixelFrame();
+    pushPixelFrame();
     gl->glPointSize(7.0f);
     const int lh = lineHeightOf(eibiText);
-    const QFontMetrics* stationMetrics =
-        stationText.active == stationText.large.get() ? stationMetricsLarge.get() : stationMetricsNormal.get();
+    const QFontMetrics stationMetrics(stationText.active == stationText.large.get() ? stationFonts[1]
+                                                                                    : stationFonts[0]);
     for (const StationMark& m : stationMarkBuffer) {
         if (memory) {
             if (m.hovered)
@@ -1117,9 +1099,9 @@ void Panorama::drawStations(bool memory)
         }
         const QString& name = list[m.index].name;
         if (memory) {
-            if (stationText.active && stationMetrics) {
-                const int w = stationMetrics->horizontalAdvance(name);
-                const int h = stationMetrics->height();
+            if (stationText.active) {
+                const int w = stationMetrics.horizontalAdvance(name);
+                const int h = stationMetrics.height();
                 stationText.active->renderText(std::trunc(static_cast<float>(m.x - w / 2)),
                                                static_cast<float>(h + 25), activeObject != 0 ? -18.9f : -2.0f,
                                                name);
