@@ -721,4 +721,5 @@ private:
     std::vector<BandMark> bandMarkBuffer;
     std::vector<StationMark> stationMarkBuffer;
     std::vector<int> notchMarkerBuffer;
+    std::array<double, 4> traceLayout{}; // what the trace vertices' x and z were laid out for
 };

@@ -341,20 +341,26 @@ int Panorama::reduceTrace()
         tracePointCount = 0;
         return 0;
     }
-    // Positions from their indices, not summed, so they cannot drift past the last bin.
+    // Point k takes the bins j with j * bin <= k * step, so its last bin is floor(k * step / bin);
+    // computed from k rather than summed, so it cannot drift past the last bin.
     const double bin = 2.0 / n;
     const double step = std::max(bin, 2.2 / (static_cast<double>(widthPx) * zoomScale));
+    const double binsPerPoint = step / bin;
     const float* rx = rxSpectrum.data();
     float* out = tracePoints.data();
+    if (step == bin) {
+        // One point per bin.
+        std::copy_n(rx, n, out);
+        tracePointCount = n;
+        return n;
+    }
     int j = 0;
     int k = 0;
     while (j < n && k < maxBins) {
-        const double q = k * step;
+        const int end = std::min(n, static_cast<int>(k * binsPerPoint) + 1);
         float m = rx[j];
-        while (j < n && q >= j * bin) {
+        for (; j < end; ++j)
             m = std::max(m, rx[j]);
-            ++j;
-        }
         out[k++] = m;
     }
     tracePointCount = k;
@@ -368,6 +374,7 @@ int Panorama::fillTraceVertices()
     const double left = -static_cast<double>(zoomPos) - s / 2.0;
     const float bottom = -dbmOffset;
     if (spectrMode == 1) {
+        traceLayout = {};
         const int n = std::clamp(binCount, 0, maxBins);
         for (int j = 0; j < n; ++j) {
             const float x = static_cast<float>(left + j * s / n);
@@ -383,21 +390,29 @@ int Panorama::fillTraceVertices()
     const int k = tracePointCount;
     if (k < 2)
         return k;
-    // The line's k - 1 vertices first, then the fill's 2k - 2.
+    // The line's k - 1 vertices first, then the fill's 2k - 2. x, z and the fill's bottom change
+    // only with the point count, the span, the zoom centre or the level offset.
     float* fill = v + 3 * (k - 1);
+    const std::array<double, 4> layout{double(k), s, double(zoomPos), double(dbmOffset)};
+    if (layout != traceLayout) {
+        traceLayout = layout;
+        for (int i = 0; i + 1 < k; ++i) {
+            const float x = static_cast<float>(left + i * s / k);
+            v[3 * i + 0] = x;
+            v[3 * i + 2] = -13.0f;
+            fill[6 * i + 0] = x;
+            fill[6 * i + 2] = -21.0f;
+            fill[6 * i + 3] = x;
+            fill[6 * i + 4] = bottom - 1.0f;
+            fill[6 * i + 5] = -21.0f;
+        }
+    }
+    const float* points = tracePoints.data();
     for (int i = 0; i + 1 < k; ++i) {
-        const float x = static_cast<float>(left + i * s / k);
-        const float p = tracePoints[std::size_t(i)];
+        const float p = points[i];
         const float y = p < bottom ? bottom - 1.0f : p;
-        v[3 * i + 0] = x;
         v[3 * i + 1] = y;
-        v[3 * i + 2] = -13.0f;
-        fill[6 * i + 0] = x;
         fill[6 * i + 1] = y;
-        fill[6 * i + 2] = -21.0f;
-        fill[6 * i + 3] = x;
-        fill[6 * i + 4] = bottom - 1.0f;
-        fill[6 * i + 5] = -21.0f;
     }
     return k;
 }
