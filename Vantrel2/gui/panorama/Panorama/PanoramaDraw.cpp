@@ -160,7 +160,7 @@ void Panorama::buildTextRenderers()
 {
     setFont(FontManager::instance()->fitFontHeight(font()));
 
-    struct Spec
+    struct RendererStyle
     {
         TextRole<OutlineGlyphText>* role;
         int normalSize;
@@ -169,7 +169,7 @@ void Panorama::buildTextRenderers()
         QColor text;
         QColor outline;
     };
-    const Spec specs[] = {
+    const RendererStyle styles[] = {
         {&gridText, 11, 22, false, QColor(235, 245, 255), Qt::black},
         {&cursorText, 13, 26, false, QColor(235, 245, 255), Qt::black},
         {&vfoA.text, 11, 22, false, Qt::white, Qt::black},
@@ -183,7 +183,7 @@ void Panorama::buildTextRenderers()
         {&smeterScaleText, 10, 12, false, QColor(14, 255, 126), QColor(4, 81, 40)},
         {&smeterOverText, 10, 12, false, QColor(255, 0, 0), QColor(100, 0, 0)},
     };
-    for (const Spec& s : specs) {
+    for (const RendererStyle& s : styles) {
         s.role->reset();
         s.role->normal = std::make_unique<OutlineGlyphText>(gl);
         s.role->large = std::make_unique<OutlineGlyphText>(gl);
