@@ -4,7 +4,8 @@
 // quad) on the same tick for 10 s. Reported: the mean GUI-thread CPU time per frame around paintGL
 // (up to its glFlush) for both, the process CPU, and frames painted against frames offered (ticks
 // that asked for a repaint). The frame rate is the rasteriser's and only reported. The panorama
-// shows fifty spots.
+// shows fifty spots, its background picture, both band lists, 50 schedule and 20 memory stations
+// and 8 notches.
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" env LP_NUM_THREADS=1 QT_QPA_PLATFORM=xcb
 //       build/bench/bench_panorama_frame
@@ -248,6 +249,23 @@ int main(int argc, char** argv)
         for (int i = 0; i < 50; ++i)
             SpotServer::instance().add(Spot(QStringLiteral("  SP%1T  ").arg(i), QStringLiteral("CW"),
                                             quint64(low + i * 6000.0), QColor(255, 80, 0), {}));
+        // The background picture, both band lists, 50 schedule and 20 memory stations, 8 notches.
+        panorama.setBackgroundType(2);
+        auto* form = options.panoramaOptions->ui;
+        form->chbRenderBands->setChecked(true);
+        form->chbRenderBroadcastBands->setChecked(true);
+        form->chbShowStationsfromMem->setChecked(true);
+        panorama.setBandList({{1800000, 2000000, QStringLiteral("160M")}, {3500000, 3800000, QStringLiteral("80M")}});
+        panorama.setEiBiEnabled(true);
+        for (int i = 0; i < 50; ++i)
+            panorama.eibiStations.append({low + i * 6000.0 + 1000.0, QStringLiteral("Station %1").arg(i)});
+        for (int i = 0; i < 20; ++i)
+            panorama.memoryStations.append({low + i * 15000.0 + 2000.0, QStringLiteral("Memory %1").arg(i)});
+        panorama.setEnableNotchFilters(true);
+        for (size_t i = 0; i < 8; ++i) {
+            panorama.setNotchFilterEnable(i, true);
+            panorama.setNotchFilterFrequency(i, low + 20000.0 + double(i) * 30000.0);
+        }
         panoramaRun = runFor(panorama, panorama.count, [&](int n) {
             auto line = std::make_shared<std::vector<float>>(spectrumLine(n));
             QMetaObject::invokeMethod(

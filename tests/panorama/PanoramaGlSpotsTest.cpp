@@ -74,9 +74,10 @@ TEST(PanoramaGl, SpotsPointsLabelsAndFrames)
     shot.save(spotPicturesDir() + "/spots.png");
     const auto at = [&](double hz) { return QColor(shot.pixel(int(std::lround(xOf(hz))), 31)); };
     EXPECT_EQ(at(14105000), QColor(255, 0, 0));
+    // Half faded over the solid background (20, 20, 20).
     const QColor half = at(14090000);
-    EXPECT_EQ(half.red(), 0);
-    EXPECT_NEAR(half.green(), 128, 2);
+    EXPECT_NEAR(half.red(), 10, 2);
+    EXPECT_NEAR(half.green(), 128 + 10, 2);
     EXPECT_EQ(at(14095000), QColor(255, 255, 0)); // hovered
 
     // Labels: two spots 2 px apart stack, the second h + 2 lower; every drawn label has a record.

@@ -1,5 +1,6 @@
 // Two panoramas in a shown window on a real X server with Mesa: their context, their frames in the
 // grab, the resize geometry, and closing while colour conversions are queued.
+#include "PanoramaDrawPeer.h"
 #include "PanoramaFixture.h"
 
 #include "DbmToRgb.h"
@@ -28,11 +29,6 @@ QSurfaceFormat programFormat()
     format.setRenderableType(QSurfaceFormat::OpenGL);
     format.setVersion(1, 5);
     return format;
-}
-
-bool isBlack(QRgb c)
-{
-    return qRed(c) == 0 && qGreen(c) == 0 && qBlue(c) == 0;
 }
 
 QString picturesDir()
@@ -88,13 +84,13 @@ TEST(PanoramaGl, TwoPanoramasInAShownWindow)
         EXPECT_EQ(pan->format().samples(), 0);
     }
 
-    // Black frames where the grab puts the panoramas; the window's grey around them.
+    // The panoramas' frames where the grab puts them; the window's grey around them.
     const QImage shot = window->grab().toImage();
     shot.save(picturesDir() + "/two-panoramas.png");
     for (Panorama* pan : {first, second}) {
         const QRect r = pan->geometry();
         for (const QPoint& at : {r.center(), r.topLeft() + QPoint(2, 2), r.bottomRight() - QPoint(2, 2)})
-            EXPECT_TRUE(isBlack(shot.pixel(at))) << at.x() << "," << at.y();
+            EXPECT_NE(QColor(shot.pixel(at)), QColor(200, 200, 200)) << at.x() << "," << at.y();
         EXPECT_EQ(QColor(shot.pixel(r.topLeft() - QPoint(5, 5))), QColor(200, 200, 200));
     }
     EXPECT_EQ(QColor(shot.pixel(430, 170)), QColor(200, 200, 200));
@@ -121,9 +117,7 @@ TEST(PanoramaGl, TwoPanoramasInAShownWindow)
         }
     }
     EXPECT_EQ(p.freqGridStep(), freqStep);
-    QFont gridFont = p.labelFont();
-    gridFont.setPixelSize(11);
-    const double m = std::floor(QFontMetrics(gridFont).height() * 1.5);
+    const double m = std::floor(PanoramaDrawPeer(*second).lineHeight() * 1.5);
     const double h = double(p.rulePos() - p.scaleBarHeight());
     uint levelStep = p.levelGridStep();
     for (uint s : Panorama::levelGridSteps) {

@@ -189,18 +189,8 @@ Panorama::~Panorama()
     alphaTimer->stop();
     if (dbmToRgb && dbmToRgb->isRunning())
         dbmToRgb->setRunning(false);
-    makeCurrent();
-    for (TextRole<OutlineGlyphText>* role : {&gridText, &cursorText, &vfoA.text, &vfoB.text, &eibiText,
-                                             &stereoText, &rxLabelText, &txLabelText, &bandText,
-                                             &broadcastBandText, &smeterScaleText, &smeterOverText})
-        role->reset();
-    stationText.reset();
-    delete backgroundTexture;
-    backgroundTexture = nullptr;
-    delete zoomCursorTexture;
-    zoomCursorTexture = nullptr;
+    releaseGl();
     dbmToRgb.reset();
-    doneCurrent();
 }
 
 QStringList Panorama::stepNames()
@@ -565,28 +555,6 @@ void Panorama::leaveEvent(QEvent* event)
 
 // ---- GL frame ----------------------------------------------------------------------------------
 
-void Panorama::initializeGL()
-{
-    initializeOpenGLFunctions();
-    gl = context()->versionFunctions<QOpenGLFunctions_1_5>();
-    if (gl)
-        gl->initializeOpenGLFunctions();
-
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    if (gl) {
-        gl->glEnable(GL_NORMALIZE);
-        gl->glShadeModel(GL_SMOOTH);
-        gl->glEnable(GL_MULTISAMPLE);
-    }
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    buildStationText();
-
-    resizeGL(width(), height());
-}
-
 void Panorama::resizeGL(int w, int h)
 {
     widthPx = std::max(w, 1);
@@ -604,32 +572,4 @@ void Panorama::resizeGL(int w, int h)
     updateFreqGrid();
     updateLevelGrid();
     update();
-}
-
-void Panorama::paintGL()
-{
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (gl) {
-        gl->glMatrixMode(GL_MODELVIEW);
-        gl->glLoadIdentity();
-        gl->glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    }
-    glDisable(GL_TEXTURE_2D);
-    framePainted = true;
-    if (gl)
-        gl->glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    if (page->ui->chbShowSpots->isChecked())
-        drawSpots();
-    glFlush();
-}
-
-void Panorama::applyTextSize(bool large)
-{
-    // Until the renderers exist (glReady) only the request is kept; initializeGL applies it.
-    largeText = large;
-}
-
-void Panorama::buildTextRenderers()
-{
-    // The renderers come with the drawing passes.
 }

@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class DbmToRgb;
@@ -54,6 +55,7 @@ class Panorama : public QOpenGLWidget, protected QOpenGLFunctions, public ScaleP
     Q_OBJECT
 
     friend class PanoramaPeer;
+    friend class PanoramaDrawPeer;
 
 public:
     // A role's text renderers: the one in use and the two it is chosen from.
@@ -621,4 +623,103 @@ private:
     bool wfRowStarted = false;
     int freshSpectrumFrames = 0;
     bool wfmStereo = false;
+
+    // ---- Drawing: the passes and the plain geometry they draw ----
+public:
+    // A level line: its level (dBm), its y in pixels and whether its label fits.
+    struct LevelMark
+    {
+        int level = 0;
+        double y = 0.0;
+        bool labelled = false;
+    };
+    // A frequency line: pixel x, the frequency in 0.1 Hz and the label's text and x.
+    struct FreqMark
+    {
+        int x = 0;
+        qint64 frequency = 0;
+        QString label;
+        int labelX = 0;
+    };
+    // A band bracket: its edges as offsets minus zoomPos (frequency frame) and its label's x.
+    struct BandMark
+    {
+        double xLow = 0.0;
+        double xHigh = 0.0;
+        int labelX = 0;
+        bool broadcast = false;
+        int index = 0;
+    };
+    // A station point and whether it is under the mouse.
+    struct StationMark
+    {
+        double x = 0.0;
+        bool hovered = false;
+        int index = 0;
+    };
+    // One quad of a waterfall column: texture set, screen rows and texture t at its top and bottom.
+    struct WfQuad
+    {
+        int set = 0;
+        float rowTop = 0.0f;
+        float rowBottom = 0.0f;
+        float tTop = 0.0f;
+        float tBottom = 0.0f;
+    };
+    // The picture's placement: scale, shift and the quad drawn after the shift.
+    struct PicturePlacement
+    {
+        double scale = 1.0;
+        double shiftX = 0.0;
+        double shiftY = 0.0;
+        int quadWidth = 0;
+        int quadHeight = 0;
+    };
+
+private:
+    double pixelXOf(double offset) const;
+    double spectrumBottom() const;
+    int reduceTrace();
+    int fillTraceVertices();
+    void levelMarks(std::vector<LevelMark>& out) const;
+    void freqMarks(std::vector<FreqMark>& out) const;
+    void bandMarks(std::vector<BandMark>& out) const;
+    int bandLabelX(qint64 lowHz, qint64 highHz, int textWidth) const;
+    bool bandInSpan(qint64 lowHz, qint64 highHz) const;
+    void stationMarks(const QList<Station>& stations, std::vector<StationMark>& out) const;
+    bool stationHoverAllowed() const;
+    void updateStationHover(bool memory);
+    static int waterfallQuads(int wfRow, std::array<WfQuad, 3>& out);
+    std::pair<float, float> waterfallLevels() const;
+    PicturePlacement picturePlacement() const;
+    void notchMarkerXs(std::vector<int>& out) const;
+    int textWidthOf(const TextRole<OutlineGlyphText>& role, const QString& text) const;
+    int lineHeightOf(const TextRole<OutlineGlyphText>& role) const;
+
+    void rebuildBackgroundTexture();
+    void drawBackground();
+    void drawWaterfall();
+    void drawNotchFilters();
+    void drawSpectrum();
+    void drawLevelGrid();
+    void drawFreqStrip();
+    void drawFreqGrid();
+    void drawBandMarks();
+    void drawEibiStations();
+    void drawMemoryStations();
+    void drawStations(bool memory);
+    void releaseGl();
+    int pickObjectAt(QPoint pos);
+    void drawVfoAOverlay();
+    void drawVfoBOverlay();
+    void drawHoverFeedback();
+    void setFrequencyFrame();
+
+    QMetaObject::Connection contextGoneConnection;
+    std::vector<LevelMark> levelMarkBuffer;
+    std::vector<FreqMark> freqMarkBuffer;
+    std::vector<BandMark> bandMarkBuffer;
+    std::vector<StationMark> stationMarkBuffer;
+    std::vector<int> notchMarkerBuffer;
+    std::array<double, 4> traceLayout{}; // what the trace vertices' x and z were laid out for
 };

@@ -680,19 +680,7 @@ void Panorama::followRxFilter(uint t, int low, int high)
 
 // ---- Slots whose work comes with the drawing, the tick and the publisher -----------------------
 
-void Panorama::updateTextures()
-{
-}
-
-void Panorama::updateTexturesTimeout()
-{
-}
-
 void Panorama::rpxIgnoreReset()
-{
-}
-
-void Panorama::updateSubWaterfall()
 {
 }
 

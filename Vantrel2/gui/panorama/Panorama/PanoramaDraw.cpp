@@ -1,0 +1,1138 @@
+// The panorama's OpenGL frame: GL objects, text renderers, the draw passes and the plain geometry
+// they draw (computed without GL, so tests and picking can call it).
+#include "Panorama.h"
+
+#include "DbmToRgb.h"
+#include "FontManager.h"
+#include "FreqText.h"
+#include "OGLText2.h"
+#include "OutlineGlyphText.h"
+#include "PanoramaOptions.h"
+#include "PanoramaOptionsForm.h"
+#include "StyleSheetControl.h"
+
+#include <QFontMetrics>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions_1_5>
+#include <QOpenGLTexture>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int wfRingRows = 1024;
+
+// The style strategy for fonts of GL text (deprecated name, same value; Qt ignores it today).
+constexpr auto glFontStrategy = static_cast<QFont::StyleStrategy>(0x0200);
+
+// A texture of an image, mirrored for GL's bottom-up rows, with mipmaps; null for a null image.
+QOpenGLTexture* makeTexture(const QImage& image)
+{
+    if (image.isNull())
+        return nullptr;
+    auto* texture = new QOpenGLTexture(image.mirrored());
+    texture->setMinificationFilter(QOpenGLTexture::Linear);
+    texture->setMagnificationFilter(QOpenGLTexture::Linear);
+    texture->setWrapMode(QOpenGLTexture::ClampToEdge);
+    return texture;
+}
+
+void setColor(QOpenGLFunctions_1_5* gl, const QColor& c, double alpha)
+{
+    gl->glColor4d(c.redF(), c.greenF(), c.blueF(), alpha);
+}
+
+// Font of a text role: the normal set from the label font, the large one from Roboto.
+QFont roleFont(bool large, int pixelSize, bool bold)
+{
+    QFont f(QStringLiteral("Tahoma"));
+    f.setStyleStrategy(QFont::PreferQuality);
+    if (large) {
+        f.setFamily(QStringLiteral("Roboto"));
+        f.setStyleStrategy(glFontStrategy);
+    }
+    f.setPixelSize(pixelSize);
+    f.setWeight(bold ? QFont::Bold : QFont::Normal);
+    return f;
+}
+
+} // namespace
+
+// ---- GL objects ----------------------------------------------------------------------------------
+
+void Panorama::initializeGL()
+{
+    initializeOpenGLFunctions();
+    gl = context()->versionFunctions<QOpenGLFunctions_1_5>();
+    if (gl)
+        gl->initializeOpenGLFunctions();
+
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    if (gl) {
+        gl->glEnable(GL_NORMALIZE);
+        gl->glShadeModel(GL_SMOOTH);
+        gl->glEnable(GL_MULTISAMPLE);
+    }
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+
+    if (gl) {
+        // The context goes away when the widget moves to another window: its objects go with it
+        // and the next initializeGL makes them again.
+        QObject::disconnect(contextGoneConnection);
+        contextGoneConnection = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this,
+                                        &Panorama::releaseGl, Qt::DirectConnection);
+
+        backgroundTexture = makeTexture(backgroundImage);
+        backgroundImageChanged = false;
+        zoomCursorTexture = makeTexture(QImage(QStringLiteral(":resource/Panorama/zoomCursor.png")));
+
+        wfRowRgb.fill(0);
+        const std::vector<std::uint8_t> black(std::size_t(wfTextureSize) * wfTextureSize * 3, 0);
+        for (auto& set : wfTextureIds) {
+            gl->glGenTextures(wfTexturesPerSet, set.data());
+            for (GLuint id : set) {
+                gl->glBindTexture(GL_TEXTURE_2D, id);
+                gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+                gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+                gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+                gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+                gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, wfTextureSize, wfTextureSize, 0, GL_RGB,
+                                 GL_UNSIGNED_BYTE, black.data());
+                gl->glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+            }
+        }
+        gl->glBindTexture(GL_TEXTURE_2D, 0);
+        glDisable(GL_TEXTURE_2D);
+
+        setFont(FontManager::instance()->fitFontHeight(font()));
+        gl->glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+
+        buildTextRenderers();
+        updateFreqGrid();
+        updateLevelGrid();
+
+        levelMarkBuffer.reserve(512);
+        freqMarkBuffer.reserve(256);
+        bandMarkBuffer.reserve(64);
+        stationMarkBuffer.reserve(1024);
+        notchMarkerBuffer.reserve(16);
+
+        needsRepaint = true;
+        wfStep = 0.9f;
+        glReady = true;
+        applyTextSize(largeText);
+    }
+
+    resizeGL(width(), height());
+}
+
+void Panorama::releaseGl()
+{
+    QObject::disconnect(contextGoneConnection);
+    contextGoneConnection = {};
+    if (!gl)
+        return;
+    makeCurrent();
+    for (TextRole<OutlineGlyphText>* role : {&gridText, &cursorText, &vfoA.text, &vfoB.text, &eibiText,
+                                             &stereoText, &rxLabelText, &txLabelText, &bandText,
+                                             &broadcastBandText, &smeterScaleText, &smeterOverText})
+        role->reset();
+    stationText.reset();
+    delete backgroundTexture;
+    backgroundTexture = nullptr;
+    delete zoomCursorTexture;
+    zoomCursorTexture = nullptr;
+    for (auto& set : wfTextureIds) {
+        if (set[0] != 0)
+            gl->glDeleteTextures(wfTexturesPerSet, set.data());
+        set.fill(0);
+    }
+    doneCurrent();
+    gl = nullptr;
+    glReady = false;
+}
+
+void Panorama::buildTextRenderers()
+{
+    setFont(FontManager::instance()->fitFontHeight(font()));
+
+    struct Spec
+    {
+        TextRole<OutlineGlyphText>* role;
+        int normalSize;
+        int largeSize;
+        bool bold;
+        QColor text;
+        QColor outline;
+    };
+    const Spec specs[] = {
+        {&gridText, 11, 22, false, QColor(235, 245, 255), Qt::black},
+        {&cursorText, 13, 26, false, QColor(235, 245, 255), Qt::black},
+        {&vfoA.text, 11, 22, false, Qt::white, Qt::black},
+        {&vfoB.text, 11, 22, false, Qt::white, Qt::black},
+        {&eibiText, 12, 22, false, QColor(255, 167, 111), Qt::black},
+        {&stereoText, 12, 22, false, QColor(93, 214, 98), Qt::black},
+        {&rxLabelText, 13, 26, true, QColor(150, 150, 150), Qt::black},
+        {&txLabelText, 13, 26, true, QColor(200, 0, 0), Qt::black},
+        {&bandText, 11, 23, true, QColor(0, 216, 255), Qt::black},
+        {&broadcastBandText, 11, 23, true, QColor(0, 227, 11), Qt::black},
+        {&smeterScaleText, 10, 12, false, QColor(14, 255, 126), QColor(4, 81, 40)},
+        {&smeterOverText, 10, 12, false, QColor(255, 0, 0), QColor(100, 0, 0)},
+    };
+    for (const Spec& s : specs) {
+        s.role->reset();
+        s.role->normal = std::make_unique<OutlineGlyphText>(gl);
+        s.role->large = std::make_unique<OutlineGlyphText>(gl);
+        s.role->normal->buildGlyphs(roleFont(false, s.normalSize, s.bold), s.text, s.outline);
+        s.role->large->buildGlyphs(roleFont(true, s.largeSize, s.bold), s.text, s.outline);
+        s.role->active = s.role->normal.get();
+    }
+    stationText.reset();
+    buildStationText();
+    scratchFont = roleFont(false, 10, false);
+    if (gl)
+        gl->glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+
+    labelFont = roleFont(true, 22, false);
+    labelMetrics = std::make_unique<QFontMetrics>(labelFont);
+    freqLabelWidth = labelMetrics->horizontalAdvance(QStringLiteral("  000 000 000  "));
+}
+
+void Panorama::applyTextSize(bool large)
+{
+    // Until the renderers exist (glReady) only the request is kept; initializeGL applies it.
+    largeText = large;
+    if (!glReady)
+        return;
+    const bool big = large || display4K;
+    labelFont = font();
+    labelFont.setFamily(big ? QStringLiteral("Roboto") : QStringLiteral("Tahoma"));
+    labelFont.setPixelSize(big ? 22 : 12);
+    labelFont.setStyleStrategy(big ? glFontStrategy : QFont::PreferQuality);
+    for (TextRole<OutlineGlyphText>* role : {&gridText, &cursorText, &vfoA.text, &vfoB.text, &eibiText,
+                                             &stereoText, &rxLabelText, &txLabelText, &bandText,
+                                             &broadcastBandText, &smeterScaleText, &smeterOverText})
+        role->active = big ? role->large.get() : role->normal.get();
+    stationText.active = big ? stationText.large.get() : stationText.normal.get();
+
+    labelMetrics = std::make_unique<QFontMetrics>(labelFont);
+    freqLabelWidth = labelMetrics->horizontalAdvance(QStringLiteral("  000 000 000  "));
+    scaleBarHeight = labelMetrics->height() + 7;
+    levelLabelWidth = labelMetrics->horizontalAdvance(QStringLiteral("-200__-"));
+
+    updateLevelGrid();
+    updateFreqGrid();
+    updateWfStep();
+    update();
+}
+
+// ---- Frame ---------------------------------------------------------------------------------------
+
+void Panorama::paintGL()
+{
+    if (!gl) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        framePainted = true;
+        glFlush();
+        return;
+    }
+    hoverObject = pickObjectAt(mousePos);
+
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gl->glMatrixMode(GL_MODELVIEW);
+    gl->glLoadIdentity();
+    gl->glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glDisable(GL_TEXTURE_2D);
+
+    if (!(stopWfInTx && txEnabled))
+        updateSubWaterfall();
+
+    framePainted = true;
+    gl->glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+
+    if (backgroundImageChanged)
+        rebuildBackgroundTexture();
+    drawBackground();
+    drawWaterfall();
+    gl->glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    drawSpectrum();
+    drawBandMarks();
+    if (eiBiEnabled)
+        drawEibiStations();
+    const Ui_PanoramaOptions* form = page->ui;
+    if (form->chbShowStationsfromMem->isChecked())
+        drawMemoryStations();
+    if (notchFiltersEnabled || !form->chbHideDisabledNF->isChecked())
+        drawNotchFilters();
+    drawVfoBOverlay();
+    drawVfoAOverlay();
+    drawLevelGrid();
+    drawFreqStrip();
+    drawFreqGrid();
+    if (form->chbShowSpots->isChecked())
+        drawSpots();
+    if (mouseInside && cursorVisible)
+        drawHoverFeedback();
+
+    glFlush();
+}
+
+// Picking and the VFO overlays come with the mouse handling.
+int Panorama::pickObjectAt(QPoint pos)
+{
+    Q_UNUSED(pos)
+    return 0;
+}
+
+void Panorama::drawVfoAOverlay()
+{
+}
+
+void Panorama::drawVfoBOverlay()
+{
+}
+
+void Panorama::drawHoverFeedback()
+{
+}
+
+void Panorama::setFrequencyFrame()
+{
+    gl->glTranslatef(0.0f, 1.0f, 0.0f);
+    gl->glScalef(2.0f / static_cast<float>(sampleRate), -2.0f / heightPx, 1.0f);
+    gl->glTranslatef(static_cast<float>(zoomPos), 0.0f, 0.0f);
+    gl->glScalef(zoomScale, 1.0f, 1.0f);
+}
+
+// ---- Geometry --------------------------------------------------------------------------------------
+
+double Panorama::pixelXOf(double offset) const
+{
+    return pixelX(static_cast<qint64>(offset) - ddsPos);
+}
+
+double Panorama::spectrumBottom() const
+{
+    return static_cast<double>(rulePos - scaleBarHeight);
+}
+
+int Panorama::textWidthOf(const TextRole<OutlineGlyphText>& role, const QString& text) const
+{
+    if (role.active)
+        return role.active->textWidth(text);
+    return labelMetrics ? labelMetrics->horizontalAdvance(text) : 0;
+}
+
+int Panorama::lineHeightOf(const TextRole<OutlineGlyphText>& role) const
+{
+    if (role.active)
+        return role.active->lineHeight();
+    return labelMetrics ? labelMetrics->height() : 0;
+}
+
+int Panorama::reduceTrace()
+{
+    const int n = std::clamp(binCount, 0, maxBins);
+    if (n <= 0 || sampleRate <= 0) {
+        tracePointCount = 0;
+        return 0;
+    }
+    // Point k takes the bins j with j * bin <= k * step, so its last bin is floor(k * step / bin);
+    // computed from k rather than summed, so it cannot drift past the last bin.
+    const double bin = 2.0 / n;
+    const double step = std::max(bin, 2.2 / (static_cast<double>(widthPx) * zoomScale));
+    const double binsPerPoint = step / bin;
+    const float* rx = rxSpectrum.data();
+    float* out = tracePoints.data();
+    if (step == bin) {
+        // One point per bin.
+        std::copy_n(rx, n, out);
+        tracePointCount = n;
+        return n;
+    }
+    int j = 0;
+    int k = 0;
+    while (j < n && k < maxBins) {
+        const int end = std::min(n, static_cast<int>(k * binsPerPoint) + 1);
+        float m = rx[j];
+        for (; j < end; ++j)
+            m = std::max(m, rx[j]);
+        out[k++] = m;
+    }
+    tracePointCount = k;
+    return k;
+}
+
+int Panorama::fillTraceVertices()
+{
+    float* v = traceVertices.data();
+    const double s = static_cast<double>(sampleRate);
+    const double left = -static_cast<double>(zoomPos) - s / 2.0;
+    const float bottom = -dbmOffset;
+    if (spectrMode == 1) {
+        traceLayout = {};
+        const int n = std::clamp(binCount, 0, maxBins);
+        for (int j = 0; j < n; ++j) {
+            const float x = static_cast<float>(left + j * s / n);
+            v[6 * j + 0] = x;
+            v[6 * j + 1] = std::max(rxSpectrum[std::size_t(j)], bottom);
+            v[6 * j + 2] = -21.0f;
+            v[6 * j + 3] = x;
+            v[6 * j + 4] = bottom;
+            v[6 * j + 5] = -21.0f;
+        }
+        return n;
+    }
+    const int k = tracePointCount;
+    if (k < 2)
+        return k;
+    // The line's k - 1 vertices first, then the fill's 2k - 2. x, z and the fill's bottom change
+    // only with the point count, the span, the zoom centre or the level offset.
+    float* fill = v + 3 * (k - 1);
+    const std::array<double, 4> layout{double(k), s, double(zoomPos), double(dbmOffset)};
+    if (layout != traceLayout) {
+        traceLayout = layout;
+        for (int i = 0; i + 1 < k; ++i) {
+            const float x = static_cast<float>(left + i * s / k);
+            v[3 * i + 0] = x;
+            v[3 * i + 2] = -13.0f;
+            fill[6 * i + 0] = x;
+            fill[6 * i + 2] = -21.0f;
+            fill[6 * i + 3] = x;
+            fill[6 * i + 4] = bottom - 1.0f;
+            fill[6 * i + 5] = -21.0f;
+        }
+    }
+    const float* points = tracePoints.data();
+    for (int i = 0; i + 1 < k; ++i) {
+        const float p = points[i];
+        const float y = p < bottom ? bottom - 1.0f : p;
+        v[3 * i + 1] = y;
+        fill[6 * i + 1] = y;
+    }
+    return k;
+}
+
+void Panorama::levelMarks(std::vector<LevelMark>& out) const
+{
+    out.clear();
+    if (levelGridStep == 0 || scaleOffset <= 0.0f)
+        return;
+    const double b = spectrumBottom();
+    const double h = lineHeightOf(gridText);
+    const double top = scaleOffset - dbmOffset;
+    for (int level = -220; level < 200; level += static_cast<int>(levelGridStep)) {
+        if (level < -dbmOffset || level > top)
+            continue;
+        LevelMark m;
+        m.level = level;
+        m.y = b - (level + dbmOffset) * b / scaleOffset;
+        m.labelled = m.y <= b - h / 2.0 && m.y + h / 2.0 - 12.0 > 10.0;
+        out.push_back(m);
+    }
+}
+
+void Panorama::freqMarks(std::vector<FreqMark>& out) const
+{
+    out.clear();
+    const qint64 step = freqGridStep;
+    if (step <= 0 || sampleRate <= 0)
+        return;
+    const qint64 s = sampleRate;
+    const qint64 r = ddsPos % step;
+    auto add = [&](qint64 offset, double x) {
+        FreqMark m;
+        m.x = static_cast<int>(x);
+        m.frequency = offset - ddsPos;
+        const qint64 hz = m.frequency / 10;
+        if (step < 10000)
+            m.label = QStringLiteral("%L1").arg(hz);
+        else if (step == 25000)
+            m.label = formatFreq(static_cast<double>(hz), false, true).chopped(2);
+        else
+            m.label = QString::number(static_cast<double>(hz) / 1e6, 'f', 3);
+        m.labelX = m.x - (textWidthOf(gridText, m.label) / 2 - 1);
+        out.push_back(m);
+    };
+    for (qint64 k = 0;; ++k) {
+        const qint64 right = r + k * step;
+        const qint64 left = r - k * step;
+        if (right >= 1.2 * s && left <= -s / 2)
+            break;
+        const double xr = std::floor(pixelXOf(static_cast<double>(right)));
+        const double xl = std::floor(pixelXOf(static_cast<double>(left)));
+        if (xr >= widthPx && xl < 0)
+            break;
+        if ((xr < 0 && xl < 0) || (xr >= widthPx && xl >= widthPx))
+            continue;
+        if (xr < widthPx)
+            add(right, xr);
+        if (k > 0 && xl > 0)
+            add(left, xl);
+    }
+}
+
+bool Panorama::bandInSpan(qint64 lowHz, qint64 highHz) const
+{
+    return !(highHz < (-ddsPos - sampleRate / 2) / 10 || lowHz > (sampleRate / 2 - ddsPos) / 10);
+}
+
+int Panorama::bandLabelX(qint64 lowHz, qint64 highHz, int textWidth) const
+{
+    const double pL = 3.0 + pixelXOf(static_cast<double>(lowHz * 10 + ddsPos));
+    const double pH = pixelXOf(static_cast<double>(highHz * 10 + ddsPos));
+    return static_cast<int>(std::min(std::max(pL, levelLabelWidth + 3.0), pH - textWidth));
+}
+
+void Panorama::bandMarks(std::vector<BandMark>& out) const
+{
+    out.clear();
+    const Ui_PanoramaOptions* form = page->ui;
+    auto add = [&](qint64 low, qint64 high, const QString& name, bool broadcast, int index) {
+        if (!bandInSpan(low, high))
+            return;
+        BandMark m;
+        m.xLow = static_cast<double>(low * 10 + ddsPos - zoomPos);
+        m.xHigh = static_cast<double>(high * 10 + ddsPos - zoomPos);
+        m.labelX = bandLabelX(low, high, textWidthOf(bandText, name));
+        m.broadcast = broadcast;
+        m.index = index;
+        out.push_back(m);
+    };
+    if (form->chbRenderBands->isChecked()) {
+        for (int i = 0; i < bandList.size(); ++i) {
+            const auto& b = bandList[i];
+            add(static_cast<qint64>(b.lower), static_cast<qint64>(b.upper), b.name, false, i);
+        }
+    }
+    if (form->chbRenderBroadcastBands->isChecked()) {
+        for (int i = 0; i < broadcastBands.size(); ++i) {
+            const BroadcastBand& b = broadcastBands[i];
+            add(b.low, b.high, b.name, true, i);
+        }
+    }
+}
+
+bool Panorama::stationHoverAllowed() const
+{
+    return activeObject == 3 || activeObject == 12 || (activeObject == 0 && mouseInside);
+}
+
+void Panorama::stationMarks(const QList<Station>& stations, std::vector<StationMark>& out) const
+{
+    out.clear();
+    const bool allowed = stationHoverAllowed() && cursorVisible;
+    const double low = (-ddsPos - sampleRate / 2) * 0.1;
+    const double high = (sampleRate / 2 - ddsPos) * 0.1;
+    for (int i = 0; i < stations.size(); ++i) {
+        const double f = stations[i].frequency;
+        if (low > f || high < f)
+            continue;
+        StationMark m;
+        m.x = pixelXOf(std::trunc(f * 10.0 + static_cast<double>(ddsPos)));
+        m.hovered = allowed && mousePos.x() - 3 < m.x && m.x < mousePos.x() + 3;
+        m.index = i;
+        out.push_back(m);
+    }
+}
+
+void Panorama::updateStationHover(bool memory)
+{
+    if (memory) {
+        hoverMemoryFreq = 0.0;
+        hoverMemoryName.clear();
+    } else {
+        hoverBroadcastFreq = 0.0;
+    }
+    const QList<Station>& list = memory ? memoryStations : eibiStations;
+    stationMarks(list, stationMarkBuffer);
+    for (const StationMark& m : stationMarkBuffer) {
+        if (!m.hovered)
+            continue;
+        if (memory) {
+            hoverMemoryFreq = list[m.index].frequency;
+            hoverMemoryName = list[m.index].name;
+        } else {
+            hoverBroadcastFreq = list[m.index].frequency;
+        }
+    }
+}
+
+int Panorama::waterfallQuads(int wfRow, std::array<WfQuad, 3>& out)
+{
+    const int half = wfRingRows / 2;
+    const int a = ((wfRow % wfRingRows) + wfRingRows) % wfRingRows;
+    if (a == 0) {
+        out[0] = {1, 0.0f, 512.0f, 1.0f, 0.0f};
+        out[1] = {0, 512.0f, 1024.0f, 1.0f, 0.0f};
+        return 2;
+    }
+    if (a == half) {
+        out[0] = {0, 0.0f, 512.0f, 1.0f, 0.0f};
+        out[1] = {1, 512.0f, 1024.0f, 1.0f, 0.0f};
+        return 2;
+    }
+    const int first = a < half ? 0 : 1;
+    const int r = a < half ? a : a - half;
+    const float t = static_cast<float>(r) / half;
+    out[0] = {first, 0.0f, static_cast<float>(r), t, 0.0f};
+    out[1] = {1 - first, static_cast<float>(r), static_cast<float>(r + half), 1.0f, 0.0f};
+    out[2] = {first, static_cast<float>(r + half), 1024.0f, 1.0f, t};
+    return 3;
+}
+
+std::pair<float, float> Panorama::waterfallLevels() const
+{
+    if (wfLevelMode == 1 && !txEnabled) {
+        const float lo = wfOffsetBottom + noiseFloor - 2.0f;
+        const float hi = std::max(wfOffsetTop + wfTopLevel + 7.0f, wfOffsetBottom + wfBottomLevel + 7.0f + 15.0f);
+        return {lo, hi};
+    }
+    return {-dbmOffset, scaleOffset - dbmOffset};
+}
+
+Panorama::PicturePlacement Panorama::picturePlacement() const
+{
+    PicturePlacement p;
+    const double w = backgroundImage.width();
+    const double h = backgroundImage.height();
+    const double ww = widthPx;
+    const double wh = heightPx;
+    if (w <= 0.0 || h <= 0.0)
+        return p;
+    if (h / w >= wh / ww) {
+        p.scale = ww / w;
+        p.shiftY = (wh - h * p.scale) / 2.0;
+        p.quadWidth = static_cast<int>(ww);
+        p.quadHeight = static_cast<int>(wh - 2.0 * p.shiftY);
+    } else {
+        p.scale = wh / h;
+        p.shiftX = (ww - w * p.scale) / 2.0;
+        p.quadWidth = static_cast<int>(ww - 2.0 * p.shiftX);
+        p.quadHeight = static_cast<int>(wh);
+    }
+    return p;
+}
+
+void Panorama::notchMarkerXs(std::vector<int>& out) const
+{
+    out.clear();
+    for (const NotchFilterItem& n : notchFilters) {
+        if (n.selected)
+            out.push_back(static_cast<int>(pixelXOf(static_cast<double>(n.frequency + ddsPos))) + 10);
+    }
+}
+
+// ---- Background, waterfall, notches -----------------------------------------------------------------
+
+void Panorama::rebuildBackgroundTexture()
+{
+    delete backgroundTexture;
+    backgroundTexture = makeTexture(backgroundImage);
+    backgroundImageChanged = false;
+}
+
+void Panorama::drawBackground()
+{
+    const int b = static_cast<int>(rulePos - scaleBarHeight);
+    gl->glPushMatrix();
+    gl->glTranslatef(0.0f, 1.0f, 0.0f);
+    gl->glScalef(1.0f, -2.0f / heightPx, 1.0f);
+    if (backgroundType == 0 || backgroundType == 1) {
+        const GLint quad[] = {-1, b, -1, 0, 1, 0, 1, b};
+        const QColor top = backgroundType == 0 ? backgroundFillColor : backgroundGradientTop;
+        const QColor bottom = backgroundType == 0 ? backgroundFillColor : backgroundGradientBottom;
+        const GLfloat colors[] = {
+            float(bottom.redF()), float(bottom.greenF()), float(bottom.blueF()), 1.0f,
+            float(top.redF()),    float(top.greenF()),    float(top.blueF()),    1.0f,
+            float(top.redF()),    float(top.greenF()),    float(top.blueF()),    1.0f,
+            float(bottom.redF()), float(bottom.greenF()), float(bottom.blueF()), 1.0f,
+        };
+        gl->glTranslatef(0.0f, 0.0f, -40.0f);
+        gl->glEnableClientState(GL_VERTEX_ARRAY);
+        gl->glEnableClientState(GL_COLOR_ARRAY);
+        gl->glVertexPointer(2, GL_INT, 0, quad);
+        gl->glColorPointer(4, GL_FLOAT, 0, colors);
+        gl->glDrawArrays(GL_QUADS, 0, 4);
+        gl->glDisableClientState(GL_COLOR_ARRAY);
+        gl->glDisableClientState(GL_VERTEX_ARRAY);
+        gl->glPopMatrix();
+        gl->glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+        return;
+    }
+    gl->glPopMatrix();
+    pushPixelFrame();
+    const PicturePlacement p = picturePlacement();
+    if (backgroundTexture && p.quadWidth > 0) {
+        glEnable(GL_TEXTURE_2D);
+        backgroundTexture->bind();
+        gl->glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+        gl->glTranslated(p.shiftX, p.shiftY, 0.0);
+        gl->glBegin(GL_QUADS);
+        gl->glTexCoord2f(0.0f, 1.0f);
+        gl->glVertex3i(0, 0, -50);
+        gl->glTexCoord2f(0.0f, 0.0f);
+        gl->glVertex3i(0, p.quadHeight, -50);
+        gl->glTexCoord2f(1.0f, 0.0f);
+        gl->glVertex3i(p.quadWidth, p.quadHeight, -50);
+        gl->glTexCoord2f(1.0f, 1.0f);
+        gl->glVertex3i(p.quadWidth, 0, -50);
+        gl->glEnd();
+        backgroundTexture->release();
+        glDisable(GL_TEXTURE_2D);
+    }
+    gl->glPopMatrix();
+
+    // Darkening: brightness 1 leaves the picture as it is, 0 hides it.
+    gl->glPushMatrix();
+    gl->glLoadIdentity();
+    gl->glColor4f(0.0f, 0.0f, 0.0f, 1.0f - backgroundBrightness);
+    gl->glBegin(GL_QUADS);
+    gl->glVertex3f(-1.0f, -1.0f, -49.0f);
+    gl->glVertex3f(-1.0f, 1.0f, -49.0f);
+    gl->glVertex3f(1.0f, 1.0f, -49.0f);
+    gl->glVertex3f(1.0f, -1.0f, -49.0f);
+    gl->glEnd();
+    gl->glPopMatrix();
+    gl->glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+void Panorama::drawWaterfall()
+{
+    const int n = std::min(binCount / wfTextureSize, wfTexturesPerSet);
+    if (n <= 0 || sampleRate <= 0)
+        return;
+    const float e = 2.0f * static_cast<float>(zoomPos) / static_cast<float>(sampleRate);
+    float whole = 0.0f;
+    const float frac = std::modf(wfRowPos, &whole);
+    gl->glPushMatrix();
+    gl->glTranslatef(0.0f, 1.0f - 2.0f * static_cast<float>(rulePos) / heightPx, 0.0f);
+    gl->glScalef(1.0f, -2.0f / heightPx, 1.0f);
+    gl->glTranslatef(e, 0.0f, 0.0f);
+    gl->glScalef(zoomScale, 1.0f, 1.0f);
+    gl->glTranslatef(0.0f, frac - 1.0f, 0.0f);
+    gl->glScalef(1.0f, wfRowHeight, 1.0f);
+    gl->glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glEnable(GL_TEXTURE_2D);
+
+    std::array<WfQuad, 3> quads;
+    const int count = waterfallQuads(wfRow, quads);
+    const float width = 2.0f / n;
+    const float start = -1.0f - e - 1.0f / static_cast<float>(binCount);
+    for (int i = 0; i < n; ++i) {
+        const float x0 = start + i * width;
+        const float x1 = x0 + width;
+        for (int q = 0; q < count; ++q) {
+            const WfQuad& w = quads[std::size_t(q)];
+            gl->glBindTexture(GL_TEXTURE_2D, wfTextureIds[std::size_t(w.set)][std::size_t(i)]);
+            gl->glBegin(GL_QUADS);
+            gl->glTexCoord2f(0.0f, w.tTop);
+            gl->glVertex3f(x0, w.rowTop, -45.0f);
+            gl->glTexCoord2f(1.0f, w.tTop);
+            gl->glVertex3f(x1, w.rowTop, -45.0f);
+            gl->glTexCoord2f(1.0f, w.tBottom);
+            gl->glVertex3f(x1, w.rowBottom, -45.0f);
+            gl->glTexCoord2f(0.0f, w.tBottom);
+            gl->glVertex3f(x0, w.rowBottom, -45.0f);
+            gl->glEnd();
+        }
+    }
+    gl->glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_TEXTURE_2D);
+    gl->glPopMatrix();
+}
+
+void Panorama::drawNotchFilters()
+{
+    const float top = 9.0f;
+    const float bottom = static_cast<float>(rulePos - scaleBarHeight + 1);
+    gl->glPushMatrix();
+    setFrequencyFrame();
+    for (const NotchFilterItem& n : notchFilters) {
+        if (!n.enabled)
+            continue;
+        const float x = static_cast<float>(n.frequency + ddsPos - zoomPos);
+        const float half = static_cast<float>(n.width / 2);
+        gl->glLineWidth(1.0f);
+        setColor(gl, n.color, 0.15);
+        gl->glBegin(GL_QUADS);
+        gl->glVertex3f(x + half, top, -15.35f);
+        gl->glVertex3f(x + half, bottom, -15.35f);
+        gl->glVertex3f(x - half, bottom, -15.35f);
+        gl->glVertex3f(x - half, top, -15.35f);
+        gl->glEnd();
+        setColor(gl, n.edgeColor, n.edgeColor.alphaF());
+        gl->glBegin(GL_LINES);
+        gl->glVertex3f(x + half, top, -15.34f);
+        gl->glVertex3f(x + half, bottom, -15.34f);
+        gl->glVertex3f(x - half, bottom, -15.34f);
+        gl->glVertex3f(x - half, top, -15.34f);
+        gl->glEnd();
+        gl->glLineWidth(4.0f);
+        gl->glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
+        gl->glBegin(GL_LINES);
+        gl->glVertex3f(x, top, -15.21f);
+        gl->glVertex3f(x, bottom, -15.21f);
+        gl->glEnd();
+        gl->glLineWidth(2.0f);
+        setColor(gl, n.color, n.color.alphaF());
+        gl->glBegin(GL_LINES);
+        gl->glVertex3f(x, top, -15.2f);
+        gl->glVertex3f(x, bottom, -15.2f);
+        gl->glEnd();
+    }
+    gl->glLineWidth(1.0f);
+    gl->glPopMatrix();
+
+    notchMarkerXs(notchMarkerBuffer);
+    if (!notchMarkerBuffer.empty() && !notchFilters.empty()) {
+        pushPixelFrame();
+        gl->glPointSize(8.0f);
+        const QColor& c = notchFilters.front().color;
+        setColor(gl, c, c.alphaF());
+        gl->glBegin(GL_POINTS);
+        for (int x : notchMarkerBuffer)
+            gl->glVertex3i(x, 20, -2);
+        gl->glEnd();
+        gl->glPopMatrix();
+    }
+    gl->glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+// ---- Waterfall rows ----------------------------------------------------------------------------------
+
+void Panorama::updateSubWaterfall()
+{
+    if (wfSuspended)
+        return;
+    const int textures = std::min(binCount / wfTextureSize, wfTexturesPerSet);
+    if (gl && textures > 0) {
+        glEnable(GL_TEXTURE_2D);
+        gl->glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+        const auto& set = wfTextureIds[wfRow < wfTextureSize ? 0 : 1];
+        const int line = wfRow % wfTextureSize;
+        for (int j = 0; j < textures; ++j) {
+            gl->glBindTexture(GL_TEXTURE_2D, set[std::size_t(j)]);
+            gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, line, wfTextureSize, 1, GL_RGB, GL_UNSIGNED_BYTE,
+                                wfRowRgb.data() + std::size_t(j) * wfTextureSize * 3);
+        }
+        gl->glBindTexture(GL_TEXTURE_2D, 0);
+        glDisable(GL_TEXTURE_2D);
+    }
+
+    dbmToRgb->lock();
+    dbmToRgb->setRenderMode(wfRenderMode);
+    dbmToRgb->setMonochromeColor(wfMonohromeColor);
+    if (wfLevelHoldFrames > 0) {
+        --wfLevelHoldFrames;
+    } else {
+        const auto [lo, hi] = waterfallLevels();
+        dbmToRgb->setLevels(lo + 6.0f, hi);
+    }
+    const int pixels = std::max(textures, 0) * wfTextureSize;
+    std::uint8_t* out = wfRowRgb.data();
+    for (int i = 0; i < pixels; ++i) {
+        const QRgb c = dbmToRgb->takeColor(i);
+        out[3 * i + 0] = static_cast<std::uint8_t>(c >> 16);
+        out[3 * i + 1] = static_cast<std::uint8_t>(c >> 8);
+        out[3 * i + 2] = static_cast<std::uint8_t>(c);
+    }
+    dbmToRgb->unlock();
+}
+
+void Panorama::updateTextures()
+{
+    QTimer::singleShot(3000, Qt::CoarseTimer, this, &Panorama::updateTexturesTimeout);
+}
+
+void Panorama::updateTexturesTimeout()
+{
+}
+
+// ---- Trace, grids, strip -------------------------------------------------------------------------------
+
+void Panorama::drawSpectrum()
+{
+    zoomScale = std::clamp(zoomScale, 1.0f, 32.0f);
+    if (sampleRate <= 0 || scaleOffset <= 0.0f)
+        return;
+    const float b = static_cast<float>(spectrumBottom());
+    gl->glPushMatrix();
+    setFrequencyFrame();
+    gl->glTranslatef(0.0f, b, 0.0f);
+    gl->glScalef(1.0f, -b / scaleOffset, 1.0f);
+    gl->glTranslatef(0.0f, dbmOffset, 0.0f);
+
+    gl->glEnableClientState(GL_VERTEX_ARRAY);
+    gl->glVertexPointer(3, GL_FLOAT, 0, traceVertices.data());
+    if (spectrMode == 1) {
+        const int n = fillTraceVertices();
+        const float* v = traceVertices.data();
+        gl->glBegin(GL_QUAD_STRIP);
+        for (int i = 0; i < 2 * n; ++i) {
+            const QColor& c = (i % 2 == 0) ? spectrColorTop : spectrColorBottom;
+            setColor(gl, c, c.alphaF());
+            gl->glVertex3fv(v + 3 * i);
+        }
+        gl->glEnd();
+    } else {
+        reduceTrace();
+        const int k = fillTraceVertices();
+        if (k >= 2) {
+            gl->glLineWidth(1.0f);
+            setColor(gl, spectrLineColor, 1.0);
+            gl->glDrawArrays(GL_LINE_STRIP, 0, k - 1);
+            setColor(gl, spectrFillColor, spectrFillColor.alphaF());
+            gl->glDrawArrays(GL_QUAD_STRIP, k - 1, 2 * k - 2);
+        }
+    }
+    gl->glDisableClientState(GL_VERTEX_ARRAY);
+    gl->glPopMatrix();
+    gl->glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+void Panorama::drawLevelGrid()
+{
+    const double b = spectrumBottom();
+    levelMarks(levelMarkBuffer);
+    pushPixelFrame();
+    gl->glLineWidth(1.0f);
+    for (const LevelMark& m : levelMarkBuffer) {
+        const float y = static_cast<float>(m.y);
+        setColor(gl, gridColor, 1.0);
+        gl->glBegin(GL_LINES);
+        gl->glVertex3f(levelLabelWidth - 10.0f, y, -5.0f);
+        gl->glVertex3f(levelLabelWidth - 3.0f, y, -5.0f);
+        gl->glEnd();
+        setColor(gl, gridColor, gridColor.alphaF());
+        gl->glBegin(GL_LINES);
+        gl->glVertex3f(static_cast<float>(levelLabelWidth), y, -5.0f);
+        gl->glVertex3f(static_cast<float>(widthPx), y, -5.0f);
+        gl->glEnd();
+    }
+    gl->glColor4f(1.0f, 1.0f, 1.0f, levelScaleAlpha);
+    gl->glBegin(GL_QUADS);
+    gl->glVertex3f(0.0f, 10.0f, -5.0f);
+    gl->glVertex3f(0.0f, static_cast<float>(b), -5.0f);
+    gl->glVertex3f(static_cast<float>(levelLabelWidth), static_cast<float>(b), -5.0f);
+    gl->glVertex3f(static_cast<float>(levelLabelWidth), 10.0f, -5.0f);
+    gl->glEnd();
+    gl->glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+
+    if (gridText.active) {
+        const int h = gridText.active->lineHeight();
+        for (const LevelMark& m : levelMarkBuffer) {
+            if (!m.labelled)
+                continue;
+            const QString text = QString::number(m.level);
+            gridText.active->renderText(levelLabelWidth - gridText.active->textWidth(text) - 12,
+                                        static_cast<int>(m.y + h / 2.0), -4, text, false);
+        }
+        if (mode == Modulation::WFM && stereoText.active) {
+            gl->glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+            stereoText.active->renderText(levelLabelWidth + 10, 2 * h, -3,
+                                          wfmStereo ? QStringLiteral("Stereo") : QStringLiteral("Mono"), false);
+        }
+    }
+    glDisable(GL_TEXTURE_2D);
+    gl->glPopMatrix();
+}
+
+void Panorama::drawFreqStrip()
+{
+    const StyleSheetControl* style = StyleSheetControl::instance();
+    stripColorTop = style->firstColor();
+    stripColorBottom = style->secondColor();
+    const float b = static_cast<float>(spectrumBottom());
+    const float rule = static_cast<float>(rulePos);
+    const float w = static_cast<float>(widthPx);
+    pushPixelFrame();
+    gl->glBegin(GL_QUADS);
+    setColor(gl, stripColorTop, 1.0);
+    gl->glVertex3f(0.0f, b, -4.0f);
+    gl->glVertex3f(w, b, -4.0f);
+    setColor(gl, stripColorBottom, 1.0);
+    gl->glVertex3f(w, rule, -4.0f);
+    gl->glVertex3f(0.0f, rule, -4.0f);
+    gl->glColor4f(0.0f, 0.0f, 0.0f, 0.8f);
+    gl->glVertex3f(0.0f, 0.0f, -4.0f);
+    gl->glVertex3f(w, 0.0f, -4.0f);
+    gl->glVertex3f(w, 10.0f, -4.0f);
+    gl->glVertex3f(0.0f, 10.0f, -4.0f);
+    gl->glEnd();
+
+    const float zx = static_cast<float>(pixelXOf(static_cast<double>(zoomPos)));
+    const float half = scaleBarHeight / 2.0f - 1.0f;
+    if (zoomCursorTexture) {
+        glEnable(GL_TEXTURE_2D);
+        zoomCursorTexture->bind();
+        gl->glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+        gl->glBegin(GL_QUADS);
+        gl->glTexCoord2f(0.0f, 1.0f);
+        gl->glVertex3f(zx - half, b + 1.0f, -3.0f);
+        gl->glTexCoord2f(1.0f, 1.0f);
+        gl->glVertex3f(zx + half, b + 1.0f, -3.0f);
+        gl->glTexCoord2f(1.0f, 0.0f);
+        gl->glVertex3f(zx + half, rule - 2.0f, -3.0f);
+        gl->glTexCoord2f(0.0f, 0.0f);
+        gl->glVertex3f(zx - half, rule - 2.0f, -3.0f);
+        gl->glEnd();
+        zoomCursorTexture->release();
+        glDisable(GL_TEXTURE_2D);
+    }
+    if ((activeObject == 13 || activeObject == 1) && (dragMode == 127 || dragMode == 86)) {
+        gl->glLineWidth(1.0f);
+        gl->glColor4f(1.0f, 1.0f, 1.0f, 0.4f);
+        gl->glBegin(GL_LINES);
+        gl->glVertex3f(zx, 11.0f, -3.0f);
+        gl->glVertex3f(zx, b, -3.0f);
+        gl->glVertex3f(zx, rule, -3.0f);
+        gl->glVertex3f(zx, static_cast<float>(heightPx), -3.0f);
+        gl->glEnd();
+    }
+    gl->glPopMatrix();
+    gl->glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+void Panorama::drawFreqGrid()
+{
+    const float b = static_cast<float>(spectrumBottom());
+    freqMarks(freqMarkBuffer);
+    pushPixelFrame();
+    gl->glLineWidth(1.0f);
+    gl->glPointSize(4.0f);
+    const int labelY = lineHeightOf(gridText) + static_cast<int>(b) + 5;
+    for (const FreqMark& m : freqMarkBuffer) {
+        const float x = static_cast<float>(m.x);
+        setColor(gl, gridColor, gridColor.alphaF());
+        gl->glBegin(GL_LINES);
+        gl->glVertex3f(x, 10.0f, -11.0f);
+        gl->glVertex3f(x, b, -11.0f);
+        gl->glEnd();
+        setColor(gl, gridColor, 1.0);
+        gl->glBegin(GL_POINTS);
+        gl->glVertex3f(x, b + 4.0f, -2.0f);
+        gl->glEnd();
+        if (gridText.active) {
+            gl->glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+            gridText.active->renderText(m.labelX, labelY, -2, m.label, true);
+            glDisable(GL_TEXTURE_2D);
+        }
+    }
+    gl->glPopMatrix();
+    gl->glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+// ---- Bands and stations ----------------------------------------------------------------------------
+
+void Panorama::drawBandMarks()
+{
+    bandMarks(bandMarkBuffer);
+    if (bandMarkBuffer.empty() || sampleRate <= 0)
+        return;
+    const int lh = lineHeightOf(bandText);
+    const float yTop = 1.0f - 2.0f * 11.0f / heightPx;
+    const float yBottom = 1.0f - 2.0f * (lh + 11.0f) / heightPx;
+    for (const BandMark& m : bandMarkBuffer) {
+        gl->glPushMatrix();
+        gl->glScalef(2.0f / static_cast<float>(sampleRate), 1.0f, 1.0f);
+        gl->glTranslatef(static_cast<float>(zoomPos), 0.0f, 0.0f);
+        gl->glScalef(zoomScale, 1.0f, 1.0f);
+        gl->glLineWidth(1.0f);
+        if (m.broadcast)
+            gl->glColor4f(0.0f, 0.89f, 0.04f, 0.7f);
+        else
+            gl->glColor4f(0.0f, 0.85f, 1.0f, 0.67f);
+        const float xl = static_cast<float>(m.xLow);
+        const float xh = static_cast<float>(m.xHigh);
+        gl->glBegin(GL_LINES);
+        gl->glVertex3f(xl, yTop, -25.0f);
+        gl->glVertex3f(xl, yBottom, -25.0f);
+        gl->glVertex3f(xl, yTop, -25.0f);
+        gl->glVertex3f(xh, yTop, -25.0f);
+        gl->glVertex3f(xh, yTop, -25.0f);
+        gl->glVertex3f(xh, yBottom, -25.0f);
+        gl->glEnd();
+        gl->glPopMatrix();
+
+        OutlineGlyphText* text = m.broadcast ? broadcastBandText.active : bandText.active;
+        if (text) {
+            pushPixelFrame();
+            gl->glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+            const QString& name = m.broadcast ? broadcastBands[m.index].name : bandList[m.index].name;
+            text->renderText(m.labelX, lh + 11, -26, name, false);
+            glDisable(GL_TEXTURE_2D);
+            gl->glPopMatrix();
+        }
+    }
+    gl->glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+void Panorama::drawEibiStations()
+{
+    drawStations(false);
+}
+
+void Panorama::drawMemoryStations()
+{
+    drawStations(true);
+}
+
+void Panorama::drawStations(bool memory)
+{
+    updateStationHover(memory);
+    if (stationMarkBuffer.empty())
+        return;
+    const QList<Station>& list = memory ? memoryStations : eibiStations;
+    pushPixelFrame();
+    gl->glPointSize(7.0f);
+    const int lh = lineHeightOf(eibiText);
+    const QFontMetrics stationMetrics(stationText.active == stationText.large.get() ? stationFonts[1]
+                                                                                    : stationFonts[0]);
+    for (const StationMark& m : stationMarkBuffer) {
+        if (memory) {
+            if (m.hovered)
+                gl->glColor4f(1.0f, 0.92f, 0.23f, 1.0f);
+            else
+                gl->glColor4f(0.27f, 0.87f, 0.41f, 1.0f);
+        } else {
+            if (m.hovered)
+                gl->glColor4f(1.0f, 0.65f, 0.44f, 1.0f);
+            else
+                gl->glColor4f(0.28f, 0.53f, 0.92f, 1.0f);
+        }
+        gl->glBegin(GL_POINTS);
+        gl->glVertex3f(static_cast<float>(m.x), memory ? 18.0f : 5.0f, -1.5f);
+        gl->glEnd();
+        if (!m.hovered) {
+            gl->glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+            continue;
+        }
+        const QString& name = list[m.index].name;
+        if (memory) {
+            if (stationText.active) {
+                const int w = stationMetrics.horizontalAdvance(name);
+                const int h = stationMetrics.height();
+                stationText.active->renderText(std::trunc(static_cast<float>(m.x - w / 2)),
+                                               static_cast<float>(h + 25), activeObject != 0 ? -18.9f : -2.0f,
+                                               name);
+            }
+            glDisable(GL_TEXTURE_2D);
+            gl->glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+        } else {
+            gl->glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+            if (eibiText.active) {
+                const int w = eibiText.active->textWidth(name);
+                eibiText.active->renderText(static_cast<int>(m.x - w / 2), 2 * lh + 20, activeObject != 0 ? -18 : -2,
+                                            name, false);
+            }
+        }
+    }
+    glDisable(GL_TEXTURE_2D);
+    gl->glPopMatrix();
+    gl->glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+}

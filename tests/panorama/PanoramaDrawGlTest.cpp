@@ -1,0 +1,359 @@
+// The panorama's frame on a real X server with Mesa: the picture a user sees, the waterfall row
+// upload, the text sizes, a 1 x 1 widget, and moving the shown panorama to another window and back.
+#include "PanoramaDrawPeer.h"
+
+#include "DbmToRgb.h"
+#include "KeepGlDriverLoaded.h"
+#include "OGLText2.h"
+#include "StyleSheetControl.h"
+#include "TestEnv.h"
+
+#include <QDir>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions_1_5>
+#include <QSignalSpy>
+#include <QSurfaceFormat>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+QString picturesDir()
+{
+    const QString dir = qEnvironmentVariable("VTR_PICTURES_DIR", vtr::test::testRoot() + "/pictures");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+class PanoramaDrawGl : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+        format.setProfile(QSurfaceFormat::CompatibilityProfile);
+        format.setSamples(0);
+        format.setVersion(1, 5);
+        QSurfaceFormat::setDefaultFormat(format);
+        RpxManager::instance()->trxState()->setTrxCount(2);
+        loader.setManager(new Manager);
+        options = std::make_unique<vtrOptions>(&command, false);
+        ui()->chbAnimation->setChecked(false);
+        ui()->chbZoomCenterVFOA->setChecked(false);
+        pan = std::make_unique<Panorama>(&command, options.get(), 0, &loader);
+    }
+    void TearDown() override
+    {
+        pan.reset();
+        options.reset();
+    }
+    Ui_PanoramaOptions* ui() { return options->panoramaOptions->ui; }
+
+    // Shows the panorama as a top-level window and waits for its first frame.
+    void show(int w, int h)
+    {
+        pan->resize(w, h);
+        pan->show();
+        ASSERT_TRUE(vtr::test::waitFor([&] { return pan->isValid() && PanoramaDrawPeer(*pan).framePainted(); },
+                                       10000));
+        vtr::test::keepGlDriverLoaded();
+    }
+    // One tick's frame: asks for it and waits until it is painted.
+    void frame()
+    {
+        PanoramaDrawPeer d(*pan);
+        d.framePainted() = false;
+        pan->needsRepaint = true;
+        pan->onTimeout();
+        pan->update();
+        ASSERT_TRUE(vtr::test::waitFor([&] { return d.framePainted(); }, 5000));
+    }
+    std::vector<std::uint8_t> textureLine(GLuint id, int line)
+    {
+        auto* f = pan->context()->versionFunctions<QOpenGLFunctions_1_5>();
+        std::vector<std::uint8_t> all(512 * 512 * 3);
+        f->glBindTexture(GL_TEXTURE_2D, id);
+        f->glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        f->glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, all.data());
+        f->glBindTexture(GL_TEXTURE_2D, 0);
+        return std::vector<std::uint8_t>(all.begin() + line * 512 * 3, all.begin() + (line + 1) * 512 * 3);
+    }
+
+    vtrCommand command{true, false};
+    ManagerLoader loader;
+    std::unique_ptr<vtrOptions> options;
+    std::unique_ptr<Panorama> pan;
+};
+
+int brightness(QRgb c)
+{
+    return qRed(c) + qGreen(c) + qBlue(c);
+}
+
+} // namespace
+
+TEST_F(PanoramaDrawGl, AsAUserSeesIt)
+{
+    PanoramaDrawPeer d(*pan);
+    ui()->chbRenderBands->setChecked(true);
+    ui()->chbRenderBroadcastBands->setChecked(false);
+    ui()->chbShowStationsfromMem->setChecked(true);
+    ui()->chbHideDisabledNF->setChecked(true);
+    show(1200, 700);
+    d.rulePosBase() = 350;
+    pan->resize(1200, 701);
+    pan->resize(1200, 700);
+    ASSERT_TRUE(vtr::test::waitFor([&] { return d.rulePos() == 350; }, 5000));
+
+    pan->setSampleRate(48000.0);
+    pan->setCenterFreq(14074000.0, false);
+    pan->setBandList({DeviceFunctionsAbstract::AmatureBand{14000000, 14350000, "20M"}});
+    pan->setEiBiEnabled(true);
+    pan->eibiStations = {{14080000.0, "Schedule"}};
+    pan->memoryStations = {{14070000.0, "Memory"}};
+    pan->setEnableNotchFilters(true);
+    d.notchFilters()[0].enabled = true;
+    d.notchFilters()[0].frequency = 140770000; // 14.077 MHz
+    d.notchFilters()[0].width = 8000; // 20 px
+    d.notchFilters()[0].color = QColor(255, 0, 255);
+
+    // A carrier at the centre over -120 dBm noise, through the intake, for 40 frames.
+    const int n = 4096;
+    std::vector<float> trace(n, -120.0f);
+    std::vector<float> wf(n, -120.0f);
+    for (int i = 2030; i <= 2066; ++i)
+        trace[std::size_t(i)] = wf[std::size_t(i)] = -70.0f;
+    for (int i = 0; i < 40; ++i) {
+        pan->setRxSpectrum(SpectrumView{quint64(n), wf.data(), trace.data()});
+        ASSERT_NO_FATAL_FAILURE(frame());
+    }
+    ASSERT_GT(d.wfRow(), 0);
+    const QImage shot = pan->grabFramebuffer();
+    shot.save(picturesDir() + "/panorama-20m.png");
+
+    const int b = int(d.rulePos() - d.scaleBarHeight());
+    // The carrier's column: bin 2048 of 4096 lies on the centre.
+    const int cx = 600;
+    const double levelY = b - (-70.0 + 140.0) * b / 80.0;
+    const QColor fill = QColor(shot.pixel(cx, int(levelY) + 20));
+    const QColor above = QColor(shot.pixel(cx, int(levelY) - 20));
+    EXPECT_GT(fill.green(), above.green() + 20) << "fill below the trace top";
+    int lineGreen = 0;
+    for (int y = int(levelY) - 1; y <= int(levelY) + 1; ++y)
+        lineGreen = std::max(lineGreen, QColor(shot.pixel(cx, y)).green());
+    EXPECT_GT(lineGreen, 200) << "the line at the top";
+    // Noise at -120 dBm: the trace top 20/80 of the area above the bottom edge.
+    const double noiseY = b - 20.0 * b / 80.0;
+    EXPECT_GT(QColor(shot.pixel(300, int(noiseY) + 8)).green(), QColor(shot.pixel(300, int(noiseY) - 8)).green());
+
+    // The strip between the spectrum and the waterfall in the theme's colours.
+    const QColor top = StyleSheetControl::instance()->firstColor();
+    const QColor strip = QColor(shot.pixel(100, b + 1));
+    EXPECT_NEAR(strip.red(), top.red(), 4);
+    // The black band along the top edge, where nothing else is drawn.
+    const QColor band = QColor(shot.pixel(1150, 2));
+    EXPECT_LT(band.red(), 10);
+    // The 20 m band covers the span: its top line on row 11, its name at levelLabelWidth + 3.
+    const QColor bandLine = QColor(shot.pixel(700, 11));
+    EXPECT_GT(bandLine.blue(), 150);
+    EXPECT_GT(bandLine.green(), 120);
+    bool nameDrawn = false;
+    for (int x = d.levelLabelWidth() + 3; x < d.levelLabelWidth() + 30 && !nameDrawn; ++x)
+        for (int y = 12; y < 12 + d.lineHeight() + 4; ++y)
+            nameDrawn = nameDrawn || QColor(shot.pixel(x, y)).blue() > 200;
+    EXPECT_TRUE(nameDrawn);
+    // The notch: a translucent magenta band and a centre line with a black border.
+    const int nx = int(600 + 1200.0 / 480000.0 * 30000);
+    const QColor centre = QColor(shot.pixel(nx, 200));
+    EXPECT_GT(centre.red(), 200);
+    EXPECT_GT(centre.blue(), 200);
+    int darkest = 765;
+    for (int x = nx - 3; x <= nx + 3; ++x)
+        darkest = std::min(darkest, brightness(shot.pixel(x, 200)));
+    EXPECT_LT(darkest, 30) << "black border";
+    const QColor notchBand = QColor(shot.pixel(nx + 6, 200));
+    EXPECT_GT(notchBand.red(), notchBand.green() + 20) << "translucent band";
+    // The newest waterfall row under the divider: brighter at the carrier.
+    const int wy = int(d.rulePos()) + 2;
+    EXPECT_GT(brightness(shot.pixel(cx, wy)), brightness(shot.pixel(300, wy)) + 60);
+}
+
+TEST_F(PanoramaDrawGl, RowUploadIntoTheRing)
+{
+    PanoramaDrawPeer d(*pan);
+    show(400, 300);
+    pan->makeCurrent();
+    for (auto& set : d.wfTextureIds())
+        for (GLuint id : set)
+            EXPECT_NE(id, 0u);
+    // Black from the start.
+    const std::vector<std::uint8_t> black(512 * 3, 0);
+    EXPECT_EQ(textureLine(d.wfTextureIds()[1][15], 511), black);
+
+    // Two levels on alternating pixels.
+    auto pattern = [&] {
+        for (std::size_t i = 0; i < d.wfRowRgb().size(); ++i)
+            d.wfRowRgb()[i] = std::uint8_t((i / 3) % 2 ? 200 : 40);
+    };
+    d.binCount() = 4096;
+    d.wfRow() = 700;
+    pattern();
+    const auto staged = d.wfRowRgb();
+    d.updateSubWaterfall();
+    for (int j = 0; j < 16; ++j) {
+        const auto line = textureLine(d.wfTextureIds()[1][std::size_t(j)], 188);
+        if (j < 8)
+            EXPECT_TRUE(std::equal(line.begin(), line.end(), staged.begin() + j * 512 * 3)) << "texture " << j;
+        else
+            EXPECT_EQ(line, black) << "texture " << j;
+    }
+    EXPECT_EQ(textureLine(d.wfTextureIds()[0][0], 188), black);
+
+    // Suspended, or fewer than 512 bins: nothing written.
+    d.wfRow() = 701;
+    pattern();
+    d.wfSuspended() = true;
+    d.updateSubWaterfall();
+    d.wfSuspended() = false;
+    d.binCount() = 256;
+    d.updateSubWaterfall();
+    EXPECT_EQ(textureLine(d.wfTextureIds()[1][0], 189), black);
+    pan->doneCurrent();
+}
+
+TEST_F(PanoramaDrawGl, LevelRangeReachesTheConverterAfterThirtyFrames)
+{
+    PanoramaDrawPeer d(*pan);
+    show(400, 300);
+    d.wfLevelMode() = 1;
+    d.noiseFloor() = -120.0f;
+    d.wfOffsetBottom() = -6;
+    d.wfOffsetTop() = 0;
+    d.wfTopLevel() = -60.0f;
+    d.wfBottomLevel() = -120.0f;
+    pan->makeCurrent();
+    const float bottom = d.dbmToRgb()->bottom();
+    const float top = d.dbmToRgb()->top();
+    d.wfLevelHoldFrames() = 30;
+    for (int i = 0; i < 30; ++i) {
+        d.noiseFloor() = -120.0f;
+        d.updateSubWaterfall();
+    }
+    EXPECT_FLOAT_EQ(d.dbmToRgb()->bottom(), bottom);
+    EXPECT_FLOAT_EQ(d.dbmToRgb()->top(), top);
+    d.updateSubWaterfall();
+    EXPECT_FLOAT_EQ(d.dbmToRgb()->bottom(), -122.0f);
+    EXPECT_FLOAT_EQ(d.dbmToRgb()->top(), -53.0f);
+    pan->doneCurrent();
+}
+
+TEST_F(PanoramaDrawGl, TextSizes)
+{
+    PanoramaDrawPeer d(*pan);
+    show(600, 400);
+    ASSERT_TRUE(d.glReady());
+    ASSERT_NE(d.gridText().active, nullptr);
+    EXPECT_EQ(d.gridText().active, d.gridText().normal.get());
+    std::cout << "Tahoma resolves to " << QFontInfo(d.labelFont()).family().toStdString() << std::endl;
+
+    auto expectFont = [&](const QString& family, int px, bool large) {
+        QFont f(family);
+        f.setPixelSize(px);
+        const QFontMetrics m(f);
+        EXPECT_EQ(d.labelFont().family(), family);
+        EXPECT_EQ(d.labelFont().pixelSize(), px);
+        EXPECT_EQ(d.scaleBarHeight(), m.height() + 7);
+        EXPECT_EQ(d.levelLabelWidth(), m.horizontalAdvance("-200__-"));
+        EXPECT_EQ(d.gridText().active, large ? d.gridText().large.get() : d.gridText().normal.get());
+        EXPECT_EQ(d.stationText().active, large ? d.stationText().large.get() : d.stationText().normal.get());
+        EXPECT_EQ(d.bandText().active, large ? d.bandText().large.get() : d.bandText().normal.get());
+    };
+    expectFont("Tahoma", 12, false);
+    const int normalLine = d.lineHeight();
+    pan->setBigMode();
+    expectFont("Roboto", 22, true);
+    EXPECT_GT(d.lineHeight(), normalLine);
+    pan->setLittleMode();
+    expectFont("Tahoma", 12, false);
+    pan->on4K(true);
+    pan->setLittleMode();
+    expectFont("Roboto", 22, true);
+    pan->on4K(false);
+    expectFont("Tahoma", 12, false);
+    ASSERT_NO_FATAL_FAILURE(frame());
+}
+
+TEST_F(PanoramaDrawGl, OnePixelWidgetAndTooFewBinsDraw)
+{
+    PanoramaDrawPeer d(*pan);
+    show(1, 1);
+    EXPECT_EQ(d.widthPx(), 1);
+    d.binCount() = 256;
+    ASSERT_NO_FATAL_FAILURE(frame());
+    d.backgroundType() = 2;
+    d.backgroundImage() = QImage(1920, 1080, QImage::Format_RGB32);
+    pan->setBackgroundImage(QImage(64, 32, QImage::Format_RGB32));
+    ASSERT_NO_FATAL_FAILURE(frame());
+    d.rulePosBase() = 100;
+    pan->resize(300, 200);
+    ASSERT_NO_FATAL_FAILURE(frame());
+    d.backgroundType() = 0;
+    ASSERT_NO_FATAL_FAILURE(frame());
+    // Under 512 bins the waterfall stays empty: black below the divider.
+    const QImage shot = pan->grabFramebuffer();
+    ASSERT_EQ(d.rulePos(), 100);
+    EXPECT_LT(brightness(shot.pixel(150, 150)), 30);
+}
+
+TEST_F(PanoramaDrawGl, MovedToAnotherWindowAndBack)
+{
+    PanoramaDrawPeer d(*pan);
+    ui()->chbRenderBands->setChecked(true);
+    show(600, 400);
+    pan->setSampleRate(48000.0);
+    pan->setCenterFreq(14074000.0, false);
+    pan->setBandList({DeviceFunctionsAbstract::AmatureBand{14000000, 14350000, "20M"}});
+    ASSERT_NO_FATAL_FAILURE(frame());
+    QOpenGLContext* first = pan->context();
+
+    auto* window = new QWidget;
+    window->resize(620, 420);
+    auto* layout = new QVBoxLayout(window);
+    QSignalSpy gone(first, &QOpenGLContext::aboutToBeDestroyed);
+    layout->addWidget(pan.get());
+    window->show();
+    ASSERT_TRUE(vtr::test::waitFor([&] { return pan->isValid() && d.glReady(); }, 10000));
+    EXPECT_EQ(gone.count(), 1);
+    ASSERT_NO_FATAL_FAILURE(frame());
+    ASSERT_NE(d.gridText().active, nullptr);
+    ASSERT_NE(d.backgroundTexture(), nullptr);
+
+    // Back to its own window.
+    layout->removeWidget(pan.get());
+    pan->setParent(nullptr);
+    pan->resize(600, 400);
+    pan->show();
+    ASSERT_TRUE(vtr::test::waitFor([&] { return pan->isValid() && d.glReady(); }, 10000));
+    delete window;
+    ASSERT_NO_FATAL_FAILURE(frame());
+    ASSERT_NO_FATAL_FAILURE(frame());
+    const QImage shot = pan->grabFramebuffer();
+    shot.save(picturesDir() + "/panorama-moved-back.png");
+    // Labels still draw: the frequency labels in the strip are light.
+    const int b = int(d.rulePos() - d.scaleBarHeight());
+    int light = 0;
+    for (int x = 0; x < shot.width(); ++x)
+        for (int y = b; y < d.rulePos(); ++y)
+            light += brightness(shot.pixel(x, y)) > 600;
+    EXPECT_GT(light, 20);
+    // The band name too.
+    int cyan = 0;
+    for (int x = 0; x < 200; ++x)
+        for (int y = 11; y < 11 + d.lineHeight() + 4; ++y)
+            cyan += QColor(shot.pixel(x, y)).blue() > 200 && QColor(shot.pixel(x, y)).red() < 100;
+    EXPECT_GT(cyan, 5);
+}
