@@ -348,13 +348,25 @@ int Panorama::reduceTrace()
         tracePointCount = n;
         return n;
     }
+    // A stretch is `base` or `base` + 1 bins long (the first and the last may be shorter): the fixed
+    // part runs a predictable loop, the extra bin is taken without a branch.
+    const int base = static_cast<int>(binsPerPoint);
     int j = 0;
     int k = 0;
     while (j < n && k < maxBins) {
         const int end = std::min(n, static_cast<int>(k * binsPerPoint) + 1);
+        const int len = end - j;
         float m = rx[j];
-        for (; j < end; ++j)
-            m = std::max(m, rx[j]);
+        if (len == base || len == base + 1) {
+            for (int i = 1; i < base; ++i)
+                m = std::max(m, rx[j + i]);
+            const float extra = rx[std::min(j + base, n - 1)];
+            m = len > base ? std::max(m, extra) : m;
+            j = end;
+        } else {
+            for (; j < end; ++j)
+                m = std::max(m, rx[j]);
+        }
         out[k++] = m;
     }
     tracePointCount = k;
