@@ -166,6 +166,7 @@ public:
         return Panorama::flingSpeed(a, b, t0, t1, zoom);
     }
     static int wheelSteps(QPoint delta) { return Panorama::wheelSteps(delta); }
+    void updateMouseCursor() { p.updateMouseCursor(); }
 };
 
 // A panorama as the receiver window builds it: its own command object, the real manager, the

@@ -430,3 +430,121 @@ TEST_F(PanoramaMouseTest, WheelStepsVfoAAndNudgesNotches)
     EXPECT_TRUE(peer().notchChanged()[0]);
     release(QPoint(300, 100), Qt::LeftButton);
 }
+
+// ---- Release, double click, cursor, publishing ---------------------------------------------------
+
+TEST_F(PanoramaMouseTest, ReleaseReportsLevelsBeforeZoomAndCommitsEveryDelta)
+{
+    QStringList order;
+    QObject::connect(pan.get(), &Panorama::panOffsetChanged, [&] { order << "offset"; });
+    QObject::connect(pan.get(), &Panorama::panScaleChanged, [&] { order << "scale"; });
+    QObject::connect(pan.get(), &Panorama::zoomPosChanged, [&] { order << "zoomPos"; });
+    QObject::connect(pan.get(), &Panorama::zoomScaleChanged, [&] { order << "zoomScale"; });
+    // A middle press on the scale bar moves the zoom centre (no animation) and ends as a zoom drag.
+    press(QPoint(column(100000), 310), Qt::MiddleButton);
+    EXPECT_EQ(peer().dragMode(), 87);
+    EXPECT_EQ(pan->zoomPos, 100000);
+    release(QPoint(column(100000), 310), Qt::MiddleButton);
+    EXPECT_EQ(order, QStringList({"zoomPos", "zoomScale"}));
+    order.clear();
+    // A plain click on the spectrum reports nothing.
+    press(QPoint(700, 100), Qt::LeftButton);
+    release(QPoint(700, 100), Qt::LeftButton);
+    EXPECT_TRUE(order.isEmpty());
+    // The divider drag: delta while dragging, base after the release.
+    press(QPoint(700, kRule - 5), Qt::LeftButton);
+    ASSERT_EQ(peer().activeObject(), 1);
+    drag(QPoint(700, kRule + 95), Qt::LeftButton);
+    EXPECT_EQ(peer().rulePos(), kRule + 100);
+    EXPECT_EQ(peer().rulePosBase(), kRule);
+    release(QPoint(700, kRule + 95), Qt::LeftButton);
+    EXPECT_EQ(peer().rulePosBase(), kRule + 100);
+    EXPECT_EQ(peer().rulePosDelta(), 0);
+}
+
+TEST_F(PanoramaMouseTest, RightDoubleClickSwitchesANotchOff)
+{
+    addNotch(0, -100000, 20000);
+    press(QPoint(280, 100), Qt::RightButton);
+    EXPECT_EQ(peer().dragMode(), 45);
+    send(QEvent::MouseButtonDblClick, QPoint(280, 100), Qt::RightButton, Qt::RightButton);
+    EXPECT_FALSE(peer().notchFilters()[0].enabled);
+    EXPECT_TRUE(peer().notchChanged()[0]);
+    release(QPoint(280, 100), Qt::RightButton);
+    // The left button's double click leaves it alone.
+    addNotch(0, -100000, 20000);
+    peer().notchChanged()[0] = false;
+    press(QPoint(280, 100), Qt::LeftButton);
+    send(QEvent::MouseButtonDblClick, QPoint(280, 100), Qt::LeftButton, Qt::LeftButton);
+    release(QPoint(280, 100), Qt::LeftButton);
+    EXPECT_TRUE(peer().notchFilters()[0].enabled);
+}
+
+TEST_F(PanoramaMouseTest, CursorFollowsTheObjectAndTheDrag)
+{
+    struct Case
+    {
+        QPoint at;
+        Qt::CursorShape shape;
+    };
+    // Images that are not in the resources fall back to the equivalent shapes.
+    const Case cases[] = {
+        {QPoint(800, 310), Qt::OpenHandCursor}, {QPoint(20, 100), Qt::OpenHandCursor},
+        {QPoint(700, 100), Qt::BlankCursor},    {QPoint(kCentreX, 310), Qt::PointingHandCursor},
+        {QPoint(700, 4), Qt::ArrowCursor},
+    };
+    for (const Case& c : cases) {
+        hoverAt(c.at);
+        peer().updateMouseCursor();
+        EXPECT_EQ(pan->cursor().shape(), c.shape) << c.at.x() << "," << c.at.y();
+    }
+    hoverAt(QPoint(kCentreX, 100));
+    peer().updateMouseCursor();
+    EXPECT_NE(pan->cursor().shape(), Qt::ArrowCursor); // the filter cursor over VFO A's line
+    // Dragging the level scale: a closed hand even when the pointer leaves it.
+    press(QPoint(20, 100), Qt::LeftButton);
+    peer().hoverObject() = 3;
+    peer().updateMouseCursor();
+    EXPECT_EQ(pan->cursor().shape(), Qt::ClosedHandCursor);
+    release(QPoint(20, 100), Qt::LeftButton);
+    // A spot in the spot row: a pointing hand.
+    ui()->chbShowSpots->setChecked(true);
+    peer().hoverSpotCall() = "K1AA";
+    hoverAt(QPoint(700, 30));
+    peer().updateMouseCursor();
+    EXPECT_EQ(pan->cursor().shape(), Qt::PointingHandCursor);
+}
+
+TEST_F(PanoramaMouseTest, CursorReadoutHidesOnlyWhenAsked)
+{
+    for (const bool hide : {true, false}) {
+        ui()->chbAutoHideCursor->setChecked(hide);
+        hoverAt(QPoint(700, 100));
+        EXPECT_TRUE(peer().cursorVisible());
+        pan->setAutoHideCursor(); // the 2 s timer's slot
+        EXPECT_EQ(peer().cursorVisible(), !hide);
+    }
+}
+
+TEST_F(PanoramaMouseTest, DraggingVfoAReachesTheRadioThroughThePublisher)
+{
+    pan->updateFreq();
+    QSignalSpy commands(&command, &vtrCommand::sCommand);
+    peer().stepIndex() = 9; // 1 kHz
+    press(QPoint(kCentreX, 100), Qt::LeftButton);
+    ASSERT_EQ(peer().dragMode(), 94);
+    QList<double> offsets;
+    for (int dx : {20, 40, 60}) {
+        drag(QPoint(kCentreX + dx, 100), Qt::LeftButton);
+        pan->updateFreq();
+        for (const QList<QVariant>& args : commands) {
+            const QVariantList list = args.at(0).toList();
+            if (list.size() > 3 && list.at(0).toInt() == 27 && list.at(2).toUInt() == 0)
+                offsets << list.at(3).toDouble();
+        }
+        commands.clear();
+    }
+    release(QPoint(kCentreX + 60, 100), Qt::LeftButton);
+    // 20 px = 1 kHz each: one command per publisher run with the new offset.
+    EXPECT_EQ(offsets, QList<double>({1000.0, 2000.0, 3000.0}));
+}

@@ -433,6 +433,9 @@ private:
     void dragOffset(bool xit);
     static qint64 flingSpeed(qint64 startPos, qint64 endPos, double startMs, double endMs, float zoom);
     static int wheelSteps(const QPoint& angleDelta);
+    // The cursor for the object under the mouse (or the dragged one) and its setting on the widget.
+    QCursor cursorForObject(int o) const;
+    void updateMouseCursor();
 
     // Collaborators.
     vtrOptions* options;

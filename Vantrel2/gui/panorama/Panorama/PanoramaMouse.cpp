@@ -8,6 +8,8 @@
 
 #include <QCursor>
 #include <QMouseEvent>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -54,6 +56,18 @@ struct PickBox
         return rect(x - half, x + half, top, bottom);
     }
 };
+
+// A cursor image with its hot spot at (12, 10); the given shape while the image is missing.
+QCursor imageCursor(const QString& path, Qt::CursorShape fallback)
+{
+    QPixmap pixmap;
+    if (!QPixmapCache::find(path, &pixmap)) {
+        if (!pixmap.load(path))
+            return QCursor(fallback);
+        QPixmapCache::insert(path, pixmap);
+    }
+    return QCursor(pixmap, 12, 10);
+}
 
 } // namespace
 
@@ -924,4 +938,48 @@ void Panorama::leaveEvent(QEvent* event)
         needsRepaint = true;
     }
     QOpenGLWidget::leaveEvent(event);
+}
+
+// ---- Cursor shapes -------------------------------------------------------------------------------
+
+QCursor Panorama::cursorForObject(int o) const
+{
+    const Ui_PanoramaOptions* form = page->ui;
+    const int y = mousePos.y();
+    switch (o) {
+    case 1:
+        if (dragMode == 85 || dragMode == 87)
+            return Qt::ClosedHandCursor;
+        if (dragMode == 86)
+            return imageCursor(QStringLiteral(":resource/Panorama/zoomScaleCursor.png"), Qt::SizeHorCursor);
+        return Qt::OpenHandCursor;
+    case 2:
+        return dragMode == 88 || dragMode == 89 ? Qt::ClosedHandCursor : Qt::OpenHandCursor;
+    case 3:
+    case 12:
+    case 17: {
+        const bool memoryRow =
+            form->chbShowStationsfromMem->isChecked() && !hoverMemoryName.isEmpty() && y >= 13 && y <= 21;
+        const bool spotRow = form->chbShowSpots->isChecked() && !hoverSpotCall.isEmpty() && y >= 27 && y <= 36;
+        return memoryRow || spotRow ? Qt::PointingHandCursor : Qt::BlankCursor;
+    }
+    case 13:
+    case 15:
+    case 16:
+        return Qt::PointingHandCursor;
+    default:
+        break;
+    }
+    if ((o >= 4 && o <= 5) || (o >= 8 && o <= 9) || o == 18 || o == 19 || (o >= 20 && o <= 29))
+        return imageCursor(QStringLiteral(":resource/Panorama/FilterCursor.png"), Qt::SizeAllCursor);
+    if ((o >= 6 && o <= 7) || (o >= 10 && o <= 11) || (o >= 30 && o <= 49))
+        return imageCursor(QStringLiteral(":resource/Panorama/BandCursor.png"), Qt::SizeHorCursor);
+    if (o >= 100 && o <= 5000)
+        return Qt::PointingHandCursor;
+    return eiBiEnabled && hoverBroadcastFreq != 0.0 ? Qt::PointingHandCursor : Qt::ArrowCursor;
+}
+
+void Panorama::updateMouseCursor()
+{
+    changeCursor(cursorForObject(dragMode != 0 ? activeObject : hoverObject));
 }
