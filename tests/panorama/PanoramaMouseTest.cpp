@@ -548,3 +548,62 @@ TEST_F(PanoramaMouseTest, DraggingVfoAReachesTheRadioThroughThePublisher)
     // 20 px = 1 kHz each: one command per publisher run with the new offset.
     EXPECT_EQ(offsets, QList<double>({1000.0, 2000.0, 3000.0}));
 }
+
+TEST_F(PanoramaMouseTest, MemoryClicksSpectrumWithVfosAndTheZoomHandle)
+{
+    peer().stepIndex() = 9; // 1 kHz
+    // A click in the memory-station row tunes VFO A to the station, rounded to the step.
+    ui()->chbShowStationsfromMem->setChecked(true);
+    peer().hoverMemoryName() = "Beacon";
+    peer().hoverMemoryFreq() = 7061400.0;
+    press(QPoint(700, 15), Qt::LeftButton);
+    EXPECT_EQ(peer().dragMode(), 91);
+    release(QPoint(700, 15), Qt::LeftButton);
+    EXPECT_EQ(vfoA(), 7061000.0);
+    // Below the row the click tunes by column.
+    peer().hoverMemoryName().clear();
+
+    // A right drag of VFO A moves the spectrum with it: both keep their frequencies on screen.
+    pan->vfoA.pos = pan->vfoA.posBase = 0;
+    const qint64 centreBefore = pan->ddsPos;
+    press(QPoint(kCentreX, 100), Qt::RightButton);
+    ASSERT_EQ(peer().dragMode(), 95);
+    drag(QPoint(kCentreX + 40, 100), Qt::RightButton); // 2 kHz
+    EXPECT_EQ(pan->vfoA.pos, 20000);
+    EXPECT_EQ(pan->ddsPos, centreBefore + 20000);
+    release(QPoint(kCentreX + 40, 100), Qt::RightButton);
+    EXPECT_EQ(vfoA(), 7050000.0 + 0.0); // A's frequency is kept
+    EXPECT_EQ(pan->vfoA.posBase, 20000);
+
+    // The zoom handle: 100 px move the zoom centre by 5 kHz, within half the span.
+    peer().zoomScale() = peer().zoomScaleBase() = 4.0f;
+    press(QPoint(kCentreX, 310), Qt::LeftButton);
+    ASSERT_EQ(peer().dragMode(), 127);
+    drag(QPoint(kCentreX + 100, 310), Qt::LeftButton);
+    EXPECT_EQ(pan->zoomPos, 50000);
+    drag(QPoint(kCentreX + 5000, 310), Qt::LeftButton);
+    EXPECT_EQ(pan->zoomPos, 240000);
+    release(QPoint(kCentreX + 5000, 310), Qt::LeftButton);
+    EXPECT_EQ(peer().zoomPosTarget(), 240000);
+}
+
+TEST_F(PanoramaMouseTest, EnterPicksAndLeaveClearsUnlessDragging)
+{
+    peer().pressPos() = QPoint(20, 100);
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(pan.get(), &enter);
+    EXPECT_EQ(peer().hoverObject(), 2);
+    EXPECT_TRUE(peer().mouseInside());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(pan.get(), &leave);
+    EXPECT_EQ(peer().hoverObject(), 0);
+    EXPECT_FALSE(peer().mouseInside());
+
+    // During a drag the pointer may leave and come back: nothing changes.
+    QApplication::sendEvent(pan.get(), &enter);
+    press(QPoint(20, 100), Qt::LeftButton);
+    QApplication::sendEvent(pan.get(), &leave);
+    EXPECT_EQ(peer().activeObject(), 2);
+    EXPECT_TRUE(peer().mouseInside());
+    release(QPoint(20, 100), Qt::LeftButton);
+}

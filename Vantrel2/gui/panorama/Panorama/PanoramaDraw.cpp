@@ -290,10 +290,6 @@ void Panorama::drawVfoBOverlay()
 {
 }
 
-void Panorama::drawHoverFeedback()
-{
-}
-
 void Panorama::setFrequencyFrame()
 {
     gl->glTranslatef(0.0f, 1.0f, 0.0f);

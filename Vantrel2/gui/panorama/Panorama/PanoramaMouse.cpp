@@ -983,3 +983,9 @@ void Panorama::updateMouseCursor()
 {
     changeCursor(cursorForObject(dragMode != 0 ? activeObject : hoverObject));
 }
+
+void Panorama::drawHoverFeedback()
+{
+    // The cursor shape; the cross-hair and the readout texts are drawn here later.
+    updateMouseCursor();
+}
