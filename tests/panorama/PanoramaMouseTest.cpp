@@ -32,6 +32,7 @@ protected:
         PanoramaTest::SetUp();
         peer().stopTimers();
         tune(7050000.0, 0.0, 48000.0);
+        pan->resize(kWidth, kHeight); // not shown: the GL size below is set by hand
         PanoramaPeer p = peer();
         p.widthPx() = kWidth;
         p.heightPx() = kHeight;
