@@ -242,7 +242,7 @@ int Panorama::pickObjectAt(QPoint pos)
         }
         if (bodyHit(low, high, bands, count))
             return 5;
-        const bool xitShown = vfoA.xitEnabled && (vfoA.carriesTx || (!bFirst ? false : count == 1));
+        const bool xitShown = vfoA.xitEnabled && (vfoA.carriesTx || (bFirst && count == 1));
         if (xitShown) {
             const qint64 x = vfoA.pos + vfoA.xit;
             if (lineHit(column(x), 4.0, bands, count))
