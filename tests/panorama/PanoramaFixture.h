@@ -146,6 +146,27 @@ public:
     }
     void tick() { p.onTimeout(); }
     void ageSpots() { p.ageSpots(); }
+
+    // Mouse input and picking.
+#define VTR_PEER(member)                                                                                     \
+    auto& member() { return p.member; }
+    VTR_PEER(lockFilter)
+    VTR_PEER(clickTunesA)
+    VTR_PEER(levelLabelWidth)
+    VTR_PEER(dbmOffsetDelta)
+    VTR_PEER(hoverMemoryName)
+    VTR_PEER(hoverMemoryFreq)
+    VTR_PEER(hoverSpotCall)
+    VTR_PEER(hoverSpotFreq)
+#undef VTR_PEER
+    int pickObjectAt(QPoint pos) { return p.pickObjectAt(pos); }
+    qint64 clickOffset(int x) const { return p.clickOffset(x); }
+    static qint64 flingSpeed(qint64 a, qint64 b, double t0, double t1, float zoom)
+    {
+        return Panorama::flingSpeed(a, b, t0, t1, zoom);
+    }
+    static int wheelSteps(QPoint delta) { return Panorama::wheelSteps(delta); }
+    void updateMouseCursor() { p.updateMouseCursor(); }
 };
 
 // A panorama as the receiver window builds it: its own command object, the real manager, the

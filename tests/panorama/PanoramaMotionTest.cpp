@@ -440,7 +440,8 @@ TEST_F(PanoramaMotionTest, GlidesAndTheAutomaticRange)
     EXPECT_EQ(zoomSpy.count(), steps + 1);
     EXPECT_FALSE(peer().zoomPosGlideNotify());
 
-    // Level glide only while allowed.
+    // Level glide only while allowed (not during a level drag).
+    peer().levelGlideAllowed() = false;
     peer().dbmOffsetTarget() = 100.0f;
     peer().tick();
     EXPECT_EQ(peer().dbmOffset(), 140.0f);

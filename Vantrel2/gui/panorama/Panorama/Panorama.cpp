@@ -516,43 +516,6 @@ bool Panorama::spectState() const
     return spect;
 }
 
-// ---- Input (drags come with the mouse handling) ------------------------------------------------
-
-void Panorama::mousePressEvent(QMouseEvent* event)
-{
-    QOpenGLWidget::mousePressEvent(event);
-}
-
-void Panorama::mouseReleaseEvent(QMouseEvent* event)
-{
-    QOpenGLWidget::mouseReleaseEvent(event);
-}
-
-void Panorama::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    QOpenGLWidget::mouseDoubleClickEvent(event);
-}
-
-void Panorama::mouseMoveEvent(QMouseEvent* event)
-{
-    QOpenGLWidget::mouseMoveEvent(event);
-}
-
-void Panorama::wheelEvent(QWheelEvent* event)
-{
-    QOpenGLWidget::wheelEvent(event);
-}
-
-void Panorama::enterEvent(QEvent* event)
-{
-    QOpenGLWidget::enterEvent(event);
-}
-
-void Panorama::leaveEvent(QEvent* event)
-{
-    QOpenGLWidget::leaveEvent(event);
-}
-
 // ---- GL frame ----------------------------------------------------------------------------------
 
 void Panorama::resizeGL(int w, int h)

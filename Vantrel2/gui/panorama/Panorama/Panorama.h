@@ -417,6 +417,25 @@ private:
     // x rounded to a multiple of step: the remainder keeps the sign of x, so a negative x is cut
     // toward zero and a positive one rounded to the nearest multiple.
     static qint64 roundToStep(qint64 x, qint64 step);
+    // Mouse: the tuning step, drag distance D and click offset c(x) in 0.1 Hz, the centre clamp
+    // (on the delta), the RIT/XIT limit, the drags and the fling speed of a right-button flick.
+    qint64 tuningStep() const;
+    qint64 dragDistance() const;
+    qint64 clickOffset(int x) const;
+    void clampCentreDelta();
+    qint64 limitOffset(qint64 value, bool xit) const;
+    QRect rxTxTagBox(bool filterB) const;
+    bool vfoAOverlayShown() const;
+    bool clickToTune();
+    static int rightCode(int name);
+    void dragFilterEdge(VfoRecord& v, VfoRecord& other, bool high);
+    void dragSymmetricEdge(bool high);
+    void dragOffset(bool xit);
+    static qint64 flingSpeed(qint64 startPos, qint64 endPos, double startMs, double endMs, float zoom);
+    static int wheelSteps(const QPoint& angleDelta);
+    // The cursor for the object under the mouse (or the dragged one) and its setting on the widget.
+    QCursor cursorForObject(int o) const;
+    void updateMouseCursor();
 
     // Collaborators.
     vtrOptions* options;
@@ -596,8 +615,8 @@ private:
     int activeObject = 0;
     QPoint pressGlobalPos;
     qint64 notchPressValue = 0;
-    bool levelGlideAllowed = false;
-    bool zoomGlideAllowed = false;
+    bool levelGlideAllowed = true;
+    bool zoomGlideAllowed = true;
     bool zoomPosGlideNotify = false;
     QCursor widgetCursor;
     bool mouseInside = false;

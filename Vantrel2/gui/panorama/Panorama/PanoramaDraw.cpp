@@ -282,21 +282,11 @@ void Panorama::paintGL()
 }
 
 // Picking and the VFO overlays come with the mouse handling.
-int Panorama::pickObjectAt(QPoint pos)
-{
-    Q_UNUSED(pos)
-    return 0;
-}
-
 void Panorama::drawVfoAOverlay()
 {
 }
 
 void Panorama::drawVfoBOverlay()
-{
-}
-
-void Panorama::drawHoverFeedback()
 {
 }
 
