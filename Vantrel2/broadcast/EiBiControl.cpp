@@ -47,7 +47,11 @@ EiBiControl::EiBiControl(const QString& path, const Timing& timing)
 
 EiBiControl::~EiBiControl()
 {
-    running = false;
+    {
+        std::lock_guard<std::mutex> lock(m_waitMutex);
+        running = false;
+    }
+    m_wake.notify_all();
     wait();
     delete schedule;
 }
@@ -74,10 +78,11 @@ QString EiBiControl::schedulePath(const QString& folder)
 
 bool EiBiControl::waitWhileRunning(int ms)
 {
-    for (int left = ms; left > 0; left -= m_timing.stopCheckMs) {
-        if (!running)
-            return false;
-        QThread::msleep(unsigned(qMin(left, m_timing.stopCheckMs)));
+    std::unique_lock<std::mutex> lock(m_waitMutex);
+    // An owner clearing 'running' without the destructor is seen within one stop-check slice.
+    for (int left = ms; left > 0 && running; left -= m_timing.stopCheckMs) {
+        m_wake.wait_for(lock, std::chrono::milliseconds(qMin(left, m_timing.stopCheckMs)),
+                        [this] { return !running; });
     }
     return running;
 }
@@ -85,8 +90,8 @@ bool EiBiControl::waitWhileRunning(int ms)
 void EiBiControl::run()
 {
     schedule->load(m_path);
-    if (m_timing.firstWaitMs > 0)
-        QThread::msleep(unsigned(m_timing.firstWaitMs));
+    if (m_timing.firstWaitMs > 0 && !waitWhileRunning(m_timing.firstWaitMs))
+        return;
     emit stations();
 
     while (running) {

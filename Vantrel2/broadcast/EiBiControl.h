@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 
 class vtrEiBi;
@@ -50,10 +51,13 @@ protected:
     void run() override;
 
 private:
+    // Waits 'ms' unless 'running' is cleared; the destructor wakes it at once.
     bool waitWhileRunning(int ms);
 
     const QString m_path;
     const Timing m_timing;
     vtrEiBi* schedule;
     std::atomic<int> m_evaluations{0};
+    std::mutex m_waitMutex;
+    std::condition_variable m_wake;
 };

@@ -149,6 +149,26 @@ TEST(EiBiControl, DestructorStopsTheThread)
     control.reset();
 }
 
+// The program's window deletes the loader within its first wait (5 s) or a period (60 s): the
+// deletion does not wait them out.
+TEST(EiBiControl, DeletionWakesTheThreadInEitherWait)
+{
+    const QString path = writeSchedule(vtr::test::freshDir(QStringLiteral("eibi-wake")), "s.csv", kSchedule);
+    for (const bool inFirstWait : {true, false}) {
+        EiBiControl::Timing timing; // the production waits and stop check
+        if (!inFirstWait)
+            timing.firstWaitMs = 0;
+        auto control = std::make_unique<EiBiControl>(path, timing);
+        if (!inFirstWait) {
+            ASSERT_TRUE(waitFor([&] { return control->evaluations() >= 1; }));
+        }
+        QElapsedTimer deleting;
+        deleting.start();
+        control.reset();
+        EXPECT_LT(deleting.elapsed(), 500) << (inFirstWait ? "first wait" : "period");
+    }
+}
+
 TEST(EiBiControl, SchedulePathPrefersACsvFileOfTheProgramFolder)
 {
     const QString builtIn = QStringLiteral("://resource/eibi.csv");
