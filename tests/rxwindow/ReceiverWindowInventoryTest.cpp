@@ -1,3 +1,4 @@
+#include "BandScopeTestSupport.h"
 #include "Manager.h"
 #include "ManagerLoader.h"
 #include "RpxManager.h"
@@ -49,9 +50,9 @@ protected:
         EXPECT_TRUE(qtWarnings.isEmpty()) << qtWarnings.join('\n').toStdString();
     }
 
-    std::unique_ptr<vtrReceiverWindow> make(uint trx)
+    std::unique_ptr<vtrReceiverWindow> make(uint trx, DeviceFunctionsAbstract* functions = nullptr)
     {
-        return std::make_unique<vtrReceiverWindow>(nullptr, &command, options.get(), &loader, trx, nullptr);
+        return std::make_unique<vtrReceiverWindow>(functions, &command, options.get(), &loader, trx, nullptr);
     }
 
     template<typename T>
@@ -242,6 +243,81 @@ TEST_F(ReceiverWindowTest, BuiltAndDeletedThreeTimes)
             w->resize(1200, 600);
             w.reset();
         }
+}
+
+// Capabilities of a remote or a local radio.
+class RemoteFunctions : public FakeFunctions
+{
+public:
+    explicit RemoteFunctions(bool remote) : remote(remote) {}
+    bool isRemote() override { return remote; }
+    bool remote;
+};
+
+// Hidden, enabled and checked state of every widget, in child order.
+QStringList snapshot(const QWidget& w)
+{
+    QStringList out;
+    for (const QWidget* child : w.findChildren<QWidget*>()) {
+        const auto* button = qobject_cast<const QAbstractButton*>(child);
+        out << QString("%1 %2 %3 %4")
+                   .arg(child->objectName())
+                   .arg(child->isHidden())
+                   .arg(child->isEnabled())
+                   .arg(button && button->isChecked());
+    }
+    return out;
+}
+
+TEST_F(ReceiverWindowTest, TxAvailabilityOnlyForARemoteDevice)
+{
+    RemoteFunctions local(false);
+    for (DeviceFunctionsAbstract* functions : {static_cast<DeviceFunctionsAbstract*>(nullptr),
+                                               static_cast<DeviceFunctionsAbstract*>(&local)}) {
+        auto w = make(0, functions);
+        const QStringList before = snapshot(*w);
+        for (bool available : {false, true})
+            w->updateTxAvailability(available);
+        EXPECT_EQ(snapshot(*w), before);
+    }
+
+    RemoteFunctions remote(true);
+    for (bool available : {true, false}) {
+        SCOPED_TRACE(available);
+        auto w = make(0, &remote);
+        one<QAbstractButton>(*w, "ButtonTransmitter")->setChecked(true);
+        named<QWidget>(*w, "ButtonVac")[0]->setEnabled(false);
+        w->updateTxAvailability(available);
+        for (const char* name : {"ButtonMox", "ButtonTone", "ButtonTransmitter"})
+            EXPECT_EQ(!one<QWidget>(*w, name)->isHidden(), available) << name;
+        EXPECT_FALSE(one<QAbstractButton>(*w, "ButtonTransmitter")->isChecked());
+        const QList<QWidget*> menus = named<QWidget>(*w, "ButtonBreakInMenu");
+        ASSERT_EQ(menus.size(), 2);
+        for (const char* name : {"ButtonBreakInEnable", "ScaleVFOB", "ButtonVfoAToVfoB", "ButtonVfoAFromVfoB",
+                                 "ButtonVfoAReplaceVfoB", "ButtonRx2", "ButtonMixer", "ButtonEq", "ButtonSql",
+                                 "ButtonIQ", "ButtonVoiceRec", "ButtonVoicePlay"})
+            EXPECT_TRUE(one<QWidget>(*w, name)->isHidden()) << name;
+        EXPECT_TRUE(one<QWidget>(*w, "WidgetVfoBTx")->findChild<QWidget*>("LabelVfo")->isHidden());
+        EXPECT_TRUE(one<QWidget>(*w, "WidgetVfoATx")->findChild<QWidget*>("LabelVfo")->isVisibleTo(w.get()));
+        EXPECT_TRUE(one<QWidget>(*w, "ButtonVac")->isEnabled());
+        EXPECT_TRUE(one<QWidget>(*w, "DockTransmitter")->isHidden());
+        EXPECT_EQ(w->findChild<MediatorRemote*>()->txAvalible(), available);
+        EXPECT_EQ(w->findChild<MediatorDSP*>()->txAvalible(), available);
+    }
+}
+
+TEST(ReceiverWindowModeNames, RpxKeywords)
+{
+    EXPECT_EQ(modulationFromName("USB"), 4);
+    EXPECT_EQ(modulationFromName("am"), 0);
+    EXPECT_EQ(modulationFromName("xyz"), 0);
+    EXPECT_EQ(modulationToName(11), "am");
+    EXPECT_EQ(modulationToName(-1), "am");
+    const char* names[] = {"am", "sam", "dsb", "lsb", "usb", "cw", "nfm", "digl", "digu", "wfm", "drm"};
+    for (int mode = 0; mode < modulationCount; ++mode) {
+        EXPECT_EQ(modulationToName(mode), names[mode]);
+        EXPECT_EQ(modulationFromName(QString(names[mode]).toUpper()), mode);
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "BandStack.h"
 #include "BandWidget.h"
 #include "CtcssControl.h"
+#include "DeviceFunctionsAbstract.h"
 #include "Equalizer.h"
 #include "ExtMeter.h"
 #include "FiltersWidgets.h"
@@ -36,6 +37,8 @@
 #include <QResizeEvent>
 #include <QSpacerItem>
 #include <QVBoxLayout>
+
+#include <iterator>
 
 namespace {
 
@@ -153,6 +156,7 @@ void vtrReceiverWindow::initGui()
     volumeControl = std::make_unique<vtrVolumeControl>(command, trx, managerLoader);
     volumeControl->setEnabled(false);
     micControl = new MicrophoneControl(managerLoader->manager());
+    micControl->setParent(this);
     bandStackTimer->setInterval(200);
     bandStackEnabled = false;
 
@@ -173,11 +177,11 @@ void vtrReceiverWindow::initGui()
     buttonMuteRx = makeButton("ButtonMuteRx", tr("Mute"), true);
     buttonVox = makeButton("ButtonVox", tr("VOX"), true);
     auto* buttonRnf = makeButton("ButtonRNF", tr("RNF"), false);
-    auto* buttonBreakInEnable = makeButton("ButtonBreakInEnable", "BreakIn", true);
-    auto* buttonBreakInMenu = makeButton("ButtonBreakInMenu", QString(), false);
-    auto* buttonTransmitter = makeButton("ButtonTransmitter", "PROC", true);
+    buttonBreakInEnable = makeButton("ButtonBreakInEnable", "BreakIn", true);
+    buttonBreakInMenu = makeButton("ButtonBreakInMenu", QString(), false);
+    buttonTransmitter = makeButton("ButtonTransmitter", "PROC", true);
     buttonTransmitter->setToolTip(tr("Transmitter signal processing"));
-    auto* buttonTransmitterMenu = makeButton("ButtonBreakInMenu", QString(), false);
+    buttonTransmitterMenu = makeButton("ButtonBreakInMenu", QString(), false);
     auto* buttonLineoutRec = makeButton("ButtonLineout", QString(), true);
     buttonLineoutRec->setIcon(QIcon("://resource/mainWindow/audiowave.png"));
     buttonLineoutRec->setIconSize(QSize(24, 24));
@@ -187,7 +191,7 @@ void vtrReceiverWindow::initGui()
     auto* buttonEiBi = makeButton("ButtonEiBi", QString(), false);
     buttonEiBi->setIcon(QIcon("://resource/spot_clear.PNG"));
     buttonEiBi->setToolTip(tr("Delete all spots"));
-    auto* buttonStereo = makeButton(QString(), "Stereo", true);
+    buttonStereo = makeButton(QString(), "Stereo", true);
     auto* buttonBurstTone = makeButton("ButtonBurstToneEnable", tr("BT"), true);
     auto* buttonBurstToneMenu = makeButton("ButtonBurstToneMenu", QString(), false);
     auto* buttonCtcss = makeButton("ButtonCTCSSEnable", tr("CTCSS"), true);
@@ -208,13 +212,13 @@ void vtrReceiverWindow::initGui()
     buttonIQ->setIcon(QIcon(":resource/wave/rec_off.png"));
     iqRecIndicator = std::make_unique<recIndicator>(buttonIQ, QIcon(":resource/wave/rec_off.png"),
                                                     QIcon("://resource/wave/rec_disable.png"));
-    auto* buttonMixer = makeButton("ButtonMixer", tr("Mixer"), true);
-    auto* buttonEq = makeButton("ButtonEq", tr("EQ"), true);
+    buttonMixer = makeButton("ButtonMixer", tr("Mixer"), true);
+    buttonEq = makeButton("ButtonEq", tr("EQ"), true);
     auto* labelDrive = makeLabel("LabelDrive", tr("Drive:"));
     sliderDrive = makeSlider("SliderDrive", 0, 100, 50);
     auto* labelToneDrive = makeLabel("LabelToneDrive", tr("Tune:"));
     sliderToneDrive = makeSlider("SliderToneDrive", 0, 100, 10);
-    auto* buttonSpeed = makeButton("ButtonSpeed", tr("Speed:"), true);
+    buttonSpeed = makeButton("ButtonSpeed", tr("Speed:"), true);
     sliderCwSpeed = makeSlider("SliderCwSpeed", 1, 60, 30);
     buttonFullScreen = makeButton("ButtonFullScreen", QString(), true);
     buttonFullScreen->setIcon(QIcon(QPixmap(":/resource/fullscreen.png")));
@@ -228,6 +232,7 @@ void vtrReceiverWindow::initGui()
     modulationWidget = new ModulationWidget;
     bandWidget = new BandWidget;
     filtersWidget = new FiltersWidgets;
+    filtersWidget->setParent(this);
     widgetBandModeTools = makeContainer("WidgetBandModeTools");
     auto* layoutBandModeTools = makeLayout<QHBoxLayout>("LayoutBandModeTools", 0, 2);
     layoutBandModeTools->setContentsMargins(1, 0, 1, 0);
@@ -280,7 +285,7 @@ void vtrReceiverWindow::initGui()
     widgetVfoATx->setLayout(layoutVfoATx);
     auto* widgetVfoBTx = makeContainer("WidgetVfoBTx");
     auto* layoutVfoBTx = makeLayout<QVBoxLayout>("LayoutVfoBTx", 4, 2);
-    auto* labelVfoB = makeLabel("LabelVfo", "B");
+    labelVfoB = makeLabel("LabelVfo", "B");
     labelVfoB->setAlignment(Qt::AlignCenter);
     buttonVfoBTx = makeButton("ButtonVfoTx", tr("TX"), true);
     layoutVfoBTx->addWidget(labelVfoB);
@@ -583,6 +588,57 @@ void vtrReceiverWindow::wireMediators()
     buttonDspDse->setVisible(mediatorDsp->dseVisible());
     buttonRxEqEnable->setVisible(mediatorDsp->rxEqVisible());
     buttonTxEqEnable->setVisible(mediatorDsp->txEqVisible());
+}
+
+void vtrReceiverWindow::updateTxAvailability(bool available)
+{
+    if (!deviceFunctions || !deviceFunctions->isRemote())
+        return;
+    mediatorNfm->setTxAvalible(available);
+    mediatorRemote->setTxAvalible(available);
+    trxControlViewMediator->setTxAvalible(available);
+    for (QWidget* w : std::initializer_list<QWidget*>{buttonMox, buttonTone, buttonTransmitter,
+                                                      buttonTransmitterMenu})
+        w->setVisible(available);
+    extMeter->setRxMode(!available);
+    transmitter->setVisible(available);
+    dockTransmitter->hide();
+    buttonTransmitter->setChecked(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             buttonBreakInEnable, buttonBreakInMenu, scaleVfoB, buttonVfoAToVfoB, buttonVfoAFromVfoB,
+             buttonVfoAReplaceVfoB, buttonRx2, labelVfoB, buttonMixer, buttonEq, buttonSql, buttonIQ,
+             buttonStereo, buttonVoiceRec, buttonVoicePlay})
+        w->hide();
+    buttonVac->setEnabled(true);
+    buttonSpeed->setVisible(trxControlViewMediator->visibleCwControls());
+    sliderCwSpeed->setVisible(trxControlViewMediator->visibleCwControls());
+    onLockControlsInTx(trxControlViewMediator->lockControlsInTx());
+    onMicVisible(mediatorMicrophone->visible());
+}
+
+void vtrReceiverWindow::retranslateRfLabel()
+{
+    labelRf->setText(tr("RF:"));
+}
+
+QString modulationToName(int mode)
+{
+    static const char* const names[] = {"am",  "sam",  "dsb",  "lsb", "usb", "cw",
+                                        "nfm", "digl", "digu", "wfm", "drm"};
+    return QString::fromLatin1(mode > 0 && mode < int(std::size(names)) ? names[mode] : names[0]);
+}
+
+int modulationFromName(const QString& name)
+{
+    static const std::pair<const char*, int> names[] = {
+        {"sam", 1}, {"dsb", 2}, {"lsb", 3}, {"usb", 4}, {"cw", 5},
+        {"nfm", 6}, {"wfm", 9}, {"digl", 7}, {"digu", 8}, {"drm", 10},
+    };
+    const QString lower = name.toLower();
+    for (const auto& [text, mode] : names)
+        if (lower == QLatin1String(text))
+            return mode;
+    return 0;
 }
 
 void vtrReceiverWindow::resizeEvent(QResizeEvent* event)

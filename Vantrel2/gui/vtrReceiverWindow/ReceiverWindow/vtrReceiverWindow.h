@@ -63,6 +63,11 @@ public:
     explicit SettingsStack(QObject* parent = nullptr) : QObject(parent) {}
 };
 
+// The RPX keyword of a modulation number ("am" for any number outside the list), and back
+// (case ignored; "am" and any unknown text give 0).
+QString modulationToName(int mode);
+int modulationFromName(const QString& name);
+
 // The repeater state: the live record and the copy read back from the settings.
 struct RptrState
 {
@@ -83,6 +88,10 @@ public:
     ~vtrReceiverWindow() override;
 
     uint transceiver() const { return trx; }
+
+    // Applies a transmit availability; acts only for a remote device.
+    void updateTxAvailability(bool available);
+    void retranslateRfLabel();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -543,6 +552,15 @@ private:
     QWidget* widgetSecondaryToolsOverlay = nullptr;
     QMainWindow* panoramaWindow = nullptr;
     QPushButton* buttonMox = nullptr;
+    QPushButton* buttonTransmitter = nullptr;
+    QPushButton* buttonTransmitterMenu = nullptr;
+    QPushButton* buttonBreakInEnable = nullptr;
+    QPushButton* buttonBreakInMenu = nullptr;
+    QPushButton* buttonStereo = nullptr;
+    QPushButton* buttonMixer = nullptr;
+    QPushButton* buttonEq = nullptr;
+    QPushButton* buttonSpeed = nullptr;
+    QLabel* labelVfoB = nullptr;
     QPushButton* buttonTone = nullptr;
     QPushButton* buttonVac = nullptr;
     QPushButton* buttonSql = nullptr;
