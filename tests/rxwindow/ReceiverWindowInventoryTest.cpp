@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QLabel>
+#include <QPixmap>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -243,6 +244,22 @@ TEST_F(ReceiverWindowTest, BuiltAndDeletedThreeTimes)
             w->resize(1200, 600);
             w.reset();
         }
+}
+
+// The window's pictures, each spelled as the window spells it.
+TEST_F(ReceiverWindowTest, EveryPicturePathLoads)
+{
+    auto w = make(0);
+    for (const char* path :
+         {"://resource/mainWindow/audiowave.png", "://resource/mainWindow/lineout.png",
+          "://resource/spot_clear.PNG", ":resource/wave/rec_off.png", "://resource/wave/rec_disable.png",
+          "://resource/mainWindow/rec_unpress.png", ":/resource/fullscreen.png",
+          ":resource/mainWindow/left.png", ":resource/mainWindow/right.png"})
+        EXPECT_FALSE(QPixmap(path).isNull()) << path;
+    for (const char* name : {"ButtonEiBi", "ButtonFullScreen", "ButtonVoiceRec", "ButtonIQ"})
+        EXPECT_FALSE(one<QAbstractButton>(*w, name)->icon().isNull()) << name;
+    for (QAbstractButton* lineout : named<QAbstractButton>(*w, "ButtonLineout"))
+        EXPECT_FALSE(lineout->icon().isNull());
 }
 
 // Capabilities of a remote or a local radio.

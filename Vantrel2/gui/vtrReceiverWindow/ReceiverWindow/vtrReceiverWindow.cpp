@@ -79,6 +79,7 @@ vtrReceiverWindow::vtrReceiverWindow(DeviceFunctionsAbstract* functions, vtrComm
     Q_ASSERT(command);
     Q_ASSERT(managerLoader);
     Q_ASSERT(options);
+    Q_INIT_RESOURCE(receiverwindow);
 
     elapsedTimer.start();
     bandStackTimer = new QTimer(this);
