@@ -449,6 +449,8 @@ void vtrReceiverWindow::initGui()
     layoutSecondaryTools->addItem(expandingSpacer());
     layoutSecondaryTools->addWidget(rightWidget);
     widgetSecondaryToolsOverlay->setLayout(layoutSecondaryTools);
+    // Below the DSP buttons, which stay visible and take their clicks.
+    widgetSecondaryToolsOverlay->lower();
 
     // Row 5, the panorama in its own main window with the docks.
     panoramaWindow = new QMainWindow;
