@@ -15,6 +15,7 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QPixmap>
+#include <QPushButton>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -194,6 +195,10 @@ TEST_F(ReceiverWindowTest, InventoryOfBothWindows)
             EXPECT_TRUE(dock->widget()) << name;
         }
         EXPECT_EQ(named<QDockWidget>(*w, "DockTxAnalyzer").size(), trx == 0 ? 1 : 0);
+        int withMenu = 0;
+        for (QPushButton* b : named<QPushButton>(*w, "ButtonBreakInMenu"))
+            withMenu += b->menu() != nullptr;
+        EXPECT_EQ(withMenu, 1);
         EXPECT_EQ(named<QWidget>(*w, QString("ReceiverWindow%1::Panorama").arg(trx)).size(), 1);
     }
 }

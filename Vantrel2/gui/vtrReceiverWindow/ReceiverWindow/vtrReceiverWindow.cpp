@@ -488,6 +488,7 @@ void vtrReceiverWindow::initGui()
     dockSmeterKT9 = addDock("DockSmeterKT9", QString("S-Meter RX%1").arg(trx + 1), meterBox);
     dockSmeterKT9->setFixedWidth(extMeter->width());
     transmitter = new Transmitter(managerLoader->manager(), trx);
+    buttonTransmitterMenu->setMenu(transmitter->menu()); // the transmitter keeps the menu
     dockTransmitter = addDock("DockTransmitter", "Transmitter signal processing", transmitter);
     dockTransmitter->setWindowFlags(dockSmeterKT9->windowFlags() | Qt::WindowStaysOnTopHint);
     if (trx == 0) {
