@@ -2,6 +2,8 @@
 #include "Manager.h"
 #include "ManagerLoader.h"
 #include "RpxManager.h"
+#include "Spot.h"
+#include "SpotServer.h"
 #include "RpxTrxState.h"
 #include "ViewMediators.h"
 #include "VtrSlider.h"
@@ -249,6 +251,23 @@ TEST_F(ReceiverWindowTest, BuiltAndDeletedThreeTimes)
             w->resize(1200, 600);
             w.reset();
         }
+}
+
+// The window's own wiring: LOCK disables the keypad button; the spot-clear button empties the spots.
+TEST_F(ReceiverWindowTest, LockAndSpotClearButtons)
+{
+    auto w = make(0);
+    auto* lock = one<QAbstractButton>(*w, "ButtonLockAll");
+    auto* numPad = one<QWidget>(*w, "ButtonNumPad");
+    lock->setChecked(true);
+    EXPECT_FALSE(numPad->isEnabled());
+    lock->setChecked(false);
+    EXPECT_TRUE(numPad->isEnabled());
+
+    SpotServer::instance().add(Spot("SP1", "CW", 7010000, QColor(255, 80, 0), {}));
+    ASSERT_FALSE(SpotServer::instance().spots().empty());
+    one<QAbstractButton>(*w, "ButtonEiBi")->click();
+    EXPECT_TRUE(SpotServer::instance().spots().empty());
 }
 
 // The window's pictures, each spelled as the window spells it.

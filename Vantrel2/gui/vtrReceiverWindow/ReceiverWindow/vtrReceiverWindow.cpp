@@ -3,6 +3,7 @@
 #include "AntSwControlInd.h"
 #include "BandStack.h"
 #include "BandWidget.h"
+#include "CheckedConnect.h"
 #include "CtcssControl.h"
 #include "DeviceFunctionsAbstract.h"
 #include "Equalizer.h"
@@ -11,6 +12,7 @@
 #include "FontManager.h"
 #include "GlobalConstants.h"
 #include "Manager.h"
+#include "MixerControl.h"
 #include "ManagerLoader.h"
 #include "MicrophoneControl.h"
 #include "ModulationWidget.h"
@@ -19,6 +21,7 @@
 #include "SMeter.h"
 #include "Scale.h"
 #include "SignalAnalyzerGui.h"
+#include "SpotServer.h"
 #include "Transmitter.h"
 #include "ViewMediators.h"
 #include "VtrDockWidget.h"
@@ -303,8 +306,10 @@ void vtrReceiverWindow::initGui()
     auto* layoutLock = makeLayout<QVBoxLayout>("VLayoutLock", 4, 2);
     buttonLockAll = makeButton("ButtonLockAll", tr("LOCK"), true);
     layoutLock->addWidget(buttonLockAll);
-    layoutLock->addWidget(makeButton("ButtonAddToMem", tr("SAVE"), false));
-    layoutLock->addWidget(makeButton("ButtonNumPad", tr("SET"), false));
+    buttonAddToMem = makeButton("ButtonAddToMem", tr("SAVE"), false);
+    buttonNumPad = makeButton("ButtonNumPad", tr("SET"), false);
+    layoutLock->addWidget(buttonAddToMem);
+    layoutLock->addWidget(buttonNumPad);
     wgtLock->setLayout(layoutLock);
     buttonMoveIfOnly = makeButton("ButtonMoveIfOnly", tr("IF"), true);
     buttonMoveIfOnly->hide();
@@ -551,8 +556,40 @@ void vtrReceiverWindow::initGui()
     layoutManageTools->removeItem(layoutSliders);
     layoutManageToolsMain->addLayout(layoutSliders);
 
+    connectWidgets();
+
     buttonBurstTone->setVisible(true);
     buttonBurstToneMenu->setVisible(true);
+}
+
+// The window's own wiring of its widgets, the band stack, the mixer mode and the spots.
+void vtrReceiverWindow::connectWidgets()
+{
+    CHECKED_CONNECT(bandStackTimer, SIGNAL(timeout()), this, SLOT(updateBandStack()));
+    CHECKED_CONNECT(bandStack.get(), SIGNAL(state(BandStackParam)), this, SLOT(popBandStack(BandStackParam)));
+    CHECKED_CONNECT(bandStack.get(), SIGNAL(currentId(int)), this, SLOT(setBandStackId(int)));
+    CHECKED_CONNECT(MixerControl::instance(), SIGNAL(modeChanged(MixerControl::MixerMode)), this,
+                    SLOT(onMixerMode(MixerControl::MixerMode)));
+    connect(findChild<QPushButton*>("ButtonEiBi"), &QPushButton::clicked, &SpotServer::instance(),
+            &SpotServer::clear);
+    connect(bandWidget, &BandWidget::switchStack, bandStack.get(), &BandStack::onSwitchStack);
+    connect(bandWidget, &BandWidget::bandChanged, bandStack.get(), &BandStack::onBandChanged);
+    connect(bandWidget, &BandWidget::bandChanged, this, [this](int index) { changedBand(index, false); });
+    connect(modulationWidget, &ModulationWidget::modulationChanged, this, [this](Modulation mode) {
+        changedMode(mode);
+        trxControlViewMediator->setModulation(mode);
+        onControlsVisible(mode);
+    });
+
+    CHECKED_CONNECT(buttonIQ, SIGNAL(toggled(bool)), this, SLOT(setIQWrite(bool)));
+    CHECKED_CONNECT(buttonStereo, SIGNAL(toggled(bool)), this, SLOT(onWfmStereo(bool)));
+    CHECKED_CONNECT(buttonVoicePlay, SIGNAL(rightToggled(bool)), this, SLOT(changedVoicePlay(bool)));
+    CHECKED_CONNECT(buttonVoicePlay, SIGNAL(leftToggled(bool)), this, SLOT(changedTxVoicePlay(bool)));
+    CHECKED_CONNECT(buttonVoiceRec, SIGNAL(toggled(bool)), this, SLOT(changedVoiceRec(bool)));
+    CHECKED_CONNECT(buttonFullScreen, SIGNAL(toggled(bool)), this, SLOT(setFullScreen(bool)));
+    CHECKED_CONNECT(buttonLockAll, SIGNAL(toggled(bool)), this, SLOT(setLockDDS(bool)));
+    CHECKED_CONNECT(buttonLockAll, SIGNAL(toggled(bool)), buttonNumPad, SLOT(setDisabled(bool)));
+    CHECKED_CONNECT(buttonAddToMem, SIGNAL(clicked()), this, SLOT(saveToMem()));
 }
 
 // MediatorNFM takes the modulation and the transmit availability and passes them to the others.

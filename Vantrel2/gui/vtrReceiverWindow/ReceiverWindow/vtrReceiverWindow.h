@@ -99,6 +99,7 @@ protected:
 private:
     void initGui();
     void wireMediators();
+    void connectWidgets();
     QPushButton* makeButton(const QString& name, const QString& text, bool checkable);
     QLabel* makeLabel(const QString& name, const QString& text);
     VtrSlider* makeSlider(const QString& name, int min, int max, int value);
@@ -590,6 +591,8 @@ private:
     QPushButton* buttonVfoATx = nullptr;
     QPushButton* buttonVfoBTx = nullptr;
     QPushButton* buttonLockAll = nullptr;
+    QPushButton* buttonAddToMem = nullptr;
+    QPushButton* buttonNumPad = nullptr;
     QButtonGroup* groupVfoTx = nullptr;
     QButtonGroup* groupGlobalBand = nullptr;
     QButtonGroup* groupGlobalBandVfoB = nullptr;
