@@ -268,6 +268,30 @@ TEST_F(ReceiverWindowTest, LockAndSpotClearButtons)
     ASSERT_FALSE(SpotServer::instance().spots().empty());
     one<QAbstractButton>(*w, "ButtonEiBi")->click();
     EXPECT_TRUE(SpotServer::instance().spots().empty());
+
+    // NF+ switches the notch filters on; MOX locks the repeater button.
+    const QList<QAbstractButton*> nf = named<QAbstractButton>(*w, "ButtonDspNf");
+    ASSERT_EQ(nf.size(), 2);
+    QAbstractButton* add = nf[0]->isCheckable() ? nf[1] : nf[0];
+    QAbstractButton* enable = nf[0]->isCheckable() ? nf[0] : nf[1];
+    add->click();
+    EXPECT_TRUE(enable->isChecked());
+    one<QAbstractButton>(*w, "ButtonMox")->setChecked(true);
+    EXPECT_FALSE(one<QWidget>(*w, "ButtonRPTREnable")->isEnabled());
+}
+
+// A dock button and its dock follow each other; closing the dock unchecks the button.
+TEST_F(ReceiverWindowTest, DockButtonsFollowTheirDocks)
+{
+    auto w = make(0);
+    for (const auto& [buttonName, dockName] : {std::pair{"ButtonEq", "DockEq"}, std::pair{"ButtonMixer", "DockMixer"}}) {
+        auto* button = one<QAbstractButton>(*w, buttonName);
+        auto* dock = one<QDockWidget>(*w, dockName);
+        button->setChecked(true);
+        EXPECT_FALSE(dock->isHidden()) << dockName;
+        dock->close();
+        EXPECT_FALSE(button->isChecked()) << buttonName;
+    }
 }
 
 // The window's pictures, each spelled as the window spells it.

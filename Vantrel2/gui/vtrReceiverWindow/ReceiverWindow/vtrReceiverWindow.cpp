@@ -200,7 +200,7 @@ void vtrReceiverWindow::initGui()
     auto* buttonBurstToneMenu = makeButton("ButtonBurstToneMenu", QString(), false);
     auto* buttonCtcss = makeButton("ButtonCTCSSEnable", tr("CTCSS"), true);
     auto* buttonCtcssMenu = makeButton("ButtonCTCSSMenu", QString(), false);
-    auto* buttonRptr = makeButton("ButtonRPTREnable", tr("RPTR"), true);
+    buttonRptr = makeButton("ButtonRPTREnable", tr("RPTR"), true);
     auto* buttonRptrMenu = makeButton("ButtonRPTRMenu", QString(), false);
 
     // Row 1, second line.
@@ -590,6 +590,80 @@ void vtrReceiverWindow::connectWidgets()
     CHECKED_CONNECT(buttonLockAll, SIGNAL(toggled(bool)), this, SLOT(setLockDDS(bool)));
     CHECKED_CONNECT(buttonLockAll, SIGNAL(toggled(bool)), buttonNumPad, SLOT(setDisabled(bool)));
     CHECKED_CONNECT(buttonAddToMem, SIGNAL(clicked()), this, SLOT(saveToMem()));
+
+    // Transmit buttons and docks.
+    CHECKED_CONNECT(buttonMox, SIGNAL(toggled(bool)), this, SLOT(changedTx(bool)));
+    CHECKED_CONNECT(buttonTone, SIGNAL(toggled(bool)), this, SLOT(changedTone(bool)));
+    CHECKED_CONNECT(buttonMuteRx, SIGNAL(toggled(bool)), this, SLOT(setMute(bool)));
+    CHECKED_CONNECT(buttonVox, SIGNAL(toggled(bool)), this, SLOT(changedVox(bool)));
+    connect(buttonMox, &QPushButton::toggled, trxControlViewMediator.get(),
+            &TrxControlViewMediator::setLockControlsInTx);
+    connect(buttonTone, &QPushButton::toggled, trxControlViewMediator.get(),
+            &TrxControlViewMediator::setLockControlsInTx);
+    CHECKED_CONNECT(buttonMox, SIGNAL(toggled(bool)), buttonRptr, SLOT(setDisabled(bool)));
+    connect(volumeControl.get(), &vtrVolumeControl::muteDisable, this, [this] { buttonMuteRx->setChecked(false); });
+    const std::pair<QPushButton*, VtrDockWidget*> dockButtons[] = {
+        {buttonEq, dockEq}, {buttonMixer, dockMixer}, {buttonTransmitter, dockTransmitter}};
+    for (const auto& [button, dock] : dockButtons) {
+        CHECKED_CONNECT(button, SIGNAL(toggled(bool)), dock, SLOT(setVisible(bool)));
+        if (dock != dockTransmitter)
+            CHECKED_CONNECT(dock, SIGNAL(visibilityChanged(bool)), button, SLOT(setChecked(bool)));
+        connect(dock, &VtrDockWidget::closed, this, [button = button] { button->setChecked(false); });
+    }
+    CHECKED_CONNECT(buttonTxEqEnable, SIGNAL(toggled(bool)), transmitter, SLOT(setEqualizerEnable(bool)));
+    CHECKED_CONNECT(transmitter, SIGNAL(equalizerEnableChanged(bool)), buttonTxEqEnable, SLOT(setChecked(bool)));
+
+    // Receive equalizer.
+    CHECKED_CONNECT(equalizer, SIGNAL(changedEnableRxEq(bool)), this, SLOT(changedRxEqEnable(bool)));
+    CHECKED_CONNECT(equalizer, SIGNAL(changedValueRxEq(QList<int>)), this, SLOT(changedRxEqValue(QList<int>)));
+    CHECKED_CONNECT(buttonRxEqEnable, SIGNAL(toggled(bool)), equalizer, SLOT(setRxEqEnable(bool)));
+    CHECKED_CONNECT(buttonRxEqEnable, SIGNAL(toggled(bool)), this, SLOT(changedRxEqEnable(bool)));
+    CHECKED_CONNECT(equalizer, SIGNAL(changedEnableRxEq(bool)), buttonRxEqEnable, SLOT(setChecked(bool)));
+
+    // Level sliders.
+    CHECKED_CONNECT(sliderRf, SIGNAL(valueChanged(int)), this, SLOT(changeRf(int)));
+    CHECKED_CONNECT(sliderRf, SIGNAL(entered()), this, SLOT(enterRf()));
+    CHECKED_CONNECT(sliderRf, SIGNAL(leaved()), this, SLOT(leaeveRf()));
+    CHECKED_CONNECT(sliderDrive, SIGNAL(valueChanged(int)), this, SLOT(changeDrive(int)));
+    CHECKED_CONNECT(sliderDrive, SIGNAL(entered()), this, SLOT(enterDrive()));
+    CHECKED_CONNECT(sliderDrive, SIGNAL(leaved()), this, SLOT(leaeveDrive()));
+    CHECKED_CONNECT(sliderToneDrive, SIGNAL(valueChanged(int)), this, SLOT(changeToneDrive(int)));
+    CHECKED_CONNECT(sliderToneDrive, SIGNAL(entered()), this, SLOT(enterToneDrive()));
+    CHECKED_CONNECT(sliderToneDrive, SIGNAL(leaved()), this, SLOT(leaeveToneDrive()));
+    CHECKED_CONNECT(sliderCwSpeed, SIGNAL(entered()), this, SLOT(enterSpeed()));
+    CHECKED_CONNECT(sliderCwSpeed, SIGNAL(leaved()), this, SLOT(leaeveSpeed()));
+
+    // Panorama, scales and VFO.
+    CHECKED_CONNECT(panorama, SIGNAL(changedVfoA(double)), this, SLOT(changedVfoA(double)));
+    CHECKED_CONNECT(scaleVfoA, SIGNAL(changedFreq(double)), this, SLOT(changedVfoA(double)));
+    CHECKED_CONNECT(panorama, SIGNAL(panOffsetChanged(float)), this, SLOT(changedPanoffset(float)));
+    CHECKED_CONNECT(panorama, SIGNAL(panScaleChanged(float)), this, SLOT(changedPanScale(float)));
+    CHECKED_CONNECT(panorama, SIGNAL(zoomPosChanged(qlonglong)), this, SLOT(changedPanZoomPos(qlonglong)));
+    CHECKED_CONNECT(panorama, SIGNAL(zoomScaleChanged(float)), this, SLOT(changedPanZoomScale(float)));
+    CHECKED_CONNECT(comboBoxStep, SIGNAL(currentIndexChanged(int)), panorama, SLOT(setStepFreqIndex(int)));
+    CHECKED_CONNECT(groupGlobalBand, SIGNAL(buttonClicked(int)), this, SLOT(changedGlobalBand(int)));
+    CHECKED_CONNECT(groupGlobalBandVfoB, SIGNAL(buttonClicked(int)), this, SLOT(changedGlobalBandB(int)));
+    CHECKED_CONNECT(comboBoxAgc, SIGNAL(currentIndexChanged(int)), this, SLOT(changedAgcMode(int)));
+    CHECKED_CONNECT(comboBoxStep, SIGNAL(currentIndexChanged(int)), this, SLOT(changedVfoStep(int)));
+    CHECKED_CONNECT(buttonRx2, SIGNAL(toggled(bool)), this, SLOT(changeRxB(bool)));
+    CHECKED_CONNECT(groupVfoTx, SIGNAL(buttonClicked(int)), this, SLOT(changedTxFilter(int)));
+    CHECKED_CONNECT(panorama, SIGNAL(changedTxFilter(int)), this, SLOT(changedTxFilter(int)));
+    CHECKED_CONNECT(buttonVfoAToVfoB, SIGNAL(clicked()), this, SLOT(setVfoA_To_VfoB()));
+    CHECKED_CONNECT(buttonVfoAFromVfoB, SIGNAL(clicked()), this, SLOT(setVfoA_From_VfoB()));
+    CHECKED_CONNECT(buttonVfoAReplaceVfoB, SIGNAL(clicked()), this, SLOT(replaceVfo()));
+    CHECKED_CONNECT(scaleVfoA, SIGNAL(changedFreq2(double)), this, SLOT(setFrZone(double)));
+    CHECKED_CONNECT(panorama, SIGNAL(changedSkimmerFreq(uint,double)), this, SLOT(setSkimmerFreq(uint,double)));
+
+    // Receive DSP.
+    CHECKED_CONNECT(buttonDspNb1, SIGNAL(toggled(bool)), this, SLOT(changedNb1(bool)));
+    CHECKED_CONNECT(buttonDspNb2, SIGNAL(toggled(bool)), this, SLOT(changedNb2(bool)));
+    CHECKED_CONNECT(buttonDspAnf, SIGNAL(toggled(bool)), this, SLOT(changedAnf(bool)));
+    CHECKED_CONNECT(buttonDspApf, SIGNAL(toggled(bool)), this, SLOT(changedApf(bool)));
+    CHECKED_CONNECT(buttonDspDse, SIGNAL(toggled(bool)), this, SLOT(changedDse(bool)));
+    CHECKED_CONNECT(buttonDspNr, SIGNAL(toggled(bool)), this, SLOT(changedNr(bool)));
+    CHECKED_CONNECT(buttonDspBin, SIGNAL(toggled(bool)), this, SLOT(changedBin(bool)));
+    connect(buttonDspNfAdd, &QPushButton::clicked, this, &vtrReceiverWindow::onNotchFilterAdd);
+    connect(buttonDspNfAdd, &QPushButton::clicked, this, [this] { buttonDspNfEnable->setChecked(true); });
 }
 
 // MediatorNFM takes the modulation and the transmit availability and passes them to the others.

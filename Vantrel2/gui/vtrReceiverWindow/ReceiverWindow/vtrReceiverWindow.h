@@ -591,6 +591,7 @@ private:
     QPushButton* buttonVfoATx = nullptr;
     QPushButton* buttonVfoBTx = nullptr;
     QPushButton* buttonLockAll = nullptr;
+    QPushButton* buttonRptr = nullptr;
     QPushButton* buttonAddToMem = nullptr;
     QPushButton* buttonNumPad = nullptr;
     QButtonGroup* groupVfoTx = nullptr;
