@@ -1,0 +1,2171 @@
+#include "vtrReceiverWindow.h"
+
+#include "AntSwControlInd.h"
+#include "BandStack.h"
+#include "BandWidget.h"
+#include "CheckedConnect.h"
+#include "CtcssControl.h"
+#include "DeviceFunctionsAbstract.h"
+#include "Equalizer.h"
+#include "ExtMeter.h"
+#include "FiltersWidgets.h"
+#include "FontManager.h"
+#include "GlobalConstants.h"
+#include "Manager.h"
+#include "MixerControl.h"
+#include "ManagerLoader.h"
+#include "MicrophoneControl.h"
+#include "ModulationWidget.h"
+#include "Panorama.h"
+#include "QRightClickButton.h"
+#include "SMeter.h"
+#include "Scale.h"
+#include "SignalAnalyzerGui.h"
+#include "SpotServer.h"
+#include "Transmitter.h"
+#include "ViewMediators.h"
+#include "VtrDockWidget.h"
+#include "VtrSlider.h"
+#include "recIndicator.h"
+#include "sqlControl.h"
+#include "vtrVolumeControl.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QSpacerItem>
+#include <QVBoxLayout>
+
+#include <iterator>
+
+namespace {
+
+QSpacerItem* expandingSpacer(QSizePolicy::Policy vertical = QSizePolicy::Minimum)
+{
+    return new QSpacerItem(0, 0, QSizePolicy::Expanding, vertical);
+}
+
+template<typename Layout>
+Layout* makeLayout(const QString& name, int margin, int spacing)
+{
+    auto* layout = new Layout;
+    layout->setObjectName(name);
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+QWidget* makeContainer(const QString& name)
+{
+    auto* widget = new QWidget;
+    widget->setObjectName(name);
+    return widget;
+}
+
+} // namespace
+
+vtrReceiverWindow::vtrReceiverWindow(DeviceFunctionsAbstract* functions, vtrCommand* command,
+                                     vtrOptions* options, ManagerLoader* managerLoader,
+                                     unsigned int trx, QWidget* /*parent*/)
+    : QWidget(nullptr)
+    , trx(trx)
+    , command(command)
+    , managerLoader(managerLoader)
+    , options(options)
+    , deviceFunctions(functions)
+{
+    Q_ASSERT(command);
+    Q_ASSERT(managerLoader);
+    Q_ASSERT(options);
+    Q_INIT_RESOURCE(receiverwindow);
+
+    elapsedTimer.start();
+    bandStackTimer = new QTimer(this);
+    mediatorRemote = new MediatorRemote(this);
+    mediatorNfm = new MediatorNFM(this);
+    mediatorWfm = new MediatorWFM(this);
+    mediatorDrm = new MediatorDRM(this);
+    mediatorMicrophone = new MediatorMicrophone(this);
+    mediatorDsp = new MediatorDSP(this);
+    connect(&guiUpdateTimer, &QTimer::timeout, this, &vtrReceiverWindow::updateGuiTimer);
+    connect(&txInfoTimer, &QTimer::timeout, this, &vtrReceiverWindow::onTxInfo);
+
+    setObjectName("vtrReceiverWindow");
+    setFont(FontManager::instance()->fitFontHeight(font()));
+    resize(1200, 600);
+
+    settingsStack = std::make_unique<SettingsStack>();
+    trxControlViewMediator = std::make_unique<TrxControlViewMediator>();
+
+    initGui();
+
+    driveValue = sliderDrive->value();
+
+    wireMediators();
+
+    on4K(false);
+    QTimer::singleShot(200, this, &vtrReceiverWindow::onUpdateControls);
+    txInfoTimer.start(100);
+
+    trxControlViewMediator->setModulation(modulationWidget->modulation());
+    onVisibleCwControls(trxControlViewMediator->visibleCwControls());
+    onLockControlsInTx(trxControlViewMediator->lockControlsInTx());
+}
+
+vtrReceiverWindow::~vtrReceiverWindow()
+{
+    for (const QMetaObject::Connection& connection : qAsConst(rpxConnections))
+        disconnect(connection);
+}
+
+QPushButton* vtrReceiverWindow::makeButton(const QString& name, const QString& text, bool checkable)
+{
+    auto* button = new QPushButton(text, this);
+    button->setObjectName(name);
+    button->setCheckable(checkable);
+    return button;
+}
+
+QLabel* vtrReceiverWindow::makeLabel(const QString& name, const QString& text)
+{
+    auto* label = new QLabel(text, this);
+    label->setObjectName(name);
+    return label;
+}
+
+VtrSlider* vtrReceiverWindow::makeSlider(const QString& name, int min, int max, int value)
+{
+    auto* slider = new VtrSlider(this);
+    slider->setObjectName(name);
+    slider->setOrientation(Qt::Horizontal);
+    slider->setRange(min, max);
+    slider->setSingleStep(1);
+    slider->setPageStep(1);
+    slider->setValue(value);
+    return slider;
+}
+
+void vtrReceiverWindow::initGui()
+{
+    // Service objects.
+    antSwControlInd = std::make_unique<AntSwControlInd>();
+    bandStack = std::make_unique<BandStack>();
+    squelchControl = std::make_unique<sqlControl>();
+    ctcssControl = std::make_unique<CtcssControl>(trx, command, squelchControl.get(), nullptr);
+    volumeControl = std::make_unique<vtrVolumeControl>(command, trx, managerLoader);
+    volumeControl->setEnabled(false);
+    micControl = new MicrophoneControl(managerLoader->manager());
+    micControl->setParent(this);
+    bandStackTimer->setInterval(200);
+    bandStackEnabled = false;
+
+    // Rows and their layouts.
+    auto* layoutMain = makeLayout<QVBoxLayout>("LayoutMain", 0, 0);
+    widgetManageTools = makeContainer("WidgetManageTools");
+    auto* layoutManageToolsMain = makeLayout<QVBoxLayout>("LayoutManageToolsMain", 0, 2);
+    auto* layoutManageTools = makeLayout<QHBoxLayout>("LayoutManageTools", 0, 2);
+    layoutManageTools->setContentsMargins(1, 0, 1, 0);
+    auto* layoutSliders = makeLayout<QHBoxLayout>("LayoutManageToolsSliders", 0, 2);
+    layoutSliders->setContentsMargins(1, 0, 1, 0);
+
+    // Row 1, first line.
+    buttonMox = makeButton("ButtonMox", tr("MOX"), true);
+    buttonTone = makeButton("ButtonTone", tr("Tune"), true);
+    buttonVac = makeButton("ButtonVac", tr("VAC"), true);
+    buttonSql = makeButton("ButtonSql", tr("SQL"), true);
+    buttonMuteRx = makeButton("ButtonMuteRx", tr("Mute"), true);
+    buttonVox = makeButton("ButtonVox", tr("VOX"), true);
+    auto* buttonRnf = makeButton("ButtonRNF", tr("RNF"), false);
+    buttonBreakInEnable = makeButton("ButtonBreakInEnable", "BreakIn", true);
+    buttonBreakInMenu = makeButton("ButtonBreakInMenu", QString(), false);
+    buttonTransmitter = makeButton("ButtonTransmitter", "PROC", true);
+    buttonTransmitter->setToolTip(tr("Transmitter signal processing"));
+    buttonTransmitterMenu = makeButton("ButtonBreakInMenu", QString(), false);
+    auto* buttonLineoutRec = makeButton("ButtonLineout", QString(), true);
+    buttonLineoutRec->setIcon(QIcon("://resource/mainWindow/audiowave.png"));
+    buttonLineoutRec->setIconSize(QSize(24, 24));
+    auto* buttonLineout = makeButton("ButtonLineout", QString(), true);
+    buttonLineout->setIcon(QIcon("://resource/mainWindow/lineout.png"));
+    buttonLineout->setIconSize(QSize(24, 24));
+    auto* buttonEiBi = makeButton("ButtonEiBi", QString(), false);
+    buttonEiBi->setIcon(QIcon("://resource/spot_clear.PNG"));
+    buttonEiBi->setToolTip(tr("Delete all spots"));
+    buttonStereo = makeButton(QString(), "Stereo", true);
+    auto* buttonBurstTone = makeButton("ButtonBurstToneEnable", tr("BT"), true);
+    auto* buttonBurstToneMenu = makeButton("ButtonBurstToneMenu", QString(), false);
+    auto* buttonCtcss = makeButton("ButtonCTCSSEnable", tr("CTCSS"), true);
+    auto* buttonCtcssMenu = makeButton("ButtonCTCSSMenu", QString(), false);
+    buttonRptr = makeButton("ButtonRPTREnable", tr("RPTR"), true);
+    auto* buttonRptrMenu = makeButton("ButtonRPTRMenu", QString(), false);
+
+    // Row 1, second line.
+    buttonVoicePlay = new QRightClickButton;
+    buttonVoicePlay->setObjectName("ButtonVoicePlay");
+    buttonVoicePlay->setCheckable(true);
+    buttonVoiceRec = makeButton("ButtonVoiceRec", QString(), true);
+    buttonVoiceRec->setIcon(QIcon("://resource/mainWindow/rec_unpress.png"));
+    voiceRecIndicator = std::make_unique<recIndicator>(
+        buttonVoiceRec, QIcon("://resource/mainWindow/rec_unpress.png"),
+        QIcon("://resource/wave/rec_disable.png"));
+    buttonIQ = makeButton("ButtonIQ", tr("IQ"), true);
+    buttonIQ->setIcon(QIcon(":resource/wave/rec_off.png"));
+    iqRecIndicator = std::make_unique<recIndicator>(buttonIQ, QIcon(":resource/wave/rec_off.png"),
+                                                    QIcon("://resource/wave/rec_disable.png"));
+    buttonMixer = makeButton("ButtonMixer", tr("Mixer"), true);
+    buttonEq = makeButton("ButtonEq", tr("EQ"), true);
+    auto* labelDrive = makeLabel("LabelDrive", tr("Drive:"));
+    sliderDrive = makeSlider("SliderDrive", 0, 100, 50);
+    auto* labelToneDrive = makeLabel("LabelToneDrive", tr("Tune:"));
+    sliderToneDrive = makeSlider("SliderToneDrive", 0, 100, 10);
+    buttonSpeed = makeButton("ButtonSpeed", tr("Speed:"), true);
+    sliderCwSpeed = makeSlider("SliderCwSpeed", 1, 60, 30);
+    buttonFullScreen = makeButton("ButtonFullScreen", QString(), true);
+    buttonFullScreen->setIcon(QIcon(QPixmap(":/resource/fullscreen.png")));
+    buttonFullScreen->hide();
+    labelRf = makeLabel("LabelRf", tr("RF:"));
+    sliderRf = makeSlider("SliderRf", -20, 120, 80);
+    buttonMic = makeButton("ButtonMic", tr("Mic"), true);
+    buttonMic->setChecked(false);
+
+    // Row 2 and the compact selectors.
+    modulationWidget = new ModulationWidget;
+    bandWidget = new BandWidget;
+    filtersWidget = new FiltersWidgets;
+    filtersWidget->setParent(this);
+    widgetBandModeTools = makeContainer("WidgetBandModeTools");
+    auto* layoutBandModeTools = makeLayout<QHBoxLayout>("LayoutBandModeTools", 0, 2);
+    layoutBandModeTools->setContentsMargins(1, 0, 1, 0);
+    auto* layoutBandMode = makeLayout<QVBoxLayout>("LayoutBandMode", 0, 0);
+    layoutBandMode->addWidget(bandWidget->comboBox());
+    layoutBandMode->addWidget(modulationWidget->comboWidget());
+
+    // Row 3, the frequency line.
+    scaleTable = makeContainer("ScaleTable");
+    auto* layoutScale = makeLayout<QHBoxLayout>("LayoutScale", 0, 0);
+    auto* widgetScaleLeft = makeContainer("WidgetScaleLeft");
+    auto* layoutScaleLeft = makeLayout<QHBoxLayout>("LayoutScaleLeft", 0, 0);
+    auto* widgetScaleRight = makeContainer("WidgetScaleRight");
+    auto* layoutScaleRight = makeLayout<QHBoxLayout>("LayoutScaleRight", 0, 0);
+    scaleVfoA = new Scale(this);
+    scaleVfoA->setObjectName("ScaleVFOA");
+    scaleVfoA->setDigitsHeight(5);
+    scaleVfoA->setDigitPixelSize(55);
+    scaleVfoA->setFixedWidth(216);
+    auto* widgetScaleVfoB = makeContainer("WidgetScaleVfoB");
+    auto* layoutScaleVfoB = makeLayout<QVBoxLayout>("LayoutScaleVfoB", 0, 2);
+    layoutScaleVfoB->setContentsMargins(0, 3, 0, 0);
+    scaleVfoB = new Scale(this);
+    scaleVfoB->setObjectName("ScaleVFOB");
+    scaleVfoB->hideQuickMemory();
+    scaleVfoB->setDigitPixelSize(34);
+    auto* widgetSplit = makeContainer("WidgetSplit");
+    auto* layoutSplit = makeLayout<QHBoxLayout>("LayoutSplit", 0, 0);
+    buttonRx2 = makeButton("ButtonRx2", tr("SubRX"), true);
+    buttonVfoAFromVfoB = makeButton("ButtonVfoAFromVfoB", tr("B->A"), false);
+    buttonVfoAToVfoB = makeButton("ButtonVfoAToVfoB", tr("A->B"), false);
+    buttonVfoAReplaceVfoB = makeButton("ButtonVfoAReplaceVfoB", tr("B<->A"), false);
+    for (QPushButton* b : {buttonRx2, buttonVfoAFromVfoB, buttonVfoAToVfoB, buttonVfoAReplaceVfoB})
+        layoutSplit->addWidget(b);
+    widgetSplit->setLayout(layoutSplit);
+    layoutScaleVfoB->addWidget(scaleVfoB);
+    layoutScaleVfoB->addWidget(widgetSplit);
+    widgetScaleVfoB->setLayout(layoutScaleVfoB);
+
+    auto* widgetVfoATx = makeContainer("WidgetVfoATx");
+    auto* layoutVfoATx = makeLayout<QVBoxLayout>("LayoutVfoATx", 4, 2);
+    auto* labelVfoA = makeLabel("LabelVfo", "A");
+    labelVfoA->setAlignment(Qt::AlignCenter);
+    buttonVfoATx = makeButton("ButtonVfoTx", tr("TX"), true);
+    labelStackIcon = makeLabel("LabelStackIcon", "1");
+    labelStackIcon->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+    layoutVfoATx->addWidget(labelVfoA);
+    layoutVfoATx->addWidget(buttonVfoATx);
+    layoutVfoATx->addWidget(labelStackIcon);
+    widgetVfoATx->setLayout(layoutVfoATx);
+    auto* widgetVfoBTx = makeContainer("WidgetVfoBTx");
+    auto* layoutVfoBTx = makeLayout<QVBoxLayout>("LayoutVfoBTx", 4, 2);
+    labelVfoB = makeLabel("LabelVfo", "B");
+    labelVfoB->setAlignment(Qt::AlignCenter);
+    buttonVfoBTx = makeButton("ButtonVfoTx", tr("TX"), true);
+    layoutVfoBTx->addWidget(labelVfoB);
+    layoutVfoBTx->addWidget(buttonVfoBTx);
+    layoutVfoBTx->addWidget(new QWidget);
+    widgetVfoBTx->setLayout(layoutVfoBTx);
+    groupVfoTx = new QButtonGroup(this);
+    groupVfoTx->setObjectName("GroupVfoTx");
+    groupVfoTx->setExclusive(true);
+    groupVfoTx->addButton(buttonVfoATx, 0);
+    groupVfoTx->addButton(buttonVfoBTx, 1);
+
+    auto* wgtLock = makeContainer("WgtLock");
+    auto* layoutLock = makeLayout<QVBoxLayout>("VLayoutLock", 4, 2);
+    buttonLockAll = makeButton("ButtonLockAll", tr("LOCK"), true);
+    layoutLock->addWidget(buttonLockAll);
+    buttonAddToMem = makeButton("ButtonAddToMem", tr("SAVE"), false);
+    buttonNumPad = makeButton("ButtonNumPad", tr("SET"), false);
+    layoutLock->addWidget(buttonAddToMem);
+    layoutLock->addWidget(buttonNumPad);
+    wgtLock->setLayout(layoutLock);
+    buttonMoveIfOnly = makeButton("ButtonMoveIfOnly", tr("IF"), true);
+    buttonMoveIfOnly->hide();
+
+    auto* widgetGlobalBand = makeContainer("ReceiverWindowWidgetGlobalBand");
+    widgetGlobalBand->setLayout(makeLayout<QVBoxLayout>("ReceiverWindowWidgetpLayoutGlobalBand", 4, 2));
+    auto* widgetGlobalBandVfoB = makeContainer("ReceiverWindowWidgetGlobalBandVfoB");
+    widgetGlobalBandVfoB->setLayout(
+        makeLayout<QVBoxLayout>("ReceiverWindowWidgetLayoutGlobalBandVfoB", 4, 2));
+    groupGlobalBand = new QButtonGroup(this);
+    groupGlobalBand->setObjectName("ReceiverWindowGroupGlobalBand");
+    groupGlobalBandVfoB = new QButtonGroup(this);
+    groupGlobalBandVfoB->setObjectName("ReceiverWindowGroupGlobalBandVfoB");
+
+    // The antenna grid: the HF selector of each line with its hidden VHF twin.
+    auto* antennaWidget = new QWidget;
+    auto* antennaGrid = new QGridLayout;
+    antennaGrid->setContentsMargins(4, 6, 4, 6);
+    antennaGrid->setSpacing(4);
+    lbRxAntInd = makeLabel("LbRxAntInd", "RX HF");
+    lbRxAntInd->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lbTxAntInd = makeLabel("LbTxAntInd", "TX HF");
+    lbTxAntInd->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto makeAntCombo = [this](const QString& name, bool placeholder) {
+        auto* combo = new QComboBox(this);
+        combo->setObjectName(name);
+        combo->setMaxVisibleItems(10);
+        if (placeholder)
+            combo->addItem("A2");
+        else
+            combo->hide();
+        return combo;
+    };
+    cbRxAntHf = makeAntCombo("CbRxAntWindow", true);
+    cbRxAntVhf = makeAntCombo("CbRxAntWindow", false);
+    cbTxAntHf = makeAntCombo("CbTxAntWindow", true);
+    cbTxAntVhf = makeAntCombo("CbTxAntWindow", false);
+    auto* rxAntRow = new QHBoxLayout;
+    rxAntRow->addWidget(cbRxAntHf);
+    rxAntRow->addWidget(cbRxAntVhf);
+    auto* txAntRow = new QHBoxLayout;
+    txAntRow->addWidget(cbTxAntHf);
+    txAntRow->addWidget(cbTxAntVhf);
+    antennaGrid->addWidget(lbRxAntInd, 0, 0);
+    antennaGrid->addWidget(lbTxAntInd, 1, 0);
+    antennaGrid->addLayout(rxAntRow, 0, 1);
+    antennaGrid->addLayout(txAntRow, 1, 1);
+    antennaWidget->setLayout(antennaGrid);
+
+    smeter = new SMeter;
+
+    layoutScaleLeft->addWidget(widgetGlobalBandVfoB);
+    layoutScaleLeft->addWidget(widgetScaleVfoB);
+    layoutScaleLeft->addWidget(widgetVfoBTx);
+    layoutScaleLeft->addItem(expandingSpacer(QSizePolicy::Expanding));
+    layoutScaleLeft->addWidget(antennaWidget);
+    layoutScaleLeft->addWidget(wgtLock);
+    layoutScaleLeft->addWidget(widgetGlobalBand);
+    widgetScaleLeft->setLayout(layoutScaleLeft);
+    layoutScaleRight->addWidget(widgetVfoATx);
+    layoutScaleRight->addLayout(layoutBandMode);
+    layoutScaleRight->addItem(expandingSpacer(QSizePolicy::Expanding));
+    layoutScaleRight->addWidget(smeter);
+    widgetScaleRight->setLayout(layoutScaleRight);
+    layoutScale->addWidget(widgetScaleLeft);
+    layoutScale->addWidget(scaleVfoA);
+    layoutScale->addWidget(widgetScaleRight);
+    scaleTable->setLayout(layoutScale);
+
+    // Hidden profile selector.
+    buttonProfilePrev = makeButton("ButtonProffilePrev", QString(), false);
+    buttonProfilePrev->setIcon(QIcon(QPixmap(":resource/mainWindow/left.png")));
+    buttonProfileNext = makeButton("ButtonProffileNext", QString(), false);
+    buttonProfileNext->setIcon(QIcon(QPixmap(":resource/mainWindow/right.png")));
+    comboBoxProfile = new QComboBox(this);
+    comboBoxProfile->setObjectName("ComboBoxProffile");
+    comboBoxProfile->setEditable(true);
+    comboBoxProfile->setMaxCount(20);
+    comboBoxProfile->setMaxVisibleItems(20);
+    comboBoxProfile->setInsertPolicy(QComboBox::InsertAtBottom);
+    for (QWidget* w : std::initializer_list<QWidget*>{buttonProfilePrev, buttonProfileNext, comboBoxProfile})
+        w->hide();
+
+    // Row 4, the DSP line with its overlay of the left and right groups.
+    widgetSecondaryTools = makeContainer("WidgetSecondaryTools");
+    auto* layoutSecondaryTools2 = makeLayout<QHBoxLayout>("LayoutSecondaryTools2", 1, 2);
+    buttonRxEqEnable = makeButton("ButtonRxEqEnable", tr("R.EQ"), true);
+    buttonTxEqEnable = makeButton("ButtonTxEqEnable", tr("T.EQ"), true);
+    buttonDspBin = makeButton("ButtonDspBin", tr("BIN"), true);
+    buttonDspNr = makeButton("ButtonDspNr", tr("NR"), true);
+    buttonDspNb1 = makeButton("ButtonDspNb1", tr("NB1"), true);
+    buttonDspNb2 = makeButton("ButtonDspNb2", tr("NB2"), true);
+    buttonDspAnf = makeButton("ButtonDspAnf", tr("ANF"), true);
+    buttonDspApf = makeButton("ButtonDspApf", tr("APF"), true);
+    buttonDspNfEnable = makeButton("ButtonDspNf", tr("NF"), true);
+    buttonDspNfEnable->setToolTip(tr("Enable notch filters"));
+    buttonDspNfAdd = makeButton("ButtonDspNf", tr("NF+"), false);
+    buttonDspNfAdd->setToolTip(tr("Add notch filter"));
+    buttonDspDse = makeButton("ButtonDspDse", tr("DSE"), true);
+    layoutSecondaryTools2->addItem(expandingSpacer());
+    for (QPushButton* b : {buttonRxEqEnable, buttonTxEqEnable, buttonDspBin, buttonDspNr, buttonDspNb1,
+                           buttonDspNb2, buttonDspAnf, buttonDspApf, buttonDspNfEnable, buttonDspNfAdd,
+                           buttonDspDse})
+        layoutSecondaryTools2->addWidget(b);
+    layoutSecondaryTools2->addItem(expandingSpacer());
+    widgetSecondaryTools->setLayout(layoutSecondaryTools2);
+
+    widgetSecondaryToolsOverlay = new QWidget(widgetSecondaryTools);
+    widgetSecondaryToolsOverlay->setObjectName("WidgetSecondaryTools");
+    auto* layoutSecondaryTools = makeLayout<QHBoxLayout>("LayoutSecondaryTools", 1, 2);
+    auto* leftWidget = makeContainer("LeftWidget");
+    auto* layoutLeft = makeLayout<QHBoxLayout>("LayoutLeftWidget", 0, 4);
+    auto* widgetRit = makeContainer("WidgetRit");
+    auto* widgetXit = makeContainer("WidgetXit");
+    auto* labelAgc = makeLabel("LabelAgc", tr("AGC:"));
+    labelAgc->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    comboBoxAgc = new QComboBox(this);
+    comboBoxAgc->setObjectName("ComboBoxAgc");
+    comboBoxAgc->setMaxCount(10);
+    comboBoxAgc->setMaxVisibleItems(10);
+    auto* labelVfoStep = makeLabel("LabelVfoStep", tr("Step:"));
+    labelVfoStep->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    comboBoxStep = new QComboBox(this);
+    comboBoxStep->setObjectName("ComboBoxAgc");
+    comboBoxStep->setMaxCount(20);
+    comboBoxStep->setMaxVisibleItems(20);
+    comboBoxStep->addItems(vfoStepNames); // holds the first 20
+    layoutLeft->addWidget(widgetRit);
+    layoutLeft->addWidget(widgetXit);
+    layoutLeft->addWidget(labelAgc);
+    layoutLeft->addWidget(comboBoxAgc);
+    layoutLeft->addWidget(labelVfoStep);
+    layoutLeft->addWidget(comboBoxStep);
+    layoutLeft->addItem(expandingSpacer());
+    leftWidget->setLayout(layoutLeft);
+    auto* rightWidget = makeContainer("RightWidget");
+    auto* layoutRight = makeLayout<QHBoxLayout>("LayoutRightWidget", 0, 2);
+    layoutRight->addItem(expandingSpacer());
+    layoutRight->addWidget(filtersWidget->widget());
+    rightWidget->setLayout(layoutRight);
+    layoutSecondaryTools->addWidget(leftWidget);
+    layoutSecondaryTools->addItem(expandingSpacer());
+    layoutSecondaryTools->addWidget(rightWidget);
+    widgetSecondaryToolsOverlay->setLayout(layoutSecondaryTools);
+    // Below the DSP buttons, which stay visible and take their clicks.
+    widgetSecondaryToolsOverlay->lower();
+
+    // Row 5, the panorama in its own main window with the docks.
+    panoramaWindow = new QMainWindow;
+    panoramaWindow->setObjectName("ReceiverWindowPanorama");
+    panorama = new Panorama(command, options, trx, managerLoader, this);
+    panorama->setObjectName(QString("ReceiverWindow%1::Panorama").arg(trx));
+    scaleVfoA->setPanorama(panorama);
+    auto* central = new QWidget;
+    auto* centralLayout = new QHBoxLayout;
+    centralLayout->setContentsMargins(2, 0, 2, 0);
+    centralLayout->addWidget(panorama);
+    central->setLayout(centralLayout);
+    panoramaWindow->setCentralWidget(central);
+
+    auto addDock = [this](const QString& name, const QString& title, QWidget* content) {
+        auto* dock = new VtrDockWidget(title, panoramaWindow);
+        dock->setObjectName(name);
+        dock->setAllowedAreas(Qt::AllDockWidgetAreas);
+        dock->setWidget(content);
+        panoramaWindow->addDockWidget(Qt::BottomDockWidgetArea, dock);
+        dock->hide();
+        panoramaWindow->setContextMenuPolicy(Qt::NoContextMenu);
+        return dock;
+    };
+    equalizer = new Equalizer;
+    dockEq = addDock("DockEq", "Equalizer", equalizer);
+    volumeControl->resize(200, 100);
+    dockMixer = addDock("DockMixer", QString("Mixer RX%1").arg(trx + 1), volumeControl->panel());
+    auto* meterBox = new QWidget;
+    auto* meterLayout = makeLayout<QVBoxLayout>(QString(), 0, 0);
+    extMeter = new ExtMeter(smeter);
+    meterLayout->addWidget(extMeter);
+    meterLayout->addItem(new QSpacerItem(0, 0, QSizePolicy::Maximum, QSizePolicy::Expanding));
+    meterBox->setLayout(meterLayout);
+    dockSmeterKT9 = addDock("DockSmeterKT9", QString("S-Meter RX%1").arg(trx + 1), meterBox);
+    dockSmeterKT9->setFixedWidth(extMeter->width());
+    transmitter = new Transmitter(managerLoader->manager(), trx);
+    buttonTransmitterMenu->setMenu(transmitter->menu()); // the transmitter keeps the menu
+    dockTransmitter = addDock("DockTransmitter", "Transmitter signal processing", transmitter);
+    dockTransmitter->setWindowFlags(dockSmeterKT9->windowFlags() | Qt::WindowStaysOnTopHint);
+    if (trx == 0) {
+        dockTxAnalyzer = addDock("DockTxAnalyzer", "Transmitter signal analyzer",
+                                 transmitter->analyzer());
+        dockTxAnalyzer->setWindowFlags(dockSmeterKT9->windowFlags() | Qt::WindowStaysOnTopHint);
+    }
+
+    // Filling the rows.
+    for (QWidget* w : std::initializer_list<QWidget*>{buttonMox, buttonTone, buttonVac, buttonSql,
+                                                      buttonMuteRx, buttonVox, buttonRnf})
+        layoutManageTools->addWidget(w);
+    auto addPair = [layoutManageTools](const QString& name, QWidget* a, QWidget* b) {
+        auto* pair = makeLayout<QHBoxLayout>(name, 0, 0);
+        pair->addWidget(a);
+        pair->addWidget(b);
+        layoutManageTools->addLayout(pair);
+    };
+    addPair(QString(), buttonBreakInEnable, buttonBreakInMenu);
+    addPair(QString(), buttonTransmitter, buttonTransmitterMenu);
+    layoutManageTools->addWidget(buttonLineoutRec);
+    layoutManageTools->addWidget(buttonLineout);
+    layoutManageTools->addWidget(buttonEiBi);
+    layoutManageTools->addWidget(buttonStereo);
+    modulationWidget->layoutWidget()->setFixedHeight(22);
+    layoutManageTools->addWidget(modulationWidget->layoutWidget());
+    addPair("LayBurstTone", buttonBurstTone, buttonBurstToneMenu);
+    addPair("LayCTCSS", buttonCtcss, buttonCtcssMenu);
+    addPair("LayRPTR", buttonRptr, buttonRptrMenu);
+    layoutManageTools->addItem(expandingSpacer());
+
+    slidersSpacer = expandingSpacer();
+    for (QWidget* w : std::initializer_list<QWidget*>{buttonVoicePlay, buttonVoiceRec, buttonIQ,
+                                                      buttonMixer, buttonEq})
+        layoutSliders->addWidget(w);
+    layoutSliders->addItem(slidersSpacer);
+    for (QWidget* w : std::initializer_list<QWidget*>{labelDrive, sliderDrive, labelToneDrive,
+                                                      sliderToneDrive, buttonSpeed, sliderCwSpeed,
+                                                      buttonFullScreen})
+        layoutSliders->addWidget(w);
+    layoutManageTools->addLayout(layoutSliders);
+    layoutManageToolsMain->addLayout(layoutManageTools);
+    widgetManageTools->setLayout(layoutManageToolsMain);
+
+    modulationWidget->show();
+    layoutBandModeTools->addWidget(modulationWidget);
+    layoutBandModeTools->addWidget(makeContainer("WidgetSplitter1"));
+    layoutBandModeTools->addWidget(bandWidget);
+    widgetBandModeTools->setLayout(layoutBandModeTools);
+
+    layoutMain->addWidget(widgetManageTools);
+    layoutMain->addWidget(widgetBandModeTools);
+    layoutMain->addWidget(scaleTable);
+    layoutMain->addWidget(widgetSecondaryTools);
+    layoutMain->addWidget(panoramaWindow);
+    setLayout(layoutMain);
+
+    // The slider line becomes the second row of the tool rows.
+    layoutSliders->setParent(nullptr);
+    layoutManageTools->removeItem(layoutSliders);
+    layoutManageToolsMain->addLayout(layoutSliders);
+
+    connectWidgets();
+
+    buttonBurstTone->setVisible(true);
+    buttonBurstToneMenu->setVisible(true);
+}
+
+// The window's own wiring of its widgets, the band stack, the mixer mode and the spots.
+void vtrReceiverWindow::connectWidgets()
+{
+    CHECKED_CONNECT(bandStackTimer, SIGNAL(timeout()), this, SLOT(updateBandStack()));
+    CHECKED_CONNECT(bandStack.get(), SIGNAL(state(BandStackParam)), this, SLOT(popBandStack(BandStackParam)));
+    CHECKED_CONNECT(bandStack.get(), SIGNAL(currentId(int)), this, SLOT(setBandStackId(int)));
+    CHECKED_CONNECT(MixerControl::instance(), SIGNAL(modeChanged(MixerControl::MixerMode)), this,
+                    SLOT(onMixerMode(MixerControl::MixerMode)));
+    connect(findChild<QPushButton*>("ButtonEiBi"), &QPushButton::clicked, &SpotServer::instance(),
+            &SpotServer::clear);
+    connect(bandWidget, &BandWidget::switchStack, bandStack.get(), &BandStack::onSwitchStack);
+    connect(bandWidget, &BandWidget::bandChanged, bandStack.get(), &BandStack::onBandChanged);
+    connect(bandWidget, &BandWidget::bandChanged, this, [this](int index) { changedBand(index, false); });
+    connect(modulationWidget, &ModulationWidget::modulationChanged, this, [this](Modulation mode) {
+        changedMode(mode);
+        trxControlViewMediator->setModulation(mode);
+        onControlsVisible(mode);
+    });
+
+    CHECKED_CONNECT(buttonIQ, SIGNAL(toggled(bool)), this, SLOT(setIQWrite(bool)));
+    CHECKED_CONNECT(buttonStereo, SIGNAL(toggled(bool)), this, SLOT(onWfmStereo(bool)));
+    CHECKED_CONNECT(buttonVoicePlay, SIGNAL(rightToggled(bool)), this, SLOT(changedVoicePlay(bool)));
+    CHECKED_CONNECT(buttonVoicePlay, SIGNAL(leftToggled(bool)), this, SLOT(changedTxVoicePlay(bool)));
+    CHECKED_CONNECT(buttonVoiceRec, SIGNAL(toggled(bool)), this, SLOT(changedVoiceRec(bool)));
+    CHECKED_CONNECT(buttonFullScreen, SIGNAL(toggled(bool)), this, SLOT(setFullScreen(bool)));
+    CHECKED_CONNECT(buttonLockAll, SIGNAL(toggled(bool)), this, SLOT(setLockDDS(bool)));
+    CHECKED_CONNECT(buttonLockAll, SIGNAL(toggled(bool)), buttonNumPad, SLOT(setDisabled(bool)));
+    CHECKED_CONNECT(buttonAddToMem, SIGNAL(clicked()), this, SLOT(saveToMem()));
+
+    // Transmit buttons and docks.
+    CHECKED_CONNECT(buttonMox, SIGNAL(toggled(bool)), this, SLOT(changedTx(bool)));
+    CHECKED_CONNECT(buttonTone, SIGNAL(toggled(bool)), this, SLOT(changedTone(bool)));
+    CHECKED_CONNECT(buttonMuteRx, SIGNAL(toggled(bool)), this, SLOT(setMute(bool)));
+    CHECKED_CONNECT(buttonVox, SIGNAL(toggled(bool)), this, SLOT(changedVox(bool)));
+    connect(buttonMox, &QPushButton::toggled, trxControlViewMediator.get(),
+            &TrxControlViewMediator::setLockControlsInTx);
+    connect(buttonTone, &QPushButton::toggled, trxControlViewMediator.get(),
+            &TrxControlViewMediator::setLockControlsInTx);
+    CHECKED_CONNECT(buttonMox, SIGNAL(toggled(bool)), buttonRptr, SLOT(setDisabled(bool)));
+    connect(volumeControl.get(), &vtrVolumeControl::muteDisable, this, [this] { buttonMuteRx->setChecked(false); });
+    const std::pair<QPushButton*, VtrDockWidget*> dockButtons[] = {
+        {buttonEq, dockEq}, {buttonMixer, dockMixer}, {buttonTransmitter, dockTransmitter}};
+    for (const auto& [button, dock] : dockButtons) {
+        CHECKED_CONNECT(button, SIGNAL(toggled(bool)), dock, SLOT(setVisible(bool)));
+        if (dock != dockTransmitter)
+            CHECKED_CONNECT(dock, SIGNAL(visibilityChanged(bool)), button, SLOT(setChecked(bool)));
+        connect(dock, &VtrDockWidget::closed, this, [button = button] { button->setChecked(false); });
+    }
+    CHECKED_CONNECT(buttonTxEqEnable, SIGNAL(toggled(bool)), transmitter, SLOT(setEqualizerEnable(bool)));
+    CHECKED_CONNECT(transmitter, SIGNAL(equalizerEnableChanged(bool)), buttonTxEqEnable, SLOT(setChecked(bool)));
+
+    // Receive equalizer.
+    CHECKED_CONNECT(equalizer, SIGNAL(changedEnableRxEq(bool)), this, SLOT(changedRxEqEnable(bool)));
+    CHECKED_CONNECT(equalizer, SIGNAL(changedValueRxEq(QList<int>)), this, SLOT(changedRxEqValue(QList<int>)));
+    CHECKED_CONNECT(buttonRxEqEnable, SIGNAL(toggled(bool)), equalizer, SLOT(setRxEqEnable(bool)));
+    CHECKED_CONNECT(buttonRxEqEnable, SIGNAL(toggled(bool)), this, SLOT(changedRxEqEnable(bool)));
+    CHECKED_CONNECT(equalizer, SIGNAL(changedEnableRxEq(bool)), buttonRxEqEnable, SLOT(setChecked(bool)));
+
+    // Level sliders.
+    CHECKED_CONNECT(sliderRf, SIGNAL(valueChanged(int)), this, SLOT(changeRf(int)));
+    CHECKED_CONNECT(sliderRf, SIGNAL(entered()), this, SLOT(enterRf()));
+    CHECKED_CONNECT(sliderRf, SIGNAL(leaved()), this, SLOT(leaeveRf()));
+    CHECKED_CONNECT(sliderDrive, SIGNAL(valueChanged(int)), this, SLOT(changeDrive(int)));
+    CHECKED_CONNECT(sliderDrive, SIGNAL(entered()), this, SLOT(enterDrive()));
+    CHECKED_CONNECT(sliderDrive, SIGNAL(leaved()), this, SLOT(leaeveDrive()));
+    CHECKED_CONNECT(sliderToneDrive, SIGNAL(valueChanged(int)), this, SLOT(changeToneDrive(int)));
+    CHECKED_CONNECT(sliderToneDrive, SIGNAL(entered()), this, SLOT(enterToneDrive()));
+    CHECKED_CONNECT(sliderToneDrive, SIGNAL(leaved()), this, SLOT(leaeveToneDrive()));
+    CHECKED_CONNECT(sliderCwSpeed, SIGNAL(entered()), this, SLOT(enterSpeed()));
+    CHECKED_CONNECT(sliderCwSpeed, SIGNAL(leaved()), this, SLOT(leaeveSpeed()));
+
+    // Panorama, scales and VFO.
+    CHECKED_CONNECT(panorama, SIGNAL(changedVfoA(double)), this, SLOT(changedVfoA(double)));
+    CHECKED_CONNECT(scaleVfoA, SIGNAL(changedFreq(double)), this, SLOT(changedVfoA(double)));
+    CHECKED_CONNECT(panorama, SIGNAL(panOffsetChanged(float)), this, SLOT(changedPanoffset(float)));
+    CHECKED_CONNECT(panorama, SIGNAL(panScaleChanged(float)), this, SLOT(changedPanScale(float)));
+    CHECKED_CONNECT(panorama, SIGNAL(zoomPosChanged(qlonglong)), this, SLOT(changedPanZoomPos(qlonglong)));
+    CHECKED_CONNECT(panorama, SIGNAL(zoomScaleChanged(float)), this, SLOT(changedPanZoomScale(float)));
+    CHECKED_CONNECT(comboBoxStep, SIGNAL(currentIndexChanged(int)), panorama, SLOT(setStepFreqIndex(int)));
+    CHECKED_CONNECT(groupGlobalBand, SIGNAL(buttonClicked(int)), this, SLOT(changedGlobalBand(int)));
+    CHECKED_CONNECT(groupGlobalBandVfoB, SIGNAL(buttonClicked(int)), this, SLOT(changedGlobalBandB(int)));
+    CHECKED_CONNECT(comboBoxAgc, SIGNAL(currentIndexChanged(int)), this, SLOT(changedAgcMode(int)));
+    CHECKED_CONNECT(comboBoxStep, SIGNAL(currentIndexChanged(int)), this, SLOT(changedVfoStep(int)));
+    CHECKED_CONNECT(buttonRx2, SIGNAL(toggled(bool)), this, SLOT(changeRxB(bool)));
+    CHECKED_CONNECT(groupVfoTx, SIGNAL(buttonClicked(int)), this, SLOT(changedTxFilter(int)));
+    CHECKED_CONNECT(panorama, SIGNAL(changedTxFilter(int)), this, SLOT(changedTxFilter(int)));
+    CHECKED_CONNECT(buttonVfoAToVfoB, SIGNAL(clicked()), this, SLOT(setVfoA_To_VfoB()));
+    CHECKED_CONNECT(buttonVfoAFromVfoB, SIGNAL(clicked()), this, SLOT(setVfoA_From_VfoB()));
+    CHECKED_CONNECT(buttonVfoAReplaceVfoB, SIGNAL(clicked()), this, SLOT(replaceVfo()));
+    CHECKED_CONNECT(scaleVfoA, SIGNAL(changedFreq2(double)), this, SLOT(setFrZone(double)));
+    CHECKED_CONNECT(panorama, SIGNAL(changedSkimmerFreq(uint,double)), this, SLOT(setSkimmerFreq(uint,double)));
+
+    // Receive DSP.
+    CHECKED_CONNECT(buttonDspNb1, SIGNAL(toggled(bool)), this, SLOT(changedNb1(bool)));
+    CHECKED_CONNECT(buttonDspNb2, SIGNAL(toggled(bool)), this, SLOT(changedNb2(bool)));
+    CHECKED_CONNECT(buttonDspAnf, SIGNAL(toggled(bool)), this, SLOT(changedAnf(bool)));
+    CHECKED_CONNECT(buttonDspApf, SIGNAL(toggled(bool)), this, SLOT(changedApf(bool)));
+    CHECKED_CONNECT(buttonDspDse, SIGNAL(toggled(bool)), this, SLOT(changedDse(bool)));
+    CHECKED_CONNECT(buttonDspNr, SIGNAL(toggled(bool)), this, SLOT(changedNr(bool)));
+    CHECKED_CONNECT(buttonDspBin, SIGNAL(toggled(bool)), this, SLOT(changedBin(bool)));
+    connect(buttonDspNfAdd, &QPushButton::clicked, this, &vtrReceiverWindow::onNotchFilterAdd);
+    connect(buttonDspNfAdd, &QPushButton::clicked, this, [this] { buttonDspNfEnable->setChecked(true); });
+}
+
+// MediatorNFM takes the modulation and the transmit availability and passes them to the others.
+void vtrReceiverWindow::wireMediators()
+{
+    connect(
+        mediatorNfm, &ModulationMediator::modulationChanged, this,
+        [this](Modulation mode) { emit modulationChanged(trx, mode); }, Qt::DirectConnection);
+    connect(mediatorMicrophone, &MediatorMicrophone::visibleChanged, this, &vtrReceiverWindow::onMicVisible);
+    connect(mediatorRemote, &MediatorRemote::visibleRemoteControlsChanged, this,
+            &vtrReceiverWindow::onRemoteDspControlsVisible);
+    const std::initializer_list<ModulationMediator*> followers{mediatorWfm, mediatorDrm,
+                                                               mediatorMicrophone, mediatorDsp};
+    for (ModulationMediator* follower : followers)
+        connect(mediatorNfm, &ModulationMediator::modulationChanged, follower,
+                &ModulationMediator::setModulation);
+    for (ModulationMediator* follower : followers)
+        connect(mediatorNfm, &ModulationMediator::txAvalibleChanged, follower,
+                &ModulationMediator::setTxAvalible);
+    connect(mediatorRemote, &MediatorRemote::remoteChanged, mediatorDsp, &MediatorDSP::setRemote);
+
+    const std::pair<void (MediatorDSP::*)(bool), QPushButton*> dspButtons[] = {
+        {&MediatorDSP::binVisibleChanged, buttonDspBin},   {&MediatorDSP::nrVisibleChanged, buttonDspNr},
+        {&MediatorDSP::nb1VisibleChanged, buttonDspNb1},   {&MediatorDSP::nb2VisibleChanged, buttonDspNb2},
+        {&MediatorDSP::anfVisibleChanged, buttonDspAnf},   {&MediatorDSP::apfVisibleChanged, buttonDspApf},
+        {&MediatorDSP::dseVisibleChanged, buttonDspDse},   {&MediatorDSP::rxEqVisibleChanged, buttonRxEqEnable},
+        {&MediatorDSP::txEqVisibleChanged, buttonTxEqEnable},
+    };
+    for (const auto& [signal, button] : dspButtons)
+        connect(mediatorDsp, signal, button, &QWidget::setVisible);
+    buttonDspBin->setVisible(mediatorDsp->binVisible());
+    buttonDspNr->setVisible(mediatorDsp->nrVisible());
+    buttonDspNb1->setVisible(mediatorDsp->nb1Visible());
+    buttonDspNb2->setVisible(mediatorDsp->nb2Visible());
+    buttonDspAnf->setVisible(mediatorDsp->anfVisible());
+    buttonDspApf->setVisible(mediatorDsp->apfVisible());
+    buttonDspDse->setVisible(mediatorDsp->dseVisible());
+    buttonRxEqEnable->setVisible(mediatorDsp->rxEqVisible());
+    buttonTxEqEnable->setVisible(mediatorDsp->txEqVisible());
+}
+
+void vtrReceiverWindow::updateTxAvailability(bool available)
+{
+    if (!deviceFunctions || !deviceFunctions->isRemote())
+        return;
+    mediatorNfm->setTxAvalible(available);
+    mediatorRemote->setTxAvalible(available);
+    trxControlViewMediator->setTxAvalible(available);
+    for (QWidget* w : std::initializer_list<QWidget*>{buttonMox, buttonTone, buttonTransmitter,
+                                                      buttonTransmitterMenu})
+        w->setVisible(available);
+    extMeter->setRxMode(!available);
+    transmitter->setVisible(available);
+    dockTransmitter->hide();
+    buttonTransmitter->setChecked(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             buttonBreakInEnable, buttonBreakInMenu, scaleVfoB, buttonVfoAToVfoB, buttonVfoAFromVfoB,
+             buttonVfoAReplaceVfoB, buttonRx2, labelVfoB, buttonMixer, buttonEq, buttonSql, buttonIQ,
+             buttonStereo, buttonVoiceRec, buttonVoicePlay})
+        w->hide();
+    buttonVac->setEnabled(true);
+    buttonSpeed->setVisible(trxControlViewMediator->visibleCwControls());
+    sliderCwSpeed->setVisible(trxControlViewMediator->visibleCwControls());
+    onLockControlsInTx(trxControlViewMediator->lockControlsInTx());
+    onMicVisible(mediatorMicrophone->visible());
+}
+
+void vtrReceiverWindow::retranslateRfLabel()
+{
+    labelRf->setText(tr("RF:"));
+}
+
+QString modulationToName(int mode)
+{
+    static const char* const names[] = {"am",  "sam",  "dsb",  "lsb", "usb", "cw",
+                                        "nfm", "digl", "digu", "wfm", "drm"};
+    return QString::fromLatin1(mode > 0 && mode < int(std::size(names)) ? names[mode] : names[0]);
+}
+
+int modulationFromName(const QString& name)
+{
+    static const std::pair<const char*, int> names[] = {
+        {"sam", 1}, {"dsb", 2}, {"lsb", 3}, {"usb", 4}, {"cw", 5},
+        {"nfm", 6}, {"wfm", 9}, {"digl", 7}, {"digu", 8}, {"drm", 10},
+    };
+    const QString lower = name.toLower();
+    for (const auto& [text, mode] : names)
+        if (lower == QLatin1String(text))
+            return mode;
+    return 0;
+}
+
+void vtrReceiverWindow::resizeEvent(QResizeEvent* event)
+{
+    widgetSecondaryToolsOverlay->setFixedSize(widgetSecondaryTools->size());
+    QWidget::resizeEvent(event);
+}
+
+void vtrReceiverWindow::setCwParam(SDR::CwParam)
+{
+}
+
+void vtrReceiverWindow::onNfAdd(uint)
+{
+}
+
+void vtrReceiverWindow::onNfRemove(uint)
+{
+}
+
+void vtrReceiverWindow::onNfSwitch(uint)
+{
+}
+
+void vtrReceiverWindow::onTuneNF(uint, int)
+{
+}
+
+void vtrReceiverWindow::onWidthNF(uint, int)
+{
+}
+
+void vtrReceiverWindow::onSwitchApf()
+{
+}
+
+void vtrReceiverWindow::setRxEnable(int, bool)
+{
+}
+
+void vtrReceiverWindow::setMemStations(QList<Station>)
+{
+}
+
+void vtrReceiverWindow::on4K(bool)
+{
+}
+
+void vtrReceiverWindow::restartPanorama()
+{
+}
+
+void vtrReceiverWindow::initStates(bool)
+{
+}
+
+void vtrReceiverWindow::setEiBiList(QList<Station>)
+{
+}
+
+void vtrReceiverWindow::getParams(uint, double&, quint32&)
+{
+}
+
+void vtrReceiverWindow::setParams(uint, double, uint)
+{
+}
+
+void vtrReceiverWindow::setPreampId(int)
+{
+}
+
+void vtrReceiverWindow::retranslate()
+{
+}
+
+void vtrReceiverWindow::setVfoFromBandScope(uint, uint, double)
+{
+}
+
+void vtrReceiverWindow::updateBandStack()
+{
+}
+
+void vtrReceiverWindow::popBandStack(BandStackParam)
+{
+}
+
+void vtrReceiverWindow::setBandStackId(int)
+{
+}
+
+void vtrReceiverWindow::setSyncDrives(bool)
+{
+}
+
+void vtrReceiverWindow::onShowTxProc()
+{
+}
+
+void vtrReceiverWindow::onHideTxProc()
+{
+}
+
+void vtrReceiverWindow::onWfmStereo(uint, bool)
+{
+}
+
+void vtrReceiverWindow::onSaveZoomForeEachBand(bool)
+{
+}
+
+void vtrReceiverWindow::setDrive(QObject*, uint, uint, double)
+{
+}
+
+void vtrReceiverWindow::setTone(QObject*, uint, double)
+{
+}
+
+void vtrReceiverWindow::onAntRxString(QString, QString)
+{
+}
+
+void vtrReceiverWindow::onAntTxString(QString, QString)
+{
+}
+
+void vtrReceiverWindow::showExtSmeter(bool)
+{
+}
+
+void vtrReceiverWindow::changedSyncDrive(bool)
+{
+}
+
+void vtrReceiverWindow::onSavePerBand(bool)
+{
+}
+
+void vtrReceiverWindow::onUpdateControls()
+{
+}
+
+void vtrReceiverWindow::onVisibleCwControls(bool)
+{
+}
+
+void vtrReceiverWindow::onLockControlsInTx(bool)
+{
+}
+
+void vtrReceiverWindow::setVfoAFromNuPad(double)
+{
+}
+
+void vtrReceiverWindow::setVfoBFromNuPad(double)
+{
+}
+
+void vtrReceiverWindow::onAntSwUpdate()
+{
+}
+
+void vtrReceiverWindow::onMixerMode(MixerControl::MixerMode)
+{
+}
+
+void vtrReceiverWindow::onVacEnable(uint, bool)
+{
+}
+
+void vtrReceiverWindow::onDisableInit()
+{
+}
+
+void vtrReceiverWindow::setDisableTone(bool)
+{
+}
+
+void vtrReceiverWindow::setDisableMox(bool)
+{
+}
+
+void vtrReceiverWindow::onKnobStepChanged(int)
+{
+}
+
+void vtrReceiverWindow::onMainVolume(double)
+{
+}
+
+void vtrReceiverWindow::onAntHfRx(int)
+{
+}
+
+void vtrReceiverWindow::onAntHfTx(int)
+{
+}
+
+void vtrReceiverWindow::onAntVhfRx(int)
+{
+}
+
+void vtrReceiverWindow::onAntVhfTx(int)
+{
+}
+
+void vtrReceiverWindow::onAntRxOnly(bool)
+{
+}
+
+void vtrReceiverWindow::onRestoreHfAnt(int)
+{
+}
+
+void vtrReceiverWindow::onAntHfTx(uint, uint)
+{
+}
+
+void vtrReceiverWindow::onTxHfEnable(int, bool)
+{
+}
+
+void vtrReceiverWindow::setRxAntBand(int)
+{
+}
+
+void vtrReceiverWindow::setTxAntBand(int)
+{
+}
+
+void vtrReceiverWindow::setTxAntSplitBand(int)
+{
+}
+
+void vtrReceiverWindow::onRxAntHfChanged(int)
+{
+}
+
+void vtrReceiverWindow::onTxAntHfChanged(int)
+{
+}
+
+void vtrReceiverWindow::onRxVhfChanged(int)
+{
+}
+
+void vtrReceiverWindow::onTxVhfChanged(int)
+{
+}
+
+void vtrReceiverWindow::onAntChanged(int, bool)
+{
+}
+
+void vtrReceiverWindow::setRPTR(bool)
+{
+}
+
+void vtrReceiverWindow::rptrPush()
+{
+}
+
+void vtrReceiverWindow::rptrPop()
+{
+}
+
+void vtrReceiverWindow::updateStateRPTR()
+{
+}
+
+void vtrReceiverWindow::updateReadedSettingsRPTR()
+{
+}
+
+void vtrReceiverWindow::setBurstTone(bool)
+{
+}
+
+void vtrReceiverWindow::timeoutBurstTone()
+{
+}
+
+void vtrReceiverWindow::changedBurstToneParam()
+{
+}
+
+void vtrReceiverWindow::onBurstToneTimeout(int)
+{
+}
+
+void vtrReceiverWindow::saveToMem()
+{
+}
+
+void vtrReceiverWindow::saveToMem(uint)
+{
+}
+
+void vtrReceiverWindow::changedPreampMode()
+{
+}
+
+void vtrReceiverWindow::changedPanoffset(float)
+{
+}
+
+void vtrReceiverWindow::changedPanScale(float)
+{
+}
+
+void vtrReceiverWindow::changedPanZoomPos(qlonglong)
+{
+}
+
+void vtrReceiverWindow::changedPanZoomScale(float)
+{
+}
+
+void vtrReceiverWindow::setFixedDdsFreq(bool, double)
+{
+}
+
+void vtrReceiverWindow::setFrZone(double)
+{
+}
+
+void vtrReceiverWindow::setSkimmerFreq(uint, double)
+{
+}
+
+void vtrReceiverWindow::addUserProfile(QString)
+{
+}
+
+void vtrReceiverWindow::changedUserProfile(int)
+{
+}
+
+void vtrReceiverWindow::changedGlobalBand(int)
+{
+}
+
+void vtrReceiverWindow::changedGlobalBandB(int)
+{
+}
+
+void vtrReceiverWindow::changedBand(int, bool)
+{
+}
+
+void vtrReceiverWindow::changedMode(int)
+{
+}
+
+void vtrReceiverWindow::changedFilter(int)
+{
+}
+
+void vtrReceiverWindow::changedFilter2(int, bool)
+{
+}
+
+void vtrReceiverWindow::changedBandFilter(double, double)
+{
+}
+
+void vtrReceiverWindow::changedNb1(bool)
+{
+}
+
+void vtrReceiverWindow::changedNb2(bool)
+{
+}
+
+void vtrReceiverWindow::changedAnf(bool)
+{
+}
+
+void vtrReceiverWindow::changedApf(bool)
+{
+}
+
+void vtrReceiverWindow::changedDse(bool)
+{
+}
+
+void vtrReceiverWindow::changedNr(bool)
+{
+}
+
+void vtrReceiverWindow::changedBin(bool)
+{
+}
+
+void vtrReceiverWindow::onNotchFilterAdd()
+{
+}
+
+void vtrReceiverWindow::changedVox(bool)
+{
+}
+
+void vtrReceiverWindow::changedVox(uint, bool)
+{
+}
+
+void vtrReceiverWindow::changedAgcMode(int)
+{
+}
+
+void vtrReceiverWindow::changedVfoStep(int)
+{
+}
+
+void vtrReceiverWindow::onDisableSplit()
+{
+}
+
+void vtrReceiverWindow::changeRxB(bool)
+{
+}
+
+void vtrReceiverWindow::changedTxFilter(int)
+{
+}
+
+void vtrReceiverWindow::onWfmStereo(bool)
+{
+}
+
+void vtrReceiverWindow::setMute(bool)
+{
+}
+
+void vtrReceiverWindow::changedCompressorEnable(bool)
+{
+}
+
+void vtrReceiverWindow::changeRf(int)
+{
+}
+
+void vtrReceiverWindow::enterRf()
+{
+}
+
+void vtrReceiverWindow::leaeveRf()
+{
+}
+
+void vtrReceiverWindow::changeDrive(int)
+{
+}
+
+void vtrReceiverWindow::enterDrive()
+{
+}
+
+void vtrReceiverWindow::leaeveDrive()
+{
+}
+
+void vtrReceiverWindow::setDriver(uint, uint)
+{
+}
+
+void vtrReceiverWindow::changeToneDrive(int)
+{
+}
+
+void vtrReceiverWindow::enterToneDrive()
+{
+}
+
+void vtrReceiverWindow::leaeveToneDrive()
+{
+}
+
+void vtrReceiverWindow::setToneDriver(uint, uint)
+{
+}
+
+void vtrReceiverWindow::changeSpeed(int)
+{
+}
+
+void vtrReceiverWindow::enterSpeed()
+{
+}
+
+void vtrReceiverWindow::leaeveSpeed()
+{
+}
+
+void vtrReceiverWindow::changeMic(int)
+{
+}
+
+void vtrReceiverWindow::enterMic()
+{
+}
+
+void vtrReceiverWindow::leaeveMic()
+{
+}
+
+void vtrReceiverWindow::setMicId(uint, uint)
+{
+}
+
+void vtrReceiverWindow::setMicValue(uint, int)
+{
+}
+
+void vtrReceiverWindow::changedVfoA(double)
+{
+}
+
+void vtrReceiverWindow::changedVfoA2(double)
+{
+}
+
+void vtrReceiverWindow::changedVfoB(double)
+{
+}
+
+void vtrReceiverWindow::setVfoA_To_VfoB()
+{
+}
+
+void vtrReceiverWindow::setVfoA_From_VfoB()
+{
+}
+
+void vtrReceiverWindow::replaceVfo()
+{
+}
+
+void vtrReceiverWindow::setVfoA_To_VfoB(uint)
+{
+}
+
+void vtrReceiverWindow::setVfoA_From_VfoB(uint)
+{
+}
+
+void vtrReceiverWindow::replaceVfo(uint)
+{
+}
+
+void vtrReceiverWindow::changedRxEqEnable(bool)
+{
+}
+
+void vtrReceiverWindow::changedRxEqValue(QList<int>)
+{
+}
+
+void vtrReceiverWindow::changedSql(bool)
+{
+}
+
+void vtrReceiverWindow::changedSqlValue(double)
+{
+}
+
+void vtrReceiverWindow::changedMonEnable(bool)
+{
+}
+
+void vtrReceiverWindow::changedMonValue(int)
+{
+}
+
+void vtrReceiverWindow::changedTx(bool)
+{
+}
+
+void vtrReceiverWindow::changedTone(bool)
+{
+}
+
+void vtrReceiverWindow::lockGuiInTX(bool)
+{
+}
+
+void vtrReceiverWindow::setMoxChacked(uint, bool)
+{
+}
+
+void vtrReceiverWindow::setMoxEnable(uint, bool)
+{
+}
+
+void vtrReceiverWindow::setTrxLock(uint, bool)
+{
+}
+
+void vtrReceiverWindow::setFullScreen(bool)
+{
+}
+
+void vtrReceiverWindow::setLockDDS(bool)
+{
+}
+
+void vtrReceiverWindow::setDbmMeter(uint, uint, double)
+{
+}
+
+void vtrReceiverWindow::setAdcMeter(uint, uint, double, double)
+{
+}
+
+void vtrReceiverWindow::setPowerMeter(uint, uint, double)
+{
+}
+
+void vtrReceiverWindow::setSwrMeter(uint, uint, double)
+{
+}
+
+void vtrReceiverWindow::setMicMeter(uint, uint, double)
+{
+}
+
+void vtrReceiverWindow::setRxAdc(uint, float, float)
+{
+}
+
+void vtrReceiverWindow::setRxDbm(uint, uint, float)
+{
+}
+
+void vtrReceiverWindow::setWfmStereo(uint, bool)
+{
+}
+
+void vtrReceiverWindow::setPowerRms(float)
+{
+}
+
+void vtrReceiverWindow::setPowerPeak(float)
+{
+}
+
+void vtrReceiverWindow::setSwr(float)
+{
+}
+
+void vtrReceiverWindow::setVacEnable(uint, bool)
+{
+}
+
+void vtrReceiverWindow::setVacEnable(bool)
+{
+}
+
+void vtrReceiverWindow::updateGuiTimer()
+{
+}
+
+void vtrReceiverWindow::setDigOffset(int, int)
+{
+}
+
+void vtrReceiverWindow::onCompactBandModePanel(bool)
+{
+}
+
+void vtrReceiverWindow::setEnableCTCSS(bool)
+{
+}
+
+void vtrReceiverWindow::setToneCTCSS(int)
+{
+}
+
+void vtrReceiverWindow::setTxToneCTCSS(int)
+{
+}
+
+void vtrReceiverWindow::setCTCSS_Mode(int)
+{
+}
+
+void vtrReceiverWindow::setCTCSS_Level(int)
+{
+}
+
+void vtrReceiverWindow::setVfo(uint, uint, double)
+{
+}
+
+void vtrReceiverWindow::setVfo2(uint, uint, double)
+{
+}
+
+void vtrReceiverWindow::setMode(uint, uint, uint)
+{
+}
+
+void vtrReceiverWindow::setAgcMode(uint, uint, uint)
+{
+}
+
+void vtrReceiverWindow::setAgcGain(uint, uint, int)
+{
+}
+
+void vtrReceiverWindow::setSqlLevel(uint, uint, int)
+{
+}
+
+void vtrReceiverWindow::setFilter(uint, uint, double, double)
+{
+}
+
+void vtrReceiverWindow::setCatRitEnable(uint, uint, bool)
+{
+}
+
+void vtrReceiverWindow::setCatRitReset(uint, uint)
+{
+}
+
+void vtrReceiverWindow::setCatRitOffset(uint, uint, int)
+{
+}
+
+void vtrReceiverWindow::setCatXitEnable(uint, uint, bool)
+{
+}
+
+void vtrReceiverWindow::setNB1(uint, bool)
+{
+}
+
+void vtrReceiverWindow::setNR(uint, bool)
+{
+}
+
+void vtrReceiverWindow::setCatSubRX(uint, bool)
+{
+}
+
+void vtrReceiverWindow::setCatSplit(uint, bool)
+{
+}
+
+void vtrReceiverWindow::setEnableCTCSS(uint, bool)
+{
+}
+
+void vtrReceiverWindow::setToneCTCSS(uint, int)
+{
+}
+
+void vtrReceiverWindow::panelBandUp(uint)
+{
+}
+
+void vtrReceiverWindow::panelBandDown(uint)
+{
+}
+
+void vtrReceiverWindow::panelModeUp(uint)
+{
+}
+
+void vtrReceiverWindow::panelModeDown(uint)
+{
+}
+
+void vtrReceiverWindow::panelFilterUp(uint)
+{
+}
+
+void vtrReceiverWindow::panelFilterDown(uint)
+{
+}
+
+void vtrReceiverWindow::panelAgcUp(uint)
+{
+}
+
+void vtrReceiverWindow::panelAgcDown(uint)
+{
+}
+
+void vtrReceiverWindow::panelStepUp(uint)
+{
+}
+
+void vtrReceiverWindow::panelStepDown(uint)
+{
+}
+
+void vtrReceiverWindow::panelZoomUp(uint)
+{
+}
+
+void vtrReceiverWindow::panelZoomDown(uint)
+{
+}
+
+void vtrReceiverWindow::panelMuteChange(uint)
+{
+}
+
+void vtrReceiverWindow::panelSqlChange(uint)
+{
+}
+
+void vtrReceiverWindow::panelBinChange(uint)
+{
+}
+
+void vtrReceiverWindow::panelNrChange(uint)
+{
+}
+
+void vtrReceiverWindow::panelAnfChange(uint)
+{
+}
+
+void vtrReceiverWindow::panelNb1Change(uint)
+{
+}
+
+void vtrReceiverWindow::panelNb2Change(uint)
+{
+}
+
+void vtrReceiverWindow::panelEnableVfoB(uint, bool)
+{
+}
+
+void vtrReceiverWindow::panelMox(uint, bool)
+{
+}
+
+void vtrReceiverWindow::panelTone(uint, bool)
+{
+}
+
+void vtrReceiverWindow::panelRitSw(uint, uint)
+{
+}
+
+void vtrReceiverWindow::panelRitReset(uint, uint)
+{
+}
+
+void vtrReceiverWindow::panelXitSw(uint, uint)
+{
+}
+
+void vtrReceiverWindow::panelXitReset(uint, uint)
+{
+}
+
+void vtrReceiverWindow::panelSplitSw(uint)
+{
+}
+
+void vtrReceiverWindow::panelVoicePlay(uint)
+{
+}
+
+void vtrReceiverWindow::panelMoxVoicePlay(uint)
+{
+}
+
+void vtrReceiverWindow::panelVoiceRecord(uint)
+{
+}
+
+void vtrReceiverWindow::panelVolume(uint, int)
+{
+}
+
+void vtrReceiverWindow::panelRfGain(uint, int)
+{
+}
+
+void vtrReceiverWindow::panelMicGain(uint, int)
+{
+}
+
+void vtrReceiverWindow::panelSqlValue(uint, int)
+{
+}
+
+void vtrReceiverWindow::panelDriveValue(uint, int)
+{
+}
+
+void vtrReceiverWindow::panelIF(uint, int)
+{
+}
+
+void vtrReceiverWindow::panelFilterLow(uint, int)
+{
+}
+
+void vtrReceiverWindow::panelFilterHigh(uint, int)
+{
+}
+
+void vtrReceiverWindow::panelFilterWidth(uint, int)
+{
+}
+
+void vtrReceiverWindow::panelFilterShift(uint, int)
+{
+}
+
+void vtrReceiverWindow::panelVfo(uint, uint, int)
+{
+}
+
+void vtrReceiverWindow::panelCwSpeed(uint, int)
+{
+}
+
+void vtrReceiverWindow::panelRitOffset(uint, uint, int)
+{
+}
+
+void vtrReceiverWindow::panelRitOffsetFromIf(uint, uint, int)
+{
+}
+
+void vtrReceiverWindow::panelXitOffsetFromIf(uint, uint, int)
+{
+}
+
+void vtrReceiverWindow::panelXitOffset(uint, uint, int)
+{
+}
+
+void vtrReceiverWindow::panelIF_2(uint, int)
+{
+}
+
+void vtrReceiverWindow::panelVfo_2(uint, uint, int)
+{
+}
+
+void vtrReceiverWindow::syncVfoA(uint, double)
+{
+}
+
+void vtrReceiverWindow::syncVfoB(uint, double)
+{
+}
+
+void vtrReceiverWindow::syncMode(uint, int)
+{
+}
+
+void vtrReceiverWindow::syncRit(uint, bool)
+{
+}
+
+void vtrReceiverWindow::syncRitOffset(uint, int)
+{
+}
+
+void vtrReceiverWindow::syncFilter(uint, int, int)
+{
+}
+
+void vtrReceiverWindow::panelKt9Vfo(uint, uint, int)
+{
+}
+
+void vtrReceiverWindow::panelKt9IF(uint, uint, int)
+{
+}
+
+void vtrReceiverWindow::panelKt9Vfo2(uint, uint, int)
+{
+}
+
+void vtrReceiverWindow::panelKt9IF2(uint, uint, int)
+{
+}
+
+void vtrReceiverWindow::setStepsMicChanged(int)
+{
+}
+
+void vtrReceiverWindow::setStepsCwChanged(int)
+{
+}
+
+void vtrReceiverWindow::setRxVfo(uint, uint, qlonglong, bool)
+{
+}
+
+void vtrReceiverWindow::proffileChanged(QString)
+{
+}
+
+void vtrReceiverWindow::addPofile(QString)
+{
+}
+
+void vtrReceiverWindow::changeProfile(QString)
+{
+}
+
+void vtrReceiverWindow::setIQWrite(bool)
+{
+}
+
+void vtrReceiverWindow::setIQWrite(bool, int)
+{
+}
+
+void vtrReceiverWindow::changedVoicePlay(bool)
+{
+}
+
+void vtrReceiverWindow::changedTxVoicePlay(bool)
+{
+}
+
+void vtrReceiverWindow::setVoicePlay(uint, bool)
+{
+}
+
+void vtrReceiverWindow::changedVoiceRec(bool)
+{
+}
+
+void vtrReceiverWindow::setVoiceRec(uint, bool)
+{
+}
+
+void vtrReceiverWindow::setRitEnable(bool)
+{
+}
+
+void vtrReceiverWindow::setRitValue(int)
+{
+}
+
+void vtrReceiverWindow::setRitReset()
+{
+}
+
+void vtrReceiverWindow::setXitEnable(bool)
+{
+}
+
+void vtrReceiverWindow::setXitValue(int)
+{
+}
+
+void vtrReceiverWindow::setXitReset()
+{
+}
+
+void vtrReceiverWindow::onRitValue(uint, int)
+{
+}
+
+void vtrReceiverWindow::onXitValue(uint, int)
+{
+}
+
+void vtrReceiverWindow::onRitOffsetValue(uint, int)
+{
+}
+
+void vtrReceiverWindow::onXitOffsetValue(uint, int)
+{
+}
+
+void vtrReceiverWindow::onBurstToneChanged(int, bool)
+{
+}
+
+void vtrReceiverWindow::onRptrChanged(int, bool)
+{
+}
+
+void vtrReceiverWindow::onCtcssChanged(int, bool)
+{
+}
+
+void vtrReceiverWindow::onCtcssModeChanged(int, NfmSync::CtcssTone)
+{
+}
+
+void vtrReceiverWindow::onBurstToneFreqChanged(int, int)
+{
+}
+
+void vtrReceiverWindow::onBurstToneTimeoutChanged(int, int)
+{
+}
+
+void vtrReceiverWindow::onRptrShiftChanged(int, int)
+{
+}
+
+void vtrReceiverWindow::onCtcssRxIdChanged(int, int)
+{
+}
+
+void vtrReceiverWindow::onCtcssTxIdChanged(int, int)
+{
+}
+
+void vtrReceiverWindow::onCtcssLevelChanged(int, int)
+{
+}
+
+void vtrReceiverWindow::setMixerVfoMode(uint, int)
+{
+}
+
+void vtrReceiverWindow::setBandFromManager(uint, uint)
+{
+}
+
+void vtrReceiverWindow::setModeFromManager(uint, uint)
+{
+}
+
+void vtrReceiverWindow::setAgcFromManager(uint, uint)
+{
+}
+
+void vtrReceiverWindow::setRfFromManager(uint, double)
+{
+}
+
+void vtrReceiverWindow::setDriveFromManager(uint, double)
+{
+}
+
+void vtrReceiverWindow::setTonFromManagerDrive(uint, double)
+{
+}
+
+void vtrReceiverWindow::setMicGainFromManager(uint, double)
+{
+}
+
+void vtrReceiverWindow::setCwSpeedFromManager(uint, uint)
+{
+}
+
+void vtrReceiverWindow::setVolumeFromManager(uint, uint, double)
+{
+}
+
+void vtrReceiverWindow::setBalanceFromManager(uint, uint, double)
+{
+}
+
+void vtrReceiverWindow::setFilterFromManager(uint, double, double)
+{
+}
+
+void vtrReceiverWindow::setVfoFromManager(uint, uint, double)
+{
+}
+
+void vtrReceiverWindow::setOscFromManager(uint, double)
+{
+}
+
+void vtrReceiverWindow::setRxIfFromManager(uint, double)
+{
+}
+
+void vtrReceiverWindow::setSplitFromManager(uint, bool)
+{
+}
+
+void vtrReceiverWindow::setSubRxFromManager(uint, bool)
+{
+}
+
+void vtrReceiverWindow::setBinFromManager(uint, bool)
+{
+}
+
+void vtrReceiverWindow::setNrFromManager(uint, bool)
+{
+}
+
+void vtrReceiverWindow::setAnfFromManager(uint, bool)
+{
+}
+
+void vtrReceiverWindow::setNb1FromManager(uint, bool)
+{
+}
+
+void vtrReceiverWindow::setNb2FromManager(uint, bool)
+{
+}
+
+void vtrReceiverWindow::setRxEqFromManager(uint, bool)
+{
+}
+
+void vtrReceiverWindow::setTxEqFromManager(uint, bool)
+{
+}
+
+void vtrReceiverWindow::setMuteFromManager(uint, bool)
+{
+}
+
+void vtrReceiverWindow::setApfFromManager(uint, bool)
+{
+}
+
+void vtrReceiverWindow::setDseFromManager(uint, bool)
+{
+}
+
+void vtrReceiverWindow::setSwitchApf(uint)
+{
+}
+
+void vtrReceiverWindow::setVfoStepFromManager(uint, uint)
+{
+}
+
+void vtrReceiverWindow::setRxEqLevelFromManager(uint, uint, double)
+{
+}
+
+void vtrReceiverWindow::setTrxFromManager(uint, bool)
+{
+}
+
+void vtrReceiverWindow::setToneFromManager(uint, bool)
+{
+}
+
+void vtrReceiverWindow::setSqlFromManager(uint, bool)
+{
+}
+
+void vtrReceiverWindow::setSqlLevelFromManager(uint, double)
+{
+}
+
+void vtrReceiverWindow::setLockManager(uint, bool)
+{
+}
+
+void vtrReceiverWindow::setRitFromManager(uint, bool)
+{
+}
+
+void vtrReceiverWindow::setXitFromManager(uint, bool)
+{
+}
+
+void vtrReceiverWindow::setRitOffsetFromManager(uint, double)
+{
+}
+
+void vtrReceiverWindow::setXitOffsetFromManager(uint, double)
+{
+}
+
+void vtrReceiverWindow::setCompManager(bool)
+{
+}
+
+void vtrReceiverWindow::setQMemUndo(uint)
+{
+}
+
+void vtrReceiverWindow::setQMemRedo(uint)
+{
+}
+
+void vtrReceiverWindow::setMicSwFromManager()
+{
+}
+
+void vtrReceiverWindow::switchEiBiFromManager(uint, bool)
+{
+}
+
+void vtrReceiverWindow::switchEiBi(uint)
+{
+}
+
+void vtrReceiverWindow::setRecIQ_SW_FromManager(uint, bool)
+{
+}
+
+void vtrReceiverWindow::setSwitchBand(uint, uint)
+{
+}
+
+void vtrReceiverWindow::kt9PanelDriveValue(int)
+{
+}
+
+void vtrReceiverWindow::changedMicGain(uint, int)
+{
+}
+
+void vtrReceiverWindow::changedMicIndex(uint)
+{
+}
+
+void vtrReceiverWindow::changedCtcssLevel(int)
+{
+}
+
+void vtrReceiverWindow::showEqualize(uint)
+{
+}
+
+void vtrReceiverWindow::switchCtcss(uint)
+{
+}
+
+void vtrReceiverWindow::switchRptr(uint)
+{
+}
+
+void vtrReceiverWindow::switchBurstTone(uint)
+{
+}
+
+void vtrReceiverWindow::setCurrentBand(uint, QString)
+{
+}
+
+void vtrReceiverWindow::setCurrentMode(uint, QString)
+{
+}
+
+void vtrReceiverWindow::changedFreqUp(uint)
+{
+}
+
+void vtrReceiverWindow::changedFreqDown(uint)
+{
+}
+
+void vtrReceiverWindow::changedVfoaUp(uint)
+{
+}
+
+void vtrReceiverWindow::changedVfoaDown(uint)
+{
+}
+
+void vtrReceiverWindow::changedVfobUp(uint)
+{
+}
+
+void vtrReceiverWindow::changedVfobDown(uint)
+{
+}
+
+void vtrReceiverWindow::changedFreqUpx100(uint)
+{
+}
+
+void vtrReceiverWindow::changedFreqDownx100(uint)
+{
+}
+
+void vtrReceiverWindow::changedVfoaUpx100(uint)
+{
+}
+
+void vtrReceiverWindow::changedVfoaDownx100(uint)
+{
+}
+
+void vtrReceiverWindow::changedVfobUpx100(uint)
+{
+}
+
+void vtrReceiverWindow::changedVfobDownx100(uint)
+{
+}
+
+void vtrReceiverWindow::onMicVisible(bool)
+{
+}
+
+void vtrReceiverWindow::onRemoteDspControlsVisible(bool)
+{
+}
+
+void vtrReceiverWindow::onControlsVisible(Modulation)
+{
+}
+
+void vtrReceiverWindow::onTxInfo()
+{
+}
