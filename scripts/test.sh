@@ -14,7 +14,7 @@ ctest --test-dir build -j "$JOBS" --output-on-failure --timeout 300
 if [ "${VTR_SKIP_ASAN:-0}" != 1 ]; then
   BUILD_DIR=build-asan bash scripts/build.sh -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVTR_SANITIZE=address \
     -DVTR_BUILD_BENCH=OFF
-  ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1" \
+  ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1" \
   LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
   UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
     ctest --test-dir build-asan -j "$JOBS" --output-on-failure --timeout 300

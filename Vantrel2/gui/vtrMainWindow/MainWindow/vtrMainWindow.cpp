@@ -97,6 +97,8 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
+#include <algorithm>
+
 namespace {
 
 QString g_programFolder;
@@ -334,6 +336,14 @@ vtrMainWindow::vtrMainWindow(QWidget*) : QMainWindow(nullptr)
 
 vtrMainWindow::~vtrMainWindow()
 {
+    // Spacers not (yet) placed in one of the window's layouts belong to no one else.
+    const QList<QLayout*> layouts = findChildren<QLayout*>();
+    for (QSpacerItem* spacer : {m_spacer1, m_spacer2, m_spacer3}) {
+        const bool placed = std::any_of(layouts.cbegin(), layouts.cend(),
+                                        [spacer](QLayout* l) { return l->indexOf(spacer) >= 0; });
+        if (spacer && !placed)
+            delete spacer;
+    }
     if (m_velkorLoader) {
         for (VelkorAbstract* panel : m_velkorLoader->plugins())
             panel->close();
@@ -674,7 +684,7 @@ void vtrMainWindow::initGui()
     MenuPreamp->setObjectName(QStringLiteral("MenuPreamp"));
     GroupPreamp = new QActionGroup(this);
     GroupPreamp->setExclusive(true);
-    m_preampGainAction = new QWidgetAction(nullptr);
+    m_preampGainAction = new QWidgetAction(this);
     m_preampPopup = new QWidget;
     m_preampPopupLayout = new QVBoxLayout(m_preampPopup);
     m_preampPopupLayout->setContentsMargins(5, 5, 5, 5);
