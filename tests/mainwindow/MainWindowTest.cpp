@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "KeepGlDriverLoaded.h"
 
 #include "AntSwitcher.h"
 #include "AtuControl.h"
@@ -602,6 +603,7 @@ TEST_F(MainWindowTest, LookUnderXvfb)
     vtrMainWindow& w = build();
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    vtr::test::keepGlDriverLoaded(); // the band scope's GL context exists now
     QTest::qWait(200);
 
     const QRect bar = child("WidgetMainBar")->geometry();

@@ -7,6 +7,21 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// Under the leak checker every allocation of the program walks its stack the slow way (the
+// suppressions name whole stacks), and building the main window allocates a great deal.
+int scaled(int timeoutMs)
+{
+#ifdef VTR_LSAN_SUPPRESSIONS
+    return timeoutMs * 5;
+#else
+    return timeoutMs;
+#endif
+}
+
+} // namespace
+
 StartupProcess::StartupProcess()
 {
 #ifdef VTR_LSAN_SUPPRESSIONS
@@ -14,7 +29,7 @@ StartupProcess::StartupProcess()
     // the suppressions name by whole allocation stacks.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
-    asan += QLatin1String(asan.isEmpty() ? "" : ":") + QLatin1String("fast_unwind_on_malloc=0");
+    asan += QLatin1String(asan.isEmpty() ? "" : ":") + QLatin1String("fast_unwind_on_malloc=0:malloc_context_size=10");
     env.insert(QStringLiteral("ASAN_OPTIONS"), asan);
     env.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("suppressions=" VTR_LSAN_SUPPRESSIONS));
     m_process.setProcessEnvironment(env);
@@ -42,7 +57,7 @@ void StartupProcess::collect()
 
 bool StartupProcess::waitForOutput(const QByteArray& needle, int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
+    QDeadlineTimer deadline(scaled(timeoutMs));
     collect();
     while (!m_out.contains(needle)) {
         if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning) {
@@ -57,7 +72,8 @@ bool StartupProcess::waitForOutput(const QByteArray& needle, int timeoutMs)
 
 bool StartupProcess::finish(int timeoutMs)
 {
-    const bool done = m_process.state() == QProcess::NotRunning || m_process.waitForFinished(timeoutMs);
+    const bool done =
+        m_process.state() == QProcess::NotRunning || m_process.waitForFinished(scaled(timeoutMs));
     collect();
     return done;
 }
