@@ -1,7 +1,7 @@
 // The band scope's spectrum intake of a 4096-bin view while the radio decimates (level
 // correction, middle half, copies into the display, the converter's size and push to a
 // one-worker pool), against a plain loop of the same additions and copies. Prints microseconds
-// per spectrum and the ratio of the rates at the end.
+// for each spectrum and the ratio of the rates at the end.
 #include "BenchSupport.h"
 #include "DbmToRgb.h"
 #include "PanBandScope.h"
@@ -116,7 +116,7 @@ private:
         const auto a = m_time.find(name), b = m_time.find("BM_PlainLoop");
         if (a == m_time.end() || b == m_time.end() || a->second <= 0 || b->second <= 0)
             return;
-        std::printf("  setSpectrum, %-12s %6.2f us per spectrum, plain loop %.2f us: rate ratio %.2f "
+        std::printf("  setSpectrum, %-12s %6.2f us each, plain loop %.2f us: rate ratio %.2f "
                     "(wanted >= 0.50)\n",
                     what, a->second, b->second, b->second / a->second);
     }
