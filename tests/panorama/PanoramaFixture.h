@@ -158,6 +158,7 @@ public:
     VTR_PEER(hoverMemoryFreq)
     VTR_PEER(hoverSpotCall)
     VTR_PEER(hoverSpotFreq)
+    VTR_PEER(hoverBroadcastFreq)
 #undef VTR_PEER
     int pickObjectAt(QPoint pos) { return p.pickObjectAt(pos); }
     qint64 clickOffset(int x) const { return p.clickOffset(x); }
