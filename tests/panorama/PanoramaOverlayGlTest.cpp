@@ -296,3 +296,63 @@ TEST_F(PanoramaOverlayGl, AsAUserSeesIt)
     EXPECT_TRUE(red(shot.pixel(724, 100)) || red(shot.pixel(725, 100)));
     EXPECT_TRUE(green(shot.pixel(310, 150)) || green(shot.pixel(310, 149))) << "the cross in VFO A's colour";
 }
+
+TEST_F(PanoramaOverlayGl, DrawnColumnsPickTheirObjects)
+{
+    ASSERT_NO_FATAL_FAILURE(show());
+    PanoramaPeer p(*pan);
+    pan->vfoA.filterEdgeColor = QColor(255, 0, 255);
+    pan->vfoA.edgeAlpha = 1.0f;
+    pan->vfoA.bandFilterColor = Qt::black;
+    pan->vfoB.pos = 70600000; // +10 kHz: x = 680
+    pan->vfoB.visible = true;
+    pan->vfoB.filterColor = Qt::blue;
+    pan->setEnableNotchFilters(true);
+    p.notchFilters()[0].enabled = true;
+    p.notchFilters()[0].frequency = 70400000; // -10 kHz: x = 280
+    p.notchFilters()[0].width = 4000;
+    p.notchFilters()[0].color = QColor(255, 255, 0);
+    const QImage img = frame();
+
+    // Every column of row 150 showing an object's colour picks that object.
+    const int y = 150;
+    const auto columns = [&](auto test) {
+        std::vector<int> xs;
+        for (int x = 0; x < kWidth; ++x)
+            if (test(img.pixel(x, y)))
+                xs.push_back(x);
+        return xs;
+    };
+    const auto magenta = [](QRgb c) { return qRed(c) > 180 && qBlue(c) > 180 && qGreen(c) < 90; };
+    const auto yellow = [](QRgb c) { return qRed(c) > 180 && qGreen(c) > 180 && qBlue(c) < 90; };
+    const auto blue = [](QRgb c) { return qBlue(c) > 180 && qRed(c) < 90 && qGreen(c) < 90; };
+    struct Row
+    {
+        const char* what;
+        std::vector<int> xs;
+        std::vector<int> names;
+    };
+    const Row rows[] = {
+        {"VFO A line", columns(green), {4}},
+        {"filter A edges", columns(magenta), {6, 7}},
+        {"notch line", columns(yellow), {20}},
+        {"VFO B line", columns(blue), {8}},
+    };
+    for (const Row& r : rows) {
+        ASSERT_FALSE(r.xs.empty()) << r.what;
+        for (int x : r.xs) {
+            const int name = p.pickObjectAt(QPoint(x, y));
+            EXPECT_NE(std::find(r.names.begin(), r.names.end(), name), r.names.end())
+                << r.what << " at x " << x << " picks " << name;
+        }
+    }
+    // The RX tag of filter A: drawn (grey letters) inside the box that picks it.
+    const QRect tag = p.rxTxTagBox(false);
+    ASSERT_FALSE(tag.isEmpty());
+    int lit = 0;
+    for (int x = tag.left(); x <= tag.right(); ++x)
+        for (int ty = tag.top(); ty <= tag.bottom(); ++ty)
+            lit += brightness(img.pixel(x, ty)) > 300 ? 1 : 0;
+    EXPECT_GT(lit, 10);
+    EXPECT_EQ(p.pickObjectAt(tag.center()), 15);
+}
