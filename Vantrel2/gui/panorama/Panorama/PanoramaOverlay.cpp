@@ -330,7 +330,8 @@ void Panorama::hoverLayout(OverlayLayout& out) const
     if (o == 13) {
         const QString label = QStringLiteral("Zoom position");
         const int tw = textWidthOf(cursorText, label);
-        const double centre = static_cast<double>(zoomPos + sampleRate / 2) * w / static_cast<double>(std::max<qint64>(sampleRate, 1));
+        const double sr = static_cast<double>(std::max<qint64>(sampleRate, 1));
+        const double centre = static_cast<double>(zoomPos + sampleRate / 2) * w / sr;
         const int x = std::clamp(static_cast<int>(centre - tw / 2.0), 0, std::max(0, w - tw));
         out.texts.push_back({&cursorText, x, static_cast<int>(rulePos) + 4 + 2 * lh, -2, label, false});
         return;
@@ -379,7 +380,8 @@ QStringList Panorama::notchReadout(int name) const
     const NotchFilterItem& n = notchFilters[j];
     return {QStringLiteral(" F: ") + formatFreq(static_cast<double>(n.frequency / 10), false, false) +
                 QStringLiteral(" Hz"),
-            QStringLiteral(" W: ") + formatFreq(static_cast<double>(n.width / 10), false, false) + QStringLiteral(" Hz")};
+            QStringLiteral(" W: ") + formatFreq(static_cast<double>(n.width / 10), false, false) +
+                QStringLiteral(" Hz")};
 }
 
 // ---- Passes ----------------------------------------------------------------------------------------
@@ -604,14 +606,14 @@ void Panorama::drawSmeterBar(int channel, int x, int y, float z)
     const int labelY = y + 6 + lineHeightOf(smeterOverText);
     const int labelZ = static_cast<int>(z + 0.01f);
     beginOverlayText();
-    if (smeterScaleText.active) {
-        smeterScaleText.active->renderText(static_cast<int>(x + 59.9994 - 9), labelY, labelZ, QStringLiteral("S9"), false);
-        smeterScaleText.active->renderText(static_cast<int>(x + 33.333 - 9), labelY, labelZ, QStringLiteral("S5"), false);
-    }
-    if (smeterOverText.active) {
-        smeterOverText.active->renderText(static_cast<int>(x + 82.2214 - 15), labelY, labelZ, QStringLiteral(" 20"), false);
-        smeterOverText.active->renderText(static_cast<int>(x + 104.4434 - 15), labelY, labelZ, QStringLiteral(" 40"), false);
-    }
+    const auto label = [&](OutlineGlyphText* text, double at, const char* s) {
+        if (text)
+            text->renderText(static_cast<int>(x + at), labelY, labelZ, QString::fromLatin1(s), false);
+    };
+    label(smeterScaleText.active, 59.9994 - 9, "S9");
+    label(smeterScaleText.active, 33.333 - 9, "S5");
+    label(smeterOverText.active, 82.2214 - 15, " 20");
+    label(smeterOverText.active, 104.4434 - 15, " 40");
     endOverlayText();
 
     gl->glLineWidth(4.0f);
