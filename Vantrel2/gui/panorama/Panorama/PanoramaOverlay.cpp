@@ -84,12 +84,6 @@ void verticals(QOpenGLFunctions_1_5* gl, std::initializer_list<float> xs, const 
     gl->glEnd();
 }
 
-} // namespace
-
-// ---- Shared geometry ---------------------------------------------------------------------------------
-
-namespace {
-
 // The bands a VFO's shapes are drawn on: the spectrum band (or, with a short spectrum area, the
 // waterfall), and the waterfall band as well when the filter is shown there.
 int overlayBands(bool onWaterfall, int rulePos, int scaleBarHeight, int heightPx, Band (&out)[2])
@@ -107,6 +101,8 @@ int overlayBands(bool onWaterfall, int rulePos, int scaleBarHeight, int heightPx
 }
 
 } // namespace
+
+// ---- Geometry ---------------------------------------------------------------------------------------
 
 qint64 Panorama::mouseOffset() const
 {
