@@ -6,6 +6,7 @@
 #include "Modulation.h"
 #include "NfmSync.h"
 #include "Station.h"
+#include "DeviceFunctionsAbstract.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -20,7 +21,6 @@
 class BandStack;
 class BandWidget;
 class CtcssControl;
-class DeviceFunctionsAbstract;
 class Equalizer;
 class ExtMeter;
 class FiltersWidgets;
@@ -675,4 +675,44 @@ private:
     int settingsBand = 0;
     RptrState rptrState;
     RptrState rptrStateRead;
+
+    // Capability rebuild and the slot bodies that follow it (vtrReceiverWindowRebuild.cpp).
+public:
+    void reinitGui(DeviceFunctionsAbstract* functions);
+    // Single-shot delays of the band, mode and split slots, in ms; tests may shorten them.
+    struct Delays
+    {
+        int bandStackRestart = 500;
+        int bandStackRejected = 1000;
+        int rfLabelRestore = 600;
+        int splitOff = 100;
+    };
+    static Delays delays;
+
+private:
+    enum class VfoSource { Panorama, Scale, Outside, OutsideKeepPanorama };
+    int bandOfFrequency(double frequency);
+    Manager* theManager() const;
+    bool driveSync() const;
+    int checkedBand() const;
+    int currentModulation() const;
+    void applyGlobalBand(int value, bool fromGroup);
+    void applyBand(int value, bool userChoice);
+    void applyMode(int value);
+    void applyFilter(int value, bool check);
+    void applyVfoA(double value, VfoSource source, bool full);
+    void applyTxVfo(int id, bool fromPanorama, bool fromGroup);
+    void switchBandTo(int band);
+    void reportSync();
+    void setButtonQuietly(QPushButton* button, bool state, const char* slot);
+    void rebuildMicSliders();
+    void seedBandStack(const DeviceFunctionsAbstract::AmatureBand& band, int index);
+
+    QVector<int> globalBandLastBand;
+    QList<QPushButton*> globalBandButtons;
+    QList<QPushButton*> globalBandButtonsVfoB;
+    QMetaObject::Connection filterChangedConnection;
+    QMetaObject::Connection bandFilterConnection;
+    QMetaObject::Connection mainMuteConnection;
+    QMetaObject::Connection trxStateConnection;
 };

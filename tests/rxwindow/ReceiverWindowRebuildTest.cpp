@@ -1,0 +1,392 @@
+#include "BandWidget.h"
+#include "ExtMeter.h"
+#include "FiltersWidgets.h"
+#include "Manager.h"
+#include "ManagerLoader.h"
+#include "Modulation.h"
+#include "Panorama.h"
+#include "RpxManager.h"
+#include "RpxTrxState.h"
+#include "Scale.h"
+#include "VtrSlider.h"
+#include "vtrCommand.h"
+#include "vtrOptions.h"
+#include "vtrReceiverWindow.h"
+#include "vtrVolumeControl.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QPushButton>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QStringList rebuildWarnings;
+
+void collect(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        rebuildWarnings << text;
+}
+
+// A small radio: three amateur bands in one tuning range, eleven modulations, nine filter presets
+// of 1 kHz steps around the carrier, six AGC modes.
+class SmallRadio : public DeviceFunctionsAbstract
+{
+public:
+    QList<double> sampleRates() override { return {48000}; }
+    QStringList preampNames() override { return {"0", "10"}; }
+    double rxSampleRate() override { return 192000; }
+    double txSampleRate() override { return 48000; }
+    QList<TuningRange> tuningRanges() override { return ranges; }
+    QList<AmatureBand> amateurBands() override
+    {
+        return {{1800000, 2000000, "160M"}, {3500000, 3800000, "80M"}, {14000000, 14350000, "20M"}};
+    }
+    QList<ModulationName> modulations() override
+    {
+        QList<ModulationName> list;
+        for (int m = 0; m < 11; ++m)
+            list << ModulationName{m, modulationToName(m)};
+        return list;
+    }
+    int defaultModulation(uint band) override { return band == 2 ? USB : LSB; }
+    int receiverCount() override { return receivers; }
+    int transmitterCount() override { return transmitters; }
+    QList<Microphone> microphones() override { return mics; }
+    bool modulationFlagA(int) override { return false; }
+    int defaultAgcMode(uint) override { return 1; }
+    QStringList agcNames() override { return {"Off", "Long", "Slow", "Med", "Fast", "User"}; }
+    int defaultFilterId(uint) override { return 0; }
+    int maxFilterCount() override { return 9; }
+    bool filterFlag() override { return true; }
+    bool modulationFlagB(int) override { return false; }
+    int filterCount(uint) override { return 9; }
+    QString filterName(uint, uint index) override { return QString::number(index + 1) + "K"; }
+    Edges filterEdges(uint, uint index) override { return {-500.0 * (index + 1), 500.0 * (index + 1)}; }
+    int filterMode(uint) override { return 0x101; }
+    bool modulationFlagC(int) override { return false; }
+    bool deviceFlagA() override { return false; }
+    Edges filterLimits(uint) override { return {-10000, 10000}; }
+    bool hasVox() override { return true; }
+    double deviceRate() override { return 0; }
+
+    QList<TuningRange> ranges{{0, 160000000, "RF"}};
+    int receivers = 2;
+    int transmitters = 1;
+    QList<Microphone> mics{{0, "Mic 1"}, {1, "Mic 2"}};
+};
+
+class ReceiverWindowRebuildTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        rebuildWarnings.clear();
+        previous = qInstallMessageHandler(collect);
+        vtrReceiverWindow::delays = {5, 10, 5, 5};
+        RpxManager::instance()->trxState()->setTrxCount(2);
+        RpxManager::instance()->trxState()->setVfoLimits(0, 160000000);
+        manager = new Manager;
+        manager->setTranceivers(2);
+        manager->setBands(4);
+        loader.setManager(manager);
+        options = std::make_unique<vtrOptions>(&pageCommand, false);
+        QObject::connect(&command, &vtrCommand::sCommand, &radio, &vtrCommand::setCommand);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        options.reset();
+        qInstallMessageHandler(previous);
+        EXPECT_TRUE(rebuildWarnings.isEmpty()) << rebuildWarnings.join('\n').toStdString();
+    }
+
+    vtrReceiverWindow& build(uint trx = 0)
+    {
+        window = std::make_unique<vtrReceiverWindow>(nullptr, &command, options.get(), &loader, trx, nullptr);
+        window->reinitGui(&functions);
+        return *window;
+    }
+    template<typename... Args>
+    void call(const char* slot, Args... args)
+    {
+        ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), slot, Qt::DirectConnection, args...)) << slot;
+    }
+    template<typename T = QPushButton>
+    T* child(const char* name)
+    {
+        T* found = window->findChild<T*>(name);
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    Panorama* panorama() { return window->findChild<Panorama*>(); }
+    BandWidget* bands() { return window->findChild<BandWidget*>(); }
+
+    QtMessageHandler previous = nullptr;
+    SmallRadio functions;
+    vtrCommand command{true, false};
+    vtrCommand radio{true, false}; // the radio's end of the window's command pair
+    vtrCommand pageCommand{true, false};
+    Manager* manager = nullptr;
+    ManagerLoader loader;
+    std::unique_ptr<vtrOptions> options;
+    std::unique_ptr<vtrReceiverWindow> window;
+};
+
+TEST_F(ReceiverWindowRebuildTest, RebuildSelectsTheFirstBandWithItsDefaults)
+{
+    build();
+    EXPECT_EQ(bands()->checkedId(), 0);
+    EXPECT_DOUBLE_EQ(panorama()->centerFreq(), (1800000 + 2000000) / 2);
+    EXPECT_EQ(manager->band(0), 0);
+    EXPECT_EQ(child<QComboBox>("ComboBoxAgc")->count() >= 6, true);
+    // Two microphones: the button and three sliders.
+    EXPECT_TRUE(child("ButtonMic")->isVisibleTo(window.get()));
+    EXPECT_NE(window->findChild<VtrSlider*>("micSlider2"), nullptr);
+    EXPECT_EQ(window->findChild<VtrSlider*>("micSlider3"), nullptr);
+    EXPECT_TRUE(child("ButtonVox")->isVisibleTo(window.get()));
+}
+
+TEST_F(ReceiverWindowRebuildTest, GeneralCoverageBandIsAmAtOnePointFiveMegahertz)
+{
+    build();
+    QSignalSpy modes(&radio, &vtrCommand::sRxMode);
+    call("changedBand", Q_ARG(int, 3), Q_ARG(bool, false));
+    EXPECT_DOUBLE_EQ(panorama()->centerFreq(), 1500000);
+    ASSERT_FALSE(modes.isEmpty());
+    EXPECT_EQ(modes.last().at(2).toUInt(), uint(AM));
+    EXPECT_EQ(manager->band(0), 3);
+}
+
+TEST_F(ReceiverWindowRebuildTest, BandOutsideTheTableChangesNothing)
+{
+    build();
+    call("changedBand", Q_ARG(int, 2), Q_ARG(bool, false));
+    QSignalSpy modes(&radio, &vtrCommand::sRxMode);
+    for (int bad : {-1, 5}) {
+        call("changedBand", Q_ARG(int, bad), Q_ARG(bool, false));
+        EXPECT_TRUE(modes.isEmpty()) << bad;
+        EXPECT_EQ(manager->band(0), 2) << bad;
+    }
+}
+
+TEST_F(ReceiverWindowRebuildTest, BandChangeRestoresModeAndNoiseBlankers)
+{
+    build();
+    call("changedNb1", Q_ARG(bool, true));
+    call("changedMode", Q_ARG(int, int(CW)));
+    call("changedBand", Q_ARG(int, 2), Q_ARG(bool, false));
+    EXPECT_FALSE(child("ButtonDspNb1")->isChecked());
+    QSignalSpy nb1(&radio, &vtrCommand::sRxNB1);
+    QSignalSpy modes(&radio, &vtrCommand::sRxMode);
+    call("changedBand", Q_ARG(int, 0), Q_ARG(bool, false));
+    EXPECT_TRUE(child("ButtonDspNb1")->isChecked());
+    EXPECT_TRUE(manager->nb1(0));
+    ASSERT_FALSE(nb1.isEmpty());
+    EXPECT_TRUE(nb1.last().at(1).toBool());
+    ASSERT_FALSE(modes.isEmpty());
+    EXPECT_EQ(modes.last().at(2).toUInt(), uint(CW));
+}
+
+TEST_F(ReceiverWindowRebuildTest, SecondRebuildSendsOneFilterPerClick)
+{
+    build();
+    window->reinitGui(&functions);
+    QSignalSpy filters(&radio, &vtrCommand::sRxFilter);
+    QAbstractButton* preset = window->findChild<QAbstractButton*>("ReceiverWindowButtonFilter3");
+    ASSERT_NE(preset, nullptr);
+    preset->click();
+    ASSERT_EQ(filters.size(), 1);
+    EXPECT_DOUBLE_EQ(filters[0].at(2).toDouble(), -2000);
+    EXPECT_DOUBLE_EQ(filters[0].at(3).toDouble(), 2000);
+}
+
+TEST_F(ReceiverWindowRebuildTest, NullDeviceLeavesTheControlsAlone)
+{
+    build();
+    call("changedNb1", Q_ARG(bool, true));
+    window->reinitGui(nullptr);
+    QSignalSpy nb1(&radio, &vtrCommand::sRxNB1);
+    child("ButtonDspNb1")->setChecked(false);
+    EXPECT_EQ(nb1.size(), 1); // the button still reaches its slot
+    call("changedBand", Q_ARG(int, 1), Q_ARG(bool, false)); // no device: no band change
+    EXPECT_EQ(manager->band(0), 0);
+}
+
+TEST_F(ReceiverWindowRebuildTest, DraggedEdgesSelectUserAndAreKeptPerBandAndMode)
+{
+    build();
+    call("changedMode", Q_ARG(int, int(USB)));
+    emit panorama()->changedBandFilterA(100.0, 2700.0);
+    EXPECT_TRUE(manager->userFilter(0));
+    QAbstractButton* user = window->findChild<QAbstractButton*>("ReceiverWindowButtonFilter9");
+    ASSERT_NE(user, nullptr);
+    EXPECT_TRUE(user->isChecked());
+
+    QSignalSpy filters(&radio, &vtrCommand::sRxFilter);
+    call("changedFilter2", Q_ARG(int, 1), Q_ARG(bool, true));
+    EXPECT_FALSE(manager->userFilter(0));
+    call("changedFilter2", Q_ARG(int, 9), Q_ARG(bool, true));
+    ASSERT_EQ(filters.size(), 2);
+    EXPECT_DOUBLE_EQ(filters[0].at(2).toDouble(), -1000);
+    EXPECT_DOUBLE_EQ(filters[1].at(2).toDouble(), 100);
+    EXPECT_DOUBLE_EQ(filters[1].at(3).toDouble(), 2700);
+
+    // Another band in the same mode has its own edges: preset 0 of the mode.
+    call("changedBand", Q_ARG(int, 1), Q_ARG(bool, false));
+    call("changedMode", Q_ARG(int, int(USB)));
+    filters.clear();
+    call("changedFilter2", Q_ARG(int, 9), Q_ARG(bool, true));
+    ASSERT_EQ(filters.size(), 1);
+    EXPECT_DOUBLE_EQ(filters[0].at(2).toDouble(), -500);
+}
+
+TEST_F(ReceiverWindowRebuildTest, TuningAcrossABandEdgeSwitchesBand)
+{
+    build();
+    call("changedMode", Q_ARG(int, int(CW)));
+    emit panorama()->changedVfoA(14100000.0);
+    EXPECT_EQ(bands()->checkedId(), 2);
+    EXPECT_EQ(child<Scale>("ScaleVFOA")->frequency(), 14100000);
+    EXPECT_EQ(RpxManager::instance()->trxState()->vfo(0, 0), 14100000.0);
+}
+
+TEST_F(ReceiverWindowRebuildTest, VhfFlagStartsAboveSixtyMegahertz)
+{
+    build();
+    ExtMeter* meter = window->findChild<ExtMeter*>();
+    ASSERT_NE(meter, nullptr);
+    const std::pair<double, bool> cases[] = {{60000000.0, false}, {60000001.0, true}, {7000000.0, false}};
+    for (const auto& [hz, vhf] : cases) {
+        emit panorama()->changedVfoA(hz);
+        EXPECT_EQ(meter->vhf(), vhf) << hz;
+    }
+}
+
+TEST_F(ReceiverWindowRebuildTest, ReplaceVfoExchangesBothFrequencies)
+{
+    build();
+    child<Scale>("ScaleVFOA")->setFreq(7050000);
+    child<Scale>("ScaleVFOB")->setFreq(3600000);
+    call("replaceVfo");
+    EXPECT_EQ(RpxManager::instance()->trxState()->vfo(0, 0), 3600000.0);
+    EXPECT_EQ(RpxManager::instance()->trxState()->vfo(0, 1), 7050000.0);
+}
+
+TEST_F(ReceiverWindowRebuildTest, SplitFollowsTheTransmitVfo)
+{
+    build();
+    QSignalSpy split(&radio, &vtrCommand::sRxSplit);
+    call("changedTxFilter", Q_ARG(int, 1));
+    EXPECT_TRUE(manager->split(0));
+    call("changedTxFilter", Q_ARG(int, 0));
+    EXPECT_FALSE(manager->split(0));
+    ASSERT_EQ(split.size(), 2);
+    EXPECT_TRUE(split[0].at(1).toBool());
+    QSignalSpy subRx(window.get(), &vtrReceiverWindow::subRxEnabledChanged);
+    call("changeRxB", Q_ARG(bool, true));
+    EXPECT_TRUE(manager->subRx(0));
+    EXPECT_EQ(subRx.size(), 1);
+}
+
+// A call from outside sets the button once, stores, sends and reports.
+TEST_F(ReceiverWindowRebuildTest, DspSwitchesFromOutside)
+{
+    struct Case
+    {
+        const char* slot;
+        const char* button;
+        bool (Manager::*get)(uint);
+    };
+    const Case cases[] = {
+        {"changedNb1", "ButtonDspNb1", &Manager::nb1},
+        {"changedNb2", "ButtonDspNb2", &Manager::nb2},
+        {"changedAnf", "ButtonDspAnf", &Manager::anf},
+        {"changedNr", "ButtonDspNr", &Manager::nr},
+    };
+    build();
+    for (const Case& c : cases) {
+        QSignalSpy sent(&command, &vtrCommand::sCommand);
+        call(c.slot, Q_ARG(bool, true));
+        EXPECT_TRUE(child(c.button)->isChecked()) << c.slot;
+        EXPECT_TRUE((manager->*c.get)(0)) << c.slot;
+        EXPECT_EQ(sent.size(), 1) << c.slot; // the button did not run the slot a second time
+    }
+}
+
+TEST_F(ReceiverWindowRebuildTest, AnfIsKeptPerMode)
+{
+    build();
+    call("changedMode", Q_ARG(int, int(USB)));
+    call("changedAnf", Q_ARG(bool, true));
+    call("changedMode", Q_ARG(int, int(CW)));
+    EXPECT_FALSE(child("ButtonDspAnf")->isChecked());
+    call("changedMode", Q_ARG(int, int(USB)));
+    EXPECT_TRUE(child("ButtonDspAnf")->isChecked());
+}
+
+TEST_F(ReceiverWindowRebuildTest, StepIndexIsBoundByTheComboBox)
+{
+    build();
+    QComboBox* steps = window->findChildren<QComboBox*>("ComboBoxAgc").value(1);
+    ASSERT_NE(steps, nullptr);
+    ASSERT_EQ(steps->count(), 20);
+    call("changedVfoStep", Q_ARG(int, 19));
+    EXPECT_EQ(steps->currentIndex(), 19);
+    call("changedVfoStep", Q_ARG(int, 20));
+    EXPECT_EQ(steps->currentIndex(), 19);
+}
+
+TEST_F(ReceiverWindowRebuildTest, ToneDriveEqualToTheManagersSendsButDoesNotAnnounce)
+{
+    build();
+    manager->setToneDrive(0, 0.25);
+    QSignalSpy tone(&radio, &vtrCommand::sTxToneDrive);
+    child<VtrSlider>("SliderToneDrive")->setValue(25);
+    EXPECT_EQ(tone.size(), 1);
+    EXPECT_DOUBLE_EQ(manager->toneDrive(0), 0.25);
+    child<VtrSlider>("SliderToneDrive")->setValue(40);
+    EXPECT_DOUBLE_EQ(manager->toneDrive(0), 0.40);
+}
+
+TEST_F(ReceiverWindowRebuildTest, MixerPresetBalancesByTransceiver)
+{
+    for (uint trx : {0u, 1u}) {
+        build(trx);
+        call("onMixerMode", Q_ARG(MixerControl::MixerMode, MixerControl::MixerMode(3)));
+        auto* volume = window->findChild<VtrSlider*>("SliderMixerBalanceA");
+        ASSERT_NE(volume, nullptr);
+        EXPECT_EQ(volume->value(), trx == 1 ? -40 : 40) << trx;
+    }
+}
+
+TEST_F(ReceiverWindowRebuildTest, FmButtonsAndStripHeightByMode)
+{
+    struct Case
+    {
+        int transmitters;
+        Modulation mode;
+        bool fm;
+        int height;
+    };
+    const Case cases[] = {
+        {1, NFM, true, 48}, {0, NFM, false, 26}, {1, USB, false, 48}, {1, WFM, false, 26}, {0, USB, false, 26},
+    };
+    for (const Case& c : cases) {
+        functions.transmitters = c.transmitters;
+        build();
+        call("onControlsVisible", Q_ARG(Modulation, c.mode));
+        EXPECT_EQ(child("ButtonRPTREnable")->isVisibleTo(window.get()), c.fm) << c.mode << " " << c.transmitters;
+        EXPECT_EQ(child("ButtonCTCSSEnable")->isVisibleTo(window.get()), c.fm) << c.mode;
+        EXPECT_EQ(window->findChild<QWidget*>("WidgetManageTools")->height(), c.height) << c.mode;
+        EXPECT_EQ(child<VtrSlider>("SliderRf")->isVisibleTo(window.get()), c.mode != NFM && c.mode != WFM) << c.mode;
+    }
+}
+
+} // namespace
