@@ -1,4 +1,7 @@
 #include "BandWidget.h"
+#include "DriveControl.h"
+#include "PanoramaOptions.h"
+#include "PanoramaOptionsForm.h"
 #include "ExtMeter.h"
 #include "FiltersWidgets.h"
 #include "Manager.h"
@@ -17,8 +20,10 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -75,11 +80,17 @@ public:
     Edges filterLimits(uint) override { return {-10000, 10000}; }
     bool hasVox() override { return true; }
     double deviceRate() override { return 0; }
+    bool isRemote() override { return remote; }
+    QStringList rxHfAntennas() override { return rxHf; }
+    QStringList txHfAntennas() override { return txHf; }
 
     QList<TuningRange> ranges{{0, 160000000, "RF"}};
     int receivers = 2;
     int transmitters = 1;
+    bool remote = false;
     QList<Microphone> mics{{0, "Mic 1"}, {1, "Mic 2"}};
+    QStringList rxHf{"A1", "A2", "A3"};
+    QStringList txHf{"A1", "A2"};
 };
 
 class ReceiverWindowRebuildTest : public ::testing::Test
@@ -366,27 +377,194 @@ TEST_F(ReceiverWindowRebuildTest, MixerPresetBalancesByTransceiver)
     }
 }
 
-TEST_F(ReceiverWindowRebuildTest, FmButtonsAndStripHeightByMode)
+// Transmit controls, FM buttons, RF and stereo by mode, radio kind and display size; with a
+// transmitter the IQ/mixer/EQ group sits in the slider row after the record button.
+TEST_F(ReceiverWindowRebuildTest, ToolStripByMode)
 {
     struct Case
     {
         int transmitters;
+        bool remote;
+        bool large;
         Modulation mode;
-        bool fm;
+        bool fm, rf, stereo, txControls;
         int height;
     };
     const Case cases[] = {
-        {1, NFM, true, 48}, {0, NFM, false, 26}, {1, USB, false, 48}, {1, WFM, false, 26}, {0, USB, false, 26},
+        {1, false, false, NFM, true, false, false, true, 48},  {1, false, true, NFM, true, false, false, true, 70},
+        {0, false, false, NFM, false, false, false, false, 26}, {1, false, false, USB, false, true, false, true, 48},
+        {1, false, false, WFM, false, false, true, false, 26}, {0, true, false, WFM, false, false, false, false, 26},
+        {0, true, false, USB, false, true, false, true, 48},   {1, false, false, DRM, false, true, false, false, 26},
+        {1, false, true, DRM, false, true, false, false, 36},  {0, false, false, CW, false, true, false, false, 26},
+        {1, false, false, Modulation(11), false, true, false, true, 26},
     };
     for (const Case& c : cases) {
         functions.transmitters = c.transmitters;
+        functions.remote = c.remote;
         build();
+        options->panoramaOptions->ui->chbDisplay4K->setChecked(c.large);
+        if (int(c.mode) == 11) // an unknown mode sets only the height: start from USB's strip
+            call("onControlsVisible", Q_ARG(Modulation, USB));
         call("onControlsVisible", Q_ARG(Modulation, c.mode));
-        EXPECT_EQ(child("ButtonRPTREnable")->isVisibleTo(window.get()), c.fm) << c.mode << " " << c.transmitters;
-        EXPECT_EQ(child("ButtonCTCSSEnable")->isVisibleTo(window.get()), c.fm) << c.mode;
-        EXPECT_EQ(window->findChild<QWidget*>("WidgetManageTools")->height(), c.height) << c.mode;
-        EXPECT_EQ(child<VtrSlider>("SliderRf")->isVisibleTo(window.get()), c.mode != NFM && c.mode != WFM) << c.mode;
+        const std::string what = std::to_string(int(c.mode)) + " tx " + std::to_string(c.transmitters) +
+                                 (c.remote ? " remote" : "") + (c.large ? " 4K" : "");
+        EXPECT_EQ(child("ButtonRPTREnable")->isVisibleTo(window.get()), c.fm) << what;
+        EXPECT_EQ(child("ButtonCTCSSEnable")->isVisibleTo(window.get()), c.fm) << what;
+        EXPECT_EQ(child("ButtonBurstToneMenu")->isVisibleTo(window.get()), c.fm) << what;
+        EXPECT_EQ(child<VtrSlider>("SliderRf")->isVisibleTo(window.get()), c.rf) << what;
+        EXPECT_EQ(window->findChild<QWidget*>("WidgetManageTools")->height(), c.height) << what;
+        EXPECT_EQ(child<VtrSlider>("SliderDrive")->isVisibleTo(window.get()), c.txControls) << what;
+        QPushButton* stereo = nullptr;
+        for (QPushButton* b : window->findChildren<QPushButton*>())
+            if (b->text() == "Stereo")
+                stereo = b;
+        ASSERT_NE(stereo, nullptr);
+        EXPECT_EQ(stereo->isVisibleTo(window.get()), c.stereo) << what;
+        if (c.transmitters > 0 && (c.mode == USB || c.mode == NFM)) {
+            auto* row = window->findChild<QHBoxLayout*>("LayoutManageToolsSliders");
+            ASSERT_NE(row, nullptr);
+            const int rec = row->indexOf(child("ButtonVoiceRec"));
+            EXPECT_EQ(row->indexOf(child("ButtonIQ")), rec + 1) << what;
+            EXPECT_EQ(row->indexOf(child("ButtonEq")), rec + 3) << what;
+            EXPECT_EQ(row->indexOf(child<VtrSlider>("SliderRf")), rec + 6) << what;
+        }
     }
+}
+
+TEST_F(ReceiverWindowRebuildTest, GlobalBandButtonsFollowTheTuningRanges)
+{
+    build();
+    EXPECT_TRUE(window->findChild<QButtonGroup*>("ReceiverWindowGroupGlobalBand")->buttons().isEmpty());
+    EXPECT_FALSE(window->findChild<QWidget*>("ReceiverWindowWidgetGlobalBand")->isVisibleTo(window.get()));
+
+    functions.ranges = {{0, 30000000, "HF"}, {30000000, 80000000, "VHF"}, {80000000, 160000000, "UHF"}};
+    build();
+    for (const char* group : {"ReceiverWindowGroupGlobalBand", "ReceiverWindowGroupGlobalBandVfoB"}) {
+        auto* buttons = window->findChild<QButtonGroup*>(group);
+        ASSERT_EQ(buttons->buttons().size(), 3) << group;
+        EXPECT_EQ(buttons->checkedId(), 0) << group;
+        EXPECT_EQ(buttons->button(2)->text(), "UHF") << group;
+    }
+    EXPECT_TRUE(window->findChild<QWidget*>("ReceiverWindowWidgetGlobalBandVfoB")->isVisibleTo(window.get()));
+    // Three bands give no VFO-B memory: choosing a VFO-B range keeps the scale where it is.
+    Scale* vfoB = child<Scale>("ScaleVFOB");
+    vfoB->setFreq(3600000);
+    call("changedGlobalBandB", Q_ARG(int, 1));
+    EXPECT_EQ(vfoB->frequency(), 3600000);
+    EXPECT_EQ(window->findChild<QButtonGroup*>("ReceiverWindowGroupGlobalBandVfoB")->checkedId(), 1);
+}
+
+TEST_F(ReceiverWindowRebuildTest, LoneReceiverMuteDrivesTheMainMute)
+{
+    functions.receivers = 1;
+    functions.transmitters = 0;
+    build();
+    QPushButton* mute = child("ButtonMuteRx");
+    EXPECT_FALSE(mute->isVisibleTo(window.get()));
+    EXPECT_FALSE(child("ButtonMox")->isVisibleTo(window.get()));
+    mute->setChecked(true);
+    EXPECT_TRUE(manager->mainMute());
+    // A second rebuild does not connect it twice: one toggle, one change.
+    window->reinitGui(&functions);
+    QSignalSpy changes(manager, &DeviceManagerAbstract::mainMuteChanged);
+    mute->setChecked(false);
+    EXPECT_EQ(changes.size(), 1);
+}
+
+TEST_F(ReceiverWindowRebuildTest, OneMicrophoneGetsOneWideSliderAndNoButton)
+{
+    functions.mics = {{0, "Mic 1"}};
+    build();
+    auto* slider = window->findChild<VtrSlider*>("micSlider0");
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->minimum(), -10);
+    EXPECT_EQ(slider->maximum(), 70);
+    EXPECT_EQ(window->findChild<VtrSlider*>("micSlider1"), nullptr);
+    EXPECT_FALSE(child("ButtonMic")->isVisibleTo(window.get()));
+}
+
+TEST_F(ReceiverWindowRebuildTest, AntennaRefillKeepsAValidChoiceSilently)
+{
+    build();
+    QComboBox* rx = window->findChildren<QComboBox*>("CbRxAntWindow").value(0);
+    QComboBox* tx = window->findChildren<QComboBox*>("CbTxAntWindow").value(0);
+    ASSERT_TRUE(rx && tx);
+    rx->setCurrentIndex(2);
+    tx->setCurrentIndex(1);
+    QSignalSpy rxChanges(rx, QOverload<int>::of(&QComboBox::currentIndexChanged));
+    QSignalSpy txChanges(tx, QOverload<int>::of(&QComboBox::currentIndexChanged));
+    functions.txHf = QStringList{QStringLiteral("B1")};
+    window->reinitGui(&functions);
+    EXPECT_EQ(rx->currentIndex(), 2);
+    EXPECT_EQ(tx->currentIndex(), 0);
+    EXPECT_EQ(rxChanges.size() + txChanges.size(), 0);
+    EXPECT_TRUE(rx->isVisibleTo(window.get()));
+}
+
+TEST_F(ReceiverWindowRebuildTest, OnlyTheSelectedMicrophonesSliderSends)
+{
+    build();
+    call("setMicId", Q_ARG(uint, 0), Q_ARG(uint, 0));
+    QSignalSpy mic(&radio, &vtrCommand::sTxMicGain);
+    window->findChild<VtrSlider*>("micSlider1")->setValue(12);
+    EXPECT_TRUE(mic.isEmpty());
+    window->findChild<VtrSlider*>("micSlider0")->setValue(20);
+    ASSERT_EQ(mic.size(), 1);
+    EXPECT_EQ(mic[0].at(1).toInt(), 20);
+    EXPECT_DOUBLE_EQ(manager->micGain(0), 20);
+    EXPECT_EQ(child("ButtonMic")->text(), "20dB");
+}
+
+TEST_F(ReceiverWindowRebuildTest, ModeChangeSendsOnceAndAnnouncesIt)
+{
+    build();
+    QSignalSpy modes(&radio, &vtrCommand::sRxMode);
+    QSignalSpy warning(window.get(), &vtrReceiverWindow::cwWarningChanged);
+    call("changedMode", Q_ARG(int, int(CW)));
+    EXPECT_EQ(modes.size(), 1);
+    EXPECT_EQ(warning.size(), 1);
+    EXPECT_EQ(RpxManager::instance()->trxState()->modulation(0), "cw");
+    EXPECT_EQ(manager->mode(0), int(CW));
+    call("changedMode", Q_ARG(int, 11));
+    EXPECT_EQ(modes.size(), 1);
+}
+
+TEST_F(ReceiverWindowRebuildTest, AutomaticSplitOffSparesTheRepeater)
+{
+    build();
+    options->panoramaOptions->ui->chbSplitAutoDisable->setChecked(true);
+    struct Case
+    {
+        Modulation mode;
+        bool repeater;
+        bool splitAfter;
+    };
+    for (const Case& c : {Case{NFM, true, true}, Case{USB, false, false}}) {
+        for (int band : {1, 0}) {
+            call("changedBand", Q_ARG(int, band), Q_ARG(bool, false));
+            call("changedMode", Q_ARG(int, int(c.mode)));
+        }
+        QTest::qWait(4 * vtrReceiverWindow::delays.splitOff);
+        child("ButtonRPTREnable")->setChecked(c.repeater);
+        manager->setSplit(0, true);
+        call("changedBand", Q_ARG(int, 1), Q_ARG(bool, false));
+        QTest::qWait(4 * vtrReceiverWindow::delays.splitOff);
+        EXPECT_EQ(manager->split(0), c.splitAfter) << c.mode;
+    }
+}
+
+TEST_F(ReceiverWindowRebuildTest, SharedDriveIgnoresOtherTransmitters)
+{
+    build();
+    DriveControl::instance()->setSync(true);
+    VtrSlider* drive = child<VtrSlider>("SliderDrive");
+    const int before = drive->value();
+    call("setDriver", Q_ARG(uint, 1), Q_ARG(uint, 70));
+    EXPECT_EQ(drive->value(), before);
+    call("setDriver", Q_ARG(uint, 0), Q_ARG(uint, 70));
+    EXPECT_EQ(drive->value(), 70);
+    EXPECT_DOUBLE_EQ(manager->drive(0), 0.70);
+    DriveControl::instance()->setSync(false);
 }
 
 } // namespace

@@ -706,6 +706,7 @@ private:
     void reportSync();
     void setButtonQuietly(QPushButton* button, bool state, const char* slot);
     void rebuildMicSliders();
+    void arrangeReceiveOnlyToolRow();
     void seedBandStack(const DeviceFunctionsAbstract::AmatureBand& band, int index);
 
     QVector<int> globalBandLastBand;

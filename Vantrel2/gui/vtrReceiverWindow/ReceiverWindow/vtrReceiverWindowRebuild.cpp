@@ -520,7 +520,33 @@ void vtrReceiverWindow::reinitGui(DeviceFunctionsAbstract* functions)
         for (QWidget* w : findChildren<QWidget*>(QStringLiteral("ButtonRit")) + findChildren<QWidget*>("ButtonRitMenu"))
             w->setEnabled(true);
     }
+    if (!remote && !tx)
+        arrangeReceiveOnlyToolRow();
     rpx()->setDdsFreq(trx, bandCenterFreq.value(currentBand));
+}
+
+// A receive-only radio keeps its mixer, equalizer, IQ, CTCSS and RF controls in the first row.
+void vtrReceiverWindow::arrangeReceiveOnlyToolRow()
+{
+    auto* row = widgetManageTools->findChild<QHBoxLayout*>("LayoutManageTools");
+    auto* ctcss = widgetManageTools->findChild<QHBoxLayout*>("LayCTCSS");
+    if (!row || !ctcss)
+        return;
+    const QList<QPair<QWidget*, int>> widgets = {{buttonMixer, 2}, {buttonEq, 3}, {buttonIQ, 7}, {labelRf, 14}, {sliderRf, 15}};
+    for (const auto& item : widgets)
+        for (QLayout* l : widgetManageTools->findChildren<QLayout*>())
+            l->removeWidget(item.first);
+    for (QLayout* l : widgetManageTools->findChildren<QLayout*>())
+        if (l != ctcss)
+            l->removeItem(ctcss);
+    ctcss->setParent(nullptr);
+    auto at = [row](int index) { return std::min(index, row->count()); };
+    row->insertWidget(at(2), buttonMixer);
+    row->insertWidget(at(3), buttonEq);
+    row->insertWidget(at(7), buttonIQ);
+    row->insertLayout(at(8), ctcss);
+    row->insertWidget(at(14), labelRf);
+    row->insertWidget(at(15), sliderRf);
 }
 
 // ---- Global band, band and mode ----------------------------------------------------------------
