@@ -45,7 +45,9 @@ class vtrCommand;
 class vtrOptions;
 class vtrVolumeControl;
 class AntSwControlInd;
+class QAbstractButton;
 class QButtonGroup;
+class QSpinBox;
 class QComboBox;
 class QLabel;
 class QMainWindow;
@@ -710,6 +712,11 @@ private:
     void seedBandStack(const DeviceFunctionsAbstract::AmatureBand& band, int index);
 
     QVector<int> globalBandLastBand;
+    // The radio's lists as the last rebuild took them.
+    QList<DeviceFunctionsAbstract::AmatureBand> amateurBandList;
+    QList<DeviceFunctionsAbstract::TuningRange> tuningRangeList;
+    QAbstractButton* ritButton = nullptr;
+    QSpinBox* ritOffsetBox = nullptr;
     QList<QPushButton*> globalBandButtons;
     QList<QPushButton*> globalBandButtonsVfoB;
     QMetaObject::Connection filterChangedConnection;

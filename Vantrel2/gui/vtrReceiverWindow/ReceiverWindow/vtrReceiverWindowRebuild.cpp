@@ -42,6 +42,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QSpinBox>
 #include <QTimer>
 
 #include <algorithm>
@@ -121,11 +122,10 @@ int vtrReceiverWindow::bandOfFrequency(double frequency)
 {
     if (!deviceFunctions)
         return 0;
-    const QList<DeviceFunctionsAbstract::AmatureBand> bands = deviceFunctions->amateurBands();
-    for (int i = 0; i < bands.size(); ++i)
-        if (double(bands[i].lower) <= frequency && frequency <= double(bands[i].upper))
+    for (int i = 0; i < amateurBandList.size(); ++i)
+        if (double(amateurBandList[i].lower) <= frequency && frequency <= double(amateurBandList[i].upper))
             return i;
-    return bands.size();
+    return amateurBandList.size();
 }
 
 // Sets a button without running the slot its toggled(bool) reaches; the connection comes back
@@ -148,9 +148,8 @@ void vtrReceiverWindow::reportSync()
     if (band < bandMode.size())
         sync->setModulation(int(trx), bandMode[band]);
     sync->setTrxState(int(trx), buttonMox->isChecked() || buttonTone->isChecked());
-    auto* rit = findChild<QPushButton*>("ButtonRit");
-    sync->setRitEnable(int(trx), rit && rit->isChecked());
-    sync->setRitOffset(int(trx), 0);
+    sync->setRitEnable(int(trx), ritButton && ritButton->isChecked());
+    sync->setRitOffset(int(trx), ritOffsetBox ? ritOffsetBox->value() : 0);
     sync->setFilter(int(trx), int(panorama->vfoA.filterLow * 0.1), int(panorama->vfoA.filterHigh * 0.1));
 }
 
@@ -233,8 +232,12 @@ void vtrReceiverWindow::reinitGui(DeviceFunctionsAbstract* functions)
                                                            scaleVfoB})
         object->blockSignals(true);
 
-    const QList<DeviceFunctionsAbstract::TuningRange> ranges = functions->tuningRanges();
-    const QList<DeviceFunctionsAbstract::AmatureBand> bands = functions->amateurBands();
+    tuningRangeList = functions->tuningRanges();
+    amateurBandList = functions->amateurBands();
+    ritButton = findChild<QAbstractButton*>(QStringLiteral("ButtonRit"));
+    ritOffsetBox = findChild<QSpinBox*>(QStringLiteral("SpinBoxRitOffset"));
+    const QList<DeviceFunctionsAbstract::TuningRange>& ranges = tuningRangeList;
+    const QList<DeviceFunctionsAbstract::AmatureBand>& bands = amateurBandList;
     const bool tx = functions->transmitterCount() != 0;
     const bool remote = functions->isRemote();
     const double firstLow = ranges.isEmpty() ? 0.0 : double(ranges.first().lower);
@@ -560,7 +563,7 @@ void vtrReceiverWindow::applyGlobalBand(int value, bool fromGroup)
 {
     if (!deviceFunctions)
         return;
-    const QList<DeviceFunctionsAbstract::TuningRange> ranges = deviceFunctions->tuningRanges();
+    const QList<DeviceFunctionsAbstract::TuningRange>& ranges = tuningRangeList;
     if (value < 0 || value >= ranges.size())
         return;
     scaleVfoA->setFreqMin(double(ranges[value].lower));
@@ -579,7 +582,7 @@ void vtrReceiverWindow::changedGlobalBandB(int value)
 {
     if (!deviceFunctions)
         return;
-    const QList<DeviceFunctionsAbstract::TuningRange> ranges = deviceFunctions->tuningRanges();
+    const QList<DeviceFunctionsAbstract::TuningRange>& ranges = tuningRangeList;
     if (value < 0 || value >= ranges.size())
         return;
     if (sender() != groupGlobalBandVfoB)
@@ -615,7 +618,7 @@ void vtrReceiverWindow::applyBand(int value, bool userChoice)
             bandStackTimer->start(delays.bandStackRejected);
         return;
     }
-    const QList<DeviceFunctionsAbstract::TuningRange> ranges = deviceFunctions->tuningRanges();
+    const QList<DeviceFunctionsAbstract::TuningRange>& ranges = tuningRangeList;
     if (userChoice) {
         if (ranges.size() >= 2) {
             int global = value < amateur ? deviceFunctions->bandOfIndex(uint(value))
@@ -942,10 +945,10 @@ void vtrReceiverWindow::changedVfoB(double value)
     }
     if (!qFuzzyCompare(antSwControlInd->vfoB(), value))
         antSwControlInd->setVfoB(value);
-    const int entry = deviceFunctions->tuningRanges().size() < 2 ? 0 : groupGlobalBandVfoB->checkedId();
+    const int entry = tuningRangeList.size() < 2 ? 0 : groupGlobalBandVfoB->checkedId();
     if (entry >= 0 && entry < vfoBBandFreq.size())
         vfoBBandFreq[entry] = value;
-    const int amateur = deviceFunctions->amateurBands().size();
+    const int amateur = amateurBandList.size();
     const int b = bandOfFrequency(value);
     if (buttonVfoBTx->isChecked())
         txInBand = b < amateur;
@@ -1006,7 +1009,7 @@ void vtrReceiverWindow::applyTxVfo(int id, bool fromPanorama, bool fromGroup)
         txInBand = currentBand < bandCenterFreq.size() - 1;
         split = false;
     } else {
-        txInBand = bandOfFrequency(double(scaleVfoB->frequency())) < deviceFunctions->amateurBands().size();
+        txInBand = bandOfFrequency(double(scaleVfoB->frequency())) < amateurBandList.size();
         split = true;
     }
     if (catCommand)
