@@ -131,6 +131,7 @@ TEST_F(ReceiverWindowRebuildTest, BandOutsideTheTableChangesNothing)
         call("changedBand", Q_ARG(int, bad), Q_ARG(bool, false));
         EXPECT_TRUE(modes.isEmpty()) << bad;
         EXPECT_EQ(manager->band(0), 2) << bad;
+        EXPECT_EQ(bands()->checkedId(), 2) << bad;
     }
 }
 

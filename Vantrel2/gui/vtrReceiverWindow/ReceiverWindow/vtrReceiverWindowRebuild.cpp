@@ -608,15 +608,16 @@ void vtrReceiverWindow::applyBand(int value, bool userChoice)
 {
     if (!deviceFunctions)
         return;
-    {
-        const QSignalBlocker blocker(bandWidget);
-        bandWidget->setBand(value);
-    }
+    // A rejected band leaves the band buttons alone (they would clamp it to the last one).
     const int amateur = bandMode.size() - 1;
     if (value < 0 || value > amateur) {
         if (bandStackEnabled)
             bandStackTimer->start(delays.bandStackRejected);
         return;
+    }
+    {
+        const QSignalBlocker blocker(bandWidget);
+        bandWidget->setBand(value);
     }
     const QList<DeviceFunctionsAbstract::TuningRange>& ranges = tuningRangeList;
     if (userChoice) {
