@@ -6,6 +6,7 @@
 #include "ExtMeter.h"
 #include "FiltersWidgets.h"
 #include "Manager.h"
+#include "ManualClock.h"
 #include "ManagerLoader.h"
 #include "Modulation.h"
 #include "Panorama.h"
@@ -48,6 +49,9 @@ protected:
         rebuildWarnings.clear();
         previous = qInstallMessageHandler(collect);
         vtrReceiverWindow::delays = {5, 10, 5, 5};
+        // The RPX state ignores VFO sets within its hold-off after a publication; the clock moves
+        // only when a test says so.
+        scopedClock = std::make_unique<vtr::test::ScopedClock>(&clock);
         RpxManager::instance()->trxState()->setTrxCount(2);
         RpxManager::instance()->trxState()->setVfoLimits(0, 160000000);
         manager = new Manager;
@@ -61,6 +65,7 @@ protected:
     {
         window.reset();
         options.reset();
+        scopedClock.reset();
         qInstallMessageHandler(previous);
         EXPECT_TRUE(rebuildWarnings.isEmpty()) << rebuildWarnings.join('\n').toStdString();
     }
@@ -69,6 +74,7 @@ protected:
     {
         window = std::make_unique<vtrReceiverWindow>(nullptr, &command, options.get(), &loader, trx, nullptr);
         window->reinitGui(&functions);
+        clock.advance(1000); // past the RPX hold-off of what the rebuild published
         return *window;
     }
     template<typename... Args>
@@ -87,6 +93,8 @@ protected:
     BandWidget* bands() { return window->findChild<BandWidget*>(); }
 
     QtMessageHandler previous = nullptr;
+    vtr::test::ManualClock clock;
+    std::unique_ptr<vtr::test::ScopedClock> scopedClock;
     SmallRadio functions;
     vtrCommand command{true, false};
     vtrCommand radio{true, false}; // the radio's end of the window's command pair
