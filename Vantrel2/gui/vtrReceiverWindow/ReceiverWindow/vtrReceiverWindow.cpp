@@ -107,14 +107,17 @@ vtrReceiverWindow::vtrReceiverWindow(DeviceFunctionsAbstract* functions, vtrComm
     driveValue = sliderDrive->value();
 
     wireMediators();
+    connectExternal();
 
     on4K(false);
     QTimer::singleShot(200, this, &vtrReceiverWindow::onUpdateControls);
     txInfoTimer.start(100);
+    bindRpxState();
 
     trxControlViewMediator->setModulation(modulationWidget->modulation());
     onVisibleCwControls(trxControlViewMediator->visibleCwControls());
     onLockControlsInTx(trxControlViewMediator->lockControlsInTx());
+    connectLineOut();
 }
 
 vtrReceiverWindow::~vtrReceiverWindow()
@@ -664,6 +667,7 @@ void vtrReceiverWindow::connectWidgets()
     CHECKED_CONNECT(buttonDspBin, SIGNAL(toggled(bool)), this, SLOT(changedBin(bool)));
     connect(buttonDspNfAdd, &QPushButton::clicked, this, &vtrReceiverWindow::onNotchFilterAdd);
     connect(buttonDspNfAdd, &QPushButton::clicked, this, [this] { buttonDspNfEnable->setChecked(true); });
+    connectMoreWidgets();
 }
 
 // MediatorNFM takes the modulation and the transmit availability and passes them to the others.
@@ -879,10 +883,6 @@ void vtrReceiverWindow::onAntRxString(QString, QString)
 }
 
 void vtrReceiverWindow::onAntTxString(QString, QString)
-{
-}
-
-void vtrReceiverWindow::showExtSmeter(bool)
 {
 }
 
@@ -1419,10 +1419,6 @@ void vtrReceiverWindow::updateGuiTimer()
 }
 
 void vtrReceiverWindow::setDigOffset(int, int)
-{
-}
-
-void vtrReceiverWindow::onCompactBandModePanel(bool)
 {
 }
 
