@@ -13,6 +13,7 @@
 #include "PanoramaOptions.h"
 #include "PanoramaOptionsForm.h"
 #include "RpxManager.h"
+#include "RpxTestPeer.h"
 #include "RpxTrxState.h"
 #include "SMeter.h"
 #include "ScriptedPrompts.h"
@@ -701,6 +702,34 @@ TEST_F(ReceiverWindowWiringTest, LineOutButtonsFollowTheirChannel)
         b->click();
     EXPECT_FALSE(channel->isOpenedSC());
     EXPECT_FALSE(channel->isOpenedWave());
+}
+
+// A WebSocket client on loopback drives the windows through the RPX server, and a click in a
+// window reaches the client.
+TEST_F(ReceiverWindowWiringTest, RpxClientDrivesTheWindows)
+{
+    makeBoth();
+    RpxManager* server = RpxManager::instance();
+    server->onEnable(true, 0);
+    ASSERT_TRUE(server->isServerRunning());
+    std::unique_ptr<rpxtest::Peer> peer = rpxtest::openPeer(server->serverPort(), 2);
+
+    peer->socket.sendTextMessage("rx_mute:1,true;");
+    EXPECT_TRUE(vtr::test::waitFor([this] { return get(w(1), "ButtonMuteRx")->isChecked(); }, 5000));
+    EXPECT_FALSE(get(w(0), "ButtonMuteRx")->isChecked());
+    peer->socket.sendTextMessage("sql_enable:0,true;");
+    EXPECT_TRUE(vtr::test::waitFor([this] { return get(w(0), "ButtonSql")->isChecked(); }, 5000));
+    EXPECT_FALSE(get(w(1), "ButtonSql")->isChecked());
+
+    const int from = int(peer->texts.size());
+    get(w(1), "ButtonSql")->click();
+    EXPECT_TRUE(peer->waitText("sql_enable:1,true;", from));
+
+    peer.reset();
+    server->onEnable(false, 0);
+    rpx()->setRxMute(1, false);
+    rpx()->setSqlEnable(0, false);
+    rpx()->setSqlEnable(1, false);
 }
 
 } // namespace
