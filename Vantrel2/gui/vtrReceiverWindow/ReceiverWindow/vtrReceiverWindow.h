@@ -47,8 +47,10 @@ class vtrVolumeControl;
 class AntSwControlInd;
 class QButtonGroup;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QMainWindow;
+class QMenu;
 class QPushButton;
 class QResizeEvent;
 class QSpacerItem;
@@ -594,6 +596,23 @@ private:
     QPushButton* buttonRptr = nullptr;
     QPushButton* buttonAddToMem = nullptr;
     QPushButton* buttonNumPad = nullptr;
+    QPushButton* buttonRit = nullptr;
+    QPushButton* buttonRitMenu = nullptr;
+    QPushButton* buttonXit = nullptr;
+    QPushButton* buttonXitMenu = nullptr;
+    // Drop-down menus of the tool buttons (the buttons do not own them; the window does).
+    QMenu* menuRnf = nullptr;
+    QMenu* menuBreakIn = nullptr;
+    QMenu* menuBurstTone = nullptr;
+    QMenu* menuCtcss = nullptr;
+    QMenu* menuRptr = nullptr;
+    QMenu* menuNumPad = nullptr;
+    QMenu* menuRit = nullptr;
+    QMenu* menuXit = nullptr;
+    // Named layouts that nothing fills.
+    std::unique_ptr<QHBoxLayout> layoutBand;
+    std::unique_ptr<QHBoxLayout> layoutMode;
+    std::unique_ptr<QHBoxLayout> layoutScaleVfoBSplit;
     QButtonGroup* groupVfoTx = nullptr;
     QButtonGroup* groupGlobalBand = nullptr;
     QButtonGroup* groupGlobalBandVfoB = nullptr;
