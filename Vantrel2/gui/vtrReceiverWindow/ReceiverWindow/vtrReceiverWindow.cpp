@@ -502,6 +502,13 @@ void vtrReceiverWindow::initGui()
         dockTxAnalyzer->setWindowFlags(dockSmeterKT9->windowFlags() | Qt::WindowStaysOnTopHint);
     }
 
+    buildNotchPanel(buttonRnf);
+    buildKeyerPanels();
+    buildTonePanels(buttonBurstToneMenu, buttonCtcssMenu, buttonRptrMenu);
+    buildKeypadPanel();
+    buildRitXitPanels(widgetRit, widgetXit);
+    createBreakInMenu();
+
     // Filling the rows.
     for (QWidget* w : std::initializer_list<QWidget*>{buttonMox, buttonTone, buttonVac, buttonSql,
                                                       buttonMuteRx, buttonVox, buttonRnf})
@@ -557,6 +564,7 @@ void vtrReceiverWindow::initGui()
     layoutManageToolsMain->addLayout(layoutSliders);
 
     connectWidgets();
+    connectCwRecord();
 
     buttonBurstTone->setVisible(true);
     buttonBurstToneMenu->setVisible(true);
@@ -719,6 +727,7 @@ void vtrReceiverWindow::updateTxAvailability(bool available)
     transmitter->setVisible(available);
     dockTransmitter->hide();
     buttonTransmitter->setChecked(false);
+    setBreakInMenuEnabled(available);
     for (QWidget* w : std::initializer_list<QWidget*>{
              buttonBreakInEnable, buttonBreakInMenu, scaleVfoB, buttonVfoAToVfoB, buttonVfoAFromVfoB,
              buttonVfoAReplaceVfoB, buttonRx2, labelVfoB, buttonMixer, buttonEq, buttonSql, buttonIQ,
@@ -760,10 +769,6 @@ void vtrReceiverWindow::resizeEvent(QResizeEvent* event)
 {
     widgetSecondaryToolsOverlay->setFixedSize(widgetSecondaryTools->size());
     QWidget::resizeEvent(event);
-}
-
-void vtrReceiverWindow::setCwParam(SDR::CwParam)
-{
 }
 
 void vtrReceiverWindow::onNfAdd(uint)
