@@ -216,7 +216,7 @@ TEST_F(ReceiverWindowTest, InventoryOfBothWindows)
         int withMenu = 0;
         for (QPushButton* b : named<QPushButton>(*w, "ButtonBreakInMenu"))
             withMenu += b->menu() != nullptr;
-        EXPECT_EQ(withMenu, 1);
+        EXPECT_EQ(withMenu, 2); // the transmitter's menu and the second break-in menu
         EXPECT_EQ(named<QWidget>(*w, QString("ReceiverWindow%1::Panorama").arg(trx)).size(), 1);
     }
 }

@@ -570,6 +570,13 @@ void vtrReceiverWindow::initGui()
         dockTxAnalyzer->setWindowFlags(dockSmeterKT9->windowFlags() | Qt::WindowStaysOnTopHint);
     }
 
+    buildNotchPanel(buttonRnf);
+    buildKeyerPanels();
+    buildTonePanels(buttonBurstToneMenu, buttonCtcssMenu, buttonRptrMenu);
+    buildKeypadPanel();
+    buildRitXitPanels(widgetRit, widgetXit);
+    createBreakInMenu();
+
     // Filling the rows.
     for (QWidget* w : std::initializer_list<QWidget*>{buttonMox, buttonTone, buttonVac, buttonSql,
                                                       buttonMuteRx, buttonVox, buttonRnf})
@@ -625,6 +632,7 @@ void vtrReceiverWindow::initGui()
     layoutManageToolsMain->addLayout(layoutSliders);
 
     connectWidgets();
+    connectCwRecord();
 
     buttonBurstTone->setVisible(true);
     buttonBurstToneMenu->setVisible(true);
@@ -793,6 +801,7 @@ void vtrReceiverWindow::updateTxAvailability(bool available)
         page->ui->chbStopInTxMode->setVisible(available);
         page->ui->gbTxFilterA->setVisible(available);
     }
+    setBreakInMenuEnabled(available);
     for (QWidget* w : std::initializer_list<QWidget*>{
              buttonBreakInEnable, buttonBreakInMenu, buttonRit, buttonRitMenu, buttonXit, buttonXitMenu,
              scaleVfoB, buttonVfoAToVfoB, buttonVfoAFromVfoB,
@@ -835,10 +844,6 @@ void vtrReceiverWindow::resizeEvent(QResizeEvent* event)
 {
     widgetSecondaryToolsOverlay->setFixedSize(widgetSecondaryTools->size());
     QWidget::resizeEvent(event);
-}
-
-void vtrReceiverWindow::setCwParam(SDR::CwParam)
-{
 }
 
 void vtrReceiverWindow::onNfAdd(uint)
