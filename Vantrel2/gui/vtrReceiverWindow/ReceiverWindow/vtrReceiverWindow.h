@@ -54,8 +54,10 @@ class QSpinBox;
 class QWidgetAction;
 class RadioNotchFilterWidget;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QMainWindow;
+class QMenu;
 class QPushButton;
 class QResizeEvent;
 class QSpacerItem;
@@ -601,6 +603,23 @@ private:
     QPushButton* buttonRptr = nullptr;
     QPushButton* buttonAddToMem = nullptr;
     QPushButton* buttonNumPad = nullptr;
+    QPushButton* buttonRit = nullptr;
+    QPushButton* buttonRitMenu = nullptr;
+    QPushButton* buttonXit = nullptr;
+    QPushButton* buttonXitMenu = nullptr;
+    // Drop-down menus of the tool buttons (the buttons do not own them; the window does).
+    QMenu* menuRnf = nullptr;
+    QMenu* menuBreakIn = nullptr;
+    QMenu* menuBurstTone = nullptr;
+    QMenu* menuCtcss = nullptr;
+    QMenu* menuRptr = nullptr;
+    QMenu* menuNumPad = nullptr;
+    QMenu* menuRit = nullptr;
+    QMenu* menuXit = nullptr;
+    // Named layouts that nothing fills.
+    std::unique_ptr<QHBoxLayout> layoutBand;
+    std::unique_ptr<QHBoxLayout> layoutMode;
+    std::unique_ptr<QHBoxLayout> layoutScaleVfoBSplit;
     QButtonGroup* groupVfoTx = nullptr;
     QButtonGroup* groupGlobalBand = nullptr;
     QButtonGroup* groupGlobalBandVfoB = nullptr;
@@ -712,15 +731,7 @@ private:
     };
     KeyerBoxes keyerBoxes; // MenuBreakIn on ButtonSpeed
     KeyerBoxes breakInMenuBoxes; // the second break-in menu
-    QMenu* menuRnf = nullptr;
-    QMenu* menuBreakIn = nullptr;
     QMenu* breakInMenu = nullptr;
-    QMenu* menuCtcss = nullptr;
-    QMenu* menuRptr = nullptr;
-    QMenu* menuBurstTone = nullptr;
-    QMenu* menuRit = nullptr;
-    QMenu* menuXit = nullptr;
-    QMenu* menuNumPad = nullptr;
     QWidgetAction* breakInAction = nullptr; // held by no menu
     QWidgetAction* macroActionSecond = nullptr;
     QCheckBox* checkBoxBreakIn = nullptr;
@@ -741,12 +752,8 @@ private:
     QSpinBox* burstToneDeviation = nullptr;
     QCheckBox* burstToneRemainTx = nullptr;
     QList<QLabel*> burstToneLabels; // rows 0-2, texts from retranslate
-    QPushButton* buttonRit = nullptr;
-    QPushButton* buttonRitMenu = nullptr;
     QPushButton* buttonRitReset = nullptr;
     QSpinBox* spinBoxRitOffset = nullptr;
-    QPushButton* buttonXit = nullptr;
-    QPushButton* buttonXitMenu = nullptr;
     QPushButton* buttonXitReset = nullptr;
     QSpinBox* spinBoxXitOffset = nullptr;
 

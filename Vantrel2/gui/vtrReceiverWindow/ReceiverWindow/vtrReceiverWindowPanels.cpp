@@ -116,17 +116,12 @@ quint16 atLeastOne(int v, quint16 max)
 void vtrReceiverWindow::buildNotchPanel(QPushButton* buttonRnf)
 {
     radioNotchFilterWidget = new RadioNotchFilterWidget(this);
-    menuRnf = new QMenu(this);
-    menuRnf->setObjectName("MenuRNF");
     menuRnf->addAction(widgetAction(menuRnf, radioNotchFilterWidget));
-    buttonRnf->setMenu(menuRnf);
+    Q_ASSERT(buttonRnf->menu() == menuRnf);
 }
 
 void vtrReceiverWindow::buildKeyerPanels()
 {
-    menuBreakIn = new QMenu(this);
-    menuBreakIn->setObjectName("MenuBreakIn");
-
     KeyerBoxes& k = keyerBoxes;
     k.breakInValue = spinBox(1, 1000, 100, " ms");
     k.pitch = spinBox(200, 1500, 1000, " Hz");
@@ -158,7 +153,6 @@ void vtrReceiverWindow::buildKeyerPanels()
     menuBreakIn->addSeparator();
     menuBreakIn->addAction(
         macroForm(menuBreakIn, "LbCwMakrosSpeed", "LbCwMakrosDelay", macroSpeed, macroDelay));
-    buttonSpeed->setMenu(menuBreakIn);
 
     // Shown nowhere: follows ButtonBreakInEnable and feeds the record's break-in switch.
     checkBoxBreakIn = checkBox("BreakIn", false);
@@ -172,8 +166,6 @@ void vtrReceiverWindow::buildTonePanels(QPushButton* buttonBurstToneMenu, QPushB
                                         QPushButton* buttonRptrMenu)
 {
     // CTCSS: the two tones and the level, then the mode buttons.
-    menuCtcss = new QMenu(this);
-    menuCtcss->setObjectName("MenuCTCSS");
     const QStringList tones = ctcssToneList();
     auto toneCombo = [&tones] {
         auto* combo = new QComboBox;
@@ -212,10 +204,9 @@ void vtrReceiverWindow::buildTonePanels(QPushButton* buttonBurstToneMenu, QPushB
         groupCtcssMode->addButton(button, id);
     }
     menuCtcss->addAction(widgetAction(menuCtcss, modeWidget));
-    buttonCtcssMenu->setMenu(menuCtcss);
+    Q_ASSERT(buttonCtcssMenu->menu() == menuCtcss);
 
     // Repeater shift in kHz; the label's text comes from retranslate.
-    menuRptr = new QMenu(this);
     auto* shiftRow = new QHBoxLayout;
     shiftRow->setContentsMargins(4, 4, 4, 4);
     shiftRow->setSpacing(4);
@@ -226,10 +217,9 @@ void vtrReceiverWindow::buildTonePanels(QPushButton* buttonBurstToneMenu, QPushB
     shiftRow->addWidget(labelRptrShift);
     shiftRow->addWidget(spinBoxRptrShift);
     menuRptr->addAction(widgetAction(menuRptr, container(shiftRow), "WgtActCompressor"));
-    buttonRptrMenu->setMenu(menuRptr);
+    Q_ASSERT(buttonRptrMenu->menu() == menuRptr);
 
     // Burst tone; the deviation row stays hidden.
-    menuBurstTone = new QMenu(this);
     auto* toneGrid = formGrid(4, 4);
     burstToneTimeout = spinBox(100, 3000, 800);
     burstToneFrequency = spinBox(100, 2500, 1750);
@@ -249,50 +239,36 @@ void vtrReceiverWindow::buildTonePanels(QPushButton* buttonBurstToneMenu, QPushB
     burstToneLabels[2]->hide();
     burstToneDeviation->hide();
     menuBurstTone->addAction(widgetAction(menuBurstTone, container(toneGrid), "WgtActCompressor"));
-    buttonBurstToneMenu->setMenu(menuBurstTone);
+    Q_ASSERT(buttonBurstToneMenu->menu() == menuBurstTone);
 }
 
 void vtrReceiverWindow::buildKeypadPanel()
 {
     numPad = new NumPad;
-    menuNumPad = new QMenu(this);
     menuNumPad->addAction(widgetAction(menuNumPad, numPad));
-    buttonNumPad->setMenu(menuNumPad);
 }
 
 void vtrReceiverWindow::buildRitXitPanels(QWidget* widgetRit, QWidget* widgetXit)
 {
+    // The switches and their drop-down buttons are in place; their menus get the offset and reset.
     constexpr int offsetLimit = 50 * 1000; // Hz
     struct Pair
     {
         QWidget* widget;
         const char* tag; // "Rit" or "Xit"
-        QString text, offsetText;
-        QPushButton*& button;
-        QPushButton*& menuButton;
+        QString offsetText;
+        QPushButton* menuButton;
         QPushButton*& reset;
         QSpinBox*& offset;
-        QMenu*& menu;
+        QMenu* menu;
     };
     Pair pairs[] = {
-        {widgetRit, "Rit", tr("RIT"), tr("Rit offset:"), buttonRit, buttonRitMenu, buttonRitReset,
-         spinBoxRitOffset, menuRit},
-        {widgetXit, "Xit", tr("XIT"), tr("Xit offset:"), buttonXit, buttonXitMenu, buttonXitReset,
-         spinBoxXitOffset, menuXit},
+        {widgetRit, "Rit", tr("Rit offset:"), buttonRitMenu, buttonRitReset, spinBoxRitOffset, menuRit},
+        {widgetXit, "Xit", tr("Xit offset:"), buttonXitMenu, buttonXitReset, spinBoxXitOffset, menuXit},
     };
     for (Pair& p : pairs) {
+        Q_ASSERT(p.menuButton->menu() == p.menu && p.widget->isAncestorOf(p.menuButton));
         const QString tag = QString::fromLatin1(p.tag);
-        auto* row = new QHBoxLayout;
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(0);
-        p.button = makeButton("Button" + tag, p.text, true);
-        p.menuButton = makeButton("Button" + tag + "Menu", QString(), false);
-        row->addWidget(p.button);
-        row->addWidget(p.menuButton);
-        p.widget->setLayout(row);
-
-        p.menu = new QMenu(this);
-        p.menu->setObjectName("Menu" + tag);
         auto* offsetRow = new QHBoxLayout;
         offsetRow->setContentsMargins(5, 5, 5, 5);
         offsetRow->setSpacing(5);
@@ -305,7 +281,6 @@ void vtrReceiverWindow::buildRitXitPanels(QWidget* widgetRit, QWidget* widgetXit
         p.reset = new QPushButton(tr("Reset"));
         p.reset->setObjectName("Button" + tag + "Reset");
         p.menu->addAction(widgetAction(p.menu, p.reset, "WgtAct" + tag + "Reset"));
-        p.menuButton->setMenu(p.menu);
     }
 }
 
