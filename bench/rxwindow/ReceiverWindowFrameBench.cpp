@@ -4,7 +4,8 @@
 // the panorama's 18 ms tick offers the frames. Reported for both: spectra taken in, frames painted
 // against frames offered, the rasteriser's frame rate, GUI-thread CPU per painted frame and the
 // process CPU; then the window's GUI-thread CPU per frame over the panorama's alone. Each benchmark
-// is one 10 s run timed by its GUI-thread CPU per painted frame.
+// is one 10 s run timed by its GUI-thread CPU per painted frame. During the window's run a drag
+// publishes VFO A every 10 ms and both meter channels arrive every 20 ms.
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" env LP_NUM_THREADS=1 QT_QPA_PLATFORM=xcb
 //       build/bench/bench_rxwindow_frame
@@ -189,7 +190,23 @@ void BM_Window(benchmark::State& state)
 {
     for (auto _ : state) {
         vtrReceiverWindow window(nullptr, &setup->command, setup->options.get(), &setup->loader, 0, nullptr);
-        report(state, runFor(window, window.findChild<Panorama*>()));
+        auto* panorama = window.findChild<Panorama*>();
+        // A drag publishing its frequency 100 times a second, both channels' meters 50 times.
+        QTimer drag;
+        double hz = 7000000.0;
+        QObject::connect(&drag, &QTimer::timeout, [&] {
+            hz += 10.0;
+            emit panorama->changedVfoA(hz);
+            RpxManager::instance()->trxState()->setVfo(0, 0, qlonglong(hz));
+        });
+        QTimer meters;
+        QObject::connect(&meters, &QTimer::timeout, [&] {
+            for (quint32 channel : {0u, 1u})
+                emit setup->command.sMeterDbm(0, channel, -80.0 + channel);
+        });
+        drag.start(10);
+        meters.start(20);
+        report(state, runFor(window, panorama));
     }
 }
 

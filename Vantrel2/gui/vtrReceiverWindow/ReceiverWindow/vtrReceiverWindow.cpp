@@ -127,14 +127,17 @@ vtrReceiverWindow::vtrReceiverWindow(DeviceFunctionsAbstract* functions, vtrComm
     driveValue = sliderDrive->value();
 
     wireMediators();
+    connectExternal();
 
     on4K(false);
     QTimer::singleShot(200, this, &vtrReceiverWindow::onUpdateControls);
     txInfoTimer.start(100);
+    bindRpxState();
 
     trxControlViewMediator->setModulation(modulationWidget->modulation());
     onVisibleCwControls(trxControlViewMediator->visibleCwControls());
     onLockControlsInTx(trxControlViewMediator->lockControlsInTx());
+    connectLineOut();
 }
 
 vtrReceiverWindow::~vtrReceiverWindow()
@@ -740,6 +743,7 @@ void vtrReceiverWindow::connectWidgets()
     CHECKED_CONNECT(buttonDspBin, SIGNAL(toggled(bool)), this, SLOT(changedBin(bool)));
     connect(buttonDspNfAdd, &QPushButton::clicked, this, &vtrReceiverWindow::onNotchFilterAdd);
     connect(buttonDspNfAdd, &QPushButton::clicked, this, [this] { buttonDspNfEnable->setChecked(true); });
+    connectMoreWidgets();
 }
 
 // MediatorNFM takes the modulation and the transmit availability and passes them to the others.
@@ -959,10 +963,6 @@ void vtrReceiverWindow::onAntRxString(QString, QString)
 }
 
 void vtrReceiverWindow::onAntTxString(QString, QString)
-{
-}
-
-void vtrReceiverWindow::showExtSmeter(bool)
 {
 }
 
@@ -1499,10 +1499,6 @@ void vtrReceiverWindow::updateGuiTimer()
 }
 
 void vtrReceiverWindow::setDigOffset(int, int)
-{
-}
-
-void vtrReceiverWindow::onCompactBandModePanel(bool)
 {
 }
 

@@ -102,6 +102,11 @@ public:
     void updateTxAvailability(bool available);
     void retranslateRfLabel();
 
+    // The command objects of the CAT and panel loaders; the window follows only the last one set
+    // (null: none).
+    void setCatCmd(vtrCommand* command);
+    void setVelkorCmd(vtrCommand* command);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
@@ -109,6 +114,14 @@ private:
     void initGui();
     void wireMediators();
     void connectWidgets();
+    // vtrReceiverWindowWiring.cpp: the rest of the widget wiring, the shared objects, the RPX state
+    // and the line-out channel.
+    void connectMoreWidgets();
+    void connectExternal();
+    void bindRpxState();
+    void connectLineOut();
+    void onForceToRx(const QString& status);
+    void followCatVfo(uint receiver, uint channel, double hz);
     QPushButton* makeButton(const QString& name, const QString& text, bool checkable);
     QLabel* makeLabel(const QString& name, const QString& text);
     VtrSlider* makeSlider(const QString& name, int min, int max, int value);

@@ -68,6 +68,8 @@ public:
     int meterKind() const { return m_kind; }
     int rxType() const { return m_rxType; }
     int txType() const { return m_txType; }
+    // The power scale chosen by setMeterType.
+    int meterType() const { return m_powerRange; }
     bool isDirty() const { return m_dirty; }
     const SM_PARAM& colours() const { return m_colours; }
     SMeterOptions* optionsPage() const { return m_options; }
