@@ -1426,25 +1426,10 @@ void vtrReceiverWindow::onRemoteDspControlsVisible(bool state)
     buttonDspNb2->setVisible(!state);
 }
 
-void vtrReceiverWindow::onCompactBandModePanel(bool state)
-{
-    if (widgetBandModeTools)
-        widgetBandModeTools->setVisible(!state);
-    if (modulationWidget->layoutWidget())
-        modulationWidget->layoutWidget()->setVisible(state);
-    if (bandWidget->comboBox())
-        bandWidget->comboBox()->setVisible(state);
-}
-
 void vtrReceiverWindow::setVacEnable(uint channel, bool state)
 {
     if (channel == trx)
         buttonVac->setChecked(state);
-}
-
-void vtrReceiverWindow::showExtSmeter(bool state)
-{
-    dockSmeterKT9->setVisible(state);
 }
 
 void vtrReceiverWindow::changedMicGain(uint index, int value)
