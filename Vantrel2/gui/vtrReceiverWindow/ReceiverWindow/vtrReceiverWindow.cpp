@@ -844,12 +844,6 @@ int modulationFromName(const QString& name)
     return 0;
 }
 
-void vtrReceiverWindow::resizeEvent(QResizeEvent* event)
-{
-    widgetSecondaryToolsOverlay->setFixedSize(widgetSecondaryTools->size());
-    QWidget::resizeEvent(event);
-}
-
 void vtrReceiverWindow::onNfAdd(uint)
 {
 }
@@ -874,23 +868,7 @@ void vtrReceiverWindow::onSwitchApf()
 {
 }
 
-void vtrReceiverWindow::setRxEnable(int, bool)
-{
-}
-
-void vtrReceiverWindow::setMemStations(QList<Station>)
-{
-}
-
-void vtrReceiverWindow::on4K(bool)
-{
-}
-
 void vtrReceiverWindow::restartPanorama()
-{
-}
-
-void vtrReceiverWindow::initStates(bool)
 {
 }
 
@@ -966,26 +944,6 @@ void vtrReceiverWindow::onUpdateControls()
 {
 }
 
-void vtrReceiverWindow::onVisibleCwControls(bool)
-{
-}
-
-void vtrReceiverWindow::onLockControlsInTx(bool)
-{
-}
-
-void vtrReceiverWindow::setVfoAFromNuPad(double)
-{
-}
-
-void vtrReceiverWindow::setVfoBFromNuPad(double)
-{
-}
-
-void vtrReceiverWindow::onAntSwUpdate()
-{
-}
-
 void vtrReceiverWindow::onVacEnable(uint, bool)
 {
 }
@@ -1014,15 +972,7 @@ void vtrReceiverWindow::onAntHfRx(int)
 {
 }
 
-void vtrReceiverWindow::onAntHfTx(int)
-{
-}
-
 void vtrReceiverWindow::onAntVhfRx(int)
-{
-}
-
-void vtrReceiverWindow::onAntVhfTx(int)
 {
 }
 
@@ -1038,19 +988,7 @@ void vtrReceiverWindow::onAntHfTx(uint, uint)
 {
 }
 
-void vtrReceiverWindow::onTxHfEnable(int, bool)
-{
-}
-
-void vtrReceiverWindow::setRxAntBand(int)
-{
-}
-
 void vtrReceiverWindow::setTxAntBand(int)
-{
-}
-
-void vtrReceiverWindow::setTxAntSplitBand(int)
 {
 }
 
@@ -1074,22 +1012,6 @@ void vtrReceiverWindow::onAntChanged(int, bool)
 {
 }
 
-void vtrReceiverWindow::setRPTR(bool)
-{
-}
-
-void vtrReceiverWindow::rptrPush()
-{
-}
-
-void vtrReceiverWindow::rptrPop()
-{
-}
-
-void vtrReceiverWindow::updateStateRPTR()
-{
-}
-
 void vtrReceiverWindow::updateReadedSettingsRPTR()
 {
 }
@@ -1099,10 +1021,6 @@ void vtrReceiverWindow::setBurstTone(bool)
 }
 
 void vtrReceiverWindow::timeoutBurstTone()
-{
-}
-
-void vtrReceiverWindow::changedBurstToneParam()
 {
 }
 
@@ -1143,10 +1061,6 @@ void vtrReceiverWindow::setFixedDdsFreq(bool, double)
 }
 
 void vtrReceiverWindow::setFrZone(double)
-{
-}
-
-void vtrReceiverWindow::setSkimmerFreq(uint, double)
 {
 }
 
@@ -1246,22 +1160,6 @@ void vtrReceiverWindow::changedMonValue(int)
 {
 }
 
-void vtrReceiverWindow::changedTx(bool)
-{
-}
-
-void vtrReceiverWindow::changedTone(bool)
-{
-}
-
-void vtrReceiverWindow::lockGuiInTX(bool)
-{
-}
-
-void vtrReceiverWindow::setMoxChacked(uint, bool)
-{
-}
-
 void vtrReceiverWindow::setMoxEnable(uint, bool)
 {
 }
@@ -1334,31 +1232,7 @@ void vtrReceiverWindow::setDigOffset(int, int)
 {
 }
 
-void vtrReceiverWindow::setEnableCTCSS(bool)
-{
-}
-
-void vtrReceiverWindow::setToneCTCSS(int)
-{
-}
-
-void vtrReceiverWindow::setTxToneCTCSS(int)
-{
-}
-
-void vtrReceiverWindow::setCTCSS_Mode(int)
-{
-}
-
 void vtrReceiverWindow::setCTCSS_Level(int)
-{
-}
-
-void vtrReceiverWindow::setVfo(uint, uint, double)
-{
-}
-
-void vtrReceiverWindow::setVfo2(uint, uint, double)
 {
 }
 
@@ -1562,10 +1436,6 @@ void vtrReceiverWindow::panelDriveValue(uint, int)
 {
 }
 
-void vtrReceiverWindow::panelIF(uint, int)
-{
-}
-
 void vtrReceiverWindow::panelFilterLow(uint, int)
 {
 }
@@ -1590,27 +1460,11 @@ void vtrReceiverWindow::panelCwSpeed(uint, int)
 {
 }
 
-void vtrReceiverWindow::panelRitOffset(uint, uint, int)
-{
-}
-
 void vtrReceiverWindow::panelRitOffsetFromIf(uint, uint, int)
 {
 }
 
 void vtrReceiverWindow::panelXitOffsetFromIf(uint, uint, int)
-{
-}
-
-void vtrReceiverWindow::panelXitOffset(uint, uint, int)
-{
-}
-
-void vtrReceiverWindow::panelIF_2(uint, int)
-{
-}
-
-void vtrReceiverWindow::panelVfo_2(uint, uint, int)
 {
 }
 
@@ -1646,23 +1500,11 @@ void vtrReceiverWindow::panelKt9IF(uint, uint, int)
 {
 }
 
-void vtrReceiverWindow::panelKt9Vfo2(uint, uint, int)
-{
-}
-
-void vtrReceiverWindow::panelKt9IF2(uint, uint, int)
-{
-}
-
 void vtrReceiverWindow::setStepsMicChanged(int)
 {
 }
 
 void vtrReceiverWindow::setStepsCwChanged(int)
-{
-}
-
-void vtrReceiverWindow::setRxVfo(uint, uint, qlonglong, bool)
 {
 }
 
@@ -1686,14 +1528,6 @@ void vtrReceiverWindow::setIQWrite(bool, int)
 {
 }
 
-void vtrReceiverWindow::changedVoicePlay(bool)
-{
-}
-
-void vtrReceiverWindow::changedTxVoicePlay(bool)
-{
-}
-
 void vtrReceiverWindow::setVoicePlay(uint, bool)
 {
 }
@@ -1710,19 +1544,11 @@ void vtrReceiverWindow::setRitEnable(bool)
 {
 }
 
-void vtrReceiverWindow::setRitValue(int)
-{
-}
-
 void vtrReceiverWindow::setRitReset()
 {
 }
 
 void vtrReceiverWindow::setXitEnable(bool)
-{
-}
-
-void vtrReceiverWindow::setXitValue(int)
 {
 }
 
@@ -1767,10 +1593,6 @@ void vtrReceiverWindow::onBurstToneFreqChanged(int, int)
 }
 
 void vtrReceiverWindow::onBurstToneTimeoutChanged(int, int)
-{
-}
-
-void vtrReceiverWindow::onRptrShiftChanged(int, int)
 {
 }
 
@@ -2050,6 +1872,3 @@ void vtrReceiverWindow::changedVfobDownx100(uint)
 {
 }
 
-void vtrReceiverWindow::onTxInfo()
-{
-}
