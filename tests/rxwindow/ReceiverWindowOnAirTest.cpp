@@ -1,6 +1,8 @@
+#include "AntSaver.h"
 #include "AntSwitcher.h"
 #include "KnobControl.h"
 #include "Manager.h"
+#include "ModulationWidget.h"
 #include "ManagerLoader.h"
 #include "ManualClock.h"
 #include "Modulation.h"
@@ -40,7 +42,8 @@ QStringList onAirWarnings;
 
 void collect(QtMsgType type, const QMessageLogContext&, const QString& text)
 {
-    if (type != QtDebugMsg && type != QtInfoMsg)
+    // The offscreen platform's note about menus built off screen is not a fault.
+    if (type != QtDebugMsg && type != QtInfoMsg && !text.contains("propagateSizeHints"))
         onAirWarnings << text;
 }
 
@@ -552,8 +555,8 @@ TEST_F(ReceiverWindowOnAirTest, ToneIndicesOutsideTheListGoNowhere)
 TEST_F(ReceiverWindowOnAirTest, RepeaterSurvivesABandChangeAndRestoresOnce)
 {
     build();
-    call("changedMode", Q_ARG(int, int(NFM)));
     call("changedVfoA", Q_ARG(double, 145500000.0));
+    call("changedMode", Q_ARG(int, int(NFM)));
     call("changedVfoB", Q_ARG(double, 14200000.0));
     QAbstractButton* rx2 = child("ButtonRx2");
     rx2->setChecked(true);
@@ -664,6 +667,101 @@ TEST_F(ReceiverWindowOnAirTest, TransmitAntennaItemsEnableAndColour)
     EXPECT_EQ(tx->itemData(1, 9).value<QColor>(), QColor(0, 0, 42));
     call("onTxHfEnable", Q_ARG(int, tx->count()), Q_ARG(bool, false)); // ignored
     EXPECT_EQ(tx->itemData(0, 255).toInt(), 33);
+}
+
+TEST_F(ReceiverWindowOnAirTest, PerBandTransmitAntennaSkipsReceiveOnlyOnes)
+{
+    AntSwitcher* antSwitcher = AntSwitcher::instance();
+    antSwitcher->rxHfAntennas = QStringList{"A1", "A2", "A3"};
+    antSwitcher->txHfAntennas = QStringList{"A1", "A2", "A3"};
+    antSwitcher->build();
+    AntSaver* saver = AntSaver::instance();
+    saver->setBandCount(4);
+    build();
+    QComboBox* txHf = window->findChildren<QComboBox*>("CbTxAntWindow").first();
+    txHf->addItem("A3");
+    ASSERT_EQ(txHf->count(), 3);
+    antSwitcher->savePerBandBox->setChecked(true);
+
+    // The window's choice reaches the switcher and the saver for the band of VFO A.
+    call("onAntHfTx", Q_ARG(int, 1));
+    EXPECT_EQ(antSwitcher->txHfCombos[0]->currentIndex(), 1);
+    EXPECT_EQ(saver->txAnt(0), 1);
+    {
+        const QSignalBlocker blocker(txHf);
+        txHf->setCurrentIndex(0);
+    }
+    call("onAntSwUpdate");
+    EXPECT_EQ(txHf->currentIndex(), 1);
+
+    // A saved antenna marked receive-only keeps the current choice.
+    antSwitcher->rxOnlyButtons[1]->setChecked(true);
+    {
+        const QSignalBlocker blocker(txHf);
+        txHf->setCurrentIndex(0);
+    }
+    call("onAntSwUpdate");
+    EXPECT_EQ(txHf->currentIndex(), 0);
+
+    antSwitcher->rxOnlyButtons[1]->setChecked(false);
+    antSwitcher->savePerBandBox->setChecked(false);
+}
+
+TEST_F(ReceiverWindowOnAirTest, AntennaBandSlotsIgnoreRepeatsAndTheSecondWindow)
+{
+    AntSwitcher* antSwitcher = AntSwitcher::instance();
+    AntSaver* saver = AntSaver::instance();
+    saver->setBandCount(4);
+    build(1);
+    antSwitcher->savePerBandBox->setChecked(true);
+    const int band = saver->currentBand();
+    call("setRxAntBand", Q_ARG(int, band == 2 ? 1 : 2));
+    EXPECT_EQ(saver->currentBand(), band);
+
+    window->findChild<QButtonGroup*>("GroupVfoTx")->button(1)->setChecked(true);
+    QSignalSpy updates(antSwitcher, &AntSwitcher::txVhfMode);
+    call("setTxAntSplitBand", Q_ARG(int, 2));
+    EXPECT_EQ(updates.size(), 1);
+    call("setTxAntSplitBand", Q_ARG(int, 2));
+    call("setTxAntSplitBand", Q_ARG(int, -1));
+    EXPECT_EQ(updates.size(), 1);
+    antSwitcher->savePerBandBox->setChecked(false);
+}
+
+TEST_F(ReceiverWindowOnAirTest, KeypadVfoBWaitsForTheRepeater)
+{
+    build();
+    call("changedVfoA", Q_ARG(double, 145500000.0));
+    call("changedMode", Q_ARG(int, int(NFM)));
+    child("ButtonRPTREnable")->setChecked(true);
+    call("setVfoBFromNuPad", Q_ARG(double, 14100000.0));
+    EXPECT_EQ(scaleB()->frequency(), 146100000);
+    child("ButtonRPTREnable")->setChecked(false);
+    call("setVfoBFromNuPad", Q_ARG(double, 14100000.0));
+    EXPECT_EQ(scaleB()->frequency(), 14100000);
+}
+
+TEST_F(ReceiverWindowOnAirTest, SyncStatesLeavesTheRepeaterOutsideNfm)
+{
+    build();
+    call("changedVfoA", Q_ARG(double, 145500000.0));
+    call("changedMode", Q_ARG(int, int(NFM)));
+    call("changedVfoB", Q_ARG(double, 14200000.0));
+    child("ButtonRPTREnable")->setChecked(true);
+    ASSERT_TRUE(manager->split(0));
+    {
+        // The modulation moved on without the mode slot (as after a power cycle).
+        ModulationWidget* modes = window->findChild<ModulationWidget*>();
+        const QSignalBlocker blocker(modes);
+        modes->setModulation(USB);
+    }
+    QSignalSpy modesSent(&radio, &vtrCommand::sRxMode);
+    window->syncStates();
+    EXPECT_EQ(scaleB()->frequency(), 14200000);
+    EXPECT_FALSE(manager->split(0));
+    ASSERT_FALSE(modesSent.isEmpty());
+    EXPECT_EQ(modesSent.last().at(2).toUInt(), uint(USB));
+    EXPECT_EQ(panorama()->mode, int(USB));
 }
 
 } // namespace
