@@ -1,5 +1,6 @@
 #include "AntSaver.h"
 #include "AntSwitcher.h"
+#include "FreeTx.h"
 #include "KnobControl.h"
 #include "Manager.h"
 #include "ModulationWidget.h"
@@ -35,6 +36,13 @@
 
 #include <cmath>
 #include <memory>
+
+// Reads the panorama's level offset (a friend of the panorama).
+class PanoramaPeer
+{
+public:
+    static float levelOffset(const Panorama& p) { return p.dbmOffset; }
+};
 
 namespace {
 
@@ -762,6 +770,38 @@ TEST_F(ReceiverWindowOnAirTest, SyncStatesLeavesTheRepeaterOutsideNfm)
     ASSERT_FALSE(modesSent.isEmpty());
     EXPECT_EQ(modesSent.last().at(2).toUInt(), uint(USB));
     EXPECT_EQ(panorama()->mode, int(USB));
+}
+
+TEST_F(ReceiverWindowOnAirTest, LevelDisplayFollowsMoxUnlessCwIsUnmonitored)
+{
+    build();
+    Panorama* p = panorama();
+    const struct
+    {
+        int mode;
+        bool monitor;
+        bool txLevels;
+    } cases[] = {{USB, false, true}, {CW, false, false}, {CW, true, true}};
+    for (const auto& c : cases) {
+        call("changedMode", Q_ARG(int, c.mode));
+        manager->setMon(c.monitor);
+        p->applyPanOffset(-20.0f);
+        child("ButtonMox")->setChecked(true);
+        EXPECT_FLOAT_EQ(PanoramaPeer::levelOffset(*p), c.txLevels ? 80.0f : -20.0f) << c.mode << c.monitor;
+        child("ButtonMox")->setChecked(false);
+        EXPECT_FALSE(p->wfSuspended);
+    }
+    manager->setMon(false);
+    // Released on "GEN" (beyond the band list).
+    call("changedMode", Q_ARG(int, int(USB)));
+    FreeTx::instance()->genTx = true;
+    call("changedBand", Q_ARG(int, 3), Q_ARG(bool, false));
+    p->applyPanOffset(-33.0f);
+    child("ButtonMox")->setChecked(true);
+    child("ButtonMox")->setChecked(false);
+    FreeTx::instance()->genTx = false;
+    // The panorama's own receive levels come back; the window adds no band levels.
+    EXPECT_FLOAT_EQ(PanoramaPeer::levelOffset(*p), -33.0f);
 }
 
 } // namespace
