@@ -359,7 +359,11 @@ TEST_F(ReceiverWindowOnAirTest, DeviceMoxReportIsFiltered)
         EXPECT_FALSE(panorama()->wfSuspended);
     }
     EXPECT_EQ(rpx()->transmittingTrx(), 0);
+    // The radio's release on "GEN" always goes through.
+    call("changedBand", Q_ARG(int, 3), Q_ARG(bool, false));
     call("setMoxChacked", Q_ARG(uint, 0u), Q_ARG(bool, false));
+    EXPECT_FALSE(child("ButtonMox")->isChecked());
+    EXPECT_EQ(rpx()->transmittingTrx(), -1);
 }
 
 TEST_F(ReceiverWindowOnAirTest, LowPowerReportsAFlatSwr)
