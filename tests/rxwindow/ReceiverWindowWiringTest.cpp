@@ -335,6 +335,9 @@ TEST_F(ReceiverWindowWiringTest, WidgetPairs)
 TEST_F(ReceiverWindowWiringTest, RpxStateBothWays)
 {
     makeBoth();
+    // Transmitting allowed, so that Tune can be keyed again once MOX has been released.
+    for (uint t : {0u, 1u})
+        QMetaObject::invokeMethod(&w(t), "setMoxEnable", Q_ARG(uint, t), Q_ARG(bool, true));
     auto slider = [](const char* name) {
         return [name](vtrReceiverWindow& window) { return QString::number(get<VtrSlider>(window, name)->value()); };
     };
