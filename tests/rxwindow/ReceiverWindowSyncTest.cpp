@@ -593,3 +593,38 @@ TEST_F(ReceiverWindowSyncTest, SetParamsSurvivesACloseAndYieldsToANewerCall)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ReceiverWindowSyncTest, HoverLabelsAndLock)
+{
+    build(0);
+    child<VtrSlider>("SliderRf")->setValue(25);
+    call("enterRf");
+    EXPECT_EQ(child<QLabel>("LabelRf")->text(), "25dB");
+    child<VtrSlider>("SliderDrive")->setValue(40);
+    call("enterDrive");
+    EXPECT_EQ(child<QLabel>("LabelDrive")->text(), "40%");
+    call("leaeveDrive");
+    EXPECT_EQ(child<QLabel>("LabelDrive")->text(), "Drive:");
+
+    child("ButtonLockAll")->setChecked(true);
+    EXPECT_FALSE(child("ButtonVfoAToVfoB")->isEnabled());
+    EXPECT_FALSE(bands()->isEnabled());
+    EXPECT_TRUE(manager->lock(0));
+    child("ButtonLockAll")->setChecked(false);
+    EXPECT_TRUE(child("ButtonVfoAToVfoB")->isEnabled());
+}
+
+TEST_F(ReceiverWindowSyncTest, DseFromOutsideSetsTheButtonOnceAndReports)
+{
+    build(0);
+    QPushButton* dse = child("ButtonDspDse");
+    QSignalSpy reported(manager, &Manager::dseChanged);
+    call("changedDse", Q_ARG(bool, true));
+    EXPECT_TRUE(dse->isChecked());
+    ASSERT_EQ(reported.count(), 1);
+    EXPECT_TRUE(reported.last().at(1).toBool());
+}
+
+} // namespace

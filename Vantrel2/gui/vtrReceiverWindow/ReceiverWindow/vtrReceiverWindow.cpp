@@ -890,10 +890,6 @@ void vtrReceiverWindow::onWfmStereo(uint, bool)
 {
 }
 
-void vtrReceiverWindow::onSavePerBand(bool)
-{
-}
-
 void vtrReceiverWindow::onUpdateControls()
 {
 }
@@ -918,10 +914,6 @@ void vtrReceiverWindow::onAntSwUpdate()
 {
 }
 
-void vtrReceiverWindow::onDisableInit()
-{
-}
-
 void vtrReceiverWindow::onKnobStepChanged(int)
 {
 }
@@ -930,15 +922,7 @@ void vtrReceiverWindow::onMainVolume(double)
 {
 }
 
-void vtrReceiverWindow::onAntHfRx(int)
-{
-}
-
 void vtrReceiverWindow::onAntHfTx(int)
-{
-}
-
-void vtrReceiverWindow::onAntVhfRx(int)
 {
 }
 
@@ -1010,10 +994,6 @@ void vtrReceiverWindow::changedFilter(int)
 {
 }
 
-void vtrReceiverWindow::changedDse(bool)
-{
-}
-
 void vtrReceiverWindow::onNotchFilterAdd()
 {
 }
@@ -1034,23 +1014,11 @@ void vtrReceiverWindow::setMoxChacked(uint, bool)
 {
 }
 
-void vtrReceiverWindow::setFullScreen(bool)
-{
-}
-
-void vtrReceiverWindow::setPowerMeter(uint, uint, double)
-{
-}
-
 void vtrReceiverWindow::setWfmStereo(uint, bool)
 {
 }
 
 void vtrReceiverWindow::setPowerRms(float)
-{
-}
-
-void vtrReceiverWindow::setPowerPeak(float)
 {
 }
 
@@ -1154,10 +1122,6 @@ void vtrReceiverWindow::changedTxVoicePlay(bool)
 {
 }
 
-void vtrReceiverWindow::setVoicePlay(uint, bool)
-{
-}
-
 void vtrReceiverWindow::setRitValue(int)
 {
 }
@@ -1171,14 +1135,6 @@ void vtrReceiverWindow::onRptrShiftChanged(int, int)
 }
 
 void vtrReceiverWindow::setCompManager(bool)
-{
-}
-
-void vtrReceiverWindow::switchEiBiFromManager(uint, bool)
-{
-}
-
-void vtrReceiverWindow::switchEiBi(uint)
 {
 }
 

@@ -3,6 +3,8 @@
 // and shared drive.
 #include "vtrReceiverWindow.h"
 
+#include "AntSaver.h"
+#include "AntSwitcher.h"
 #include "BandStack.h"
 #include "BandWidget.h"
 #include "CheckedConnect.h"
@@ -19,16 +21,21 @@
 #include "MicrophoneControl.h"
 #include "ModulationWidget.h"
 #include "NfmSync.h"
+#include "PanoramaOptions.h"
+#include "PanoramaOptionsForm.h"
 #include "Panorama.h"
 #include "RpxManager.h"
 #include "RpxTrxState.h"
 #include "SMeter.h"
+#include "StendAbstract.h"
 #include "Scale.h"
 #include "SyncControl.h"
 #include "VtrDockWidget.h"
+#include "Transmitter.h"
 #include "VtrSlider.h"
 #include "sqlControl.h"
 #include "vtrCommand.h"
+#include "vtrOptions.h"
 #include "vtrVolumeControl.h"
 
 #include <QButtonGroup>
@@ -41,6 +48,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <climits>
@@ -1796,4 +1804,107 @@ void vtrReceiverWindow::setTxAntBand(int index)
         return;
     txAntennaBand = index;
     onAntSwUpdate();
+}
+
+void vtrReceiverWindow::onAntHfRx(int index)
+{
+    AntSwitcher* switcher = AntSwitcher::instance();
+    if (switcher->rxHfCombo && index >= 0 && index < switcher->rxHfCombo->count())
+        switcher->rxHfCombo->setCurrentIndex(index);
+    if (index >= 0)
+        AntSaver::instance()->setRxAnt(uint(checkedBand()), uint(index));
+}
+
+void vtrReceiverWindow::onAntVhfRx(int index)
+{
+    AntSwitcher* switcher = AntSwitcher::instance();
+    if (switcher->rxVhfCombo && index >= 0 && index < switcher->rxVhfCombo->count())
+        switcher->rxVhfCombo->setCurrentIndex(index);
+    if (index >= 0 && switcher->savePerBandBox && switcher->savePerBandBox->isChecked())
+        AntSaver::instance()->setRxAnt(uint(checkedBand()), uint(index));
+}
+
+void vtrReceiverWindow::onSavePerBand(bool state)
+{
+    if (!state)
+        return;
+    AntSaver* saver = AntSaver::instance();
+    if (trx == 0) {
+        saver->setVhf(scaleVfoA->frequency() > 60000000);
+        saver->setBand(uint(checkedBand()), false);
+    }
+    if (scaleVfoA->frequency() <= 60000000)
+        saver->setTxAnt(uint(checkedBand()), cbTxAntHf->currentIndex());
+}
+
+// ---- transmit processing, DSE, power meter, voice, full screen, EiBi ----
+
+void vtrReceiverWindow::onDisableInit()
+{
+    initInProgress = false;
+    if (!transmitter)
+        return;
+    transmitter->initDone = true;
+    if (trx == 0)
+        transmitter->setCurrentMic(micControl->currentMic());
+}
+
+void vtrReceiverWindow::changedDse(bool state)
+{
+    if (sender() != buttonDspDse)
+        setButtonQuietly(buttonDspDse, state, SLOT(changedDse(bool)));
+    Manager* m = theManager();
+    if (trx < m->tranceivers())
+        emit m->dseChanged(trx, state);
+}
+
+void vtrReceiverWindow::setPowerMeter(uint, uint, double value)
+{
+    setPowerPeak(float(value));
+}
+
+void vtrReceiverWindow::setPowerPeak(float value)
+{
+    if (StendAbstract* stand = theManager()->stand())
+        stand->setPwr(double(value));
+}
+
+void vtrReceiverWindow::setVoicePlay(uint receiver, bool state)
+{
+    if (!isMine(receiver))
+        return;
+    Manager* m = theManager();
+    emit m->voicePlay(trx, state);
+    buttonVoiceRec->setDisabled(state);
+    if (buttonVoicePlay->isChecked() != state) {
+        QObject::disconnect(buttonVoicePlay, SIGNAL(rightToggled(bool)), this, SLOT(changedVoicePlay(bool)));
+        buttonVoicePlay->setChecked(state);
+        CHECKED_CONNECT(buttonVoicePlay, SIGNAL(rightToggled(bool)), this, SLOT(changedVoicePlay(bool)));
+    }
+    emit m->voicePlay(trx, state);
+    if (voicePlayTx && !state) {
+        voicePlayTx = false;
+        setChecked(buttonMox, false);
+    }
+}
+
+void vtrReceiverWindow::setFullScreen(bool state)
+{
+    setHasBorderInFullScreen(windowHandle(), state);
+    if (state)
+        showFullScreen();
+    else
+        showNormal();
+}
+
+void vtrReceiverWindow::switchEiBiFromManager(uint tranceiver, bool state)
+{
+    if (isMine(tranceiver))
+        setChecked(options->panoramaOptions->ui->chbRenderEiBi, state);
+}
+
+void vtrReceiverWindow::switchEiBi(uint tranceiver)
+{
+    if (isMine(tranceiver))
+        options->panoramaOptions->ui->chbRenderEiBi->toggle();
 }
