@@ -890,10 +890,6 @@ void vtrReceiverWindow::onWfmStereo(uint, bool)
 {
 }
 
-void vtrReceiverWindow::onUpdateControls()
-{
-}
-
 void vtrReceiverWindow::onVisibleCwControls(bool)
 {
 }

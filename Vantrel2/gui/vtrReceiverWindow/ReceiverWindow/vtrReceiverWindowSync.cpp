@@ -1908,3 +1908,14 @@ void vtrReceiverWindow::switchEiBi(uint tranceiver)
     if (isMine(tranceiver))
         options->panoramaOptions->ui->chbRenderEiBi->toggle();
 }
+
+void vtrReceiverWindow::onUpdateControls()
+{
+    const bool large = options->panoramaOptions->ui->chbDisplay4K->isChecked();
+    scaleVfoA->setDigitPixelSize(large ? 80 : 52);
+    scaleVfoB->setDigitPixelSize(large ? 51 : 34);
+    scaleVfoA->setDigitsHeight(large ? 8 : 5);
+    smeter->set4K(large);
+    onMicVisible(micVisible);
+    labelRf->setText(tr("RF:"));
+}
