@@ -12,6 +12,7 @@
 #include "RpxTrxState.h"
 #include "SMeter.h"
 #include "SmallRadio.h"
+#include "SyncControl.h"
 #include "VtrSlider.h"
 #include "vtrCommand.h"
 #include "vtrOptions.h"
@@ -625,6 +626,45 @@ TEST_F(ReceiverWindowSyncTest, DseFromOutsideSetsTheButtonOnceAndReports)
     EXPECT_TRUE(dse->isChecked());
     ASSERT_EQ(reported.count(), 1);
     EXPECT_TRUE(reported.last().at(1).toBool());
+}
+
+} // namespace
+
+namespace {
+
+// One command of each family through the connections the window makes itself.
+TEST_F(ReceiverWindowSyncTest, OnePathPerFamilyThroughTheRealConnections)
+{
+    build(0);
+    vtrCommand cat{true, false}, catPeer{true, false}, panel{true, false}, panelPeer{true, false};
+    QObject::connect(&catPeer, &vtrCommand::sCommand, &cat, &vtrCommand::setCommand);
+    QObject::connect(&panelPeer, &vtrCommand::sCommand, &panel, &vtrCommand::setCommand);
+    window->setCatCmd(&cat);
+    window->setVelkorCmd(&panel);
+
+    // CAT: NB1 on for this transceiver, and one for the other changes nothing here.
+    catPeer.rxNB1(1, true);
+    EXPECT_FALSE(child("ButtonDspNb1")->isChecked());
+    catPeer.rxNB1(0, true);
+    EXPECT_TRUE(child("ButtonDspNb1")->isChecked());
+
+    // Panel: band up from the first band.
+    const int band = bands()->checkedId();
+    panelPeer.panelBandUp(0);
+    EXPECT_EQ(bands()->checkedId(), band + 1);
+
+    // Manager: NR switched elsewhere sets the button, which sends the command once.
+    QSignalSpy nr(&radio, &vtrCommand::sRxNR);
+    manager->setNr(0, true);
+    EXPECT_TRUE(child("ButtonDspNr")->isChecked());
+    EXPECT_EQ(nr.count(), 1);
+
+    // Instance sync: another program's RIT switch.
+    emit SyncControl::instance()->changedRitEnable(0, true);
+    EXPECT_TRUE(child("ButtonRit")->isChecked());
+
+    window->setCatCmd(nullptr);
+    window->setVelkorCmd(nullptr);
 }
 
 } // namespace
