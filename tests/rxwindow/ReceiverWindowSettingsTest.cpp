@@ -15,13 +15,16 @@
 #include "vtrOptions.h"
 #include "vtrReceiverWindow.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -257,6 +260,27 @@ TEST_F(ReceiverWindowSettingsTest, RoundTripRestoresControlsAndTables)
         EXPECT_TRUE(file.childGroups().contains("Panorama"));
         EXPECT_TRUE(file.childGroups().contains("VolumeControl"));
     }
+    // A reader of its own: Python's configparser, case kept, no interpolation.
+    const char* script = R"(
+import configparser, sys
+c = configparser.ConfigParser(interpolation=None)
+c.optionxform = str
+c.read(sys.argv[1])
+r = c['Receiver1']
+assert r['EnableCTCSS1'] == 'true', r['EnableCTCSS1']
+assert float(r['freqCenter2']) == 14102000, r['freqCenter2']
+assert r['panScale2'] == '60', r['panScale2']
+assert r['RF_3_0'] == '55'
+assert r['MicValue_1'] == '33' and r['micValue_1'] == '33'
+assert 'CurrentMic' in r and 'BandB' not in r and 'geometry1' in r
+assert any(k.startswith('TransmitterGui\\') for k in r)
+assert any(k.startswith('Panorama\\') for k in r)
+)";
+    QProcess python;
+    python.start("python3", {"-c", QString::fromUtf8(script), path("options.ini")});
+    ASSERT_TRUE(python.waitForFinished(20000));
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+
     QFile text(path("options.ini"));
     ASSERT_TRUE(text.open(QIODevice::ReadOnly));
     const QByteArray bytes = text.readAll();
@@ -509,6 +533,38 @@ TEST_F(ReceiverWindowSettingsTest, RetranslateSetsTheTableTexts)
         if (edit->placeholderText() == "Enter fequency")
             keypad = edit;
     EXPECT_NE(keypad, nullptr);
+}
+
+TEST_F(ReceiverWindowSettingsTest, RetranslateFollowsTheLanguage)
+{
+    vtrReceiverWindow& w = build(0);
+    QTranslator german;
+    ASSERT_TRUE(german.load(QStringLiteral(RXWINDOW_QM)));
+    QCoreApplication::installTranslator(&german);
+    w.retranslate();
+    QCoreApplication::removeTranslator(&german);
+    EXPECT_EQ(child("ButtonMox")->text(), "SENDEN");
+    EXPECT_EQ(child("ButtonMox")->toolTip(), "Sendebetrieb ein/aus");
+    EXPECT_EQ(Access::rptrShiftLabel(w)->text(), "Ablage:");
+    EXPECT_EQ(Access::toneLabels(w)[0]->text(), "Zeitlimit:");
+    EXPECT_EQ(Access::burstTimeout(w)->suffix(), " ms.");
+    EXPECT_EQ(Access::rptrShift(w)->suffix(), " KHz");
+    EXPECT_EQ(child<QSpinBox>("SpinBoxXitOffset")->suffix(), " Hertz");
+    QStringList texts;
+    for (QAbstractButton* b : w.findChildren<QAbstractButton*>())
+        texts << b->text();
+    for (QLabel* l : w.findChildren<QLabel*>())
+        texts << l->text();
+    EXPECT_TRUE(texts.contains("Nur RX"));
+    EXPECT_TRUE(texts.contains("RX-Ton (Hz):"));
+    EXPECT_TRUE(texts.contains("In TX bleiben:"));
+    bool keypad = false;
+    for (QLineEdit* edit : w.findChildren<QLineEdit*>())
+        keypad = keypad || edit->placeholderText() == "Frequenz eingeben";
+    EXPECT_TRUE(keypad);
+    // Texts set only at construction keep it.
+    EXPECT_EQ(Access::stereo(w)->text(), "Stereo");
+    EXPECT_FALSE(texts.contains("Jambisch"));
 }
 
 } // namespace
