@@ -467,7 +467,11 @@ TEST_F(ReceiverWindowSettingsTest, ProfileRestoresWhatItReadsBack)
     child<VtrSlider>("SliderDrive")->setValue(80);
     Access::mics(w)[0]->setValue(5);
     QSettings profile(path("p.prfl"), QSettings::IniFormat);
+    profile.setValue("Receiver0/Split", true);
+    QSignalSpy split(manager, &Manager::splitChanged);
     window->loadProfile(&profile);
+    ASSERT_EQ(split.size(), 1); // reaches the manager once, at the end
+    EXPECT_TRUE(manager->split(0));
     EXPECT_TRUE(child("ButtonDspNr")->isChecked());
     EXPECT_TRUE(child("ButtonVox")->isChecked());
     EXPECT_EQ(child<VtrSlider>("SliderDrive")->value(), 37);

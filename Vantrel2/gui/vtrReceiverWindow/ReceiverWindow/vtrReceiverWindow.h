@@ -841,7 +841,7 @@ public:
 private:
     void readSingleKeys(QSettings* settings);
     void readBandTables(QSettings* settings);
-    void readVfoB(QSettings* settings);
+    void readVfoBAndGains(QSettings* settings);
     void readToneKeys(QSettings* settings);
     void applyReadSettings();
     void connectLevelSliders(bool connected);

@@ -291,7 +291,7 @@ void vtrReceiverWindow::readSettings(QSettings* settings)
 
     readSingleKeys(settings);
     readBandTables(settings);
-    readVfoB(settings);
+    readVfoBAndGains(settings);
     readToneKeys(settings);
 
     volumeControl->readSettings(settings);
@@ -471,7 +471,7 @@ void vtrReceiverWindow::readBandTables(QSettings* s)
         }
 }
 
-void vtrReceiverWindow::readVfoB(QSettings* s)
+void vtrReceiverWindow::readVfoBAndGains(QSettings* s)
 {
     const bool rxB = readBool(s, "RxBEnable", false);
     if (deviceFunctions)
