@@ -1,13 +1,18 @@
+#include "AmateurRegion.h"
 #include "AntSaver.h"
 #include "AntSwitcher.h"
+#include "BandStack.h"
+#include "BandStackItem.h"
 #include "BandStackParam.h"
 #include "BandWidget.h"
 #include "SmallRadio.h"
+#include "ConfigDirectory.h"
 #include "DriveControl.h"
 #include "PanoramaOptions.h"
 #include "PanoramaOptionsForm.h"
 #include "ExtMeter.h"
 #include "FiltersWidgets.h"
+#include "FunctionsMarlet2DX.h"
 #include "Manager.h"
 #include "ManualClock.h"
 #include "ManagerLoader.h"
@@ -30,6 +35,10 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QSettings>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -50,6 +59,7 @@ struct ReceiverWindowTestAccess
     static RadioNotchFilterWidget* notches(const vtrReceiverWindow& w) { return w.radioNotchFilterWidget; }
     static NumPad* keypad(const vtrReceiverWindow& w) { return w.numPad; }
     static SMeter* meter(const vtrReceiverWindow& w) { return w.smeter; }
+    static BandStack* stack(const vtrReceiverWindow& w) { return w.bandStack.get(); }
     // Break-in menu: the boxes a receive-only radio disables, then Pitch and Type B.
     static QList<QWidget*> breakInBoxes(const vtrReceiverWindow& w)
     {
@@ -734,4 +744,70 @@ TEST_F(ReceiverWindowRebuildTest, BandStackEntryIsClampedAndRecentredAtHalfTheSa
             EXPECT_EQ(modes.last().at(2).toInt(), c.param.modulation);
         }
     }
+}
+
+// The radio's own capabilities on a fixed band plan (60 m and 11 m allowed), in both windows.
+TEST_F(ReceiverWindowRebuildTest, RadioBandPlanSeedsTablesAndStackInBothWindows)
+{
+    const QString itu = configDirectory() + QStringLiteral("/itu.ini");
+    QDir().mkpath(configDirectory());
+    {
+        QSettings settings(itu, QSettings::IniFormat);
+        settings.beginGroup(QStringLiteral("ITU"));
+        settings.setValue(QStringLiteral("Country"), int(QLocale::RussianFederation));
+        settings.setValue(QStringLiteral("Band11M"), true);
+        settings.setValue(QStringLiteral("Band60M"), true);
+    }
+    delete AmateurRegion::instance();
+    const std::shared_ptr<FunctionsMarlet2DX> marlet = FunctionsMarlet2DX::create();
+    const QList<DeviceFunctionsAbstract::AmatureBand> list = marlet->amateurBands();
+    auto indexOf = [&](const char* name) {
+        for (int i = 0; i < list.size(); ++i)
+            if (list[i].name == QLatin1String(name))
+                return i;
+        return -1;
+    };
+    const int band20 = indexOf("20M");
+    const int band60 = indexOf("60M");
+    ASSERT_GE(band20, 0);
+    ASSERT_GE(band60, 0);
+    ASSERT_GE(indexOf("11M"), 0);
+    const AmateurRegion::BandInfo plan60 = AmateurRegion::instance()->band(AmateurRegion::Band60M);
+    const double middle60 = double(qint64((plan60.lower + plan60.upper) / 2));
+    manager->setBands(uint(list.size() + 1));
+
+    for (uint trx : {0u, 1u}) {
+        SCOPED_TRACE(trx);
+        window = std::make_unique<vtrReceiverWindow>(nullptr, &command, options.get(), &loader, trx, nullptr);
+        window->reinitGui(marlet.get());
+        clock.advance(1000);
+
+        // The stack: one item per band and "GEN" over the whole tuning range.
+        BandStack* stack = Access::stack(*window);
+        ASSERT_EQ(stack->count(), list.size() + 1);
+        const BandStackItem* general = stack->item(list.size());
+        EXPECT_EQ(general->name(), QStringLiteral("GEN"));
+        EXPECT_EQ(general->upper(), marlet->tuningRanges().last().upper);
+        const QList<BandStackParam>& e20 = stack->item(band20)->entries();
+        ASSERT_EQ(e20.size(), 3);
+        EXPECT_EQ(std::make_tuple(e20[0].centerFreq, e20[0].modulation), std::make_tuple(14001000.0, int(CW)));
+        EXPECT_EQ(std::make_tuple(e20[2].centerFreq, e20[2].modulation), std::make_tuple(14200000.0, int(USB)));
+        for (const BandStackParam& entry : stack->item(band60)->entries())
+            EXPECT_EQ(entry.centerFreq, middle60);
+
+        // One range: no global-band buttons; a band change restores its middle and mode.
+        EXPECT_EQ(window->findChild<QPushButton*>("ReceiverWindowButtonGlobalBand0"), nullptr);
+        QSignalSpy modes(&radio, &vtrCommand::sRxMode);
+        call("changedBand", Q_ARG(int, band20), Q_ARG(bool, true));
+        EXPECT_DOUBLE_EQ(panorama()->centerFreq(), double(qint64((list[band20].lower + list[band20].upper) / 2)));
+        ASSERT_FALSE(modes.isEmpty());
+        EXPECT_EQ(modes.last().at(2).toInt(), marlet->defaultModulation(uint(band20)));
+        call("changedBand", Q_ARG(int, list.size()), Q_ARG(bool, true));
+        EXPECT_DOUBLE_EQ(panorama()->centerFreq(), 1500000);
+        EXPECT_EQ(modes.last().at(2).toInt(), int(AM));
+        EXPECT_EQ(manager->band(trx), list.size());
+    }
+    window.reset();
+    delete AmateurRegion::instance();
+    QFile::remove(itu);
 }
