@@ -226,7 +226,8 @@ void vtrReceiverWindow::connectMoreWidgets()
     connect(radioNotchFilterWidget, &RadioNotchFilterWidget::frequencyChanged, panorama,
             &Panorama::setNotchFilterFrequency);
     connect(radioNotchFilterWidget, &RadioNotchFilterWidget::widthChanged, panorama, &Panorama::setNotchFilterWidth);
-    connect(buttonDspNfEnable, &QPushButton::toggled, radioNotchFilterWidget, &RadioNotchFilterWidget::setEnableFilters);
+    connect(buttonDspNfEnable, &QPushButton::toggled, radioNotchFilterWidget,
+            &RadioNotchFilterWidget::setEnableFilters);
     connect(radioNotchFilterWidget, &RadioNotchFilterWidget::enableFiltersChanged, buttonDspNfEnable,
             &QPushButton::setChecked);
     connect(radioNotchFilterWidget, &RadioNotchFilterWidget::enableFiltersChanged, panorama,
