@@ -894,19 +894,11 @@ void vtrReceiverWindow::initStates(bool)
 {
 }
 
-void vtrReceiverWindow::setEiBiList(QList<Station>)
-{
-}
-
 void vtrReceiverWindow::getParams(uint, double&, quint32&)
 {
 }
 
 void vtrReceiverWindow::setParams(uint, double, uint)
-{
-}
-
-void vtrReceiverWindow::setPreampId(int)
 {
 }
 
@@ -919,10 +911,6 @@ void vtrReceiverWindow::setVfoFromBandScope(uint, uint, double)
 }
 
 void vtrReceiverWindow::updateBandStack()
-{
-}
-
-void vtrReceiverWindow::popBandStack(BandStackParam)
 {
 }
 
@@ -995,10 +983,6 @@ void vtrReceiverWindow::setVfoBFromNuPad(double)
 }
 
 void vtrReceiverWindow::onAntSwUpdate()
-{
-}
-
-void vtrReceiverWindow::onMixerMode(MixerControl::MixerMode)
 {
 }
 
@@ -1174,55 +1158,11 @@ void vtrReceiverWindow::changedUserProfile(int)
 {
 }
 
-void vtrReceiverWindow::changedGlobalBand(int)
-{
-}
-
-void vtrReceiverWindow::changedGlobalBandB(int)
-{
-}
-
-void vtrReceiverWindow::changedBand(int, bool)
-{
-}
-
-void vtrReceiverWindow::changedMode(int)
-{
-}
-
 void vtrReceiverWindow::changedFilter(int)
 {
 }
 
-void vtrReceiverWindow::changedFilter2(int, bool)
-{
-}
-
-void vtrReceiverWindow::changedBandFilter(double, double)
-{
-}
-
-void vtrReceiverWindow::changedNb1(bool)
-{
-}
-
-void vtrReceiverWindow::changedNb2(bool)
-{
-}
-
-void vtrReceiverWindow::changedAnf(bool)
-{
-}
-
-void vtrReceiverWindow::changedApf(bool)
-{
-}
-
 void vtrReceiverWindow::changedDse(bool)
-{
-}
-
-void vtrReceiverWindow::changedNr(bool)
 {
 }
 
@@ -1242,31 +1182,7 @@ void vtrReceiverWindow::changedVox(uint, bool)
 {
 }
 
-void vtrReceiverWindow::changedAgcMode(int)
-{
-}
-
-void vtrReceiverWindow::changedVfoStep(int)
-{
-}
-
-void vtrReceiverWindow::onDisableSplit()
-{
-}
-
-void vtrReceiverWindow::changeRxB(bool)
-{
-}
-
-void vtrReceiverWindow::changedTxFilter(int)
-{
-}
-
 void vtrReceiverWindow::onWfmStereo(bool)
-{
-}
-
-void vtrReceiverWindow::setMute(bool)
 {
 }
 
@@ -1274,19 +1190,7 @@ void vtrReceiverWindow::changedCompressorEnable(bool)
 {
 }
 
-void vtrReceiverWindow::changeRf(int)
-{
-}
-
 void vtrReceiverWindow::enterRf()
-{
-}
-
-void vtrReceiverWindow::leaeveRf()
-{
-}
-
-void vtrReceiverWindow::changeDrive(int)
 {
 }
 
@@ -1295,14 +1199,6 @@ void vtrReceiverWindow::enterDrive()
 }
 
 void vtrReceiverWindow::leaeveDrive()
-{
-}
-
-void vtrReceiverWindow::setDriver(uint, uint)
-{
-}
-
-void vtrReceiverWindow::changeToneDrive(int)
 {
 }
 
@@ -1318,10 +1214,6 @@ void vtrReceiverWindow::setToneDriver(uint, uint)
 {
 }
 
-void vtrReceiverWindow::changeSpeed(int)
-{
-}
-
 void vtrReceiverWindow::enterSpeed()
 {
 }
@@ -1330,47 +1222,7 @@ void vtrReceiverWindow::leaeveSpeed()
 {
 }
 
-void vtrReceiverWindow::changeMic(int)
-{
-}
-
-void vtrReceiverWindow::enterMic()
-{
-}
-
-void vtrReceiverWindow::leaeveMic()
-{
-}
-
-void vtrReceiverWindow::setMicId(uint, uint)
-{
-}
-
 void vtrReceiverWindow::setMicValue(uint, int)
-{
-}
-
-void vtrReceiverWindow::changedVfoA(double)
-{
-}
-
-void vtrReceiverWindow::changedVfoA2(double)
-{
-}
-
-void vtrReceiverWindow::changedVfoB(double)
-{
-}
-
-void vtrReceiverWindow::setVfoA_To_VfoB()
-{
-}
-
-void vtrReceiverWindow::setVfoA_From_VfoB()
-{
-}
-
-void vtrReceiverWindow::replaceVfo()
 {
 }
 
@@ -1383,22 +1235,6 @@ void vtrReceiverWindow::setVfoA_From_VfoB(uint)
 }
 
 void vtrReceiverWindow::replaceVfo(uint)
-{
-}
-
-void vtrReceiverWindow::changedRxEqEnable(bool)
-{
-}
-
-void vtrReceiverWindow::changedRxEqValue(QList<int>)
-{
-}
-
-void vtrReceiverWindow::changedSql(bool)
-{
-}
-
-void vtrReceiverWindow::changedSqlValue(double)
 {
 }
 
@@ -1483,10 +1319,6 @@ void vtrReceiverWindow::setPowerPeak(float)
 }
 
 void vtrReceiverWindow::setSwr(float)
-{
-}
-
-void vtrReceiverWindow::setVacEnable(uint, bool)
 {
 }
 
@@ -1954,10 +1786,6 @@ void vtrReceiverWindow::onCtcssLevelChanged(int, int)
 {
 }
 
-void vtrReceiverWindow::setMixerVfoMode(uint, int)
-{
-}
-
 void vtrReceiverWindow::setBandFromManager(uint, uint)
 {
 }
@@ -2146,14 +1974,6 @@ void vtrReceiverWindow::kt9PanelDriveValue(int)
 {
 }
 
-void vtrReceiverWindow::changedMicGain(uint, int)
-{
-}
-
-void vtrReceiverWindow::changedMicIndex(uint)
-{
-}
-
 void vtrReceiverWindow::changedCtcssLevel(int)
 {
 }
@@ -2227,18 +2047,6 @@ void vtrReceiverWindow::changedVfobUpx100(uint)
 }
 
 void vtrReceiverWindow::changedVfobDownx100(uint)
-{
-}
-
-void vtrReceiverWindow::onMicVisible(bool)
-{
-}
-
-void vtrReceiverWindow::onRemoteDspControlsVisible(bool)
-{
-}
-
-void vtrReceiverWindow::onControlsVisible(Modulation)
 {
 }
 

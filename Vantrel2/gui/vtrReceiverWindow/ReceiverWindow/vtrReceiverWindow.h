@@ -6,6 +6,7 @@
 #include "Modulation.h"
 #include "NfmSync.h"
 #include "Station.h"
+#include "DeviceFunctionsAbstract.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -20,7 +21,6 @@
 class BandStack;
 class BandWidget;
 class CtcssControl;
-class DeviceFunctionsAbstract;
 class Equalizer;
 class ExtMeter;
 class FiltersWidgets;
@@ -46,10 +46,10 @@ class vtrOptions;
 class vtrVolumeControl;
 class AntSwControlInd;
 class NumPad;
+class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
 class QDoubleSpinBox;
-class QMenu;
 class QSpinBox;
 class QWidgetAction;
 class RadioNotchFilterWidget;
@@ -771,4 +771,50 @@ private:
     QSpinBox* spinBoxXitOffset = nullptr;
 
     friend struct ReceiverWindowTestAccess; // tests set the CAT object before setCatCmd exists
+
+    // Capability rebuild and the slot bodies that follow it (vtrReceiverWindowRebuild.cpp).
+public:
+    void reinitGui(DeviceFunctionsAbstract* functions);
+    // Single-shot delays of the band, mode and split slots, in ms; tests may shorten them.
+    struct Delays
+    {
+        int bandStackRestart = 500;
+        int bandStackRejected = 1000;
+        int rfLabelRestore = 600;
+        int splitOff = 100;
+    };
+    static Delays delays;
+
+private:
+    enum class VfoSource { Panorama, Scale, Outside, OutsideKeepPanorama };
+    int bandOfFrequency(double frequency);
+    Manager* theManager() const;
+    bool driveSync() const;
+    int checkedBand() const;
+    int currentModulation() const;
+    void applyGlobalBand(int value, bool fromGroup);
+    void applyBand(int value, bool userChoice);
+    void applyMode(int value);
+    void applyFilter(int value, bool check);
+    void applyVfoA(double value, VfoSource source, bool full);
+    void applyTxVfo(int id, bool fromPanorama, bool fromGroup);
+    void switchBandTo(int band);
+    void reportSync();
+    void setButtonQuietly(QPushButton* button, bool state, const char* slot);
+    void rebuildMicSliders();
+    void arrangeReceiveOnlyToolRow();
+    void seedBandStack(const DeviceFunctionsAbstract::AmatureBand& band, int index);
+
+    QVector<int> globalBandLastBand;
+    // The radio's lists as the last rebuild took them.
+    QList<DeviceFunctionsAbstract::AmatureBand> amateurBandList;
+    QList<DeviceFunctionsAbstract::TuningRange> tuningRangeList;
+    QAbstractButton* ritButton = nullptr;
+    QSpinBox* ritOffsetBox = nullptr;
+    QList<QPushButton*> globalBandButtons;
+    QList<QPushButton*> globalBandButtonsVfoB;
+    QMetaObject::Connection filterChangedConnection;
+    QMetaObject::Connection bandFilterConnection;
+    QMetaObject::Connection mainMuteConnection;
+    QMetaObject::Connection trxStateConnection;
 };

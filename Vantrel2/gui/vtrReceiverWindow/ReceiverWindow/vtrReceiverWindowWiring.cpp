@@ -217,8 +217,11 @@ void vtrReceiverWindow::connectMoreWidgets()
         connect(button, &QPushButton::toggled, this,
                 [this] { rpxState()->setSplitEnable(trx, buttonVfoBTx->isChecked()); });
     connect(rpxState(), &RpxTrxState::splitEnableChanged, this, [this](uint t, bool on) {
-        if (t == trx)
-            (on ? buttonVfoBTx : buttonVfoATx)->click();
+        // The window's own change comes back here: a click on the checked button would send the
+        // split to the radio again.
+        QPushButton* button = on ? buttonVfoBTx : buttonVfoATx;
+        if (t == trx && !button->isChecked())
+            button->click();
     });
 
     // Notch filters: the panel's rows draw on the panorama; "NF" and the panel's group switch agree.
