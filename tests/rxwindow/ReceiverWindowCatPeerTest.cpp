@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSerialPort>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -27,6 +28,12 @@
 
 #include <atomic>
 #include <memory>
+
+// The first break-in menu's delay box (the menu holds it, not the window).
+struct ReceiverWindowTestAccess
+{
+    static QSpinBox* breakInDelay(const vtrReceiverWindow& w) { return w.keyerBoxes.breakInValue; }
+};
 
 namespace {
 
@@ -136,7 +143,7 @@ protected:
     std::unique_ptr<vtrReceiverWindow> windows[2];
 };
 
-TEST_F(ReceiverWindowCatPeer, ClientSpeedAndTuneReachTheWindows)
+TEST_F(ReceiverWindowCatPeer, ClientSpeedBreakInAndTuneReachTheWindows)
 {
     for (uint trx : {0u, 1u}) {
         windows[trx] = std::make_unique<vtrReceiverWindow>(nullptr, &command, options.get(), &loader, trx);
@@ -146,6 +153,10 @@ TEST_F(ReceiverWindowCatPeer, ClientSpeedAndTuneReachTheWindows)
     for (auto& window : windows)
         EXPECT_TRUE(vtr::test::waitFor(
             [&] { return window->findChild<VtrSlider*>("SliderCwSpeed")->value() == 25; }, 5000));
+    rigctl({"L", "BKIN_DLYMS", "300"});
+    for (auto& window : windows)
+        EXPECT_TRUE(vtr::test::waitFor(
+            [&] { return ReceiverWindowTestAccess::breakInDelay(*window)->value() == 300; }, 5000));
 
     // A tune of transceiver 0 lets window 0's zoom follow VFO A; window 1's stays.
     options->panoramaOptions->ui->chbZoomCenterVFOA->setChecked(true);
