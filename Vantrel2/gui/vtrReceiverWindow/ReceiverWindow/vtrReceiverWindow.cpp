@@ -1170,10 +1170,6 @@ void vtrReceiverWindow::changedBin(bool)
 {
 }
 
-void vtrReceiverWindow::onNotchFilterAdd()
-{
-}
-
 void vtrReceiverWindow::changedVox(bool)
 {
 }
