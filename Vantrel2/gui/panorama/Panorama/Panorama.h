@@ -699,6 +699,7 @@ private:
     double pixelXOf(double offset) const;
     double spectrumBottom() const;
     int reduceTrace();
+    void layOutTraceStretches(int n, double binsPerPoint);
     int fillTraceVertices();
     void levelMarks(std::vector<LevelMark>& out) const;
     void freqMarks(std::vector<FreqMark>& out) const;
@@ -741,4 +742,12 @@ private:
     std::vector<StationMark> stationMarkBuffer;
     std::vector<int> notchMarkerBuffer;
     std::array<double, 4> traceLayout{}; // what the trace vertices' x and z were laid out for
+    // The trace's stretches: point k takes bins traceStarts[k] .. traceStarts[k + 1] - 1; the inner
+    // points' stretches are traceWindow or up to twice as long. Laid out when bins or step change.
+    std::vector<int> traceStarts = std::vector<int>(maxBins + 1);
+    int traceStretchCount = 0;
+    int traceWindow = 0;
+    std::array<double, 2> traceStretchLayout{};
+    AlignedFloats traceMaxA{maxBins};
+    AlignedFloats traceMaxB{maxBins};
 };
