@@ -483,11 +483,21 @@ int Panorama::fillTraceVertices()
             v[6 * i + 5] = -21.0f;
         }
     }
+    // Levels under the bottom edge go just below it; in blocks of a fixed length, so the choice is
+    // a vector blend rather than a branch that noise at the edge keeps mispredicting.
     const float* points = tracePoints.data();
-    for (int i = 0; i + 1 < k; ++i) {
-        const float p = points[i];
-        v[6 * i + 1] = p < bottom ? bottom - 1.0f : p;
+    const float under = bottom - 1.0f;
+    constexpr int block = 16;
+    int i = 0;
+    for (; i + block < k; i += block) {
+        float y[block];
+        for (int j = 0; j < block; ++j)
+            y[j] = points[i + j] < bottom ? under : points[i + j];
+        for (int j = 0; j < block; ++j)
+            v[6 * (i + j) + 1] = y[j];
     }
+    for (; i + 1 < k; ++i)
+        v[6 * i + 1] = points[i] < bottom ? under : points[i];
     return k;
 }
 
