@@ -559,6 +559,34 @@ void Panorama::drawSpots()
         }
     }
 
+    const auto colorOf = [&](const Spot& spot, double x) {
+        if (hovered(x))
+            return QColor(255, 255, 0);
+        if (!picked.isEmpty() && picked.compare(spot.callsign, Qt::CaseInsensitive) == 0)
+            return QColor(255, 255, 0);
+        QColor color = spot.color;
+        const double life = spot.lifetime;
+        const double r =
+            std::clamp(life != 0.0 ? static_cast<float>(spot.age) / static_cast<float>(life) : 1.0, 0.0, 1.0);
+        color.setAlphaF(std::max(0.15, 1.0 - r));
+        return color;
+    };
+    const auto setGlColor = [this](const QColor& color) {
+        gl->glColor4f(color.redF(), color.greenF(), color.blueF(), color.alphaF());
+    };
+
+    // All points in one batch.
+    gl->glDisable(GL_TEXTURE_2D);
+    gl->glBegin(GL_POINTS);
+    for (const Spot& spot : visibleSpots) {
+        if (!inView(spot))
+            continue;
+        const double x = xOf(spot);
+        setGlColor(colorOf(spot, x));
+        gl->glVertex3f(static_cast<float>(x), 31.0f, -1.98f);
+    }
+    gl->glEnd();
+
     const QFontMetrics metrics(stationText.active == stationText.large.get() ? stationFonts[1] : stationFonts[0]);
     const int h = metrics.height();
     spotRects.clear();
@@ -567,23 +595,7 @@ void Panorama::drawSpots()
         if (!inView(spot))
             continue;
         const double x = xOf(spot);
-        QColor color = spot.color;
-        if (hovered(x)) {
-            color = QColor(255, 255, 0);
-        } else {
-            const double life = spot.lifetime;
-            const double r = std::clamp(life != 0.0 ? static_cast<float>(spot.age) / static_cast<float>(life) : 1.0,
-                                        0.0, 1.0);
-            color.setAlphaF(std::max(0.15, 1.0 - r));
-        }
-        if (!picked.isEmpty() && picked.compare(spot.callsign, Qt::CaseInsensitive) == 0)
-            color = QColor(255, 255, 0);
-        gl->glColor4f(color.redF(), color.greenF(), color.blueF(), color.alphaF());
-
-        gl->glDisable(GL_TEXTURE_2D);
-        gl->glBegin(GL_POINTS);
-        gl->glVertex3f(static_cast<float>(x), 31.0f, -1.98f);
-        gl->glEnd();
+        setGlColor(colorOf(spot, x));
 
         const int w = metrics.horizontalAdvance(spot.callsign);
         QRectF rect(x - w / 2, h + 25, w, h);
