@@ -8,6 +8,7 @@
 
 #include <QBasicTimer>
 #include <QColor>
+#include <QRectF>
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QFont>
@@ -639,6 +640,15 @@ private:
 
     // Spots, intake, trace.
     QVector<SpotRect> spotRects;
+    // A placed spot label for the frame's draw passes: its box, its column and its colour.
+    struct SpotLabel
+    {
+        QRectF rect;
+        double x = 0.0;
+        QColor color;
+        const Spot* spot = nullptr;
+    };
+    std::vector<SpotLabel> spotLabelBuffer;
     bool wfRowStarted = false;
     int freshSpectrumFrames = 0;
     bool wfmStereo = false;

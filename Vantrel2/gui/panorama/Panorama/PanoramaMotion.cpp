@@ -590,13 +590,12 @@ void Panorama::drawSpots()
     const QFontMetrics metrics(stationText.active == stationText.large.get() ? stationFonts[1] : stationFonts[0]);
     const int h = metrics.height();
     spotRects.clear();
+    spotLabelBuffer.clear();
     QVector<QRectF> placed;
     for (const Spot& spot : visibleSpots) {
         if (!inView(spot))
             continue;
         const double x = xOf(spot);
-        setGlColor(colorOf(spot, x));
-
         const int w = metrics.horizontalAdvance(spot.callsign);
         QRectF rect(x - w / 2, h + 25, w, h);
         bool free = false;
@@ -612,14 +611,23 @@ void Panorama::drawSpots()
         if (!free)
             continue;
         placed.append(rect);
-        stationText.active->renderText(static_cast<float>(rect.x()), static_cast<float>(rect.y()), -3.0f,
-                                       spot.callsign);
-        gl->glDisable(GL_TEXTURE_2D);
         spotRects.append(SpotRect{rect.toRect(), spot.callsign, spot.frequency});
-        gl->glBegin(GL_LINES);
-        gl->glVertex3f(static_cast<float>(x + 0.1), 31.0f, -3.1f);
-        gl->glVertex3f(static_cast<float>(x + 0.1), static_cast<float>(rect.top()), -3.1f);
-        gl->glEnd();
+        spotLabelBuffer.push_back(SpotLabel{rect, x, colorOf(spot, x), &spot});
     }
+
+    // The leader lines in one batch, then the labels over them.
+    gl->glBegin(GL_LINES);
+    for (const SpotLabel& label : spotLabelBuffer) {
+        setGlColor(label.color);
+        gl->glVertex3f(static_cast<float>(label.x + 0.1), 31.0f, -3.1f);
+        gl->glVertex3f(static_cast<float>(label.x + 0.1), static_cast<float>(label.rect.top()), -3.1f);
+    }
+    gl->glEnd();
+    for (const SpotLabel& label : spotLabelBuffer) {
+        setGlColor(label.color);
+        stationText.active->renderText(static_cast<float>(label.rect.x()), static_cast<float>(label.rect.y()),
+                                       -3.0f, label.spot->callsign);
+    }
+    gl->glDisable(GL_TEXTURE_2D);
     gl->glPopMatrix();
 }
