@@ -12,6 +12,7 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QMetaObject>
@@ -649,6 +650,9 @@ private:
         const Spot* spot = nullptr;
     };
     std::vector<SpotLabel> spotLabelBuffer;
+    // Label widths by callsign in spotWidthFont, so a frame does not lay out text again.
+    QHash<QString, int> spotWidths;
+    QFont spotWidthFont;
     bool wfRowStarted = false;
     int freshSpectrumFrames = 0;
     bool wfmStereo = false;

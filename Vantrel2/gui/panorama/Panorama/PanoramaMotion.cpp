@@ -587,8 +587,13 @@ void Panorama::drawSpots()
     }
     gl->glEnd();
 
-    const QFontMetrics metrics(stationText.active == stationText.large.get() ? stationFonts[1] : stationFonts[0]);
+    const QFont& font = stationText.active == stationText.large.get() ? stationFonts[1] : stationFonts[0];
+    const QFontMetrics metrics(font);
     const int h = metrics.height();
+    if (!(font == spotWidthFont)) {
+        spotWidths.clear();
+        spotWidthFont = font;
+    }
     spotRects.clear();
     spotLabelBuffer.clear();
     QVector<QRectF> placed;
@@ -596,7 +601,17 @@ void Panorama::drawSpots()
         if (!inView(spot))
             continue;
         const double x = xOf(spot);
-        const int w = metrics.horizontalAdvance(spot.callsign);
+        int w = 0;
+        const auto known = spotWidths.constFind(spot.callsign);
+        if (known != spotWidths.constEnd()) {
+            w = known.value();
+        } else {
+            // Callsigns come and go: start afresh rather than grow without end.
+            if (spotWidths.size() >= 4096)
+                spotWidths.clear();
+            w = metrics.horizontalAdvance(spot.callsign);
+            spotWidths.insert(spot.callsign, w);
+        }
         QRectF rect(x - w / 2, h + 25, w, h);
         bool free = false;
         while (rect.top() <= heightPx) {
