@@ -327,9 +327,10 @@ int Panorama::lineHeightOf(const TextRole<OutlineGlyphText>& role) const
 namespace {
 
 // dst[i] = max(src[i], src[i + shift]) for i < count. Separate arrays and blocks of a fixed length,
-// so the compiler turns each block into a few vector instructions (wider ones where the processor
-// has them).
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// so the compiler turns each block into a few vector instructions; wider ones where the processor
+// has them (not in the checked builds: the clone is picked before the thread checker is set up).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__) && \
+    !defined(__SANITIZE_ADDRESS__)
 __attribute__((target_clones("avx2", "default")))
 #endif
 void maxOfShifted(float* __restrict dst, const float* __restrict src, int shift, int count)
