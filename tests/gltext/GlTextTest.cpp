@@ -402,31 +402,3 @@ TEST_F(OGLText2Gl, GlStateIsRestored)
     EXPECT_EQ(text.cachedGlyphs(), 6); // W, a, v, e, space, 7
     gl->glDeleteTextures(1, &own);
 }
-
-TEST_F(OGLText2Gl, ABatchDrawsAsSeparateCallsAndKeepsTheColour)
-{
-    OGLText2 text(gl, roboto(24));
-    const QColor red(255, 0, 0), blue(0, 0, 255, 128);
-    // Fractional corners, a glyph first rasterised in mid-batch, and text on two lines.
-    const std::vector<OGLText2::Label> labels{{12.25f, 20.0f, 0.0f, red, QStringLiteral("K1AB")},
-                                              {40.5f, 60.0f, 0.0f, blue, QStringLiteral("DL2XYZ q")},
-                                              {12.25f, 100.0f, 0.0f, red, QStringLiteral("K1AB")}};
-    clear(0.5f);
-    for (const OGLText2::Label& l : labels) {
-        gl->glColor4f(float(l.color.redF()), float(l.color.greenF()), float(l.color.blueF()), float(l.color.alphaF()));
-        text.renderText(l.x, l.y, l.z, l.text);
-    }
-    const QImage separate = grab();
-
-    OGLText2 batched(gl, roboto(24));
-    gl->glColor4f(0.0f, 1.0f, 0.0f, 1.0f);
-    clear(0.5f);
-    batched.renderTexts(labels);
-    const QImage batch = grab();
-    EXPECT_EQ(batch, separate);
-    EXPECT_GT(countLit(batch, batch.rect(), [](QRgb c) { return qRed(c) > 200 && qGreen(c) < 100; }), 0);
-    GLfloat colour[4] = {};
-    gl->glGetFloatv(GL_CURRENT_COLOR, colour);
-    EXPECT_EQ(colour[1], 1.0f) << "the caller's colour is restored";
-    EXPECT_EQ(gl->glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-}

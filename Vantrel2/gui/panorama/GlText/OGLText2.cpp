@@ -135,9 +135,28 @@ AtlasGlyph OGLText2::glyph(ushort code)
     return g;
 }
 
-void OGLText2::emitGlyphs(float x, float y, float z, const QString& text, GLuint& bound, bool& open)
+void OGLText2::renderText(float x, float y, float z, const QString& text)
 {
-    GLfloat left = x;
+    const GLboolean textureWasOn = m_gl->glIsEnabled(GL_TEXTURE_2D);
+    GLint boundTexture = 0;
+    m_gl->glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
+    GLint shadeModel = GL_SMOOTH;
+    m_gl->glGetIntegerv(GL_SHADE_MODEL, &shadeModel);
+
+    m_gl->glPushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT | GL_TEXTURE_BIT);
+    m_gl->glPushMatrix();
+    m_gl->glEnable(GL_TEXTURE_2D);
+    m_gl->glEnable(GL_BLEND);
+    m_gl->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    if (shadeModel != GL_FLAT)
+        m_gl->glShadeModel(GL_FLAT);
+    m_gl->glTranslatef(x, y, 0);
+
+    // The quads of consecutive glyphs on one page go in one batch: a state change between glyphs
+    // would cost the driver a draw per glyph.
+    GLuint bound = 0;
+    bool open = false;
+    GLfloat left = 0;
     for (const QChar unit : text) {
         AtlasGlyph g;
         const auto cached = d->glyphs.constFind(unit.unicode());
@@ -168,54 +187,14 @@ void OGLText2::emitGlyphs(float x, float y, float z, const QString& text, GLuint
         const GLfloat h = static_cast<GLfloat>(g.height);
         const GLfloat right = left + w;
         m_gl->glTexCoord2f(g.s0, g.t0);
-        m_gl->glVertex3f(left, y + h, z);
+        m_gl->glVertex3f(left, h, z);
         m_gl->glTexCoord2f(g.s1, g.t0);
-        m_gl->glVertex3f(right, y + h, z);
+        m_gl->glVertex3f(right, h, z);
         m_gl->glTexCoord2f(g.s1, g.t1);
-        m_gl->glVertex3f(right, y, z);
+        m_gl->glVertex3f(right, 0, z);
         m_gl->glTexCoord2f(g.s0, g.t1);
-        m_gl->glVertex3f(left, y, z);
+        m_gl->glVertex3f(left, 0, z);
         left = right;
-    }
-}
-
-void OGLText2::renderText(float x, float y, float z, const QString& text)
-{
-    const Label label{x, y, z, QColor(), text};
-    renderLabels(&label, 1);
-}
-
-void OGLText2::renderTexts(const std::vector<Label>& labels)
-{
-    renderLabels(labels.data(), labels.size());
-}
-
-void OGLText2::renderLabels(const Label* labels, std::size_t count)
-{
-    const GLboolean textureWasOn = m_gl->glIsEnabled(GL_TEXTURE_2D);
-    GLint boundTexture = 0;
-    m_gl->glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
-    GLint shadeModel = GL_SMOOTH;
-    m_gl->glGetIntegerv(GL_SHADE_MODEL, &shadeModel);
-
-    m_gl->glPushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT | GL_TEXTURE_BIT);
-    m_gl->glPushMatrix();
-    m_gl->glEnable(GL_TEXTURE_2D);
-    m_gl->glEnable(GL_BLEND);
-    m_gl->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    if (shadeModel != GL_FLAT)
-        m_gl->glShadeModel(GL_FLAT);
-
-    // The quads of consecutive glyphs on one page go in one batch: a state change between glyphs
-    // would cost the driver a draw per glyph. Places come from the running advance.
-    GLuint bound = 0;
-    bool open = false;
-    for (std::size_t i = 0; i < count; ++i) {
-        const Label& label = labels[i];
-        if (label.color.isValid())
-            m_gl->glColor4f(static_cast<GLfloat>(label.color.redF()), static_cast<GLfloat>(label.color.greenF()),
-                            static_cast<GLfloat>(label.color.blueF()), static_cast<GLfloat>(label.color.alphaF()));
-        emitGlyphs(label.x, label.y, label.z, label.text, bound, open);
     }
     if (open)
         m_gl->glEnd();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QColor>
 #include <QFont>
 #include <QList>
 #include <QPoint>
@@ -8,7 +7,6 @@
 #include <qopengl.h>
 
 #include <memory>
-#include <vector>
 
 class QOpenGLFunctions_1_5;
 
@@ -40,17 +38,6 @@ public:
     // Top-left corner of the first glyph box at (x, y) in the current modelview coordinates
     // (y growing downward), depth z. GL state is restored afterwards, except the blend function.
     void renderText(float x, float y, float z, const QString& text);
-    // A text of a batch: its corner and depth as for renderText, and its own colour.
-    struct Label
-    {
-        float x = 0;
-        float y = 0;
-        float z = 0;
-        QColor color;
-        QString text;
-    };
-    // Draws every label as renderText would in its colour, with one state set-up for them all.
-    void renderTexts(const std::vector<Label>& labels);
     // The cached glyph, rasterised into the atlas first when missing.
     AtlasGlyph glyph(ushort code);
     void addPage();
@@ -64,9 +51,6 @@ public:
 
 private:
     struct Private;
-    // Emits the quads of one text from (x, y); 'open' tells whether a glBegin is pending.
-    void emitGlyphs(float x, float y, float z, const QString& text, GLuint& bound, bool& open);
-    void renderLabels(const Label* labels, std::size_t count);
     std::unique_ptr<Private> d;
     QOpenGLFunctions_1_5* m_gl;
 };

@@ -2,7 +2,6 @@
 
 #include "DeviceFunctionsAbstract.h"
 #include "Modulation.h"
-#include "OGLText2.h"
 #include "ScalePanoramaAbstract.h"
 #include "SpectrumView.h"
 #include "Station.h"
@@ -37,6 +36,7 @@
 class DbmToRgb;
 class Manager;
 class ManagerLoader;
+class OGLText2;
 class OutlineGlyphText;
 class PanoramaOptions;
 class QFontMetrics;
@@ -650,7 +650,6 @@ private:
         const Spot* spot = nullptr;
     };
     std::vector<SpotLabel> spotLabelBuffer;
-    std::vector<OGLText2::Label> spotTextBuffer;
     // Label widths by callsign in spotWidthFont, so a frame does not lay out text again.
     QHash<QString, int> spotWidths;
     QFont spotWidthFont;

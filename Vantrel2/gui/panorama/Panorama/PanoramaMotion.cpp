@@ -638,11 +638,11 @@ void Panorama::drawSpots()
         gl->glVertex3f(static_cast<float>(label.x + 0.1), static_cast<float>(label.rect.top()), -3.1f);
     }
     gl->glEnd();
-    spotTextBuffer.clear();
-    for (const SpotLabel& label : spotLabelBuffer)
-        spotTextBuffer.push_back(OGLText2::Label{static_cast<float>(label.rect.x()), static_cast<float>(label.rect.y()),
-                                                 -3.0f, label.color, label.spot->callsign});
-    stationText.active->renderTexts(spotTextBuffer);
+    for (const SpotLabel& label : spotLabelBuffer) {
+        setGlColor(label.color);
+        stationText.active->renderText(static_cast<float>(label.rect.x()), static_cast<float>(label.rect.y()),
+                                       -3.0f, label.spot->callsign);
+    }
     gl->glDisable(GL_TEXTURE_2D);
     gl->glPopMatrix();
 }
