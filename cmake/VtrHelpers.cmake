@@ -74,6 +74,30 @@ function(vtr_test name)
     PROPERTIES TIMEOUT 120 ${labels} ${A_PROPERTIES})
 endfunction()
 
+# vtr_x11_test(<test> <exe> SCREEN <WxH> SOURCES ... LIBS ... [INCLUDES ...]): an executable run
+# whole as one CTest entry on an X server of its own with Mesa (xvfb-run), one rasteriser thread,
+# grabs kept in the folder's pictures/. Built but not registered in the ThreadSanitizer tree.
+function(vtr_x11_test test exe)
+  cmake_parse_arguments(A "" "SCREEN" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  set(scope "")
+  if(VTR_TSAN_ONLY)
+    set(scope EXCLUDE_FROM_ALL)
+  endif()
+  add_executable(${exe} ${scope} ${A_SOURCES})
+  target_link_libraries(${exe} PRIVATE vtr_testsupport ${A_LIBS})
+  target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${A_INCLUDES})
+  set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  if(NOT VTR_TSAN_ONLY)
+    add_test(NAME ${test}
+      COMMAND xvfb-run -a -s "-screen 0 ${A_SCREEN}x24"
+              env QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS=disabled: LP_NUM_THREADS=1
+                  VTR_PICTURES_DIR=${CMAKE_CURRENT_BINARY_DIR}/pictures
+                  LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/gltext/mesa-lsan.supp
+              $<TARGET_FILE:${exe}>)
+    set_tests_properties(${test} PROPERTIES TIMEOUT 180)
+  endif()
+endfunction()
+
 # vtr_bench(<name> SOURCES ... LIBS ...): a Google Benchmark program in build/bench/.
 function(vtr_bench name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})

@@ -4,8 +4,8 @@
 // quad) on the same tick for 10 s. Reported: the mean GUI-thread CPU time per frame around paintGL
 // (up to its glFlush) for both, the process CPU, and frames painted against frames offered (ticks
 // that asked for a repaint). The frame rate is the rasteriser's and only reported. The panorama
-// shows fifty spots, its background picture, both band lists, 50 schedule and 20 memory stations
-// and 8 notches.
+// shows fifty spots, its background picture, both band lists, 50 schedule and 20 memory stations,
+// 8 notches, both VFO overlays with RIT and XIT, and the cursor read-out with its long lines.
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" env LP_NUM_THREADS=1 QT_QPA_PLATFORM=xcb
 //       build/bench/bench_panorama_frame
@@ -66,6 +66,25 @@ struct FrameCount
     int offered = 0;
     double paintCpuMs = 0.0;
 };
+
+} // namespace
+
+// Puts the pointer over the panorama, as a hovering operator does.
+class PanoramaPeer
+{
+public:
+    explicit PanoramaPeer(Panorama& p) : p(p) {}
+    void hover(QPoint at)
+    {
+        p.mouseInside = true;
+        p.cursorVisible = true;
+        p.mousePos = at;
+        p.cursorMode = 1;
+    }
+    Panorama& p;
+};
+
+namespace {
 
 class MeasuredPanorama : public Panorama
 {
@@ -266,6 +285,19 @@ int main(int argc, char** argv)
             panorama.setNotchFilterEnable(i, true);
             panorama.setNotchFilterFrequency(i, low + 20000.0 + double(i) * 30000.0);
         }
+        // Both VFOs, RIT and XIT on the transmitting VFO A, S-meter bars, and the pointer over the
+        // spectrum with the read-out, the A-B difference and the long lines.
+        panorama.setVisibleFilterA(true);
+        panorama.setVisibleFilterB(true);
+        panorama.vfoB.pos = qint64((panorama.centerFreq() + 40000.0) * 10.0);
+        panorama.vfoA.carriesTx = true;
+        panorama.vfoA.ritEnabled = panorama.vfoA.xitEnabled = true;
+        panorama.vfoA.rit = 3000;
+        panorama.vfoA.xit = -5000;
+        form->chbAutoHideCursor->setChecked(false);
+        form->chbShowCursorInfo->setChecked(true);
+        form->chbShowDiffVfoaVfob->setChecked(true);
+        PanoramaPeer(panorama).hover(QPoint(700, 300));
         panoramaRun = runFor(panorama, panorama.count, [&](int n) {
             auto line = std::make_shared<std::vector<float>>(spectrumLine(n));
             QMetaObject::invokeMethod(

@@ -3,10 +3,13 @@
 // 16384-bin spectrum at a 312.5 kHz span is queued from another thread every 10 ms for 10 s while
 // the panorama's 18 ms tick offers the frames. Reported for both: spectra taken in, frames painted
 // against frames offered, the rasteriser's frame rate, GUI-thread CPU per painted frame and the
-// process CPU; then the window's GUI-thread CPU per frame over the panorama's alone.
+// process CPU; then the window's GUI-thread CPU per frame over the panorama's alone. Each benchmark
+// is one 10 s run timed by its GUI-thread CPU per painted frame. During the window's run a drag
+// publishes VFO A every 10 ms and both meter channels arrive every 20 ms.
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" env LP_NUM_THREADS=1 QT_QPA_PLATFORM=xcb
 //       build/bench/bench_rxwindow_frame
+#include "BenchSupport.h"
 #include "Manager.h"
 #include "ManagerLoader.h"
 #include "Panorama.h"
@@ -15,6 +18,8 @@
 #include "vtrCommand.h"
 #include "vtrOptions.h"
 #include "vtrReceiverWindow.h"
+
+#include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -148,13 +153,86 @@ double guiPerFrame(const Run& r)
     return r.gui / std::max(1, r.painted);
 }
 
-void report(const char* name, const Run& r)
+struct Setup
 {
-    std::printf("%-9s %d of %d spectra taken in, frames painted %d of %d offered, %.1f frames/s; "
-                "GUI thread %.3f ms CPU per frame; process %.0f %% of a core\n",
-                name, r.taken, r.spectra, r.painted, r.offered, r.painted / r.seconds, guiPerFrame(r),
-                100.0 * r.process / (r.seconds * 1000.0));
+    vtrCommand command{true, false};
+    ManagerLoader loader;
+    std::unique_ptr<vtrOptions> options;
+};
+Setup* setup = nullptr;
+
+void report(benchmark::State& state, const Run& r)
+{
+    state.SetIterationTime(guiPerFrame(r) / 1000.0);
+    state.counters["spectra"] = r.spectra;
+    state.counters["taken"] = r.taken;
+    state.counters["offered"] = r.offered;
+    state.counters["painted"] = r.painted;
+    state.counters["frames_per_s"] = r.painted / r.seconds;
+    state.counters["process_pct"] = 100.0 * r.process / (r.seconds * 1000.0);
+    if (r.taken != r.spectra || r.painted + 1 < r.offered)
+        state.SkipWithError("spectra or frames lost");
 }
+
+void BM_PanoramaAlone(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QWidget bare;
+        auto* layout = new QHBoxLayout(&bare);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* panorama = new Panorama(&setup->command, setup->options.get(), 0, &setup->loader, &bare);
+        layout->addWidget(panorama);
+        report(state, runFor(bare, panorama));
+    }
+}
+
+void BM_Window(benchmark::State& state)
+{
+    for (auto _ : state) {
+        vtrReceiverWindow window(nullptr, &setup->command, setup->options.get(), &setup->loader, 0, nullptr);
+        auto* panorama = window.findChild<Panorama*>();
+        // A drag publishing its frequency 100 times a second, both channels' meters 50 times.
+        QTimer drag;
+        double hz = 7000000.0;
+        QObject::connect(&drag, &QTimer::timeout, [&] {
+            hz += 10.0;
+            emit panorama->changedVfoA(hz);
+            RpxManager::instance()->trxState()->setVfo(0, 0, qlonglong(hz));
+        });
+        QTimer meters;
+        QObject::connect(&meters, &QTimer::timeout, [&] {
+            for (quint32 channel : {0u, 1u})
+                emit setup->command.sMeterDbm(0, channel, -80.0 + channel);
+        });
+        drag.start(10);
+        meters.start(20);
+        report(state, runFor(window, panorama));
+    }
+}
+
+BENCHMARK(BM_PanoramaAlone)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Window)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+class RatioReporter : public vtr::bench::MedianReporter
+{
+public:
+    // Keyed by the function name alone.
+    std::string key(std::string name) const override
+    {
+        name = strip(std::move(name));
+        return name.substr(0, name.find('/'));
+    }
+
+    void Finalize() override
+    {
+        MedianReporter::Finalize();
+        std::printf("\n1920 x 1000, 312.5 kHz, a 16384-bin spectrum every %d ms for %d s\n"
+                    "GUI-thread CPU per frame (ms): window %.3f, panorama alone %.3f, "
+                    "window / panorama alone = %.3f (limit 1.15)\n",
+                    FeedMs, RunMs / 1000, m_time["BM_Window"], m_time["BM_PanoramaAlone"],
+                    m_time["BM_Window"] / std::max(1e-9, m_time["BM_PanoramaAlone"]));
+    }
+};
 
 } // namespace
 
@@ -171,29 +249,12 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     RpxManager::instance()->trxState()->setTrxCount(1);
 
-    vtrCommand command(true, false);
-    ManagerLoader loader;
-    loader.setManager(new Manager);
-    vtrOptions options(&command, false);
-
-    Run alone;
-    {
-        QWidget bare;
-        auto* layout = new QHBoxLayout(&bare);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto* panorama = new Panorama(&command, &options, 0, &loader, &bare);
-        layout->addWidget(panorama);
-        alone = runFor(bare, panorama);
-    }
-    Run whole;
-    {
-        vtrReceiverWindow window(nullptr, &command, &options, &loader, 0, nullptr);
-        whole = runFor(window, window.findChild<Panorama*>());
-    }
-    std::printf("\n1920 x 1000, 312.5 kHz, a 16384-bin spectrum every %d ms for %d s:\n", FeedMs, RunMs / 1000);
-    report("panorama", alone);
-    report("window", whole);
-    std::printf("GUI-thread CPU per frame: window / panorama alone = %.3f\n",
-                guiPerFrame(whole) / std::max(1e-9, guiPerFrame(alone)));
-    return 0;
+    Setup shared;
+    shared.loader.setManager(new Manager);
+    shared.options = std::make_unique<vtrOptions>(&shared.command, false);
+    setup = &shared;
+    RatioReporter reporter;
+    const int rc = vtr::bench::runInterleaved(argc, argv, 1, reporter);
+    setup = nullptr;
+    return rc;
 }

@@ -2,10 +2,12 @@
 // every command the server registers) and binary frames (transmit audio), handed to the client's
 // control item as its socket's message signals hand them. The first input byte chooses a text
 // (even) or a binary (odd) frame; the rest is the frame. One control item for the run, as a client
-// connection lasts.
+// connection lasts. The spot list exists before the server starts, made by the main window on the
+// GUI thread; spot commands only add to it.
 #include "FuzzEnv.h"
 #include "RpxControlItem.h"
 #include "RpxTrxState.h"
+#include "SpotServer.h"
 
 #include <QMetaObject>
 #include <QWebSocket>
@@ -23,7 +25,8 @@ RpxControlItem* g_item = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    vtr::fuzz::init(argc, argv);
+    vtr::fuzz::init(argc, argv, vtr::fuzz::App::Widgets);
+    SpotServer::instance();
     g_state = new RpxTrxState(false);
     g_state->setTrxCount(2);
     g_state->setSampleRate(312500.0);

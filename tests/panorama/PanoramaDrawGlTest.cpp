@@ -111,6 +111,7 @@ TEST_F(PanoramaDrawGl, AsAUserSeesIt)
 
     pan->setSampleRate(48000.0);
     pan->setCenterFreq(14074000.0, false);
+    pan->setFilterAFreq(-8000.0, false); // VFO A's overlay away from the carrier's column
     pan->setBandList({DeviceFunctionsAbstract::AmatureBand{14000000, 14350000, "20M"}});
     pan->setEiBiEnabled(true);
     pan->eibiStations = {{14080000.0, "Schedule"}};

@@ -158,6 +158,7 @@ public:
     VTR_PEER(hoverMemoryFreq)
     VTR_PEER(hoverSpotCall)
     VTR_PEER(hoverSpotFreq)
+    VTR_PEER(hoverBroadcastFreq)
 #undef VTR_PEER
     int pickObjectAt(QPoint pos) { return p.pickObjectAt(pos); }
     qint64 clickOffset(int x) const { return p.clickOffset(x); }
@@ -167,6 +168,23 @@ public:
     }
     static int wheelSteps(QPoint delta) { return Panorama::wheelSteps(delta); }
     void updateMouseCursor() { p.updateMouseCursor(); }
+
+    // Overlays and hover feedback.
+    using Layout = Panorama::OverlayLayout;
+    using Text = Panorama::OverlayText;
+    Layout vfoALayout() const { Layout l; p.vfoALayout(l); return l; }
+    Layout vfoBLayout() const { Layout l; p.vfoBLayout(l); return l; }
+    Layout hoverLayout() const { Layout l; p.hoverLayout(l); return l; }
+    QRect rxTxTagBox(bool filterB) const { return p.rxTxTagBox(filterB); }
+    int smeterBarLength(int channel) const { return p.smeterBarLength(channel); }
+    QColor crossColor() const { return p.crossColor(); }
+    QStringList notchReadout(int name) const { return p.notchReadout(name); }
+    qint64 cursorFreqHz() const { return p.cursorFreqHz(); }
+    double cursorLevel() const { return p.cursorLevel(); }
+    auto& rxTxSwitcherVisible() { return p.rxTxSwitcherVisible; }
+    auto& lockTrxFilter() { return p.lockTrxFilter; }
+    auto& ddsPosBase() { return p.ddsPosBase; }
+    auto& mode() { return p.mode; }
 };
 
 // A panorama as the receiver window builds it: its own command object, the real manager, the

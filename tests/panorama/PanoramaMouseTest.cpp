@@ -488,7 +488,6 @@ TEST_F(PanoramaMouseTest, CursorFollowsTheObjectAndTheDrag)
         QPoint at;
         Qt::CursorShape shape;
     };
-    // Images that are not in the resources fall back to the equivalent shapes.
     const Case cases[] = {
         {QPoint(800, 310), Qt::OpenHandCursor}, {QPoint(20, 100), Qt::OpenHandCursor},
         {QPoint(700, 100), Qt::BlankCursor},    {QPoint(kCentreX, 310), Qt::PointingHandCursor},
@@ -499,9 +498,18 @@ TEST_F(PanoramaMouseTest, CursorFollowsTheObjectAndTheDrag)
         peer().updateMouseCursor();
         EXPECT_EQ(pan->cursor().shape(), c.shape) << c.at.x() << "," << c.at.y();
     }
-    hoverAt(QPoint(kCentreX, 100));
-    peer().updateMouseCursor();
-    EXPECT_NE(pan->cursor().shape(), Qt::ArrowCursor); // the filter cursor over VFO A's line
+    // Our pictures with the hot spot at (12, 10): the filter cursor over VFO A's line, the band
+    // cursor over its high edge (+3 kHz, x = 540).
+    const auto picture = [&](QPoint at, const char* file) {
+        hoverAt(at);
+        peer().updateMouseCursor();
+        const QCursor c = pan->cursor();
+        const QImage expected = QImage(QString(":resource/Panorama/") + file).convertToFormat(QImage::Format_ARGB32);
+        return c.shape() == Qt::BitmapCursor && c.hotSpot() == QPoint(12, 10) && !expected.isNull() &&
+               c.pixmap().toImage().convertToFormat(QImage::Format_ARGB32) == expected;
+    };
+    EXPECT_TRUE(picture(QPoint(kCentreX, 100), "FilterCursor.png"));
+    EXPECT_TRUE(picture(QPoint(540, 100), "BandCursor.png"));
     // Dragging the level scale: a closed hand even when the pointer leaves it.
     press(QPoint(20, 100), Qt::LeftButton);
     peer().hoverObject() = 3;
@@ -607,4 +615,81 @@ TEST_F(PanoramaMouseTest, EnterPicksAndLeaveClearsUnlessDragging)
     EXPECT_EQ(peer().activeObject(), 2);
     EXPECT_TRUE(peer().mouseInside());
     release(QPoint(20, 100), Qt::LeftButton);
+}
+
+// ---- Schedule, XIT, filter B, notch width and divider --------------------------------------------
+
+TEST_F(PanoramaMouseTest, ScheduleXitFilterBNotchWidthAndDivider)
+{
+    peer().stepIndex() = 9; // 1 kHz
+    PanoramaPeer p = peer();
+
+    // A broadcast station under the pointer (in the top row, where nothing is picked): VFO A goes
+    // to it, rounded to the step (+2.345 kHz -> +2 kHz).
+    pan->setEiBiEnabled(true);
+    p.hoverBroadcastFreq() = 7052345.0;
+    press(QPoint(700, 4), Qt::LeftButton);
+    ASSERT_EQ(p.activeObject(), 0);
+    release(QPoint(700, 4), Qt::LeftButton);
+    EXPECT_EQ(pan->vfoA.pos, 20000);
+    p.hoverBroadcastFreq() = 0.0;
+    pan->setEiBiEnabled(false);
+    pan->vfoA.pos = pan->vfoA.posBase = 0;
+
+    // XIT on the transmitting VFO A: its line at -5 kHz dragged 20 px (1 kHz, one step) left; a
+    // click in the spectrum then sets XIT unrounded to the pointer's offset.
+    pan->vfoA.carriesTx = true;
+    pan->vfoA.xitEnabled = true;
+    pan->vfoA.xit = pan->vfoA.xitBase = -50000;
+    press(QPoint(column(-50000), 100), Qt::LeftButton);
+    EXPECT_EQ(p.activeObject(), 18);
+    drag(QPoint(column(-50000) - 20, 100), Qt::LeftButton);
+    release(QPoint(column(-50000) - 20, 100), Qt::LeftButton);
+    EXPECT_EQ(pan->vfoA.xit, -60000);
+    press(QPoint(column(123000), 100), Qt::LeftButton);
+    release(QPoint(column(123000), 100), Qt::LeftButton);
+    EXPECT_EQ(pan->vfoA.xit, 123000);
+    EXPECT_EQ(pan->vfoA.pos, 0);
+    pan->vfoA.xitEnabled = false;
+    pan->vfoA.carriesTx = false;
+
+    // Filter B's high edge (+10 kHz + 3 kHz = x 740) dragged 20 px right: +1 kHz, and filter A follows.
+    pan->vfoB.visible = true;
+    pan->vfoB.pos = pan->vfoB.posBase = 100000 - pan->ddsPos;
+    pan->vfoB.filterLow = pan->vfoB.filterLowBase = 500;
+    pan->vfoB.filterHigh = pan->vfoB.filterHighBase = 30000;
+    press(QPoint(740, 100), Qt::LeftButton);
+    EXPECT_EQ(p.activeObject(), 11);
+    drag(QPoint(760, 100), Qt::LeftButton);
+    release(QPoint(760, 100), Qt::LeftButton);
+    EXPECT_EQ(pan->vfoB.filterHigh, 40000);
+    EXPECT_EQ(pan->vfoA.filterHigh, 40000);
+    pan->vfoB.visible = false;
+
+    // A notch's low edge: its width |w0 - 2w| with w the pointer's offset, held to 50 Hz .. 5 kHz.
+    addNotch(0, 60000, 4000); // +6 kHz, 400 Hz: low edge at x 596
+    struct Row
+    {
+        int dx;
+        qint64 width;
+    };
+    for (const Row r : {Row{-10, 14000}, Row{4, 500}, Row{-100, 50000}}) {
+        p.notchFilters()[0].width = 4000;
+        press(QPoint(596, 100), Qt::LeftButton);
+        ASSERT_EQ(p.activeObject(), 30) << r.dx;
+        drag(QPoint(596 + r.dx, 100), Qt::LeftButton);
+        EXPECT_EQ(p.notchFilters()[0].width, r.width) << r.dx;
+        release(QPoint(596 + r.dx, 100), Qt::LeftButton);
+    }
+
+    // The divider stays within [scaleBarHeight + 10, heightPx].
+    for (const Row r : {Row{-1000, 30}, Row{1000, kHeight}, Row{-20, kRule - 20}}) {
+        p.rulePos() = p.rulePosBase() = kRule;
+        p.rulePosDelta() = 0;
+        press(QPoint(800, kRule - 10), Qt::LeftButton);
+        ASSERT_EQ(p.activeObject(), 1);
+        drag(QPoint(800, kRule - 10 + r.dx), Qt::LeftButton);
+        release(QPoint(800, kRule - 10 + r.dx), Qt::LeftButton);
+        EXPECT_EQ(p.rulePos(), r.width) << r.dx;
+    }
 }

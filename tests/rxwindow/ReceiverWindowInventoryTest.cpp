@@ -1,5 +1,9 @@
 #include "BandScopeTestSupport.h"
+#include "FunctionsMarlet2DX.h"
 #include "Manager.h"
+#include "PanoramaOptions.h"
+#include "PanoramaOptionsForm.h"
+#include "SMeter.h"
 #include "ManagerLoader.h"
 #include "RpxManager.h"
 #include "Spot.h"
@@ -15,8 +19,13 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QAction>
+#include <QGroupBox>
+#include <QCheckBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -107,6 +116,8 @@ TEST_F(ReceiverWindowTest, InventoryOfBothWindows)
         {"ButtonDspNb2", "NB2", true},       {"ButtonDspAnf", "ANF", true},
         {"ButtonDspApf", "APF", true},       {"ButtonDspDse", "DSE", true},
         {"ButtonVoiceRec", "", true},        {"ButtonVoicePlay", "", true},
+        {"ButtonRit", "RIT", true},          {"ButtonRitMenu", "", false},
+        {"ButtonXit", "XIT", true},          {"ButtonXitMenu", "", false},
     };
     struct Slider
     {
@@ -122,9 +133,14 @@ TEST_F(ReceiverWindowTest, InventoryOfBothWindows)
     const char* twins[] = {"ButtonLineout", "ButtonDspNf", "ButtonVfoTx", "LabelVfo", "ComboBoxAgc",
                            "ButtonBreakInMenu", "WidgetSecondaryTools", "CbRxAntWindow", "CbTxAntWindow"};
 
+    // The build asks nothing of the radio: the same with its capabilities and with none.
+    const std::shared_ptr<FunctionsMarlet2DX> radio = FunctionsMarlet2DX::create();
+    for (DeviceFunctionsAbstract* functions : {static_cast<DeviceFunctionsAbstract*>(nullptr),
+                                               static_cast<DeviceFunctionsAbstract*>(radio.get())})
     for (uint trx : {0u, 1u}) {
         SCOPED_TRACE(trx);
-        auto w = make(trx);
+        SCOPED_TRACE(functions ? "radio's capabilities" : "no capabilities");
+        auto w = make(trx, functions);
         EXPECT_EQ(w->objectName(), "vtrReceiverWindow");
         EXPECT_FALSE(w->isVisible());
         for (const Button& b : buttons) {
@@ -200,7 +216,7 @@ TEST_F(ReceiverWindowTest, InventoryOfBothWindows)
         int withMenu = 0;
         for (QPushButton* b : named<QPushButton>(*w, "ButtonBreakInMenu"))
             withMenu += b->menu() != nullptr;
-        EXPECT_EQ(withMenu, 1);
+        EXPECT_EQ(withMenu, 2); // the transmitter's menu and the second break-in menu
         EXPECT_EQ(named<QWidget>(*w, QString("ReceiverWindow%1::Panorama").arg(trx)).size(), 1);
     }
 }
@@ -294,6 +310,29 @@ TEST_F(ReceiverWindowTest, DockButtonsFollowTheirDocks)
     }
 }
 
+// Each drop-down button shows its own menu; the window owns them and they go with it.
+TEST_F(ReceiverWindowTest, DropDownButtonsCarryTheWindowsMenus)
+{
+    const std::pair<const char*, const char*> dropDowns[] = {
+        {"ButtonRNF", "MenuRNF"},       {"ButtonSpeed", "MenuBreakIn"}, {"ButtonBurstToneMenu", ""},
+        {"ButtonCTCSSMenu", "MenuCTCSS"}, {"ButtonRPTRMenu", ""},         {"ButtonNumPad", ""},
+        {"ButtonRitMenu", "MenuRit"},   {"ButtonXitMenu", "MenuXit"},
+    };
+    auto w = make(1);
+    QList<QPointer<QMenu>> menus;
+    for (const auto& [buttonName, menuName] : dropDowns) {
+        QMenu* menu = one<QPushButton>(*w, buttonName)->menu();
+        ASSERT_TRUE(menu) << buttonName;
+        EXPECT_EQ(menu->objectName(), menuName) << buttonName;
+        EXPECT_EQ(menu->parent(), w.get()) << buttonName;
+        EXPECT_FALSE(menus.contains(menu)) << buttonName;
+        menus << menu;
+    }
+    w.reset();
+    for (const QPointer<QMenu>& menu : menus)
+        EXPECT_TRUE(menu.isNull());
+}
+
 // The window's pictures, each spelled as the window spells it.
 TEST_F(ReceiverWindowTest, EveryPicturePathLoads)
 {
@@ -319,8 +358,9 @@ public:
     bool remote;
 };
 
-// Hidden, enabled and checked state of every widget, in child order.
-QStringList snapshot(const QWidget& w)
+// Hidden, enabled and checked state of every widget, in child order, with the S-meter's transmit
+// entry and the display page's transmit controls.
+QStringList snapshot(const QWidget& w, const vtrOptions& options)
 {
     QStringList out;
     for (const QWidget* child : w.findChildren<QWidget*>()) {
@@ -331,19 +371,24 @@ QStringList snapshot(const QWidget& w)
                    .arg(child->isEnabled())
                    .arg(button && button->isChecked());
     }
+    const Ui_PanoramaOptions* page = options.panoramaOptions->ui;
+    out << QString("tx meter %1").arg(w.findChild<SMeter*>()->txMenuAction()->isVisible())
+        << QString("page %1 %2").arg(page->chbStopInTxMode->isHidden()).arg(page->gbTxFilterA->isHidden());
     return out;
 }
 
 TEST_F(ReceiverWindowTest, TxAvailabilityOnlyForARemoteDevice)
 {
     RemoteFunctions local(false);
+    const std::shared_ptr<FunctionsMarlet2DX> radio = FunctionsMarlet2DX::create();
     for (DeviceFunctionsAbstract* functions : {static_cast<DeviceFunctionsAbstract*>(nullptr),
-                                               static_cast<DeviceFunctionsAbstract*>(&local)}) {
+                                               static_cast<DeviceFunctionsAbstract*>(&local),
+                                               static_cast<DeviceFunctionsAbstract*>(radio.get())}) {
         auto w = make(0, functions);
-        const QStringList before = snapshot(*w);
+        const QStringList before = snapshot(*w, *options);
         for (bool available : {false, true})
             w->updateTxAvailability(available);
-        EXPECT_EQ(snapshot(*w), before);
+        EXPECT_EQ(snapshot(*w, *options), before);
     }
 
     RemoteFunctions remote(true);
@@ -352,7 +397,20 @@ TEST_F(ReceiverWindowTest, TxAvailabilityOnlyForARemoteDevice)
         auto w = make(0, &remote);
         one<QAbstractButton>(*w, "ButtonTransmitter")->setChecked(true);
         named<QWidget>(*w, "ButtonVac")[0]->setEnabled(false);
+        // Start from the opposite of what the call must give.
+        auto* smeter = w->findChild<SMeter*>();
+        smeter->txMenuAction()->setVisible(!available);
+        smeter->onTimeout();
+        ASSERT_FALSE(smeter->isDirty());
+        Ui_PanoramaOptions* page = options->panoramaOptions->ui;
+        page->chbStopInTxMode->setVisible(!available);
+        page->gbTxFilterA->setVisible(!available);
+
         w->updateTxAvailability(available);
+        EXPECT_EQ(smeter->txMenuAction()->isVisible(), available);
+        EXPECT_TRUE(smeter->isDirty());
+        EXPECT_EQ(!page->chbStopInTxMode->isHidden(), available);
+        EXPECT_EQ(!page->gbTxFilterA->isHidden(), available);
         for (const char* name : {"ButtonMox", "ButtonTone", "ButtonTransmitter"})
             EXPECT_EQ(!one<QWidget>(*w, name)->isHidden(), available) << name;
         EXPECT_FALSE(one<QAbstractButton>(*w, "ButtonTransmitter")->isChecked());
@@ -360,7 +418,8 @@ TEST_F(ReceiverWindowTest, TxAvailabilityOnlyForARemoteDevice)
         ASSERT_EQ(menus.size(), 2);
         for (const char* name : {"ButtonBreakInEnable", "ScaleVFOB", "ButtonVfoAToVfoB", "ButtonVfoAFromVfoB",
                                  "ButtonVfoAReplaceVfoB", "ButtonRx2", "ButtonMixer", "ButtonEq", "ButtonSql",
-                                 "ButtonIQ", "ButtonVoiceRec", "ButtonVoicePlay"})
+                                 "ButtonIQ", "ButtonVoiceRec", "ButtonVoicePlay", "ButtonRit", "ButtonRitMenu",
+                                 "ButtonXit", "ButtonXitMenu"})
             EXPECT_TRUE(one<QWidget>(*w, name)->isHidden()) << name;
         EXPECT_TRUE(one<QWidget>(*w, "WidgetVfoBTx")->findChild<QWidget*>("LabelVfo")->isHidden());
         EXPECT_TRUE(one<QWidget>(*w, "WidgetVfoATx")->findChild<QWidget*>("LabelVfo")->isVisibleTo(w.get()));

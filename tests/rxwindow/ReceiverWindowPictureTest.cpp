@@ -17,8 +17,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QHash>
 #include <QImage>
 #include <QMainWindow>
+#include <QRegularExpression>
 #include <QSurfaceFormat>
 #include <QTest>
 
@@ -38,6 +40,39 @@ QString picturesDir()
     return dir;
 }
 
+// The background the style sheet gives a checked push button.
+QColor checkedBackground(const QString& sheet)
+{
+    static const QRegularExpression rule(
+        R"(QPushButton:checked[^{]*\{[^}]*background-color:\s*rgb\((\d+),\s*(\d+),\s*(\d+)\))");
+    const QRegularExpressionMatch m = rule.match(sheet);
+    return m.hasMatch() ? QColor(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()) : QColor();
+}
+
+// The most frequent fully opaque colour of a picture and how many pixels have it.
+std::pair<QRgb, int> strokeColour(const QImage& picture)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (qAlpha(picture.pixel(x, y)) == 255)
+                ++counts[picture.pixel(x, y)];
+    std::pair<QRgb, int> best{0, 0};
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > best.second)
+            best = {it.key(), it.value()};
+    return best;
+}
+
+int pixelsOf(const QImage& image, const QRect& area, QRgb colour)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            n += image.pixel(x, y) == colour;
+    return n;
+}
+
 } // namespace
 
 TEST(ReceiverWindowX11, BothWindowsAsShown)
@@ -51,7 +86,10 @@ TEST(ReceiverWindowX11, BothWindowsAsShown)
     QSurfaceFormat::setDefaultFormat(format);
     initAppearanceResources();
     loadApplicationFonts();
-    qApp->setStyleSheet(StyleSheetControl::readStyleSheet(darkStyleSheet));
+    const QString sheet = StyleSheetControl::readStyleSheet(darkStyleSheet);
+    qApp->setStyleSheet(sheet);
+    const QColor checked = checkedBackground(sheet);
+    ASSERT_TRUE(checked.isValid());
     RpxManager::instance()->trxState()->setTrxCount(2);
 
     vtrCommand command(true, false);
@@ -117,13 +155,24 @@ TEST(ReceiverWindowX11, BothWindowsAsShown)
         EXPECT_LE(inWindow(find("LeftWidget"), &window).left(), rowRect.left() + 2);
         EXPECT_GE(inWindow(find("RightWidget"), &window).right(), rowRect.right() - 2);
 
+        // MOX takes the style's checked colour (left of its text, inside the border).
         QAbstractButton* mox = window.findChild<QAbstractButton*>("ButtonMox");
-        const QPoint moxPoint = inWindow(mox, &window).center() + QPoint(0, mox->height() / 4);
-        const QRgb moxBefore = window.grab().toImage().pixel(moxPoint);
+        const QRect moxRect = inWindow(mox, &window);
+        const QPoint moxPoint(moxRect.left() + 3, moxRect.center().y());
+        EXPECT_NE(QColor(window.grab().toImage().pixel(moxPoint)), checked);
         mox->setChecked(true);
         QTest::qWait(20);
         const QImage image = window.grab().toImage();
-        EXPECT_NE(image.pixel(moxPoint), moxBefore);
+        EXPECT_EQ(QColor(image.pixel(moxPoint)), checked);
+
+        // Both line-out buttons show their icon's strokes.
+        const QList<QAbstractButton*> lineouts = window.findChildren<QAbstractButton*>("ButtonLineout");
+        ASSERT_EQ(lineouts.size(), 2);
+        for (QAbstractButton* lineout : lineouts) {
+            const auto [stroke, count] = strokeColour(lineout->icon().pixmap(lineout->iconSize()).toImage());
+            ASSERT_GT(count, 10);
+            EXPECT_GE(pixelsOf(image, inWindow(lineout, &window), stroke), count) << std::hex << stroke;
+        }
 
         // The panorama's middle is drawn, not window background.
         const QRgb background = window.palette().color(QPalette::Window).rgb();

@@ -21,6 +21,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QVector>
 
@@ -747,6 +748,50 @@ private:
     void drawVfoAOverlay();
     void drawVfoBOverlay();
     void drawHoverFeedback();
+
+    // The overlays' texts, placed without GL (widths from the renderers, or the label font before
+    // they exist): the VFO blocks, the cursor readout and the zoom handle's label.
+    struct OverlayText
+    {
+        const TextRole<OutlineGlyphText>* role = nullptr;
+        int x = 0;
+        int y = 0; // bottom of the text's box
+        int z = 0;
+        QString text;
+        bool replaceSeparators = false;
+    };
+    struct OverlayLayout
+    {
+        std::vector<OverlayText> texts;
+        int tag = -1; // index of the RX/TX tag in texts, -1 when none is drawn
+        bool bar = false;
+        int barX = 0;
+        int barY = 0;
+        void clear()
+        {
+            texts.clear();
+            tag = -1;
+            bar = false;
+        }
+    };
+    void vfoALayout(OverlayLayout& out) const;
+    void vfoBLayout(OverlayLayout& out) const;
+    void hoverLayout(OverlayLayout& out) const;
+    QString vfoAFreqText() const;
+    QString vfoBFreqText() const;
+    QString vfoBEdgeText(bool high) const;
+    // The offset (0.1 Hz) under the mouse, the frequency (Hz) and the level (dBm) the readout shows.
+    qint64 mouseOffset() const;
+    qint64 cursorFreqHz() const;
+    double cursorLevel() const;
+    QColor crossColor() const;
+    QStringList notchReadout(int name) const;
+    int smeterBarLength(int channel) const;
+    void drawSmeterBar(int channel, int x, int y, float z);
+    void drawOverlayTexts(const OverlayLayout& layout);
+    void beginOverlayText();
+    void endOverlayText();
+    OverlayLayout overlayLayout;
     void setFrequencyFrame();
 
     QMetaObject::Connection contextGoneConnection;

@@ -281,15 +281,6 @@ void Panorama::paintGL()
     glFlush();
 }
 
-// Picking and the VFO overlays come with the mouse handling.
-void Panorama::drawVfoAOverlay()
-{
-}
-
-void Panorama::drawVfoBOverlay()
-{
-}
-
 void Panorama::setFrequencyFrame()
 {
     gl->glTranslatef(0.0f, 1.0f, 0.0f);

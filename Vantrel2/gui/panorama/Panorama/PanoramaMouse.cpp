@@ -115,9 +115,17 @@ qint64 Panorama::limitOffset(qint64 value, bool xit) const
 
 QRect Panorama::rxTxTagBox(bool filterB) const
 {
-    // The tags are placed by the overlay passes; until they draw one there is nothing to pick.
-    Q_UNUSED(filterB)
-    return QRect();
+    // The box the overlay pass draws the tag in (empty while it draws none).
+    OverlayLayout layout;
+    if (filterB)
+        vfoBLayout(layout);
+    else
+        vfoALayout(layout);
+    if (layout.tag < 0)
+        return QRect();
+    const OverlayText& t = layout.texts[static_cast<std::size_t>(layout.tag)];
+    const int h = lineHeightOf(*t.role);
+    return QRect(t.x, t.y - h, textWidthOf(*t.role, t.text), h);
 }
 
 bool Panorama::vfoAOverlayShown() const
@@ -982,10 +990,4 @@ QCursor Panorama::cursorForObject(int o) const
 void Panorama::updateMouseCursor()
 {
     changeCursor(cursorForObject(dragMode != 0 ? activeObject : hoverObject));
-}
-
-void Panorama::drawHoverFeedback()
-{
-    // The cursor shape; the cross-hair and the readout texts are drawn here later.
-    updateMouseCursor();
 }

@@ -17,6 +17,8 @@
 #include "MicrophoneControl.h"
 #include "ModulationWidget.h"
 #include "Panorama.h"
+#include "PanoramaOptions.h"
+#include "PanoramaOptionsForm.h"
 #include "QRightClickButton.h"
 #include "SMeter.h"
 #include "Scale.h"
@@ -28,6 +30,7 @@
 #include "VtrSlider.h"
 #include "recIndicator.h"
 #include "sqlControl.h"
+#include "vtrOptions.h"
 #include "vtrVolumeControl.h"
 
 #include <QButtonGroup>
@@ -36,6 +39,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QSpacerItem>
@@ -65,6 +69,22 @@ QWidget* makeContainer(const QString& name)
     auto* widget = new QWidget;
     widget->setObjectName(name);
     return widget;
+}
+
+template<typename T>
+void deleteNow(T*& object)
+{
+    delete object;
+    object = nullptr;
+}
+
+// A drop-down menu owned by `owner` and shown by `button` (which does not own it).
+QMenu* attachMenu(QWidget* owner, QPushButton* button, const QString& name)
+{
+    auto* menu = new QMenu(owner);
+    menu->setObjectName(name);
+    button->setMenu(menu);
+    return menu;
 }
 
 } // namespace
@@ -107,20 +127,47 @@ vtrReceiverWindow::vtrReceiverWindow(DeviceFunctionsAbstract* functions, vtrComm
     driveValue = sliderDrive->value();
 
     wireMediators();
+    connectExternal();
 
     on4K(false);
     QTimer::singleShot(200, this, &vtrReceiverWindow::onUpdateControls);
     txInfoTimer.start(100);
+    bindRpxState();
 
     trxControlViewMediator->setModulation(modulationWidget->modulation());
     onVisibleCwControls(trxControlViewMediator->visibleCwControls());
     onLockControlsInTx(trxControlViewMediator->lockControlsInTx());
+    connectLineOut();
 }
 
 vtrReceiverWindow::~vtrReceiverWindow()
 {
+    // The shared objects outlive the window: their bindings go first. Then the window's own parts,
+    // timers before the objects their slots use, the squelch control after the CTCSS control that
+    // points at it, the volume control last; the widgets go with the base class.
     for (const QMetaObject::Connection& connection : qAsConst(rpxConnections))
         disconnect(connection);
+    txInfoTimer.stop();
+    deleteNow(mediatorDsp);
+    deleteNow(mediatorMicrophone);
+    deleteNow(mediatorDrm);
+    deleteNow(mediatorWfm);
+    deleteNow(mediatorNfm);
+    deleteNow(mediatorRemote);
+    rpxConnections.clear();
+    catConnections.clear();
+    cwConnections.clear();
+    trxControlViewMediator.reset();
+    settingsStack.reset();
+    antSwControlInd.reset();
+    voiceRecIndicator.reset();
+    iqRecIndicator.reset();
+    bandStack.reset();
+    deleteNow(bandStackTimer);
+    ctcssControl.reset();
+    squelchControl.reset();
+    guiUpdateTimer.stop();
+    volumeControl.reset();
 }
 
 QPushButton* vtrReceiverWindow::makeButton(const QString& name, const QString& text, bool checkable)
@@ -181,6 +228,7 @@ void vtrReceiverWindow::initGui()
     buttonMuteRx = makeButton("ButtonMuteRx", tr("Mute"), true);
     buttonVox = makeButton("ButtonVox", tr("VOX"), true);
     auto* buttonRnf = makeButton("ButtonRNF", tr("RNF"), false);
+    menuRnf = attachMenu(this, buttonRnf, "MenuRNF");
     buttonBreakInEnable = makeButton("ButtonBreakInEnable", "BreakIn", true);
     buttonBreakInMenu = makeButton("ButtonBreakInMenu", QString(), false);
     buttonTransmitter = makeButton("ButtonTransmitter", "PROC", true);
@@ -202,6 +250,9 @@ void vtrReceiverWindow::initGui()
     auto* buttonCtcssMenu = makeButton("ButtonCTCSSMenu", QString(), false);
     buttonRptr = makeButton("ButtonRPTREnable", tr("RPTR"), true);
     auto* buttonRptrMenu = makeButton("ButtonRPTRMenu", QString(), false);
+    menuBurstTone = attachMenu(this, buttonBurstToneMenu, QString());
+    menuCtcss = attachMenu(this, buttonCtcssMenu, "MenuCTCSS");
+    menuRptr = attachMenu(this, buttonRptrMenu, QString());
 
     // Row 1, second line.
     buttonVoicePlay = new QRightClickButton;
@@ -223,6 +274,7 @@ void vtrReceiverWindow::initGui()
     auto* labelToneDrive = makeLabel("LabelToneDrive", tr("Tune:"));
     sliderToneDrive = makeSlider("SliderToneDrive", 0, 100, 10);
     buttonSpeed = makeButton("ButtonSpeed", tr("Speed:"), true);
+    menuBreakIn = attachMenu(this, buttonSpeed, "MenuBreakIn");
     sliderCwSpeed = makeSlider("SliderCwSpeed", 1, 60, 30);
     buttonFullScreen = makeButton("ButtonFullScreen", QString(), true);
     buttonFullScreen->setIcon(QIcon(QPixmap(":/resource/fullscreen.png")));
@@ -308,6 +360,7 @@ void vtrReceiverWindow::initGui()
     layoutLock->addWidget(buttonLockAll);
     buttonAddToMem = makeButton("ButtonAddToMem", tr("SAVE"), false);
     buttonNumPad = makeButton("ButtonNumPad", tr("SET"), false);
+    menuNumPad = attachMenu(this, buttonNumPad, QString());
     layoutLock->addWidget(buttonAddToMem);
     layoutLock->addWidget(buttonNumPad);
     wgtLock->setLayout(layoutLock);
@@ -323,6 +376,9 @@ void vtrReceiverWindow::initGui()
     groupGlobalBand->setObjectName("ReceiverWindowGroupGlobalBand");
     groupGlobalBandVfoB = new QButtonGroup(this);
     groupGlobalBandVfoB->setObjectName("ReceiverWindowGroupGlobalBandVfoB");
+    layoutBand.reset(makeLayout<QHBoxLayout>("LayoutBand", 1, 2));
+    layoutMode.reset(makeLayout<QHBoxLayout>("LayoutMode", 1, 2));
+    layoutScaleVfoBSplit.reset(makeLayout<QHBoxLayout>("LayoutScaleVfoBSplit", 0, 1));
 
     // The antenna grid: the HF selector of each line with its hidden VHF twin.
     auto* antennaWidget = new QWidget;
@@ -424,6 +480,21 @@ void vtrReceiverWindow::initGui()
     auto* layoutLeft = makeLayout<QHBoxLayout>("LayoutLeftWidget", 0, 4);
     auto* widgetRit = makeContainer("WidgetRit");
     auto* widgetXit = makeContainer("WidgetXit");
+    // The RIT and XIT pairs: a switch and its drop-down button.
+    const auto fillPair = [](QWidget* pair, QPushButton* button, QPushButton* menuButton) {
+        auto* layout = makeLayout<QHBoxLayout>(QString(), 0, 0);
+        layout->addWidget(button);
+        layout->addWidget(menuButton);
+        pair->setLayout(layout);
+    };
+    buttonRit = makeButton("ButtonRit", tr("RIT"), true);
+    buttonRitMenu = makeButton("ButtonRitMenu", QString(), false);
+    menuRit = attachMenu(this, buttonRitMenu, "MenuRit");
+    fillPair(widgetRit, buttonRit, buttonRitMenu);
+    buttonXit = makeButton("ButtonXit", tr("XIT"), true);
+    buttonXitMenu = makeButton("ButtonXitMenu", QString(), false);
+    menuXit = attachMenu(this, buttonXitMenu, "MenuXit");
+    fillPair(widgetXit, buttonXit, buttonXitMenu);
     auto* labelAgc = makeLabel("LabelAgc", tr("AGC:"));
     labelAgc->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     comboBoxAgc = new QComboBox(this);
@@ -502,6 +573,13 @@ void vtrReceiverWindow::initGui()
         dockTxAnalyzer->setWindowFlags(dockSmeterKT9->windowFlags() | Qt::WindowStaysOnTopHint);
     }
 
+    buildNotchPanel(buttonRnf);
+    buildKeyerPanels();
+    buildTonePanels(buttonBurstToneMenu, buttonCtcssMenu, buttonRptrMenu);
+    buildKeypadPanel();
+    buildRitXitPanels(widgetRit, widgetXit);
+    createBreakInMenu();
+
     // Filling the rows.
     for (QWidget* w : std::initializer_list<QWidget*>{buttonMox, buttonTone, buttonVac, buttonSql,
                                                       buttonMuteRx, buttonVox, buttonRnf})
@@ -557,6 +635,7 @@ void vtrReceiverWindow::initGui()
     layoutManageToolsMain->addLayout(layoutSliders);
 
     connectWidgets();
+    connectCwRecord();
 
     buttonBurstTone->setVisible(true);
     buttonBurstToneMenu->setVisible(true);
@@ -664,6 +743,7 @@ void vtrReceiverWindow::connectWidgets()
     CHECKED_CONNECT(buttonDspBin, SIGNAL(toggled(bool)), this, SLOT(changedBin(bool)));
     connect(buttonDspNfAdd, &QPushButton::clicked, this, &vtrReceiverWindow::onNotchFilterAdd);
     connect(buttonDspNfAdd, &QPushButton::clicked, this, [this] { buttonDspNfEnable->setChecked(true); });
+    connectMoreWidgets();
 }
 
 // MediatorNFM takes the modulation and the transmit availability and passes them to the others.
@@ -715,12 +795,20 @@ void vtrReceiverWindow::updateTxAvailability(bool available)
     for (QWidget* w : std::initializer_list<QWidget*>{buttonMox, buttonTone, buttonTransmitter,
                                                       buttonTransmitterMenu})
         w->setVisible(available);
+    smeter->txMenuAction()->setVisible(available);
+    smeter->markDirty();
     extMeter->setRxMode(!available);
     transmitter->setVisible(available);
     dockTransmitter->hide();
     buttonTransmitter->setChecked(false);
+    if (PanoramaOptions* page = options->panoramaOptions) {
+        page->ui->chbStopInTxMode->setVisible(available);
+        page->ui->gbTxFilterA->setVisible(available);
+    }
+    setBreakInMenuEnabled(available);
     for (QWidget* w : std::initializer_list<QWidget*>{
-             buttonBreakInEnable, buttonBreakInMenu, scaleVfoB, buttonVfoAToVfoB, buttonVfoAFromVfoB,
+             buttonBreakInEnable, buttonBreakInMenu, buttonRit, buttonRitMenu, buttonXit, buttonXitMenu,
+             scaleVfoB, buttonVfoAToVfoB, buttonVfoAFromVfoB,
              buttonVfoAReplaceVfoB, buttonRx2, labelVfoB, buttonMixer, buttonEq, buttonSql, buttonIQ,
              buttonStereo, buttonVoiceRec, buttonVoicePlay})
         w->hide();
@@ -760,10 +848,6 @@ void vtrReceiverWindow::resizeEvent(QResizeEvent* event)
 {
     widgetSecondaryToolsOverlay->setFixedSize(widgetSecondaryTools->size());
     QWidget::resizeEvent(event);
-}
-
-void vtrReceiverWindow::setCwParam(SDR::CwParam)
-{
 }
 
 void vtrReceiverWindow::onNfAdd(uint)
@@ -810,19 +894,11 @@ void vtrReceiverWindow::initStates(bool)
 {
 }
 
-void vtrReceiverWindow::setEiBiList(QList<Station>)
-{
-}
-
 void vtrReceiverWindow::getParams(uint, double&, quint32&)
 {
 }
 
 void vtrReceiverWindow::setParams(uint, double, uint)
-{
-}
-
-void vtrReceiverWindow::setPreampId(int)
 {
 }
 
@@ -835,10 +911,6 @@ void vtrReceiverWindow::setVfoFromBandScope(uint, uint, double)
 }
 
 void vtrReceiverWindow::updateBandStack()
-{
-}
-
-void vtrReceiverWindow::popBandStack(BandStackParam)
 {
 }
 
@@ -882,10 +954,6 @@ void vtrReceiverWindow::onAntTxString(QString, QString)
 {
 }
 
-void vtrReceiverWindow::showExtSmeter(bool)
-{
-}
-
 void vtrReceiverWindow::changedSyncDrive(bool)
 {
 }
@@ -915,10 +983,6 @@ void vtrReceiverWindow::setVfoBFromNuPad(double)
 }
 
 void vtrReceiverWindow::onAntSwUpdate()
-{
-}
-
-void vtrReceiverWindow::onMixerMode(MixerControl::MixerMode)
 {
 }
 
@@ -1094,47 +1158,7 @@ void vtrReceiverWindow::changedUserProfile(int)
 {
 }
 
-void vtrReceiverWindow::changedGlobalBand(int)
-{
-}
-
-void vtrReceiverWindow::changedGlobalBandB(int)
-{
-}
-
-void vtrReceiverWindow::changedBand(int, bool)
-{
-}
-
-void vtrReceiverWindow::changedMode(int)
-{
-}
-
 void vtrReceiverWindow::changedFilter(int)
-{
-}
-
-void vtrReceiverWindow::changedFilter2(int, bool)
-{
-}
-
-void vtrReceiverWindow::changedBandFilter(double, double)
-{
-}
-
-void vtrReceiverWindow::changedNb1(bool)
-{
-}
-
-void vtrReceiverWindow::changedNb2(bool)
-{
-}
-
-void vtrReceiverWindow::changedAnf(bool)
-{
-}
-
-void vtrReceiverWindow::changedApf(bool)
 {
 }
 
@@ -1142,15 +1166,7 @@ void vtrReceiverWindow::changedDse(bool)
 {
 }
 
-void vtrReceiverWindow::changedNr(bool)
-{
-}
-
 void vtrReceiverWindow::changedBin(bool)
-{
-}
-
-void vtrReceiverWindow::onNotchFilterAdd()
 {
 }
 
@@ -1162,31 +1178,7 @@ void vtrReceiverWindow::changedVox(uint, bool)
 {
 }
 
-void vtrReceiverWindow::changedAgcMode(int)
-{
-}
-
-void vtrReceiverWindow::changedVfoStep(int)
-{
-}
-
-void vtrReceiverWindow::onDisableSplit()
-{
-}
-
-void vtrReceiverWindow::changeRxB(bool)
-{
-}
-
-void vtrReceiverWindow::changedTxFilter(int)
-{
-}
-
 void vtrReceiverWindow::onWfmStereo(bool)
-{
-}
-
-void vtrReceiverWindow::setMute(bool)
 {
 }
 
@@ -1194,19 +1186,7 @@ void vtrReceiverWindow::changedCompressorEnable(bool)
 {
 }
 
-void vtrReceiverWindow::changeRf(int)
-{
-}
-
 void vtrReceiverWindow::enterRf()
-{
-}
-
-void vtrReceiverWindow::leaeveRf()
-{
-}
-
-void vtrReceiverWindow::changeDrive(int)
 {
 }
 
@@ -1215,14 +1195,6 @@ void vtrReceiverWindow::enterDrive()
 }
 
 void vtrReceiverWindow::leaeveDrive()
-{
-}
-
-void vtrReceiverWindow::setDriver(uint, uint)
-{
-}
-
-void vtrReceiverWindow::changeToneDrive(int)
 {
 }
 
@@ -1238,10 +1210,6 @@ void vtrReceiverWindow::setToneDriver(uint, uint)
 {
 }
 
-void vtrReceiverWindow::changeSpeed(int)
-{
-}
-
 void vtrReceiverWindow::enterSpeed()
 {
 }
@@ -1250,47 +1218,7 @@ void vtrReceiverWindow::leaeveSpeed()
 {
 }
 
-void vtrReceiverWindow::changeMic(int)
-{
-}
-
-void vtrReceiverWindow::enterMic()
-{
-}
-
-void vtrReceiverWindow::leaeveMic()
-{
-}
-
-void vtrReceiverWindow::setMicId(uint, uint)
-{
-}
-
 void vtrReceiverWindow::setMicValue(uint, int)
-{
-}
-
-void vtrReceiverWindow::changedVfoA(double)
-{
-}
-
-void vtrReceiverWindow::changedVfoA2(double)
-{
-}
-
-void vtrReceiverWindow::changedVfoB(double)
-{
-}
-
-void vtrReceiverWindow::setVfoA_To_VfoB()
-{
-}
-
-void vtrReceiverWindow::setVfoA_From_VfoB()
-{
-}
-
-void vtrReceiverWindow::replaceVfo()
 {
 }
 
@@ -1303,22 +1231,6 @@ void vtrReceiverWindow::setVfoA_From_VfoB(uint)
 }
 
 void vtrReceiverWindow::replaceVfo(uint)
-{
-}
-
-void vtrReceiverWindow::changedRxEqEnable(bool)
-{
-}
-
-void vtrReceiverWindow::changedRxEqValue(QList<int>)
-{
-}
-
-void vtrReceiverWindow::changedSql(bool)
-{
-}
-
-void vtrReceiverWindow::changedSqlValue(double)
 {
 }
 
@@ -1406,10 +1318,6 @@ void vtrReceiverWindow::setSwr(float)
 {
 }
 
-void vtrReceiverWindow::setVacEnable(uint, bool)
-{
-}
-
 void vtrReceiverWindow::setVacEnable(bool)
 {
 }
@@ -1419,10 +1327,6 @@ void vtrReceiverWindow::updateGuiTimer()
 }
 
 void vtrReceiverWindow::setDigOffset(int, int)
-{
-}
-
-void vtrReceiverWindow::onCompactBandModePanel(bool)
 {
 }
 
@@ -1878,10 +1782,6 @@ void vtrReceiverWindow::onCtcssLevelChanged(int, int)
 {
 }
 
-void vtrReceiverWindow::setMixerVfoMode(uint, int)
-{
-}
-
 void vtrReceiverWindow::setBandFromManager(uint, uint)
 {
 }
@@ -2070,14 +1970,6 @@ void vtrReceiverWindow::kt9PanelDriveValue(int)
 {
 }
 
-void vtrReceiverWindow::changedMicGain(uint, int)
-{
-}
-
-void vtrReceiverWindow::changedMicIndex(uint)
-{
-}
-
 void vtrReceiverWindow::changedCtcssLevel(int)
 {
 }
@@ -2151,18 +2043,6 @@ void vtrReceiverWindow::changedVfobUpx100(uint)
 }
 
 void vtrReceiverWindow::changedVfobDownx100(uint)
-{
-}
-
-void vtrReceiverWindow::onMicVisible(bool)
-{
-}
-
-void vtrReceiverWindow::onRemoteDspControlsVisible(bool)
-{
-}
-
-void vtrReceiverWindow::onControlsVisible(Modulation)
 {
 }
 

@@ -6,6 +6,7 @@
 #include "Modulation.h"
 #include "NfmSync.h"
 #include "Station.h"
+#include "DeviceFunctionsAbstract.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -20,7 +21,6 @@
 class BandStack;
 class BandWidget;
 class CtcssControl;
-class DeviceFunctionsAbstract;
 class Equalizer;
 class ExtMeter;
 class FiltersWidgets;
@@ -45,10 +45,19 @@ class vtrCommand;
 class vtrOptions;
 class vtrVolumeControl;
 class AntSwControlInd;
+class NumPad;
+class QAbstractButton;
 class QButtonGroup;
+class QCheckBox;
+class QDoubleSpinBox;
+class QSpinBox;
+class QWidgetAction;
+class RadioNotchFilterWidget;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QMainWindow;
+class QMenu;
 class QPushButton;
 class QResizeEvent;
 class QSpacerItem;
@@ -93,6 +102,11 @@ public:
     void updateTxAvailability(bool available);
     void retranslateRfLabel();
 
+    // The command objects of the CAT and panel loaders; the window follows only the last one set
+    // (null: none).
+    void setCatCmd(vtrCommand* command);
+    void setVelkorCmd(vtrCommand* command);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
@@ -100,6 +114,14 @@ private:
     void initGui();
     void wireMediators();
     void connectWidgets();
+    // vtrReceiverWindowWiring.cpp: the rest of the widget wiring, the shared objects, the RPX state
+    // and the line-out channel.
+    void connectMoreWidgets();
+    void connectExternal();
+    void bindRpxState();
+    void connectLineOut();
+    void onForceToRx(const QString& status);
+    void followCatVfo(uint receiver, uint channel, double hz);
     QPushButton* makeButton(const QString& name, const QString& text, bool checkable);
     QLabel* makeLabel(const QString& name, const QString& text);
     VtrSlider* makeSlider(const QString& name, int min, int max, int value);
@@ -594,6 +616,23 @@ private:
     QPushButton* buttonRptr = nullptr;
     QPushButton* buttonAddToMem = nullptr;
     QPushButton* buttonNumPad = nullptr;
+    QPushButton* buttonRit = nullptr;
+    QPushButton* buttonRitMenu = nullptr;
+    QPushButton* buttonXit = nullptr;
+    QPushButton* buttonXitMenu = nullptr;
+    // Drop-down menus of the tool buttons (the buttons do not own them; the window does).
+    QMenu* menuRnf = nullptr;
+    QMenu* menuBreakIn = nullptr;
+    QMenu* menuBurstTone = nullptr;
+    QMenu* menuCtcss = nullptr;
+    QMenu* menuRptr = nullptr;
+    QMenu* menuNumPad = nullptr;
+    QMenu* menuRit = nullptr;
+    QMenu* menuXit = nullptr;
+    // Named layouts that nothing fills.
+    std::unique_ptr<QHBoxLayout> layoutBand;
+    std::unique_ptr<QHBoxLayout> layoutMode;
+    std::unique_ptr<QHBoxLayout> layoutScaleVfoBSplit;
     QButtonGroup* groupVfoTx = nullptr;
     QButtonGroup* groupGlobalBand = nullptr;
     QButtonGroup* groupGlobalBandVfoB = nullptr;
@@ -675,4 +714,106 @@ private:
     int settingsBand = 0;
     RptrState rptrState;
     RptrState rptrStateRead;
+
+    // Drop-down panels of the tool buttons and the keyer record's controls.
+    void buildNotchPanel(QPushButton* buttonRnf);
+    void buildKeyerPanels();
+    void buildTonePanels(QPushButton* buttonBurstToneMenu, QPushButton* buttonCtcssMenu,
+                         QPushButton* buttonRptrMenu);
+    void buildKeypadPanel();
+    void buildRitXitPanels(QWidget* widgetRit, QWidget* widgetXit);
+    void createBreakInMenu();
+    void connectCwRecord();
+    void updateCwControls(const SDR::CwParam& param);
+    void setBreakInMenuEnabled(bool enabled);
+
+    // The keyer boxes of one break-in menu; the first menu has no speed box (the slider is it).
+    struct KeyerBoxes
+    {
+        QSpinBox* speed = nullptr;
+        QSpinBox* breakInValue = nullptr;
+        QSpinBox* pttDelay = nullptr;
+        QSpinBox* pitch = nullptr;
+        QSpinBox* dot = nullptr;
+        QSpinBox* dash = nullptr;
+        QSpinBox* pause = nullptr;
+        QSpinBox* ramp = nullptr;
+        QCheckBox* iambic = nullptr;
+        QCheckBox* revPaddle = nullptr;
+        QCheckBox* typeB = nullptr;
+    };
+    KeyerBoxes keyerBoxes; // MenuBreakIn on ButtonSpeed
+    KeyerBoxes breakInMenuBoxes; // the second break-in menu
+    QMenu* breakInMenu = nullptr;
+    QWidgetAction* breakInAction = nullptr; // held by no menu
+    QWidgetAction* macroActionSecond = nullptr;
+    QCheckBox* checkBoxBreakIn = nullptr;
+    QSpinBox* macroSpeed = nullptr;
+    QSpinBox* macroDelay = nullptr;
+    QSpinBox* macroSpeedSecond = nullptr;
+    QSpinBox* macroDelaySecond = nullptr;
+    RadioNotchFilterWidget* radioNotchFilterWidget = nullptr;
+    NumPad* numPad = nullptr;
+    QComboBox* ctcssRxTone = nullptr;
+    QComboBox* ctcssTxTone = nullptr;
+    QSpinBox* spinBoxCtcssLevel = nullptr;
+    QButtonGroup* groupCtcssMode = nullptr;
+    QDoubleSpinBox* spinBoxRptrShift = nullptr;
+    QLabel* labelRptrShift = nullptr;
+    QSpinBox* burstToneTimeout = nullptr;
+    QSpinBox* burstToneFrequency = nullptr;
+    QSpinBox* burstToneDeviation = nullptr;
+    QCheckBox* burstToneRemainTx = nullptr;
+    QList<QLabel*> burstToneLabels; // rows 0-2, texts from retranslate
+    QPushButton* buttonRitReset = nullptr;
+    QSpinBox* spinBoxRitOffset = nullptr;
+    QPushButton* buttonXitReset = nullptr;
+    QSpinBox* spinBoxXitOffset = nullptr;
+
+    friend struct ReceiverWindowTestAccess; // tests set the CAT object before setCatCmd exists
+
+    // Capability rebuild and the slot bodies that follow it (vtrReceiverWindowRebuild.cpp).
+public:
+    void reinitGui(DeviceFunctionsAbstract* functions);
+    // Single-shot delays of the band, mode and split slots, in ms; tests may shorten them.
+    struct Delays
+    {
+        int bandStackRestart = 500;
+        int bandStackRejected = 1000;
+        int rfLabelRestore = 600;
+        int splitOff = 100;
+    };
+    static Delays delays;
+
+private:
+    enum class VfoSource { Panorama, Scale, Outside, OutsideKeepPanorama };
+    int bandOfFrequency(double frequency);
+    Manager* theManager() const;
+    bool driveSync() const;
+    int checkedBand() const;
+    int currentModulation() const;
+    void applyGlobalBand(int value, bool fromGroup);
+    void applyBand(int value, bool userChoice);
+    void applyMode(int value);
+    void applyFilter(int value, bool check);
+    void applyVfoA(double value, VfoSource source, bool full);
+    void applyTxVfo(int id, bool fromPanorama, bool fromGroup);
+    void switchBandTo(int band);
+    void reportSync();
+    void setButtonQuietly(QPushButton* button, bool state, const char* slot);
+    void rebuildMicSliders();
+    void arrangeReceiveOnlyToolRow();
+    void seedBandStack(const DeviceFunctionsAbstract::AmatureBand& band, int index);
+    void showBandNotches(int band);
+
+    QVector<int> globalBandLastBand;
+    // The radio's lists as the last rebuild took them.
+    QList<DeviceFunctionsAbstract::AmatureBand> amateurBandList;
+    QList<DeviceFunctionsAbstract::TuningRange> tuningRangeList;
+    QList<QPushButton*> globalBandButtons;
+    QList<QPushButton*> globalBandButtonsVfoB;
+    QMetaObject::Connection filterChangedConnection;
+    QMetaObject::Connection bandFilterConnection;
+    QMetaObject::Connection mainMuteConnection;
+    QMetaObject::Connection trxStateConnection;
 };

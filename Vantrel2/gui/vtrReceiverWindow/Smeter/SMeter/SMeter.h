@@ -68,6 +68,8 @@ public:
     int meterKind() const { return m_kind; }
     int rxType() const { return m_rxType; }
     int txType() const { return m_txType; }
+    // The power scale chosen by setMeterType.
+    int meterType() const { return m_powerRange; }
     bool isDirty() const { return m_dirty; }
     const SM_PARAM& colours() const { return m_colours; }
     SMeterOptions* optionsPage() const { return m_options; }
@@ -75,6 +77,10 @@ public:
     QAction* txAction(int i) const;
     QAction* showOverloadAction() const { return m_showOverloadAction; }
     QAction* showSMeterAction() const { return m_showSMeterAction; }
+    // The context menu's entry that holds the transmit meter types.
+    QAction* txMenuAction() const { return m_txMenuAction; }
+    // Repaints at the next tick.
+    void markDirty() { m_dirty = true; }
     QPropertyAnimation* overloadAnimation() const { return m_overloadAnimation; }
     QPropertyAnimation* protectionAnimation() const { return m_protectionAnimation; }
     // X of a level in dBm.
