@@ -1166,10 +1166,6 @@ void vtrReceiverWindow::changedBin(bool)
 {
 }
 
-void vtrReceiverWindow::onNotchFilterAdd()
-{
-}
-
 void vtrReceiverWindow::changedVox(bool)
 {
 }

@@ -805,13 +805,12 @@ private:
     void rebuildMicSliders();
     void arrangeReceiveOnlyToolRow();
     void seedBandStack(const DeviceFunctionsAbstract::AmatureBand& band, int index);
+    void showBandNotches(int band);
 
     QVector<int> globalBandLastBand;
     // The radio's lists as the last rebuild took them.
     QList<DeviceFunctionsAbstract::AmatureBand> amateurBandList;
     QList<DeviceFunctionsAbstract::TuningRange> tuningRangeList;
-    QAbstractButton* ritButton = nullptr;
-    QSpinBox* ritOffsetBox = nullptr;
     QList<QPushButton*> globalBandButtons;
     QList<QPushButton*> globalBandButtonsVfoB;
     QMetaObject::Connection filterChangedConnection;
