@@ -902,10 +902,6 @@ void vtrReceiverWindow::setParams(uint, double, uint)
 {
 }
 
-void vtrReceiverWindow::retranslate()
-{
-}
-
 void vtrReceiverWindow::setVfoFromBandScope(uint, uint, double)
 {
 }

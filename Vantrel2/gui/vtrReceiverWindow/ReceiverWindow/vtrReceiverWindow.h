@@ -47,6 +47,7 @@ class vtrVolumeControl;
 class AntSwControlInd;
 class NumPad;
 class QAbstractButton;
+class QSettings;
 class QButtonGroup;
 class QCheckBox;
 class QDoubleSpinBox;
@@ -816,4 +817,35 @@ private:
     QMetaObject::Connection bandFilterConnection;
     QMetaObject::Connection mainMuteConnection;
     QMetaObject::Connection trxStateConnection;
+
+    // The options-file group, the profile share and the captions (vtrReceiverWindowSettings.cpp).
+public:
+    // Both take the file with no group open and leave the group level as found.
+    void writeSettings(QSettings* settings);
+    void readSettings(QSettings* settings);
+    void saveProfile(QSettings* settings);
+    void loadProfile(QSettings* settings);
+    // Deferred steps after a settings read and the wait inside a profile load, in ms.
+    struct SettingsDelays
+    {
+        int vfoBAlign = 100;
+        int rptrCopy = 1000;
+        int initStates = 1100;
+        int bandStackStart = 6000;
+        int guiUpdate = 1000;
+        int profileWait = 10;
+    };
+    static SettingsDelays settingsDelays;
+
+private:
+    void readSingleKeys(QSettings* settings);
+    void readBandTables(QSettings* settings);
+    void readVfoBAndGains(QSettings* settings);
+    void readToneKeys(QSettings* settings);
+    void applyReadSettings();
+    void connectLevelSliders(bool connected);
+    bool bandStackUpdates = false;
+    bool rxBEnabledRead = false; // SubRX and transmit on VFO B as read; initStates applies them
+    bool txOnVfoBRead = false;
+    quint64 profileLoads = 0; // numbers each load; an older one stops after its wait
 };
