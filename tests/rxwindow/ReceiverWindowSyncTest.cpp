@@ -380,8 +380,11 @@ TEST_F(ReceiverWindowSyncTest, RitOffMeansZeroToTheRadioAndKeepsTheBox)
     ritBox()->setValue(120);
     QSignalSpy rit(&radio, &vtrCommand::sRxRit);
     QSignalSpy catEnable(&cat, &vtrCommand::sCommand);
-    call("setRitEnable", Q_ARG(bool, true));
-    call("setRitEnable", Q_ARG(bool, false));
+    // As the operator switches it: the button's toggle reaches the slot.
+    auto* ritButton = window->findChild<QPushButton*>("ButtonRit");
+    ASSERT_TRUE(ritButton);
+    ritButton->setChecked(true);
+    ritButton->setChecked(false);
     ASSERT_EQ(rit.count(), 2);
     EXPECT_EQ(rit.at(0).at(2).toInt(), 120);
     EXPECT_EQ(rit.at(1).at(2).toInt(), 0);

@@ -870,10 +870,6 @@ void vtrReceiverWindow::initStates(bool)
 {
 }
 
-void vtrReceiverWindow::retranslate()
-{
-}
-
 void vtrReceiverWindow::updateBandStack()
 {
 }
@@ -987,10 +983,6 @@ void vtrReceiverWindow::changedUserProfile(int)
 }
 
 void vtrReceiverWindow::changedFilter(int)
-{
-}
-
-void vtrReceiverWindow::onNotchFilterAdd()
 {
 }
 
