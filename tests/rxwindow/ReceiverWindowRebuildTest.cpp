@@ -313,7 +313,7 @@ TEST_F(ReceiverWindowRebuildTest, SplitFollowsTheTransmitVfo)
     ASSERT_EQ(split.size(), 2);
     EXPECT_TRUE(split[0].at(1).toBool());
     QSignalSpy subRx(window.get(), &vtrReceiverWindow::subRxEnabledChanged);
-    call("changeRxB", Q_ARG(bool, true));
+    child("ButtonRx2")->click();
     EXPECT_TRUE(manager->subRx(0));
     EXPECT_EQ(subRx.size(), 1);
 }
@@ -369,7 +369,9 @@ TEST_F(ReceiverWindowRebuildTest, StepIndexIsBoundByTheComboBox)
 TEST_F(ReceiverWindowRebuildTest, ToneDriveEqualToTheManagersSendsButDoesNotAnnounce)
 {
     build();
+    manager->blockSignals(true); // the window would follow it at once
     manager->setToneDrive(0, 0.25);
+    manager->blockSignals(false);
     QSignalSpy tone(&radio, &vtrCommand::sTxToneDrive);
     child<VtrSlider>("SliderToneDrive")->setValue(25);
     EXPECT_EQ(tone.size(), 1);
@@ -708,8 +710,9 @@ TEST_F(ReceiverWindowRebuildTest, PerBandAntennaMemoryFollowsTheBandOfTransceive
     // Window 1 leaves the memory to window 0.
     AntSwitcher::instance()->savePerBandBox->setChecked(true);
     build(1);
-    call("changedBand", Q_ARG(int, 2), Q_ARG(bool, false));
-    EXPECT_EQ(saver->currentBand(), 0);
+    const int kept = saver->currentBand();
+    call("changedBand", Q_ARG(int, kept == 3 ? 2 : 3), Q_ARG(bool, false));
+    EXPECT_EQ(saver->currentBand(), kept);
     AntSwitcher::instance()->savePerBandBox->setChecked(false);
 }
 

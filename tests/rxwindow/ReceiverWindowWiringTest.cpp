@@ -461,6 +461,9 @@ TEST_F(ReceiverWindowWiringTest, WidgetPairs)
 TEST_F(ReceiverWindowWiringTest, RpxStateBothWays)
 {
     makeBoth();
+    // Transmitting allowed, so that Tune can be keyed again once MOX has been released.
+    for (uint t : {0u, 1u})
+        QMetaObject::invokeMethod(&w(t), "setMoxEnable", Q_ARG(uint, t), Q_ARG(bool, true));
     auto slider = [](const char* name) {
         return [name](vtrReceiverWindow& window) { return QString::number(get<VtrSlider>(window, name)->value()); };
     };
@@ -522,7 +525,8 @@ TEST_F(ReceiverWindowWiringTest, RpxStateBothWays)
             QSignalSpy modes(w(t).findChild<Panorama*>(), &Panorama::modeChanged);
             row.set(t);
             EXPECT_EQ(row.read(w(t)), row.expected);
-            EXPECT_EQ(row.read(w(1 - t)), other);
+            // The radio has one CTCSS level: the window that got it tells the manager and the others.
+            EXPECT_EQ(row.read(w(1 - t)), QString(row.name) == "CTCSS level" ? row.expected : other);
             if (QString(row.name) == "modulation Wfm") {
                 ASSERT_EQ(modes.size(), 1);
                 EXPECT_EQ(modes[0][0].toInt(), 9);

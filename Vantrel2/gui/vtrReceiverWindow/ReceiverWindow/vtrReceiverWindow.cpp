@@ -850,30 +850,6 @@ void vtrReceiverWindow::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
 }
 
-void vtrReceiverWindow::onNfAdd(uint)
-{
-}
-
-void vtrReceiverWindow::onNfRemove(uint)
-{
-}
-
-void vtrReceiverWindow::onNfSwitch(uint)
-{
-}
-
-void vtrReceiverWindow::onTuneNF(uint, int)
-{
-}
-
-void vtrReceiverWindow::onWidthNF(uint, int)
-{
-}
-
-void vtrReceiverWindow::onSwitchApf()
-{
-}
-
 void vtrReceiverWindow::setRxEnable(int, bool)
 {
 }
@@ -894,27 +870,7 @@ void vtrReceiverWindow::initStates(bool)
 {
 }
 
-void vtrReceiverWindow::getParams(uint, double&, quint32&)
-{
-}
-
-void vtrReceiverWindow::setParams(uint, double, uint)
-{
-}
-
-void vtrReceiverWindow::setVfoFromBandScope(uint, uint, double)
-{
-}
-
 void vtrReceiverWindow::updateBandStack()
-{
-}
-
-void vtrReceiverWindow::setBandStackId(int)
-{
-}
-
-void vtrReceiverWindow::setSyncDrives(bool)
 {
 }
 
@@ -927,38 +883,6 @@ void vtrReceiverWindow::onHideTxProc()
 }
 
 void vtrReceiverWindow::onWfmStereo(uint, bool)
-{
-}
-
-void vtrReceiverWindow::onSaveZoomForeEachBand(bool)
-{
-}
-
-void vtrReceiverWindow::setDrive(QObject*, uint, uint, double)
-{
-}
-
-void vtrReceiverWindow::setTone(QObject*, uint, double)
-{
-}
-
-void vtrReceiverWindow::onAntRxString(QString, QString)
-{
-}
-
-void vtrReceiverWindow::onAntTxString(QString, QString)
-{
-}
-
-void vtrReceiverWindow::changedSyncDrive(bool)
-{
-}
-
-void vtrReceiverWindow::onSavePerBand(bool)
-{
-}
-
-void vtrReceiverWindow::onUpdateControls()
 {
 }
 
@@ -982,22 +906,6 @@ void vtrReceiverWindow::onAntSwUpdate()
 {
 }
 
-void vtrReceiverWindow::onVacEnable(uint, bool)
-{
-}
-
-void vtrReceiverWindow::onDisableInit()
-{
-}
-
-void vtrReceiverWindow::setDisableTone(bool)
-{
-}
-
-void vtrReceiverWindow::setDisableMox(bool)
-{
-}
-
 void vtrReceiverWindow::onKnobStepChanged(int)
 {
 }
@@ -1006,15 +914,7 @@ void vtrReceiverWindow::onMainVolume(double)
 {
 }
 
-void vtrReceiverWindow::onAntHfRx(int)
-{
-}
-
 void vtrReceiverWindow::onAntHfTx(int)
-{
-}
-
-void vtrReceiverWindow::onAntVhfRx(int)
 {
 }
 
@@ -1022,15 +922,7 @@ void vtrReceiverWindow::onAntVhfTx(int)
 {
 }
 
-void vtrReceiverWindow::onAntRxOnly(bool)
-{
-}
-
 void vtrReceiverWindow::onRestoreHfAnt(int)
-{
-}
-
-void vtrReceiverWindow::onAntHfTx(uint, uint)
 {
 }
 
@@ -1042,27 +934,11 @@ void vtrReceiverWindow::setRxAntBand(int)
 {
 }
 
-void vtrReceiverWindow::setTxAntBand(int)
-{
-}
-
 void vtrReceiverWindow::setTxAntSplitBand(int)
 {
 }
 
-void vtrReceiverWindow::onRxAntHfChanged(int)
-{
-}
-
 void vtrReceiverWindow::onTxAntHfChanged(int)
-{
-}
-
-void vtrReceiverWindow::onRxVhfChanged(int)
-{
-}
-
-void vtrReceiverWindow::onTxVhfChanged(int)
 {
 }
 
@@ -1086,59 +962,11 @@ void vtrReceiverWindow::updateStateRPTR()
 {
 }
 
-void vtrReceiverWindow::updateReadedSettingsRPTR()
-{
-}
-
-void vtrReceiverWindow::setBurstTone(bool)
-{
-}
-
-void vtrReceiverWindow::timeoutBurstTone()
-{
-}
-
 void vtrReceiverWindow::changedBurstToneParam()
 {
 }
 
-void vtrReceiverWindow::onBurstToneTimeout(int)
-{
-}
-
-void vtrReceiverWindow::saveToMem()
-{
-}
-
-void vtrReceiverWindow::saveToMem(uint)
-{
-}
-
-void vtrReceiverWindow::changedPreampMode()
-{
-}
-
-void vtrReceiverWindow::changedPanoffset(float)
-{
-}
-
-void vtrReceiverWindow::changedPanScale(float)
-{
-}
-
-void vtrReceiverWindow::changedPanZoomPos(qlonglong)
-{
-}
-
-void vtrReceiverWindow::changedPanZoomScale(float)
-{
-}
-
 void vtrReceiverWindow::setFixedDdsFreq(bool, double)
-{
-}
-
-void vtrReceiverWindow::setFrZone(double)
 {
 }
 
@@ -1158,86 +986,6 @@ void vtrReceiverWindow::changedFilter(int)
 {
 }
 
-void vtrReceiverWindow::changedDse(bool)
-{
-}
-
-void vtrReceiverWindow::changedBin(bool)
-{
-}
-
-void vtrReceiverWindow::changedVox(bool)
-{
-}
-
-void vtrReceiverWindow::changedVox(uint, bool)
-{
-}
-
-void vtrReceiverWindow::onWfmStereo(bool)
-{
-}
-
-void vtrReceiverWindow::changedCompressorEnable(bool)
-{
-}
-
-void vtrReceiverWindow::enterRf()
-{
-}
-
-void vtrReceiverWindow::enterDrive()
-{
-}
-
-void vtrReceiverWindow::leaeveDrive()
-{
-}
-
-void vtrReceiverWindow::enterToneDrive()
-{
-}
-
-void vtrReceiverWindow::leaeveToneDrive()
-{
-}
-
-void vtrReceiverWindow::setToneDriver(uint, uint)
-{
-}
-
-void vtrReceiverWindow::enterSpeed()
-{
-}
-
-void vtrReceiverWindow::leaeveSpeed()
-{
-}
-
-void vtrReceiverWindow::setMicValue(uint, int)
-{
-}
-
-void vtrReceiverWindow::setVfoA_To_VfoB(uint)
-{
-}
-
-void vtrReceiverWindow::setVfoA_From_VfoB(uint)
-{
-}
-
-void vtrReceiverWindow::replaceVfo(uint)
-{
-}
-
-void vtrReceiverWindow::changedMonEnable(bool)
-{
-}
-
-void vtrReceiverWindow::changedMonValue(int)
-{
-}
-
 void vtrReceiverWindow::changedTx(bool)
 {
 }
@@ -1254,75 +1002,11 @@ void vtrReceiverWindow::setMoxChacked(uint, bool)
 {
 }
 
-void vtrReceiverWindow::setMoxEnable(uint, bool)
-{
-}
-
-void vtrReceiverWindow::setTrxLock(uint, bool)
-{
-}
-
-void vtrReceiverWindow::setFullScreen(bool)
-{
-}
-
-void vtrReceiverWindow::setLockDDS(bool)
-{
-}
-
-void vtrReceiverWindow::setDbmMeter(uint, uint, double)
-{
-}
-
-void vtrReceiverWindow::setAdcMeter(uint, uint, double, double)
-{
-}
-
-void vtrReceiverWindow::setPowerMeter(uint, uint, double)
-{
-}
-
-void vtrReceiverWindow::setSwrMeter(uint, uint, double)
-{
-}
-
-void vtrReceiverWindow::setMicMeter(uint, uint, double)
-{
-}
-
-void vtrReceiverWindow::setRxAdc(uint, float, float)
-{
-}
-
-void vtrReceiverWindow::setRxDbm(uint, uint, float)
-{
-}
-
 void vtrReceiverWindow::setWfmStereo(uint, bool)
 {
 }
 
 void vtrReceiverWindow::setPowerRms(float)
-{
-}
-
-void vtrReceiverWindow::setPowerPeak(float)
-{
-}
-
-void vtrReceiverWindow::setSwr(float)
-{
-}
-
-void vtrReceiverWindow::setVacEnable(bool)
-{
-}
-
-void vtrReceiverWindow::updateGuiTimer()
-{
-}
-
-void vtrReceiverWindow::setDigOffset(int, int)
 {
 }
 
@@ -1342,10 +1026,6 @@ void vtrReceiverWindow::setCTCSS_Mode(int)
 {
 }
 
-void vtrReceiverWindow::setCTCSS_Level(int)
-{
-}
-
 void vtrReceiverWindow::setVfo(uint, uint, double)
 {
 }
@@ -1354,171 +1034,11 @@ void vtrReceiverWindow::setVfo2(uint, uint, double)
 {
 }
 
-void vtrReceiverWindow::setMode(uint, uint, uint)
-{
-}
-
-void vtrReceiverWindow::setAgcMode(uint, uint, uint)
-{
-}
-
-void vtrReceiverWindow::setAgcGain(uint, uint, int)
-{
-}
-
-void vtrReceiverWindow::setSqlLevel(uint, uint, int)
-{
-}
-
-void vtrReceiverWindow::setFilter(uint, uint, double, double)
-{
-}
-
-void vtrReceiverWindow::setCatRitEnable(uint, uint, bool)
-{
-}
-
-void vtrReceiverWindow::setCatRitReset(uint, uint)
-{
-}
-
-void vtrReceiverWindow::setCatRitOffset(uint, uint, int)
-{
-}
-
-void vtrReceiverWindow::setCatXitEnable(uint, uint, bool)
-{
-}
-
-void vtrReceiverWindow::setNB1(uint, bool)
-{
-}
-
-void vtrReceiverWindow::setNR(uint, bool)
-{
-}
-
-void vtrReceiverWindow::setCatSubRX(uint, bool)
-{
-}
-
-void vtrReceiverWindow::setCatSplit(uint, bool)
-{
-}
-
-void vtrReceiverWindow::setEnableCTCSS(uint, bool)
-{
-}
-
-void vtrReceiverWindow::setToneCTCSS(uint, int)
-{
-}
-
-void vtrReceiverWindow::panelBandUp(uint)
-{
-}
-
-void vtrReceiverWindow::panelBandDown(uint)
-{
-}
-
-void vtrReceiverWindow::panelModeUp(uint)
-{
-}
-
-void vtrReceiverWindow::panelModeDown(uint)
-{
-}
-
-void vtrReceiverWindow::panelFilterUp(uint)
-{
-}
-
-void vtrReceiverWindow::panelFilterDown(uint)
-{
-}
-
-void vtrReceiverWindow::panelAgcUp(uint)
-{
-}
-
-void vtrReceiverWindow::panelAgcDown(uint)
-{
-}
-
-void vtrReceiverWindow::panelStepUp(uint)
-{
-}
-
-void vtrReceiverWindow::panelStepDown(uint)
-{
-}
-
 void vtrReceiverWindow::panelZoomUp(uint)
 {
 }
 
 void vtrReceiverWindow::panelZoomDown(uint)
-{
-}
-
-void vtrReceiverWindow::panelMuteChange(uint)
-{
-}
-
-void vtrReceiverWindow::panelSqlChange(uint)
-{
-}
-
-void vtrReceiverWindow::panelBinChange(uint)
-{
-}
-
-void vtrReceiverWindow::panelNrChange(uint)
-{
-}
-
-void vtrReceiverWindow::panelAnfChange(uint)
-{
-}
-
-void vtrReceiverWindow::panelNb1Change(uint)
-{
-}
-
-void vtrReceiverWindow::panelNb2Change(uint)
-{
-}
-
-void vtrReceiverWindow::panelEnableVfoB(uint, bool)
-{
-}
-
-void vtrReceiverWindow::panelMox(uint, bool)
-{
-}
-
-void vtrReceiverWindow::panelTone(uint, bool)
-{
-}
-
-void vtrReceiverWindow::panelRitSw(uint, uint)
-{
-}
-
-void vtrReceiverWindow::panelRitReset(uint, uint)
-{
-}
-
-void vtrReceiverWindow::panelXitSw(uint, uint)
-{
-}
-
-void vtrReceiverWindow::panelXitReset(uint, uint)
-{
-}
-
-void vtrReceiverWindow::panelSplitSw(uint)
 {
 }
 
@@ -1534,63 +1054,11 @@ void vtrReceiverWindow::panelVoiceRecord(uint)
 {
 }
 
-void vtrReceiverWindow::panelVolume(uint, int)
-{
-}
-
-void vtrReceiverWindow::panelRfGain(uint, int)
-{
-}
-
-void vtrReceiverWindow::panelMicGain(uint, int)
-{
-}
-
-void vtrReceiverWindow::panelSqlValue(uint, int)
-{
-}
-
-void vtrReceiverWindow::panelDriveValue(uint, int)
-{
-}
-
 void vtrReceiverWindow::panelIF(uint, int)
 {
 }
 
-void vtrReceiverWindow::panelFilterLow(uint, int)
-{
-}
-
-void vtrReceiverWindow::panelFilterHigh(uint, int)
-{
-}
-
-void vtrReceiverWindow::panelFilterWidth(uint, int)
-{
-}
-
-void vtrReceiverWindow::panelFilterShift(uint, int)
-{
-}
-
-void vtrReceiverWindow::panelVfo(uint, uint, int)
-{
-}
-
-void vtrReceiverWindow::panelCwSpeed(uint, int)
-{
-}
-
 void vtrReceiverWindow::panelRitOffset(uint, uint, int)
-{
-}
-
-void vtrReceiverWindow::panelRitOffsetFromIf(uint, uint, int)
-{
-}
-
-void vtrReceiverWindow::panelXitOffsetFromIf(uint, uint, int)
 {
 }
 
@@ -1606,35 +1074,7 @@ void vtrReceiverWindow::panelVfo_2(uint, uint, int)
 {
 }
 
-void vtrReceiverWindow::syncVfoA(uint, double)
-{
-}
-
-void vtrReceiverWindow::syncVfoB(uint, double)
-{
-}
-
-void vtrReceiverWindow::syncMode(uint, int)
-{
-}
-
-void vtrReceiverWindow::syncRit(uint, bool)
-{
-}
-
-void vtrReceiverWindow::syncRitOffset(uint, int)
-{
-}
-
-void vtrReceiverWindow::syncFilter(uint, int, int)
-{
-}
-
 void vtrReceiverWindow::panelKt9Vfo(uint, uint, int)
-{
-}
-
-void vtrReceiverWindow::panelKt9IF(uint, uint, int)
 {
 }
 
@@ -1643,14 +1083,6 @@ void vtrReceiverWindow::panelKt9Vfo2(uint, uint, int)
 }
 
 void vtrReceiverWindow::panelKt9IF2(uint, uint, int)
-{
-}
-
-void vtrReceiverWindow::setStepsMicChanged(int)
-{
-}
-
-void vtrReceiverWindow::setStepsCwChanged(int)
 {
 }
 
@@ -1670,14 +1102,6 @@ void vtrReceiverWindow::changeProfile(QString)
 {
 }
 
-void vtrReceiverWindow::setIQWrite(bool)
-{
-}
-
-void vtrReceiverWindow::setIQWrite(bool, int)
-{
-}
-
 void vtrReceiverWindow::changedVoicePlay(bool)
 {
 }
@@ -1686,31 +1110,7 @@ void vtrReceiverWindow::changedTxVoicePlay(bool)
 {
 }
 
-void vtrReceiverWindow::setVoicePlay(uint, bool)
-{
-}
-
-void vtrReceiverWindow::changedVoiceRec(bool)
-{
-}
-
-void vtrReceiverWindow::setVoiceRec(uint, bool)
-{
-}
-
-void vtrReceiverWindow::setRitEnable(bool)
-{
-}
-
 void vtrReceiverWindow::setRitValue(int)
-{
-}
-
-void vtrReceiverWindow::setRitReset()
-{
-}
-
-void vtrReceiverWindow::setXitEnable(bool)
 {
 }
 
@@ -1718,327 +1118,11 @@ void vtrReceiverWindow::setXitValue(int)
 {
 }
 
-void vtrReceiverWindow::setXitReset()
-{
-}
-
-void vtrReceiverWindow::onRitValue(uint, int)
-{
-}
-
-void vtrReceiverWindow::onXitValue(uint, int)
-{
-}
-
-void vtrReceiverWindow::onRitOffsetValue(uint, int)
-{
-}
-
-void vtrReceiverWindow::onXitOffsetValue(uint, int)
-{
-}
-
-void vtrReceiverWindow::onBurstToneChanged(int, bool)
-{
-}
-
-void vtrReceiverWindow::onRptrChanged(int, bool)
-{
-}
-
-void vtrReceiverWindow::onCtcssChanged(int, bool)
-{
-}
-
-void vtrReceiverWindow::onCtcssModeChanged(int, NfmSync::CtcssTone)
-{
-}
-
-void vtrReceiverWindow::onBurstToneFreqChanged(int, int)
-{
-}
-
-void vtrReceiverWindow::onBurstToneTimeoutChanged(int, int)
-{
-}
-
 void vtrReceiverWindow::onRptrShiftChanged(int, int)
 {
 }
 
-void vtrReceiverWindow::onCtcssRxIdChanged(int, int)
-{
-}
-
-void vtrReceiverWindow::onCtcssTxIdChanged(int, int)
-{
-}
-
-void vtrReceiverWindow::onCtcssLevelChanged(int, int)
-{
-}
-
-void vtrReceiverWindow::setBandFromManager(uint, uint)
-{
-}
-
-void vtrReceiverWindow::setModeFromManager(uint, uint)
-{
-}
-
-void vtrReceiverWindow::setAgcFromManager(uint, uint)
-{
-}
-
-void vtrReceiverWindow::setRfFromManager(uint, double)
-{
-}
-
-void vtrReceiverWindow::setDriveFromManager(uint, double)
-{
-}
-
-void vtrReceiverWindow::setTonFromManagerDrive(uint, double)
-{
-}
-
-void vtrReceiverWindow::setMicGainFromManager(uint, double)
-{
-}
-
-void vtrReceiverWindow::setCwSpeedFromManager(uint, uint)
-{
-}
-
-void vtrReceiverWindow::setVolumeFromManager(uint, uint, double)
-{
-}
-
-void vtrReceiverWindow::setBalanceFromManager(uint, uint, double)
-{
-}
-
-void vtrReceiverWindow::setFilterFromManager(uint, double, double)
-{
-}
-
-void vtrReceiverWindow::setVfoFromManager(uint, uint, double)
-{
-}
-
-void vtrReceiverWindow::setOscFromManager(uint, double)
-{
-}
-
-void vtrReceiverWindow::setRxIfFromManager(uint, double)
-{
-}
-
-void vtrReceiverWindow::setSplitFromManager(uint, bool)
-{
-}
-
-void vtrReceiverWindow::setSubRxFromManager(uint, bool)
-{
-}
-
-void vtrReceiverWindow::setBinFromManager(uint, bool)
-{
-}
-
-void vtrReceiverWindow::setNrFromManager(uint, bool)
-{
-}
-
-void vtrReceiverWindow::setAnfFromManager(uint, bool)
-{
-}
-
-void vtrReceiverWindow::setNb1FromManager(uint, bool)
-{
-}
-
-void vtrReceiverWindow::setNb2FromManager(uint, bool)
-{
-}
-
-void vtrReceiverWindow::setRxEqFromManager(uint, bool)
-{
-}
-
-void vtrReceiverWindow::setTxEqFromManager(uint, bool)
-{
-}
-
-void vtrReceiverWindow::setMuteFromManager(uint, bool)
-{
-}
-
-void vtrReceiverWindow::setApfFromManager(uint, bool)
-{
-}
-
-void vtrReceiverWindow::setDseFromManager(uint, bool)
-{
-}
-
-void vtrReceiverWindow::setSwitchApf(uint)
-{
-}
-
-void vtrReceiverWindow::setVfoStepFromManager(uint, uint)
-{
-}
-
-void vtrReceiverWindow::setRxEqLevelFromManager(uint, uint, double)
-{
-}
-
-void vtrReceiverWindow::setTrxFromManager(uint, bool)
-{
-}
-
-void vtrReceiverWindow::setToneFromManager(uint, bool)
-{
-}
-
-void vtrReceiverWindow::setSqlFromManager(uint, bool)
-{
-}
-
-void vtrReceiverWindow::setSqlLevelFromManager(uint, double)
-{
-}
-
-void vtrReceiverWindow::setLockManager(uint, bool)
-{
-}
-
-void vtrReceiverWindow::setRitFromManager(uint, bool)
-{
-}
-
-void vtrReceiverWindow::setXitFromManager(uint, bool)
-{
-}
-
-void vtrReceiverWindow::setRitOffsetFromManager(uint, double)
-{
-}
-
-void vtrReceiverWindow::setXitOffsetFromManager(uint, double)
-{
-}
-
 void vtrReceiverWindow::setCompManager(bool)
-{
-}
-
-void vtrReceiverWindow::setQMemUndo(uint)
-{
-}
-
-void vtrReceiverWindow::setQMemRedo(uint)
-{
-}
-
-void vtrReceiverWindow::setMicSwFromManager()
-{
-}
-
-void vtrReceiverWindow::switchEiBiFromManager(uint, bool)
-{
-}
-
-void vtrReceiverWindow::switchEiBi(uint)
-{
-}
-
-void vtrReceiverWindow::setRecIQ_SW_FromManager(uint, bool)
-{
-}
-
-void vtrReceiverWindow::setSwitchBand(uint, uint)
-{
-}
-
-void vtrReceiverWindow::kt9PanelDriveValue(int)
-{
-}
-
-void vtrReceiverWindow::changedCtcssLevel(int)
-{
-}
-
-void vtrReceiverWindow::showEqualize(uint)
-{
-}
-
-void vtrReceiverWindow::switchCtcss(uint)
-{
-}
-
-void vtrReceiverWindow::switchRptr(uint)
-{
-}
-
-void vtrReceiverWindow::switchBurstTone(uint)
-{
-}
-
-void vtrReceiverWindow::setCurrentBand(uint, QString)
-{
-}
-
-void vtrReceiverWindow::setCurrentMode(uint, QString)
-{
-}
-
-void vtrReceiverWindow::changedFreqUp(uint)
-{
-}
-
-void vtrReceiverWindow::changedFreqDown(uint)
-{
-}
-
-void vtrReceiverWindow::changedVfoaUp(uint)
-{
-}
-
-void vtrReceiverWindow::changedVfoaDown(uint)
-{
-}
-
-void vtrReceiverWindow::changedVfobUp(uint)
-{
-}
-
-void vtrReceiverWindow::changedVfobDown(uint)
-{
-}
-
-void vtrReceiverWindow::changedFreqUpx100(uint)
-{
-}
-
-void vtrReceiverWindow::changedFreqDownx100(uint)
-{
-}
-
-void vtrReceiverWindow::changedVfoaUpx100(uint)
-{
-}
-
-void vtrReceiverWindow::changedVfoaDownx100(uint)
-{
-}
-
-void vtrReceiverWindow::changedVfobUpx100(uint)
-{
-}
-
-void vtrReceiverWindow::changedVfobDownx100(uint)
 {
 }
 

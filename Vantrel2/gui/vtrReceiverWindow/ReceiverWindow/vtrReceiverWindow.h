@@ -848,4 +848,26 @@ private:
     bool rxBEnabledRead = false; // SubRX and transmit on VFO B as read; initStates applies them
     bool txOnVfoBRead = false;
     quint64 profileLoads = 0; // numbers each load; an older one stops after its wait
+
+    // Following the manager and the shared state, panel/CAT/key commands, transmit permission,
+    // meters and per-band display state (vtrReceiverWindowSync.cpp).
+public:
+    // A double truncated toward zero; NaN and values outside the int range give INT_MIN.
+    static int truncated(double value);
+
+private:
+    bool isMine(uint index) const { return index == trx; }
+    // Transmitting is allowed by the radio (or free transmit) and not locked.
+    bool transmitPossible() const;
+    bool transmitting() const;
+    void reportTxPermission(bool reportTune, bool reportMox);
+    void setCtcssLevelClamped(int value);
+    VtrSlider* currentMicSlider() const;
+    double tuningStepHz() const;
+    QPushButton* burstToneButton() const;
+    QTimer* burstToneTimer = nullptr;
+    quint64 paramsCall = 0; // the newest setParams call
+
+public:
+    static int paramsWaitMs; // setParams' pause between frequency and mode
 };
