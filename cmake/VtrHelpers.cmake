@@ -74,11 +74,12 @@ function(vtr_test name)
     PROPERTIES TIMEOUT 120 ${labels} ${A_PROPERTIES})
 endfunction()
 
-# vtr_x11_test(<test> <exe> SCREEN <WxH> SOURCES ... LIBS ... [INCLUDES ...]): an executable run
-# whole as one CTest entry on an X server of its own with Mesa (xvfb-run), one rasteriser thread,
-# grabs kept in the folder's pictures/. Built but not registered in the ThreadSanitizer tree.
+# vtr_x11_test(<test> <exe> [SERIAL] SCREEN <WxH> SOURCES ... LIBS ... [INCLUDES ...]): an executable
+# run whole as one CTest entry on an X server of its own with Mesa (xvfb-run), one rasteriser thread,
+# grabs kept in the folder's pictures/. Built but not registered in the ThreadSanitizer tree. SERIAL
+# runs it alone: popup menus opened by real clicks may not show in time on a saturated machine.
 function(vtr_x11_test test exe)
-  cmake_parse_arguments(A "" "SCREEN" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  cmake_parse_arguments(A "SERIAL" "SCREEN" "SOURCES;LIBS;INCLUDES" ${ARGN})
   set(scope "")
   if(VTR_TSAN_ONLY)
     set(scope EXCLUDE_FROM_ALL)
@@ -95,6 +96,9 @@ function(vtr_x11_test test exe)
                   LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/gltext/mesa-lsan.supp
               $<TARGET_FILE:${exe}>)
     set_tests_properties(${test} PROPERTIES TIMEOUT 180)
+    if(A_SERIAL)
+      set_tests_properties(${test} PROPERTIES RUN_SERIAL TRUE)
+    endif()
   endif()
 endfunction()
 

@@ -14,6 +14,7 @@
 #include "ManagerLoader.h"
 #include "Panorama.h"
 #include "RpxManager.h"
+#include "SmallRadio.h"
 #include "RpxTrxState.h"
 #include "vtrCommand.h"
 #include "vtrOptions.h"
@@ -26,7 +27,9 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QHBoxLayout>
+#include <QSettings>
 #include <QSurfaceFormat>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -158,6 +161,7 @@ struct Setup
     vtrCommand command{true, false};
     ManagerLoader loader;
     std::unique_ptr<vtrOptions> options;
+    SmallRadio radio;
 };
 Setup* setup = nullptr;
 
@@ -186,32 +190,73 @@ void BM_PanoramaAlone(benchmark::State& state)
     }
 }
 
+// The window's run: a drag publishing its frequency 100 times a second, both channels' meters 50
+// times.
+Run runWindow(vtrReceiverWindow& window)
+{
+    auto* panorama = window.findChild<Panorama*>();
+    QTimer drag;
+    double hz = 7000000.0;
+    QObject::connect(&drag, &QTimer::timeout, [&] {
+        hz += 10.0;
+        emit panorama->changedVfoA(hz);
+        RpxManager::instance()->trxState()->setVfo(0, 0, qlonglong(hz));
+    });
+    QTimer meters;
+    QObject::connect(&meters, &QTimer::timeout, [&] {
+        for (quint32 channel : {0u, 1u})
+            emit setup->command.sMeterDbm(0, channel, -80.0 + channel);
+    });
+    drag.start(10);
+    meters.start(20);
+    return runFor(window, panorama);
+}
+
 void BM_Window(benchmark::State& state)
 {
     for (auto _ : state) {
         vtrReceiverWindow window(nullptr, &setup->command, setup->options.get(), &setup->loader, 0, nullptr);
-        auto* panorama = window.findChild<Panorama*>();
-        // A drag publishing its frequency 100 times a second, both channels' meters 50 times.
-        QTimer drag;
-        double hz = 7000000.0;
-        QObject::connect(&drag, &QTimer::timeout, [&] {
-            hz += 10.0;
-            emit panorama->changedVfoA(hz);
-            RpxManager::instance()->trxState()->setVfo(0, 0, qlonglong(hz));
-        });
-        QTimer meters;
-        QObject::connect(&meters, &QTimer::timeout, [&] {
-            for (quint32 channel : {0u, 1u})
-                emit setup->command.sMeterDbm(0, channel, -80.0 + channel);
-        });
-        drag.start(10);
-        meters.start(20);
-        report(state, runFor(window, panorama));
+        report(state, runWindow(window));
+    }
+}
+
+// Window 0 of a small radio, rebuilt for it, without a settings read: the baseline of the next.
+void BM_WindowRebuilt(benchmark::State& state)
+{
+    for (auto _ : state) {
+        vtrReceiverWindow window(nullptr, &setup->command, setup->options.get(), &setup->loader, 0, nullptr);
+        window.reinitGui(&setup->radio);
+        report(state, runWindow(window));
+    }
+}
+
+// Window 0 of a small radio built from a settings read: its deferred steps and the GUI-update timer
+// run during the measure.
+void BM_WindowFromSettings(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("options.ini");
+        {
+            vtrReceiverWindow first(nullptr, &setup->command, setup->options.get(), &setup->loader, 0, nullptr);
+            first.reinitGui(&setup->radio);
+            QSettings settings(path, QSettings::IniFormat);
+            first.writeSettings(&settings);
+        }
+        vtrReceiverWindow window(nullptr, &setup->command, setup->options.get(), &setup->loader, 0, nullptr);
+        window.reinitGui(&setup->radio);
+        {
+            QSettings settings(path, QSettings::IniFormat);
+            window.readSettings(&settings);
+        }
+        report(state, runWindow(window));
     }
 }
 
 BENCHMARK(BM_PanoramaAlone)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Window)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowRebuilt)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowFromSettings)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 class RatioReporter : public vtr::bench::MedianReporter
 {
@@ -231,6 +276,10 @@ public:
                     "window / panorama alone = %.3f (limit 1.15)\n",
                     FeedMs, RunMs / 1000, m_time["BM_Window"], m_time["BM_PanoramaAlone"],
                     m_time["BM_Window"] / std::max(1e-9, m_time["BM_PanoramaAlone"]));
+        std::printf("small radio's window: rebuilt %.3f, built from a settings read %.3f, "
+                    "read / rebuilt = %.3f\n",
+                    m_time["BM_WindowRebuilt"], m_time["BM_WindowFromSettings"],
+                    m_time["BM_WindowFromSettings"] / std::max(1e-9, m_time["BM_WindowRebuilt"]));
     }
 };
 
@@ -250,7 +299,10 @@ int main(int argc, char** argv)
     RpxManager::instance()->trxState()->setTrxCount(1);
 
     Setup shared;
-    shared.loader.setManager(new Manager);
+    auto* manager = new Manager;
+    manager->setTranceivers(1);
+    manager->setBands(4);
+    shared.loader.setManager(manager);
     shared.options = std::make_unique<vtrOptions>(&shared.command, false);
     setup = &shared;
     RatioReporter reporter;

@@ -6,6 +6,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <random>
 
 namespace {
 
@@ -65,6 +66,44 @@ TEST_F(PanoramaTest, TracePointsHoldTheHighestBinOfTheirStretch)
     EXPECT_FLOAT_EQ(d.tracePoints()[std::size_t(point)], -20.0f);
 }
 
+TEST_F(PanoramaTest, TracePointsAreTheMaximaOfTheirStretches)
+{
+    PanoramaDrawPeer d(*pan);
+    std::mt19937 gen(11);
+    std::uniform_real_distribution<float> level(-140.0f, -20.0f);
+    struct Case
+    {
+        int bins;
+        int width;
+        float zoom;
+    };
+    // Stretches of 1-2, 3, 4-5, 9-10 and hundreds of bins; shapes that change between calls.
+    for (const Case c : {Case{8192, 1920, 1.0f}, Case{8192, 1000, 1.0f}, Case{8192, 6000, 1.0f},
+                         Case{8192, 1920, 2.5f}, Case{4096, 1501, 1.3f}, Case{8192, 100, 1.0f},
+                         Case{8192, 1920, 1.0f}, Case{2048, 7, 1.0f}}) {
+        d.binCount() = c.bins;
+        d.widthPx() = c.width;
+        d.zoomScale() = c.zoom;
+        for (int i = 0; i < c.bins; ++i)
+            d.rxSpectrum()[std::size_t(i)] = level(gen);
+        const int k = d.reduceTrace();
+        // Point p takes the bins j with (p - 1) * step < j * bin <= p * step.
+        const double perPoint = std::max(1.0, 2.2 / (double(c.width) * c.zoom) / (2.0 / c.bins));
+        int mismatches = 0;
+        int from = 0;
+        for (int p = 0; p < k; ++p) {
+            const int to = std::min(c.bins - 1, int(std::floor(p * perPoint)));
+            float highest = d.rxSpectrum()[std::size_t(from)];
+            for (int j = from; j <= to; ++j)
+                highest = std::max(highest, d.rxSpectrum()[std::size_t(j)]);
+            mismatches += d.tracePoints()[std::size_t(p)] != highest;
+            from = to + 1;
+        }
+        EXPECT_EQ(from, c.bins) << "every bin in one point";
+        EXPECT_EQ(mismatches, 0) << c.bins << " bins, " << c.width << " px, zoom " << c.zoom;
+    }
+}
+
 TEST_F(PanoramaTest, TraceBelowTheBottomEdgeInBothModes)
 {
     PanoramaDrawPeer d(*pan);
@@ -76,13 +115,16 @@ TEST_F(PanoramaTest, TraceBelowTheBottomEdgeInBothModes)
     d.spectrMode() = 0;
     const int k = d.reduceTrace();
     ASSERT_EQ(d.fillTraceVertices(), k);
+    // Top and bottom vertex of each point (the line joins the tops).
     const float* v = d.traceVertices().data();
-    EXPECT_FLOAT_EQ(v[1], -141.0f);           // line
-    EXPECT_FLOAT_EQ(v[3 * 10 + 1], -90.0f);
-    EXPECT_FLOAT_EQ(v[3 * (k - 1) + 1], -141.0f); // fill, top vertex
-    EXPECT_FLOAT_EQ(v[3 * (k - 1) + 4], -141.0f); // fill, bottom vertex
+    EXPECT_FLOAT_EQ(v[1], -141.0f);
+    EXPECT_FLOAT_EQ(v[4], -141.0f);
+    EXPECT_FLOAT_EQ(v[6 * 10 + 1], -90.0f);
+    EXPECT_FLOAT_EQ(v[6 * 10 + 4], -141.0f);
+    EXPECT_FLOAT_EQ(v[6 * (k - 2) + 1], -141.0f);
     // x of point i: -zoomPos - span/2 + i * span / k.
-    EXPECT_FLOAT_EQ(v[3 * 512], -240000.0f + 512.0f * 480000.0f / k);
+    EXPECT_FLOAT_EQ(v[6 * 512], -240000.0f + 512.0f * 480000.0f / k);
+    EXPECT_FLOAT_EQ(v[6 * 512 + 3], v[6 * 512]);
     d.spectrMode() = 1;
     ASSERT_EQ(d.fillTraceVertices(), 1024);
     EXPECT_FLOAT_EQ(v[1], -140.0f);

@@ -9,6 +9,8 @@
 #include "PanoramaOptionsForm.h"
 #include "RpxManager.h"
 #include "RpxTrxState.h"
+#include "Scale.h"
+#include "SmallRadio.h"
 #include "TestEnv.h"
 #include "VtrSlider.h"
 #include "vtrOptions.h"
@@ -18,6 +20,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSerialPort>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -25,6 +28,12 @@
 
 #include <atomic>
 #include <memory>
+
+// The first break-in menu's delay box (the menu holds it, not the window).
+struct ReceiverWindowTestAccess
+{
+    static QSpinBox* breakInDelay(const vtrReceiverWindow& w) { return w.keyerBoxes.breakInValue; }
+};
 
 namespace {
 
@@ -106,8 +115,8 @@ protected:
         }
     }
 
-    // One client run; the event loop keeps turning meanwhile.
-    void rigctl(const QStringList& commands)
+    // One client run; the event loop keeps turning meanwhile. Its answers go to `answers` if given.
+    void rigctl(const QStringList& commands, QStringList* answers = nullptr)
     {
         QProcess process;
         process.start(QStringLiteral("rigctl"), QStringList{"-m", "2028", "-r", clientLink, "-s", "9600"} + commands);
@@ -118,6 +127,8 @@ protected:
             process.waitForFinished(5000);
         }
         EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        if (answers)
+            *answers = QString::fromLatin1(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     }
 
     QProcess socat;
@@ -132,7 +143,7 @@ protected:
     std::unique_ptr<vtrReceiverWindow> windows[2];
 };
 
-TEST_F(ReceiverWindowCatPeer, ClientSpeedAndTuneReachTheWindows)
+TEST_F(ReceiverWindowCatPeer, ClientSpeedBreakInAndTuneReachTheWindows)
 {
     for (uint trx : {0u, 1u}) {
         windows[trx] = std::make_unique<vtrReceiverWindow>(nullptr, &command, options.get(), &loader, trx);
@@ -142,6 +153,10 @@ TEST_F(ReceiverWindowCatPeer, ClientSpeedAndTuneReachTheWindows)
     for (auto& window : windows)
         EXPECT_TRUE(vtr::test::waitFor(
             [&] { return window->findChild<VtrSlider*>("SliderCwSpeed")->value() == 25; }, 5000));
+    rigctl({"L", "BKIN_DLYMS", "300"});
+    for (auto& window : windows)
+        EXPECT_TRUE(vtr::test::waitFor(
+            [&] { return ReceiverWindowTestAccess::breakInDelay(*window)->value() == 300; }, 5000));
 
     // A tune of transceiver 0 lets window 0's zoom follow VFO A; window 1's stays.
     options->panoramaOptions->ui->chbZoomCenterVFOA->setChecked(true);
@@ -152,6 +167,34 @@ TEST_F(ReceiverWindowCatPeer, ClientSpeedAndTuneReachTheWindows)
     rigctl({"F", "14074000"});
     EXPECT_TRUE(vtr::test::waitFor([&] { return p0->zoomPos == p0->vfoA.pos; }, 5000));
     EXPECT_EQ(p1->zoomPos, 1234);
+}
+
+// The window as the CAT loader pairs it: after a band change the client reads the band's VFO A
+// and mode.
+TEST_F(ReceiverWindowCatPeer, ClientReadsTheBandTheWindowChangedTo)
+{
+    SmallRadio radio;
+    windows[0] = std::make_unique<vtrReceiverWindow>(nullptr, &command, options.get(), &loader, 0);
+    windows[0]->setCatCmd(&channel->program.command);
+    windows[0]->reinitGui(&radio);
+    const struct
+    {
+        int band;
+        const char* mode;
+    } steps[] = {{2, "USB"}, {1, "LSB"}};
+    for (const auto& step : steps) {
+        const DeviceFunctionsAbstract::AmatureBand band = radio.amateurBands().at(step.band);
+        const qint64 middle = qint64((band.lower + band.upper) / 2);
+        ASSERT_TRUE(QMetaObject::invokeMethod(windows[0].get(), "changedBand", Qt::DirectConnection,
+                                              Q_ARG(int, step.band), Q_ARG(bool, true)));
+        Scale* vfoA = windows[0]->findChild<Scale*>("ScaleVFOA");
+        ASSERT_TRUE(vtr::test::waitFor([&] { return vfoA->frequency() == middle; }, 5000)) << vfoA->frequency();
+        QStringList answers;
+        rigctl({"f", "m"}, &answers);
+        ASSERT_GE(answers.size(), 2) << answers.join('|').toStdString();
+        EXPECT_EQ(answers[0].toLongLong(), middle);
+        EXPECT_EQ(answers[1], QLatin1String(step.mode));
+    }
 }
 
 } // namespace

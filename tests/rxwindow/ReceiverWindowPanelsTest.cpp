@@ -142,9 +142,18 @@ void openMenu(QPushButton* button, const std::function<void(QMenu*)>& inspect)
     ASSERT_TRUE(menu);
     bool inspected = false;
     QTimer::singleShot(0, menu, [&] {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 5000));
+        // The menu lays out and shows its forms after it is exposed; on a busy machine that can
+        // take a while.
+        const auto formsShown = [&] {
+            if (!menu->isVisible())
+                return false;
+            for (QAction* action : menu->actions())
+                if (QWidget* form = formOf(action); form && action->isVisible() && !form->isVisible())
+                    return false;
+            return true;
+        };
         EXPECT_TRUE(QTest::qWaitForWindowExposed(menu));
-        QTest::qWait(30);
+        EXPECT_TRUE(QTest::qWaitFor(formsShown, 5000));
         inspect(menu);
         inspected = true;
         menu->close();

@@ -1,17 +1,29 @@
+#include "AmateurRegion.h"
+#include "AntSaver.h"
+#include "AntSwitcher.h"
+#include "BandStack.h"
+#include "BandStackItem.h"
+#include "BandStackParam.h"
 #include "BandWidget.h"
 #include "SmallRadio.h"
+#include "ConfigDirectory.h"
 #include "DriveControl.h"
 #include "PanoramaOptions.h"
 #include "PanoramaOptionsForm.h"
 #include "ExtMeter.h"
 #include "FiltersWidgets.h"
+#include "FunctionsMarlet2DX.h"
 #include "Manager.h"
 #include "ManualClock.h"
 #include "ManagerLoader.h"
 #include "Modulation.h"
+#include "NumPad.h"
 #include "Panorama.h"
+#include "RadioNotchFilterControl.h"
+#include "RadioNotchFilterWidget.h"
 #include "RpxManager.h"
 #include "RpxTrxState.h"
+#include "SMeter.h"
 #include "Scale.h"
 #include "VtrSlider.h"
 #include "vtrCommand.h"
@@ -20,7 +32,13 @@
 #include "vtrVolumeControl.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QButtonGroup>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QSettings>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -30,8 +48,45 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
+
+// The window's private parts these tests drive or read.
+struct ReceiverWindowTestAccess
+{
+    static void enableBandStack(vtrReceiverWindow& w) { w.bandStackEnabled = true; }
+    static qint64 zoomPos(const vtrReceiverWindow& w, int band) { return w.bandZoomPos.value(band); }
+    static float zoomScale(const vtrReceiverWindow& w, int band) { return w.bandZoomScale.value(band); }
+    static RadioNotchFilterWidget* notches(const vtrReceiverWindow& w) { return w.radioNotchFilterWidget; }
+    static NumPad* keypad(const vtrReceiverWindow& w) { return w.numPad; }
+    static SMeter* meter(const vtrReceiverWindow& w) { return w.smeter; }
+    static BandStack* stack(const vtrReceiverWindow& w) { return w.bandStack.get(); }
+    // Break-in menu: the boxes a receive-only radio disables, then Pitch and Type B.
+    static QList<QWidget*> breakInBoxes(const vtrReceiverWindow& w)
+    {
+        const auto& b = w.breakInMenuBoxes;
+        return {b.speed, b.breakInValue, b.pttDelay, b.dot, b.dash, b.pause, b.ramp, b.iambic, b.revPaddle};
+    }
+    static QList<QWidget*> breakInBoxesKept(const vtrReceiverWindow& w)
+    {
+        return {w.breakInMenuBoxes.pitch, w.breakInMenuBoxes.typeB};
+    }
+};
 
 namespace {
+
+using Access = ReceiverWindowTestAccess;
+
+// Every manual notch of every band off, shown so in the window's panel.
+void clearNotches()
+{
+    RadioNotchFilterControl* notches = RadioNotchFilterControl::instance();
+    notches->setBandCount(4);
+    for (size_t band = 0; band < notches->bandCount(); ++band) {
+        notches->setEnableFilters(band, false);
+        for (size_t id = 0; id < notches->filterCount(); ++id)
+            notches->setParam(band, id, false, 0, 0);
+    }
+}
 
 QStringList rebuildWarnings;
 
@@ -233,6 +288,7 @@ TEST_F(ReceiverWindowRebuildTest, VhfFlagStartsAboveSixtyMegahertz)
     for (const auto& [hz, vhf] : cases) {
         emit panorama()->changedVfoA(hz);
         EXPECT_EQ(meter->vhf(), vhf) << hz;
+        EXPECT_EQ(AntSaver::instance()->isVhf(), vhf) << hz;
     }
 }
 
@@ -257,7 +313,7 @@ TEST_F(ReceiverWindowRebuildTest, SplitFollowsTheTransmitVfo)
     ASSERT_EQ(split.size(), 2);
     EXPECT_TRUE(split[0].at(1).toBool());
     QSignalSpy subRx(window.get(), &vtrReceiverWindow::subRxEnabledChanged);
-    call("changeRxB", Q_ARG(bool, true));
+    child("ButtonRx2")->click();
     EXPECT_TRUE(manager->subRx(0));
     EXPECT_EQ(subRx.size(), 1);
 }
@@ -313,7 +369,9 @@ TEST_F(ReceiverWindowRebuildTest, StepIndexIsBoundByTheComboBox)
 TEST_F(ReceiverWindowRebuildTest, ToneDriveEqualToTheManagersSendsButDoesNotAnnounce)
 {
     build();
+    manager->blockSignals(true); // the window would follow it at once
     manager->setToneDrive(0, 0.25);
+    manager->blockSignals(false);
     QSignalSpy tone(&radio, &vtrCommand::sTxToneDrive);
     child<VtrSlider>("SliderToneDrive")->setValue(25);
     EXPECT_EQ(tone.size(), 1);
@@ -528,3 +586,231 @@ TEST_F(ReceiverWindowRebuildTest, SharedDriveIgnoresOtherTransmitters)
 }
 
 } // namespace
+
+TEST_F(ReceiverWindowRebuildTest, ReceiveOnlyRadioDropsTheTransmitPartsOfMenusAndLimits)
+{
+    functions.ranges = {{100000, 30000000, "HF"}, {30000000, 60000000, "6M"}, {60000000, 160000000, "VHF"}};
+    functions.transmitters = 0;
+    build();
+    // Keypad from the first range's lower edge to the last one's upper; notches within the first.
+    EXPECT_EQ(Access::keypad(*window)->minimum(), 100000.0);
+    EXPECT_EQ(Access::keypad(*window)->maximum(), 160000000.0);
+    EXPECT_EQ(Access::notches(*window)->frequencyBox(0)->minimum(), 100000);
+    EXPECT_EQ(Access::notches(*window)->frequencyBox(7)->maximum(), 30000000);
+
+    for (const int transmitters : {0, 1}) {
+        functions.transmitters = transmitters;
+        window->reinitGui(&functions);
+        const bool tx = transmitters != 0;
+        EXPECT_EQ(Access::meter(*window)->txMenuAction()->isVisible(), tx) << transmitters;
+        for (QWidget* box : Access::breakInBoxes(*window))
+            EXPECT_EQ(box->isEnabled(), tx) << transmitters << " " << box->metaObject()->className();
+        for (QWidget* box : Access::breakInBoxesKept(*window))
+            EXPECT_TRUE(box->isEnabled()) << transmitters;
+    }
+}
+
+TEST_F(ReceiverWindowRebuildTest, NotchPanelShowsTheNotchesOfTheBand)
+{
+    clearNotches();
+    RadioNotchFilterControl* notches = RadioNotchFilterControl::instance();
+    notches->setParam(1, 2, true, 3600000, 300);
+    notches->setEnableFilters(1, true);
+    build();
+    RadioNotchFilterWidget* panel = Access::notches(*window);
+    QSignalSpy group(panel, &RadioNotchFilterWidget::enableFiltersChanged);
+
+    call("changedBand", Q_ARG(int, 1), Q_ARG(bool, false));
+    EXPECT_EQ(panel->band, 1u);
+    EXPECT_TRUE(panel->checkBox(2)->isChecked());
+    EXPECT_EQ(panel->frequencyBox(2)->value(), 3600000);
+    EXPECT_EQ(panel->widthBox(2)->value(), 300);
+    ASSERT_EQ(group.size(), 1);
+    EXPECT_TRUE(group.last().at(0).toBool());
+
+    call("changedBand", Q_ARG(int, 0), Q_ARG(bool, false));
+    EXPECT_EQ(panel->band, 0u);
+    EXPECT_FALSE(panel->checkBox(2)->isChecked());
+    ASSERT_EQ(group.size(), 2);
+    EXPECT_FALSE(group.last().at(0).toBool());
+    // Showing band 0 wrote nothing into band 1.
+    EXPECT_EQ(notches->param(1, 2), std::make_tuple(true, 3600000.0, 300.0));
+    EXPECT_TRUE(notches->enableFilters(1));
+}
+
+// A notch goes where the passband of the mode lies, from the user edges of band and mode.
+TEST_F(ReceiverWindowRebuildTest, NotchAddPlacesTheNotchByMode)
+{
+    constexpr double low = 200, high = 2800;
+    struct Case
+    {
+        Modulation mode;
+        double offset; // from VFO A; NaN: no notch
+    };
+    const double none = std::nan("");
+    const Case cases[] = {
+        {USB, (low + high) / 2}, {LSB, (low + high) / 2}, {DIGU, (low + high) / 2}, {CW, 2 * high},
+        {WFM, high / 2},         {DRM, high / 2},         {AM, high / 2},           {DSB, high / 2},
+        {NFM, none},
+    };
+    clearNotches();
+    build();
+    RadioNotchFilterControl* notches = RadioNotchFilterControl::instance();
+    for (const Case& c : cases) {
+        clearNotches();
+        call("changedMode", Q_ARG(int, int(c.mode)));
+        call("changedBandFilter", Q_ARG(double, low), Q_ARG(double, high));
+        call("onNotchFilterAdd");
+        const double vfo = double(child<Scale>("ScaleVFOA")->frequency());
+        if (std::isnan(c.offset))
+            EXPECT_FALSE(std::get<0>(notches->param(0, 0))) << modulationToName(c.mode).toStdString();
+        else
+            EXPECT_EQ(notches->param(0, 0), std::make_tuple(true, vfo + c.offset, 200.0))
+                << modulationToName(c.mode).toStdString();
+    }
+
+    // Eight in use: the next one finds no room and changes nothing.
+    clearNotches();
+    call("changedMode", Q_ARG(int, int(USB)));
+    for (int i = 0; i < 8; ++i) {
+        child<Scale>("ScaleVFOA")->setFreq(1850000 + 1000 * i);
+        call("onNotchFilterAdd");
+    }
+    for (size_t id = 0; id < 8; ++id)
+        EXPECT_TRUE(Access::notches(*window)->checkBox(int(id))->isChecked()) << id;
+    QSignalSpy changes(notches, &RadioNotchFilterControlAbstract::paramChanged);
+    child<Scale>("ScaleVFOA")->setFreq(1950000);
+    call("onNotchFilterAdd");
+    EXPECT_TRUE(changes.isEmpty());
+}
+
+TEST_F(ReceiverWindowRebuildTest, PerBandAntennaMemoryFollowsTheBandOfTransceiverZero)
+{
+    AntSaver* saver = AntSaver::instance();
+    saver->setBandCount(0);
+    saver->setBandCount(4);
+    AntSwitcher::instance()->savePerBandBox->setChecked(true);
+    build();
+    // Park the general-coverage band at 70 MHz.
+    panorama()->setCenterFreq(70000000.0, true);
+    panorama()->setFilterAFreq(0.0, true);
+    emit panorama()->changedVfoA(70000000.0);
+    ASSERT_EQ(bands()->checkedId(), 3);
+
+    const std::pair<int, bool> steps[] = {{2, false}, {3, true}, {0, false}};
+    for (const auto& [band, vhf] : steps) {
+        call("changedBand", Q_ARG(int, band), Q_ARG(bool, false));
+        EXPECT_EQ(saver->currentBand(), band);
+        EXPECT_EQ(saver->isVhf(), vhf) << band;
+    }
+    AntSwitcher::instance()->savePerBandBox->setChecked(false);
+    call("changedBand", Q_ARG(int, 2), Q_ARG(bool, false));
+    EXPECT_EQ(saver->currentBand(), 0);
+
+    // Window 1 leaves the memory to window 0.
+    AntSwitcher::instance()->savePerBandBox->setChecked(true);
+    build(1);
+    const int kept = saver->currentBand();
+    call("changedBand", Q_ARG(int, kept == 3 ? 2 : 3), Q_ARG(bool, false));
+    EXPECT_EQ(saver->currentBand(), kept);
+    AntSwitcher::instance()->savePerBandBox->setChecked(false);
+}
+
+TEST_F(ReceiverWindowRebuildTest, BandStackEntryIsClampedAndRecentredAtHalfTheSampleRate)
+{
+    build();
+    Access::enableBandStack(*window);
+    const double half = functions.rxSampleRate() / 2;
+    struct Case
+    {
+        BandStackParam param;
+        double centre, offset; // expected panorama centre and VFO-A offset, Hz
+        qint64 zoomPos; // expected band memory
+        float zoomScale;
+    };
+    const Case cases[] = {
+        {{1850000, 1000, int(CW), 12, 0.5}, 1850000, 1000, 120, 1.0f},
+        {{1850000, -20000, int(USB), 12, 50}, 1850000, -20000, 120, 32.0f},
+        {{1850000, half, int(LSB), 12, 4}, 1850000 + half, 0, 0, 4.0f},
+        {{1950000, -half, int(AM), 7, 2}, 1950000 - half, 0, 0, 2.0f},
+    };
+    for (const Case& c : cases) {
+        QSignalSpy modes(&radio, &vtrCommand::sRxMode);
+        call("popBandStack", Q_ARG(BandStackParam, c.param));
+        const QString what = QString::number(c.param.filterFreq);
+        EXPECT_DOUBLE_EQ(panorama()->centerFreq(), c.centre) << what.toStdString();
+        EXPECT_DOUBLE_EQ(panorama()->vfoA.pos * 0.1, c.offset) << what.toStdString();
+        EXPECT_EQ(Access::zoomPos(*window, 0), c.zoomPos) << what.toStdString();
+        EXPECT_EQ(Access::zoomScale(*window, 0), c.zoomScale) << what.toStdString();
+        EXPECT_EQ(modes.size(), 1) << what.toStdString();
+        if (!modes.isEmpty()) {
+            EXPECT_EQ(modes.last().at(2).toInt(), c.param.modulation);
+        }
+    }
+}
+
+// The radio's own capabilities on a fixed band plan (60 m and 11 m allowed), in both windows.
+TEST_F(ReceiverWindowRebuildTest, RadioBandPlanSeedsTablesAndStackInBothWindows)
+{
+    const QString itu = configDirectory() + QStringLiteral("/itu.ini");
+    QDir().mkpath(configDirectory());
+    {
+        QSettings settings(itu, QSettings::IniFormat);
+        settings.beginGroup(QStringLiteral("ITU"));
+        settings.setValue(QStringLiteral("Country"), int(QLocale::RussianFederation));
+        settings.setValue(QStringLiteral("Band11M"), true);
+        settings.setValue(QStringLiteral("Band60M"), true);
+    }
+    delete AmateurRegion::instance();
+    const std::shared_ptr<FunctionsMarlet2DX> marlet = FunctionsMarlet2DX::create();
+    const QList<DeviceFunctionsAbstract::AmatureBand> list = marlet->amateurBands();
+    auto indexOf = [&](const char* name) {
+        for (int i = 0; i < list.size(); ++i)
+            if (list[i].name == QLatin1String(name))
+                return i;
+        return -1;
+    };
+    const int band20 = indexOf("20M");
+    const int band60 = indexOf("60M");
+    ASSERT_GE(band20, 0);
+    ASSERT_GE(band60, 0);
+    ASSERT_GE(indexOf("11M"), 0);
+    const AmateurRegion::BandInfo plan60 = AmateurRegion::instance()->band(AmateurRegion::Band60M);
+    const double middle60 = double(qint64((plan60.lower + plan60.upper) / 2));
+    manager->setBands(uint(list.size() + 1));
+
+    for (uint trx : {0u, 1u}) {
+        SCOPED_TRACE(trx);
+        window = std::make_unique<vtrReceiverWindow>(nullptr, &command, options.get(), &loader, trx, nullptr);
+        window->reinitGui(marlet.get());
+        clock.advance(1000);
+
+        // The stack: one item per band and "GEN" over the whole tuning range.
+        BandStack* stack = Access::stack(*window);
+        ASSERT_EQ(stack->count(), list.size() + 1);
+        const BandStackItem* general = stack->item(list.size());
+        EXPECT_EQ(general->name(), QStringLiteral("GEN"));
+        EXPECT_EQ(general->upper(), marlet->tuningRanges().last().upper);
+        const QList<BandStackParam>& e20 = stack->item(band20)->entries();
+        ASSERT_EQ(e20.size(), 3);
+        EXPECT_EQ(std::make_tuple(e20[0].centerFreq, e20[0].modulation), std::make_tuple(14001000.0, int(CW)));
+        EXPECT_EQ(std::make_tuple(e20[2].centerFreq, e20[2].modulation), std::make_tuple(14200000.0, int(USB)));
+        for (const BandStackParam& entry : stack->item(band60)->entries())
+            EXPECT_EQ(entry.centerFreq, middle60);
+
+        // One range: no global-band buttons; a band change restores its middle and mode.
+        EXPECT_EQ(window->findChild<QPushButton*>("ReceiverWindowButtonGlobalBand0"), nullptr);
+        QSignalSpy modes(&radio, &vtrCommand::sRxMode);
+        call("changedBand", Q_ARG(int, band20), Q_ARG(bool, true));
+        EXPECT_DOUBLE_EQ(panorama()->centerFreq(), double(qint64((list[band20].lower + list[band20].upper) / 2)));
+        ASSERT_FALSE(modes.isEmpty());
+        EXPECT_EQ(modes.last().at(2).toInt(), marlet->defaultModulation(uint(band20)));
+        call("changedBand", Q_ARG(int, list.size()), Q_ARG(bool, true));
+        EXPECT_DOUBLE_EQ(panorama()->centerFreq(), 1500000);
+        EXPECT_EQ(modes.last().at(2).toInt(), int(AM));
+        EXPECT_EQ(manager->band(trx), list.size());
+    }
+    window.reset();
+    delete AmateurRegion::instance();
+    QFile::remove(itu);
+}

@@ -1,5 +1,6 @@
 #include "BandScopeTestSupport.h"
 #include "BandWidget.h"
+#include "CwSync.h"
 #include "ExtMeter.h"
 #include "KnobControl.h"
 #include "LineOutManager.h"
@@ -9,9 +10,12 @@
 #include "MicrophoneControl.h"
 #include "ModulationWidget.h"
 #include "NfmSync.h"
+#include "NumPad.h"
 #include "Panorama.h"
 #include "PanoramaOptions.h"
 #include "PanoramaOptionsForm.h"
+#include "RadioNotchFilterControl.h"
+#include "RadioNotchFilterWidget.h"
 #include "RpxManager.h"
 #include "RpxTestPeer.h"
 #include "RpxTrxState.h"
@@ -29,13 +33,17 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QDoubleSpinBox>
 #include <QMenu>
 #include <QMetaMethod>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -47,8 +55,55 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <tuple>
+
+// The drop-down panels' controls: the menus hold them, so the window's children do not.
+struct ReceiverWindowTestAccess
+{
+    struct Panels
+    {
+        NumPad* numPad;
+        RadioNotchFilterWidget* notch;
+        QSpinBox* ritOffset;
+        QPushButton* ritReset;
+        QSpinBox* xitOffset;
+        QPushButton* xitReset;
+        QComboBox* rxTone;
+        QComboBox* txTone;
+        QButtonGroup* ctcssMode;
+        QSpinBox* ctcssLevel;
+        QDoubleSpinBox* rptrShift;
+        QSpinBox* burstFrequency;
+        QSpinBox* burstDeviation;
+        QSpinBox* burstTimeout;
+        QSpinBox* macroSpeed;
+        QSpinBox* macroDelay;
+        QSpinBox* macroSpeedSecond;
+        QSpinBox* macroDelaySecond;
+        QCheckBox* breakIn;
+        QSpinBox* breakInDelay; // of the first break-in menu
+    };
+    static Panels panels(const vtrReceiverWindow& w)
+    {
+        return {w.numPad,           w.radioNotchFilterWidget, w.spinBoxRitOffset, w.buttonRitReset,
+                w.spinBoxXitOffset, w.buttonXitReset,         w.ctcssRxTone,      w.ctcssTxTone,
+                w.groupCtcssMode,   w.spinBoxCtcssLevel,      w.spinBoxRptrShift, w.burstToneFrequency,
+                w.burstToneDeviation, w.burstToneTimeout,     w.macroSpeed,       w.macroDelay,
+                w.macroSpeedSecond, w.macroDelaySecond,       w.checkBoxBreakIn,  w.keyerBoxes.breakInValue};
+    }
+};
+
+// The panorama's notch filters as drawn.
+class PanoramaPeer
+{
+public:
+    static const Panorama::NotchFilterItem& notch(const Panorama& p, std::size_t id) { return p.notchFilters.at(id); }
+    static bool notchesOn(const Panorama& p) { return p.notchFiltersEnabled; }
+};
 
 namespace {
+
+using Access = ReceiverWindowTestAccess;
 
 using Korvane::RpxTrxState;
 
@@ -180,6 +235,15 @@ TEST_F(ReceiverWindowWiringTest, EachSharedObjectReachesEachWindowOnce)
         {rpx(), SIGNAL(rxVolumeChanged(uint,uint,int)), 1},
         {rpx(), SIGNAL(modulationChanged(uint,QString)), 1},
         {rpx(), SIGNAL(ctcssEnableChanged(uint,bool)), 1},
+        {rpx(), SIGNAL(ctcssLevelChanged(uint,int)), 1},
+        {rpx(), SIGNAL(ritEnableChanged(uint,bool)), 1},
+        {rpx(), SIGNAL(xitEnableChanged(uint,bool)), 1},
+        {rpx(), SIGNAL(ritOffsetChanged(uint,int)), 1},
+        {rpx(), SIGNAL(xitOffsetChanged(uint,int)), 1},
+        {rpx(), SIGNAL(cwMakrosSpeedChanged(uint)), 1},
+        {rpx(), SIGNAL(cwMakrosDelayChanged(uint)), 1},
+        {m, SIGNAL(ritOffsetChanged(uint,double)), 1},
+        {m, SIGNAL(xitOffsetChanged(uint,double)), 1},
         {nfm, SIGNAL(ctcssChanged(int,bool)), 2}, // the window's slot and the RPX binding
         {nfm, SIGNAL(ctcssLevelChanged(int,int)), 2},
         {KnobControl::instance(), SIGNAL(vfoChanged(quint32,quint32,int)), 1},
@@ -322,6 +386,68 @@ TEST_F(ReceiverWindowWiringTest, WidgetPairs)
              get(window, "ButtonSql")->click();
              EXPECT_FALSE(rpx()->sqlEnable(trx));
          }},
+        {"notch panel draws on the panorama; NF and the panel's switch agree",
+         [](vtrReceiverWindow& window, uint) {
+             RadioNotchFilterWidget* notch = Access::panels(window).notch;
+             const Panorama& panorama = *window.findChild<Panorama*>();
+             notch->setFrequencyRange(0.0, 30e6);
+             notch->checkBox(2)->setChecked(true);
+             notch->frequencyBox(2)->setValue(7050);
+             notch->widthBox(2)->setValue(120);
+             EXPECT_TRUE(PanoramaPeer::notch(panorama, 2).enabled);
+             EXPECT_EQ(PanoramaPeer::notch(panorama, 2).frequency, 70500); // tenths of a hertz
+             EXPECT_EQ(PanoramaPeer::notch(panorama, 2).width, 1200);
+             notch->checkBox(2)->setChecked(false);
+             EXPECT_FALSE(PanoramaPeer::notch(panorama, 2).enabled);
+
+             QPushButton* nf = notchEnable(window);
+             const bool on = !nf->isChecked();
+             nf->click();
+             EXPECT_EQ(PanoramaPeer::notchesOn(panorama), on);
+             notch->setEnableFilters(!on);
+             EXPECT_EQ(nf->isChecked(), !on);
+             EXPECT_EQ(PanoramaPeer::notchesOn(panorama), !on);
+         }},
+        {"macro boxes with each other and the RPX state",
+         [this](vtrReceiverWindow& window, uint trx) {
+             const Access::Panels own = Access::panels(window);
+             const Access::Panels other = Access::panels(w(1 - trx));
+             const uint speedBefore = rpx()->cwMakrosSpeed();
+             const uint delayBefore = rpx()->cwMakrosDelay();
+             auto expectAll = [&](int speed, int delay) {
+                 for (const Access::Panels& p : {own, other}) {
+                     EXPECT_EQ(p.macroSpeed->value(), speed);
+                     EXPECT_EQ(p.macroSpeedSecond->value(), speed);
+                     EXPECT_EQ(p.macroDelay->value(), delay);
+                     EXPECT_EQ(p.macroDelaySecond->value(), delay);
+                 }
+             };
+             const int speed = 21 + int(trx);
+             const int delay = 210 + int(trx);
+             own.macroSpeed->setValue(speed);
+             own.macroDelaySecond->setValue(delay);
+             EXPECT_EQ(rpx()->cwMakrosSpeed(), uint(speed));
+             EXPECT_EQ(rpx()->cwMakrosDelay(), uint(delay));
+             expectAll(speed, delay);
+             rpx()->setCwMakrosSpeed(44);
+             rpx()->setCwMakrosDelay(440);
+             expectAll(44, 440);
+             rpx()->setCwMakrosSpeed(speedBefore);
+             rpx()->setCwMakrosDelay(delayBefore);
+         }},
+        {"hidden BreakIn box and the break-in button",
+         [](vtrReceiverWindow& window, uint trx) {
+             QCheckBox* box = Access::panels(window).breakIn;
+             QPushButton* button = get(window, "ButtonBreakInEnable");
+             QSignalSpy warnings(&window, &vtrReceiverWindow::cwWarningChanged);
+             const bool on = !button->isChecked();
+             box->setChecked(on);
+             EXPECT_EQ(button->isChecked(), on);
+             ASSERT_EQ(warnings.size(), 1);
+             EXPECT_EQ(warnings[0][0].toUInt(), trx);
+             button->click();
+             EXPECT_EQ(box->isChecked(), !on);
+         }},
     };
     for (uint trx : {0u, 1u})
         for (const Row& row : rows) {
@@ -335,6 +461,9 @@ TEST_F(ReceiverWindowWiringTest, WidgetPairs)
 TEST_F(ReceiverWindowWiringTest, RpxStateBothWays)
 {
     makeBoth();
+    // Transmitting allowed, so that Tune can be keyed again once MOX has been released.
+    for (uint t : {0u, 1u})
+        QMetaObject::invokeMethod(&w(t), "setMoxEnable", Q_ARG(uint, t), Q_ARG(bool, true));
     auto slider = [](const char* name) {
         return [name](vtrReceiverWindow& window) { return QString::number(get<VtrSlider>(window, name)->value()); };
     };
@@ -369,6 +498,19 @@ TEST_F(ReceiverWindowWiringTest, RpxStateBothWays)
          slider("SliderMixerVolumeA"), "-60"},
         {"balance 55", [](uint t) { rpx()->setRxBalance(t, 1, 55); }, [](uint t) { rpx()->setRxBalance(t, 1, 0); },
          slider("SliderMixerBalanceB"), "40"},
+        {"RIT", [](uint t) { rpx()->setRitEnable(t, true); }, [](uint t) { rpx()->setRitEnable(t, false); },
+         checked("ButtonRit"), "1"},
+        {"XIT", [](uint t) { rpx()->setXitEnable(t, true); }, [](uint t) { rpx()->setXitEnable(t, false); },
+         checked("ButtonXit"), "1"},
+        {"RIT offset", [](uint t) { rpx()->setRitOffset(t, 120); }, [](uint t) { rpx()->setRitOffset(t, 0); },
+         [](vtrReceiverWindow& window) { return QString::number(Access::panels(window).ritOffset->value()); },
+         "120"},
+        {"XIT offset", [](uint t) { rpx()->setXitOffset(t, -250); }, [](uint t) { rpx()->setXitOffset(t, 0); },
+         [](vtrReceiverWindow& window) { return QString::number(Access::panels(window).xitOffset->value()); },
+         "-250"},
+        {"CTCSS level", [](uint t) { rpx()->setCtcssLevel(t, 40); }, [](uint t) { rpx()->setCtcssLevel(t, 100); },
+         [](vtrReceiverWindow& window) { return QString::number(Access::panels(window).ctcssLevel->value()); },
+         "40"},
         {"modulation Wfm", [](uint t) { rpx()->setModulation(t, "Wfm"); },
          [](uint t) { rpx()->setModulation(t, "usb"); },
          [](vtrReceiverWindow& window) {
@@ -383,7 +525,8 @@ TEST_F(ReceiverWindowWiringTest, RpxStateBothWays)
             QSignalSpy modes(w(t).findChild<Panorama*>(), &Panorama::modeChanged);
             row.set(t);
             EXPECT_EQ(row.read(w(t)), row.expected);
-            EXPECT_EQ(row.read(w(1 - t)), other);
+            // The radio has one CTCSS level: the window that got it tells the manager and the others.
+            EXPECT_EQ(row.read(w(1 - t)), QString(row.name) == "CTCSS level" ? row.expected : other);
             if (QString(row.name) == "modulation Wfm") {
                 ASSERT_EQ(modes.size(), 1);
                 EXPECT_EQ(modes[0][0].toInt(), 9);
@@ -415,6 +558,14 @@ TEST_F(ReceiverWindowWiringTest, RpxStateBothWays)
         {"squelch level",
          [](vtrReceiverWindow& window, bool on) { emit window.findChild<SMeter*>()->sql(on ? -73.6 : -100.0); },
          [](uint t) { return rpx()->sqlLevel(t); }, -73},
+        {"RIT", click("ButtonRit"), [](uint t) { return int(rpx()->ritEnable(t)); }, 1},
+        {"XIT", click("ButtonXit"), [](uint t) { return int(rpx()->xitEnable(t)); }, 1},
+        {"RIT offset",
+         [](vtrReceiverWindow& window, bool on) { Access::panels(window).ritOffset->setValue(on ? 300 : 0); },
+         [](uint t) { return rpx()->ritOffset(t); }, 300},
+        {"XIT offset",
+         [](vtrReceiverWindow& window, bool on) { Access::panels(window).xitOffset->setValue(on ? -400 : 0); },
+         [](uint t) { return rpx()->xitOffset(t); }, -400},
     };
     for (const FromWindow& row : fromWindow)
         for (uint t : {0u, 1u}) {
@@ -578,6 +729,100 @@ TEST_F(ReceiverWindowWiringTest, ManagerRows)
         emit manager()->showMixer(t);
         emit manager()->switchNF(t);
     }
+
+    // Offsets from the device manager: truncated, in their transceiver's window only, and not a
+    // number ignored; the boxes hand their offsets to the device manager.
+    manager()->setTranceivers(2);
+    for (uint t : {0u, 1u}) {
+        SCOPED_TRACE(testing::Message() << "transceiver " << t);
+        const Access::Panels own = Access::panels(w(t));
+        const Access::Panels other = Access::panels(w(1 - t));
+        emit manager()->ritOffsetChanged(t, 12.7);
+        emit manager()->xitOffsetChanged(t, -7.9);
+        EXPECT_EQ(own.ritOffset->value(), 12);
+        EXPECT_EQ(own.xitOffset->value(), -7);
+        EXPECT_EQ(other.ritOffset->value(), 0);
+        EXPECT_EQ(other.xitOffset->value(), 0);
+        emit manager()->ritOffsetChanged(t, std::nan(""));
+        emit manager()->xitOffsetChanged(t, 1e12);
+        EXPECT_EQ(own.ritOffset->value(), 12);
+        EXPECT_EQ(own.xitOffset->value(), own.xitOffset->maximum());
+
+        own.ritOffset->setValue(300);
+        own.xitOffset->setValue(-400);
+        EXPECT_EQ(manager()->ritOffset(t), 300.0);
+        EXPECT_EQ(manager()->xitOffset(t), -400.0);
+        EXPECT_EQ(manager()->ritOffset(1 - t), 0.0);
+        own.ritOffset->setValue(0);
+        own.xitOffset->setValue(0);
+    }
+}
+
+// A notch moved on the panorama is stored for the band the notch panel shows, only while that
+// band is the one checked in the band buttons.
+TEST_F(ReceiverWindowWiringTest, PanoramaNotchStoredForTheShownBand)
+{
+    makeBoth();
+    RadioNotchFilterControl* store = RadioNotchFilterControl::instance();
+    store->setBandCount(3);
+    BandWidget* bands = w(0).findChild<BandWidget*>();
+    const QList<DeviceFunctionsAbstract::AmatureBand> list = {{1800000, 2000000, "160M"}, {3500000, 3800000, "80M"}};
+    bands->setBands(list);
+    ASSERT_EQ(bands->checkedId(), 0);
+    ASSERT_EQ(Access::panels(w(0)).notch->band, 0u);
+
+    emit w(0).findChild<Panorama*>()->notchFilterChanged(1, true, 1850.0, 80.0);
+    EXPECT_EQ(store->param(0, 1), std::make_tuple(true, 1850.0, 80.0));
+
+    const auto band1Before = store->param(1, 1);
+    for (QPushButton* b : bands->findChildren<QPushButton*>())
+        if (b->text() == "80M")
+            b->setChecked(true);
+    ASSERT_EQ(bands->checkedId(), 1);
+    emit w(0).findChild<Panorama*>()->notchFilterChanged(1, false, 3600.0, 60.0);
+    EXPECT_EQ(store->param(0, 1), std::make_tuple(true, 1850.0, 80.0));
+    EXPECT_EQ(store->param(1, 1), band1Before);
+
+    // Window 1 has no band buttons, so no band is checked.
+    const auto band0Before = store->param(0, 2);
+    emit w(1).findChild<Panorama*>()->notchFilterChanged(2, true, 1900.0, 70.0);
+    EXPECT_EQ(store->param(0, 2), band0Before);
+    store->setBandCount(0);
+}
+
+// The panels' controls reach their slots of the window, each once.
+TEST_F(ReceiverWindowWiringTest, PanelControlsReachTheirSlots)
+{
+    makeBoth();
+    for (uint t : {0u, 1u}) {
+        const Access::Panels p = Access::panels(w(t));
+        const std::tuple<QObject*, const char*, const char*> rows[] = {
+            {p.numPad, SIGNAL(changeVFOA(double)), SLOT(setVfoAFromNuPad(double))},
+            {p.numPad, SIGNAL(changeVFOB(double)), SLOT(setVfoBFromNuPad(double))},
+            {get(w(t), "ButtonRit"), SIGNAL(toggled(bool)), SLOT(setRitEnable(bool))},
+            {p.ritOffset, SIGNAL(valueChanged(int)), SLOT(setRitValue(int))},
+            {get(w(t), "ButtonXit"), SIGNAL(toggled(bool)), SLOT(setXitEnable(bool))},
+            {p.xitOffset, SIGNAL(valueChanged(int)), SLOT(setXitValue(int))},
+            {p.ritReset, SIGNAL(clicked()), SLOT(setRitReset())},
+            {p.xitReset, SIGNAL(clicked()), SLOT(setXitReset())},
+            {p.rxTone, SIGNAL(currentIndexChanged(int)), SLOT(setToneCTCSS(int))},
+            {p.txTone, SIGNAL(currentIndexChanged(int)), SLOT(setTxToneCTCSS(int))},
+            {p.ctcssMode, SIGNAL(buttonClicked(int)), SLOT(setCTCSS_Mode(int))},
+            {p.ctcssLevel, SIGNAL(valueChanged(int)), SLOT(setCTCSS_Level(int))},
+            {p.ctcssLevel, SIGNAL(valueChanged(int)), SLOT(changedCtcssLevel(int))},
+            {p.rptrShift, SIGNAL(valueChanged(double)), SLOT(updateStateRPTR())},
+            {p.burstFrequency, SIGNAL(valueChanged(int)), SLOT(changedBurstToneParam())},
+            {p.burstDeviation, SIGNAL(valueChanged(int)), SLOT(changedBurstToneParam())},
+            {p.burstTimeout, SIGNAL(valueChanged(int)), SLOT(onBurstToneTimeout(int))},
+        };
+        for (const auto& [sender, signal, slot] : rows) {
+            SCOPED_TRACE(testing::Message() << "window " << t << ": " << signal << " -> " << slot);
+            // Taking the row away removes exactly one connection.
+            const int before = Connections::of(sender, signal);
+            EXPECT_TRUE(QObject::disconnect(sender, signal, &w(t), slot));
+            EXPECT_EQ(Connections::of(sender, signal), before - 1);
+        }
+    }
 }
 
 // After setCatCmd / setVelkorCmd with another object or null, the previous one reaches nothing.
@@ -585,8 +830,8 @@ TEST_F(ReceiverWindowWiringTest, CatAndPanelObjectsReplaced)
 {
     makeBoth();
     vtrCommand catA, catB, panelA, panelB;
-    // 17 slots, 3 handlers of this window and the volume control's volume.
-    const int catPerWindow = 21;
+    // 17 slots, 4 handlers of this window and the volume control's volume.
+    const int catPerWindow = 22;
     const int panelPerWindow = 45;
     for (uint t : {0u, 1u}) {
         w(t).setCatCmd(&catA);
@@ -610,6 +855,17 @@ TEST_F(ReceiverWindowWiringTest, CatAndPanelObjectsReplaced)
         EXPECT_EQ(get<VtrSlider>(w(t), "SliderCwSpeed")->value(), 25);
     emit catA.sCwSpeed(12);
     EXPECT_EQ(get<VtrSlider>(w(0), "SliderCwSpeed")->value(), 25);
+
+    // The break-in delay goes to the first break-in menu's box and from there into the record.
+    emit catB.sCwBreakInValue(300);
+    for (uint t : {0u, 1u})
+        EXPECT_EQ(Access::panels(w(t)).breakInDelay->value(), 300);
+    EXPECT_EQ(CwSync::instance()->cwParam().breakInValue, 300);
+    emit catB.sCwBreakInValue(5000);
+    EXPECT_EQ(Access::panels(w(0)).breakInDelay->value(), 1000);
+    emit catA.sCwBreakInValue(200);
+    EXPECT_EQ(Access::panels(w(0)).breakInDelay->value(), 1000);
+    Access::panels(w(0)).breakInDelay->setValue(100);
 
     for (uint t : {0u, 1u}) {
         w(t).setCatCmd(nullptr);

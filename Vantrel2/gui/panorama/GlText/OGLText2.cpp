@@ -152,31 +152,52 @@ void OGLText2::renderText(float x, float y, float z, const QString& text)
         m_gl->glShadeModel(GL_FLAT);
     m_gl->glTranslatef(x, y, 0);
 
+    // The quads of consecutive glyphs on one page go in one batch: a state change between glyphs
+    // would cost the driver a draw per glyph.
     GLuint bound = 0;
+    bool open = false;
+    GLfloat left = 0;
     for (const QChar unit : text) {
-        const int known = d->glyphs.size();
-        const AtlasGlyph g = glyph(unit.unicode());
-        // Rasterising a glyph binds pages of its own.
-        if (d->glyphs.size() != known)
+        AtlasGlyph g;
+        const auto cached = d->glyphs.constFind(unit.unicode());
+        if (cached != d->glyphs.constEnd()) {
+            g = *cached;
+        } else {
+            // Rasterising a glyph binds pages of its own.
+            if (open) {
+                m_gl->glEnd();
+                open = false;
+            }
+            g = glyph(unit.unicode());
             bound = 0;
+        }
         if (g.texture != bound) {
+            if (open) {
+                m_gl->glEnd();
+                open = false;
+            }
             m_gl->glBindTexture(GL_TEXTURE_2D, g.texture);
             bound = g.texture;
         }
+        if (!open) {
+            m_gl->glBegin(GL_QUADS);
+            open = true;
+        }
         const GLfloat w = static_cast<GLfloat>(g.width);
         const GLfloat h = static_cast<GLfloat>(g.height);
-        m_gl->glBegin(GL_QUADS);
+        const GLfloat right = left + w;
         m_gl->glTexCoord2f(g.s0, g.t0);
-        m_gl->glVertex3f(0, h, z);
+        m_gl->glVertex3f(left, h, z);
         m_gl->glTexCoord2f(g.s1, g.t0);
-        m_gl->glVertex3f(w, h, z);
+        m_gl->glVertex3f(right, h, z);
         m_gl->glTexCoord2f(g.s1, g.t1);
-        m_gl->glVertex3f(w, 0, z);
+        m_gl->glVertex3f(right, 0, z);
         m_gl->glTexCoord2f(g.s0, g.t1);
-        m_gl->glVertex3f(0, 0, z);
-        m_gl->glEnd();
-        m_gl->glTranslatef(w, 0, 0);
+        m_gl->glVertex3f(left, 0, z);
+        left = right;
     }
+    if (open)
+        m_gl->glEnd();
 
     m_gl->glShadeModel(static_cast<GLenum>(shadeModel));
     m_gl->glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(boundTexture));

@@ -96,23 +96,36 @@ void OutlineGlyphText::renderText(int x, int y, int z, const QString& text, bool
     m_gl->glTranslatef(static_cast<GLfloat>(x), static_cast<GLfloat>(y - m_lineHeight),
                        static_cast<GLfloat>(z));
     m_gl->glEnable(GL_TEXTURE_2D);
+    // Places come from the running advance, not from a matrix change per glyph, and a repeated
+    // glyph stays in the batch: every state change between glyphs costs the driver a draw.
+    GLfloat left = 0;
+    GLuint bound = 0;
+    bool open = false;
     for (const QChar unit : qAsConst(shown)) {
         const OutlineGlyph& g = m_glyphs[static_cast<std::size_t>(glyphCode(unit.unicode()))];
         const GLfloat w = static_cast<GLfloat>(g.width);
         const GLfloat h = static_cast<GLfloat>(g.height);
-        m_gl->glBindTexture(GL_TEXTURE_2D, g.texture);
-        m_gl->glBegin(GL_QUADS);
+        if (!open || g.texture != bound) {
+            if (open)
+                m_gl->glEnd();
+            m_gl->glBindTexture(GL_TEXTURE_2D, g.texture);
+            bound = g.texture;
+            m_gl->glBegin(GL_QUADS);
+            open = true;
+        }
+        const GLfloat right = left + w;
         m_gl->glTexCoord2f(0, 1);
-        m_gl->glVertex3f(0, 0, 0);
+        m_gl->glVertex3f(left, 0, 0);
         m_gl->glTexCoord2f(1, 1);
-        m_gl->glVertex3f(w, 0, 0);
+        m_gl->glVertex3f(right, 0, 0);
         m_gl->glTexCoord2f(1, 0);
-        m_gl->glVertex3f(w, h, 0);
+        m_gl->glVertex3f(right, h, 0);
         m_gl->glTexCoord2f(0, 0);
-        m_gl->glVertex3f(0, h, 0);
-        m_gl->glEnd();
-        m_gl->glTranslatef(w, 0, 0);
+        m_gl->glVertex3f(left, h, 0);
+        left = right;
     }
+    if (open)
+        m_gl->glEnd();
     m_gl->glDisable(GL_TEXTURE_2D);
     m_gl->glPopMatrix();
 }

@@ -8,9 +8,11 @@
 
 #include <QBasicTimer>
 #include <QColor>
+#include <QRectF>
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QMetaObject>
@@ -640,6 +642,18 @@ private:
 
     // Spots, intake, trace.
     QVector<SpotRect> spotRects;
+    // A placed spot label for the frame's draw passes: its box, its column and its colour.
+    struct SpotLabel
+    {
+        QRectF rect;
+        double x = 0.0;
+        QColor color;
+        const Spot* spot = nullptr;
+    };
+    std::vector<SpotLabel> spotLabelBuffer;
+    // Label widths by callsign in spotWidthFont, so a frame does not lay out text again.
+    QHash<QString, int> spotWidths;
+    QFont spotWidthFont;
     bool wfRowStarted = false;
     int freshSpectrumFrames = 0;
     bool wfmStereo = false;
@@ -700,6 +714,7 @@ private:
     double pixelXOf(double offset) const;
     double spectrumBottom() const;
     int reduceTrace();
+    void layOutTraceStretches(int n, double binsPerPoint);
     int fillTraceVertices();
     void levelMarks(std::vector<LevelMark>& out) const;
     void freqMarks(std::vector<FreqMark>& out) const;
@@ -786,4 +801,12 @@ private:
     std::vector<StationMark> stationMarkBuffer;
     std::vector<int> notchMarkerBuffer;
     std::array<double, 4> traceLayout{}; // what the trace vertices' x and z were laid out for
+    // The trace's stretches: point k takes bins traceStarts[k] .. traceStarts[k + 1] - 1; the inner
+    // points' stretches are traceWindow or up to twice as long. Laid out when bins or step change.
+    std::vector<int> traceStarts = std::vector<int>(maxBins + 1);
+    int traceStretchCount = 0;
+    int traceWindow = 0;
+    std::array<double, 2> traceStretchLayout{};
+    AlignedFloats traceMaxA{maxBins};
+    AlignedFloats traceMaxB{maxBins};
 };

@@ -315,6 +315,78 @@ int Panorama::lineHeightOf(const TextRole<OutlineGlyphText>& role) const
     return labelMetrics ? labelMetrics->height() : 0;
 }
 
+namespace {
+
+// dst[i] = max(src[i], src[i + shift]) for i < count. Separate arrays and blocks of a fixed length,
+// so the compiler turns each block into a few vector instructions; wider ones where the processor
+// has them (not in the checked builds: the clone is picked before the thread checker is set up).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__) && \
+    !defined(__SANITIZE_ADDRESS__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void maxOfShifted(float* __restrict dst, const float* __restrict src, int shift, int count)
+{
+    constexpr int block = 16;
+    int i = 0;
+    for (; i + block <= count; i += block) {
+        const float* a = src + i;
+        const float* b = src + i + shift;
+        float* d = dst + i;
+        for (int j = 0; j < block; ++j)
+            d[j] = std::max(a[j], b[j]);
+    }
+    for (; i < count; ++i)
+        dst[i] = std::max(src[i], src[i + shift]);
+}
+
+// 0, 2, 4, ...: the tops of the trace's fill, which the line joins.
+const std::array<GLushort, Panorama::maxBins>& traceLineIndices()
+{
+    static const std::array<GLushort, Panorama::maxBins> indices = [] {
+        std::array<GLushort, Panorama::maxBins> a{};
+        for (std::size_t i = 0; i < a.size(); ++i)
+            a[i] = static_cast<GLushort>(2 * i);
+        return a;
+    }();
+    return indices;
+}
+
+float maxOf(const float* values, int from, int to)
+{
+    float m = values[from];
+    for (int i = from + 1; i < to; ++i)
+        m = std::max(m, values[i]);
+    return m;
+}
+
+} // namespace
+
+void Panorama::layOutTraceStretches(int n, double binsPerPoint)
+{
+    const std::array<double, 2> layout{double(n), binsPerPoint};
+    if (layout == traceStretchLayout)
+        return;
+    traceStretchLayout = layout;
+    // Point k's last bin is floor(k * binsPerPoint), computed from k rather than summed, so it cannot
+    // drift past the last bin.
+    int* starts = traceStarts.data();
+    starts[0] = 0;
+    int k = 0;
+    while (starts[k] < n && k < maxBins) {
+        starts[k + 1] = std::min(n, static_cast<int>(k * binsPerPoint) + 1);
+        ++k;
+    }
+    traceStretchCount = k;
+    int shortest = n;
+    int longest = 0;
+    for (int i = 1; i + 1 < k; ++i) {
+        shortest = std::min(shortest, starts[i + 1] - starts[i]);
+        longest = std::max(longest, starts[i + 1] - starts[i]);
+    }
+    // Two windows of the shortest length, one at each end, cover every inner stretch.
+    traceWindow = k > 2 && longest <= 2 * shortest ? shortest : 0;
+}
+
 int Panorama::reduceTrace()
 {
     const int n = std::clamp(binCount, 0, maxBins);
@@ -322,11 +394,8 @@ int Panorama::reduceTrace()
         tracePointCount = 0;
         return 0;
     }
-    // Point k takes the bins j with j * bin <= k * step, so its last bin is floor(k * step / bin);
-    // computed from k rather than summed, so it cannot drift past the last bin.
     const double bin = 2.0 / n;
     const double step = std::max(bin, 2.2 / (static_cast<double>(widthPx) * zoomScale));
-    const double binsPerPoint = step / bin;
     const float* rx = rxSpectrum.data();
     float* out = tracePoints.data();
     if (step == bin) {
@@ -335,27 +404,35 @@ int Panorama::reduceTrace()
         tracePointCount = n;
         return n;
     }
-    // A stretch is `base` or `base` + 1 bins long (the first and the last may be shorter): the fixed
-    // part runs a predictable loop, the extra bin is taken without a branch.
-    const int base = static_cast<int>(binsPerPoint);
-    int j = 0;
-    int k = 0;
-    while (j < n && k < maxBins) {
-        const int end = std::min(n, static_cast<int>(k * binsPerPoint) + 1);
-        const int len = end - j;
-        float m = rx[j];
-        if (len == base || len == base + 1) {
-            for (int i = 1; i < base; ++i)
-                m = std::max(m, rx[j + i]);
-            const float extra = rx[std::min(j + base, n - 1)];
-            m = len > base ? std::max(m, extra) : m;
-            j = end;
-        } else {
-            for (; j < end; ++j)
-                m = std::max(m, rx[j]);
-        }
-        out[k++] = m;
+    layOutTraceStretches(n, step / bin);
+    const int k = traceStretchCount;
+    const int* starts = traceStarts.data();
+    const int w = traceWindow;
+    if (w == 0) {
+        for (int i = 0; i < k; ++i)
+            out[i] = maxOf(rx, starts[i], starts[i + 1]);
+        tracePointCount = k;
+        return k;
     }
+    // Maxima of every window of w bins, by doubling widths (then one overlapping step for the rest):
+    // after each pass, windowMax[i] is the maximum of bins i .. i + width - 1.
+    const float* windowMax = rx;
+    float* spare[2] = {traceMaxA.data(), traceMaxB.data()};
+    int width = 1;
+    int pass = 0;
+    while (width < w) {
+        const int shift = std::min(width, w - width);
+        maxOfShifted(spare[pass & 1], windowMax, shift, n - width - shift + 1);
+        windowMax = spare[pass & 1];
+        width += shift;
+        ++pass;
+    }
+    // An inner stretch [a, b) is the two windows starting at a and at b - w.
+    out[0] = maxOf(rx, starts[0], starts[1]);
+    for (int i = 1; i + 1 < k; ++i)
+        out[i] = std::max(windowMax[starts[i]], windowMax[starts[i + 1] - w]);
+    if (k > 1)
+        out[k - 1] = maxOf(rx, starts[k - 1], starts[k]);
     tracePointCount = k;
     return k;
 }
@@ -383,30 +460,36 @@ int Panorama::fillTraceVertices()
     const int k = tracePointCount;
     if (k < 2)
         return k;
-    // The line's k - 1 vertices first, then the fill's 2k - 2. x, z and the fill's bottom change
-    // only with the point count, the span, the zoom centre or the level offset.
-    float* fill = v + 3 * (k - 1);
+    // The fill's 2k - 2 vertices, a top and a bottom for every point but the last; the line is drawn
+    // through the tops. x, z and the bottoms change only with the point count, the span, the zoom
+    // centre or the level offset, so a frame writes one y per point.
     const std::array<double, 4> layout{double(k), s, double(zoomPos), double(dbmOffset)};
     if (layout != traceLayout) {
         traceLayout = layout;
         for (int i = 0; i + 1 < k; ++i) {
             const float x = static_cast<float>(left + i * s / k);
-            v[3 * i + 0] = x;
-            v[3 * i + 2] = -13.0f;
-            fill[6 * i + 0] = x;
-            fill[6 * i + 2] = -21.0f;
-            fill[6 * i + 3] = x;
-            fill[6 * i + 4] = bottom - 1.0f;
-            fill[6 * i + 5] = -21.0f;
+            v[6 * i + 0] = x;
+            v[6 * i + 2] = -21.0f;
+            v[6 * i + 3] = x;
+            v[6 * i + 4] = bottom - 1.0f;
+            v[6 * i + 5] = -21.0f;
         }
     }
+    // Levels under the bottom edge go just below it; in blocks of a fixed length, so the choice is
+    // a vector blend rather than a branch that noise at the edge keeps mispredicting.
     const float* points = tracePoints.data();
-    for (int i = 0; i + 1 < k; ++i) {
-        const float p = points[i];
-        const float y = p < bottom ? bottom - 1.0f : p;
-        v[3 * i + 1] = y;
-        fill[6 * i + 1] = y;
+    const float under = bottom - 1.0f;
+    constexpr int block = 16;
+    int i = 0;
+    for (; i + block < k; i += block) {
+        float y[block];
+        for (int j = 0; j < block; ++j)
+            y[j] = points[i + j] < bottom ? under : points[i + j];
+        for (int j = 0; j < block; ++j)
+            v[6 * (i + j) + 1] = y[j];
     }
+    for (; i + 1 < k; ++i)
+        v[6 * i + 1] = points[i] < bottom ? under : points[i];
     return k;
 }
 
@@ -876,11 +959,16 @@ void Panorama::drawSpectrum()
         reduceTrace();
         const int k = fillTraceVertices();
         if (k >= 2) {
+            // The line through the fill's tops, 8 nearer than the fill.
             gl->glLineWidth(1.0f);
             setColor(gl, spectrLineColor, 1.0);
-            gl->glDrawArrays(GL_LINE_STRIP, 0, k - 1);
+            gl->glPushMatrix();
+            gl->glTranslatef(0.0f, 0.0f, 8.0f);
+            gl->glDrawRangeElements(GL_LINE_STRIP, 0, GLuint(2 * k - 4), k - 1, GL_UNSIGNED_SHORT,
+                                    traceLineIndices().data());
+            gl->glPopMatrix();
             setColor(gl, spectrFillColor, spectrFillColor.alphaF());
-            gl->glDrawArrays(GL_QUAD_STRIP, k - 1, 2 * k - 2);
+            gl->glDrawArrays(GL_QUAD_STRIP, 0, 2 * k - 2);
         }
     }
     gl->glDisableClientState(GL_VERTEX_ARRAY);

@@ -559,33 +559,59 @@ void Panorama::drawSpots()
         }
     }
 
-    const QFontMetrics metrics(stationText.active == stationText.large.get() ? stationFonts[1] : stationFonts[0]);
+    const auto colorOf = [&](const Spot& spot, double x) {
+        if (hovered(x))
+            return QColor(255, 255, 0);
+        if (!picked.isEmpty() && picked.compare(spot.callsign, Qt::CaseInsensitive) == 0)
+            return QColor(255, 255, 0);
+        QColor color = spot.color;
+        const double life = spot.lifetime;
+        const double r =
+            std::clamp(life != 0.0 ? static_cast<float>(spot.age) / static_cast<float>(life) : 1.0, 0.0, 1.0);
+        color.setAlphaF(std::max(0.15, 1.0 - r));
+        return color;
+    };
+    const auto setGlColor = [this](const QColor& color) {
+        gl->glColor4f(color.redF(), color.greenF(), color.blueF(), color.alphaF());
+    };
+
+    // All points in one batch.
+    gl->glDisable(GL_TEXTURE_2D);
+    gl->glBegin(GL_POINTS);
+    for (const Spot& spot : visibleSpots) {
+        if (!inView(spot))
+            continue;
+        const double x = xOf(spot);
+        setGlColor(colorOf(spot, x));
+        gl->glVertex3f(static_cast<float>(x), 31.0f, -1.98f);
+    }
+    gl->glEnd();
+
+    const QFont& font = stationText.active == stationText.large.get() ? stationFonts[1] : stationFonts[0];
+    const QFontMetrics metrics(font);
     const int h = metrics.height();
+    if (!(font == spotWidthFont)) {
+        spotWidths.clear();
+        spotWidthFont = font;
+    }
     spotRects.clear();
+    spotLabelBuffer.clear();
     QVector<QRectF> placed;
     for (const Spot& spot : visibleSpots) {
         if (!inView(spot))
             continue;
         const double x = xOf(spot);
-        QColor color = spot.color;
-        if (hovered(x)) {
-            color = QColor(255, 255, 0);
+        int w = 0;
+        const auto known = spotWidths.constFind(spot.callsign);
+        if (known != spotWidths.constEnd()) {
+            w = known.value();
         } else {
-            const double life = spot.lifetime;
-            const double r = std::clamp(life != 0.0 ? static_cast<float>(spot.age) / static_cast<float>(life) : 1.0,
-                                        0.0, 1.0);
-            color.setAlphaF(std::max(0.15, 1.0 - r));
+            // Callsigns come and go: start afresh rather than grow without end.
+            if (spotWidths.size() >= 4096)
+                spotWidths.clear();
+            w = metrics.horizontalAdvance(spot.callsign);
+            spotWidths.insert(spot.callsign, w);
         }
-        if (!picked.isEmpty() && picked.compare(spot.callsign, Qt::CaseInsensitive) == 0)
-            color = QColor(255, 255, 0);
-        gl->glColor4f(color.redF(), color.greenF(), color.blueF(), color.alphaF());
-
-        gl->glDisable(GL_TEXTURE_2D);
-        gl->glBegin(GL_POINTS);
-        gl->glVertex3f(static_cast<float>(x), 31.0f, -1.98f);
-        gl->glEnd();
-
-        const int w = metrics.horizontalAdvance(spot.callsign);
         QRectF rect(x - w / 2, h + 25, w, h);
         bool free = false;
         while (rect.top() <= heightPx) {
@@ -600,14 +626,23 @@ void Panorama::drawSpots()
         if (!free)
             continue;
         placed.append(rect);
-        stationText.active->renderText(static_cast<float>(rect.x()), static_cast<float>(rect.y()), -3.0f,
-                                       spot.callsign);
-        gl->glDisable(GL_TEXTURE_2D);
         spotRects.append(SpotRect{rect.toRect(), spot.callsign, spot.frequency});
-        gl->glBegin(GL_LINES);
-        gl->glVertex3f(static_cast<float>(x + 0.1), 31.0f, -3.1f);
-        gl->glVertex3f(static_cast<float>(x + 0.1), static_cast<float>(rect.top()), -3.1f);
-        gl->glEnd();
+        spotLabelBuffer.push_back(SpotLabel{rect, x, colorOf(spot, x), &spot});
     }
+
+    // The leader lines in one batch, then the labels over them.
+    gl->glBegin(GL_LINES);
+    for (const SpotLabel& label : spotLabelBuffer) {
+        setGlColor(label.color);
+        gl->glVertex3f(static_cast<float>(label.x + 0.1), 31.0f, -3.1f);
+        gl->glVertex3f(static_cast<float>(label.x + 0.1), static_cast<float>(label.rect.top()), -3.1f);
+    }
+    gl->glEnd();
+    for (const SpotLabel& label : spotLabelBuffer) {
+        setGlColor(label.color);
+        stationText.active->renderText(static_cast<float>(label.rect.x()), static_cast<float>(label.rect.y()),
+                                       -3.0f, label.spot->callsign);
+    }
+    gl->glDisable(GL_TEXTURE_2D);
     gl->glPopMatrix();
 }

@@ -47,6 +47,7 @@ class vtrVolumeControl;
 class AntSwControlInd;
 class NumPad;
 class QAbstractButton;
+class QSettings;
 class QButtonGroup;
 class QCheckBox;
 class QDoubleSpinBox;
@@ -804,19 +805,69 @@ private:
     void rebuildMicSliders();
     void arrangeReceiveOnlyToolRow();
     void seedBandStack(const DeviceFunctionsAbstract::AmatureBand& band, int index);
+    void showBandNotches(int band);
 
     QVector<int> globalBandLastBand;
     // The radio's lists as the last rebuild took them.
     QList<DeviceFunctionsAbstract::AmatureBand> amateurBandList;
     QList<DeviceFunctionsAbstract::TuningRange> tuningRangeList;
-    QAbstractButton* ritButton = nullptr;
-    QSpinBox* ritOffsetBox = nullptr;
     QList<QPushButton*> globalBandButtons;
     QList<QPushButton*> globalBandButtonsVfoB;
     QMetaObject::Connection filterChangedConnection;
     QMetaObject::Connection bandFilterConnection;
     QMetaObject::Connection mainMuteConnection;
     QMetaObject::Connection trxStateConnection;
+
+    // The options-file group, the profile share and the captions (vtrReceiverWindowSettings.cpp).
+public:
+    // Both take the file with no group open and leave the group level as found.
+    void writeSettings(QSettings* settings);
+    void readSettings(QSettings* settings);
+    void saveProfile(QSettings* settings);
+    void loadProfile(QSettings* settings);
+    // Deferred steps after a settings read and the wait inside a profile load, in ms.
+    struct SettingsDelays
+    {
+        int vfoBAlign = 100;
+        int rptrCopy = 1000;
+        int initStates = 1100;
+        int bandStackStart = 6000;
+        int guiUpdate = 1000;
+        int profileWait = 10;
+    };
+    static SettingsDelays settingsDelays;
+
+private:
+    void readSingleKeys(QSettings* settings);
+    void readBandTables(QSettings* settings);
+    void readVfoBAndGains(QSettings* settings);
+    void readToneKeys(QSettings* settings);
+    void applyReadSettings();
+    void connectLevelSliders(bool connected);
+    bool bandStackUpdates = false;
+    quint64 profileLoads = 0; // numbers each load; an older one stops after its wait
+
+    // Following the manager and the shared state, panel/CAT/key commands, transmit permission,
+    // meters and per-band display state (vtrReceiverWindowSync.cpp).
+public:
+    // A double truncated toward zero; NaN and values outside the int range give INT_MIN.
+    static int truncated(double value);
+
+private:
+    bool isMine(uint index) const { return index == trx; }
+    // Transmitting is allowed by the radio (or free transmit) and not locked.
+    bool transmitPossible() const;
+    bool transmitting() const;
+    void reportTxPermission(bool reportTune, bool reportMox);
+    void setCtcssLevelClamped(int value);
+    VtrSlider* currentMicSlider() const;
+    double tuningStepHz() const;
+    QPushButton* burstToneButton() const;
+    QTimer* burstToneTimer = nullptr;
+    quint64 paramsCall = 0; // the newest setParams call
+
+public:
+    static int paramsWaitMs; // setParams' pause between frequency and mode
 
     // Transmit state, tuning, tones, antennas and the state push (vtrReceiverWindowOnAir.cpp).
 public:
@@ -842,6 +893,7 @@ public:
     // The saved second-receiver and transmit-on-VFO-B states ("RxBEnable", "RxBTx").
     bool settingsRxBEnable = false;
     bool settingsRxBTx = false;
+    bool sendingOffset = false; // setRitValue/setXitValue are handing their offset to the manager
 
 protected:
     void changeEvent(QEvent* event) override;

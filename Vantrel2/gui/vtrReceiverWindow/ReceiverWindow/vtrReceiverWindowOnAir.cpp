@@ -51,6 +51,7 @@
 #include <QResizeEvent>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QScopedValueRollback>
 #include <QSpinBox>
 #include <QTimer>
 
@@ -906,7 +907,11 @@ void vtrReceiverWindow::setRitValue(int value)
     const int offset = buttonRit->isChecked() ? spinBoxRitOffset->value() : 0;
     if (catCommand)
         catCommand->rxRit(trx, 0, offset);
-    theManager()->setRitOffset(trx, offset);
+    {
+        // The manager's echo of the offset in effect (0 while switched off) must not reset the box.
+        const QScopedValueRollback<bool> sending(sendingOffset, true);
+        theManager()->setRitOffset(trx, offset);
+    }
     SyncControl::instance()->setRitOffset(int(trx), value);
 }
 
@@ -926,7 +931,11 @@ void vtrReceiverWindow::setXitValue(int value)
     const int offset = buttonXit->isChecked() ? spinBoxXitOffset->value() : 0;
     if (catCommand)
         catCommand->rxXit(trx, 0, offset);
-    theManager()->setXitOffset(trx, offset);
+    {
+        // The manager's echo of the offset in effect (0 while switched off) must not reset the box.
+        const QScopedValueRollback<bool> sending(sendingOffset, true);
+        theManager()->setXitOffset(trx, offset);
+    }
 }
 
 int vtrReceiverWindow::tuningRangeOf(double value) const

@@ -3,7 +3,9 @@
 #include "vtrReceiverWindow.h"
 
 #include "AmateurRegion.h"
+#include "AntSaver.h"
 #include "AntSwControlInd.h"
+#include "AntSwitcher.h"
 #include "BandStack.h"
 #include "BandWidget.h"
 #include "CheckedConnect.h"
@@ -17,9 +19,12 @@
 #include "MicSync.h"
 #include "MicrophoneControl.h"
 #include "ModulationWidget.h"
+#include "NumPad.h"
 #include "Panorama.h"
 #include "PanoramaOptions.h"
 #include "PanoramaOptionsForm.h"
+#include "RadioNotchFilterControl.h"
+#include "RadioNotchFilterWidget.h"
 #include "RpxManager.h"
 #include "RpxTrxState.h"
 #include "SMeter.h"
@@ -36,6 +41,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -148,8 +154,8 @@ void vtrReceiverWindow::reportSync()
     if (band < bandMode.size())
         sync->setModulation(int(trx), bandMode[band]);
     sync->setTrxState(int(trx), buttonMox->isChecked() || buttonTone->isChecked());
-    sync->setRitEnable(int(trx), ritButton && ritButton->isChecked());
-    sync->setRitOffset(int(trx), ritOffsetBox ? ritOffsetBox->value() : 0);
+    sync->setRitEnable(int(trx), buttonRit->isChecked());
+    sync->setRitOffset(int(trx), spinBoxRitOffset->value());
     sync->setFilter(int(trx), int(panorama->vfoA.filterLow * 0.1), int(panorama->vfoA.filterHigh * 0.1));
 }
 
@@ -234,8 +240,6 @@ void vtrReceiverWindow::reinitGui(DeviceFunctionsAbstract* functions)
 
     tuningRangeList = functions->tuningRanges();
     amateurBandList = functions->amateurBands();
-    ritButton = findChild<QAbstractButton*>(QStringLiteral("ButtonRit"));
-    ritOffsetBox = findChild<QSpinBox*>(QStringLiteral("SpinBoxRitOffset"));
     const QList<DeviceFunctionsAbstract::TuningRange>& ranges = tuningRangeList;
     const QList<DeviceFunctionsAbstract::AmatureBand>& bands = amateurBandList;
     const bool tx = functions->transmitterCount() != 0;
@@ -244,6 +248,8 @@ void vtrReceiverWindow::reinitGui(DeviceFunctionsAbstract* functions)
     const double firstHigh = ranges.isEmpty() ? 0.0 : double(ranges.first().upper);
     const double lastHigh = ranges.isEmpty() ? 0.0 : double(ranges.last().upper);
 
+    radioNotchFilterWidget->setFrequencyRange(firstLow, firstHigh);
+
     // Transmit availability.
     if (mediatorNfm->txAvalible() != tx)
         mediatorNfm->setTxAvalible(tx);
@@ -251,6 +257,9 @@ void vtrReceiverWindow::reinitGui(DeviceFunctionsAbstract* functions)
     mediatorRemote->setTxAvalible(tx);
     if (!tx)
         extMeter->setRxMode(true);
+
+    numPad->setMinimum(firstLow);
+    numPad->setMaximum(lastHigh);
 
     // Antennas: refilled with their signals blocked, each keeping a still valid index.
     antSwControlInd->rxHfAntennas = functions->rxHfAntennas();
@@ -298,6 +307,8 @@ void vtrReceiverWindow::reinitGui(DeviceFunctionsAbstract* functions)
     for (const char* name : txNames)
         for (QWidget* w : findChildren<QWidget*>(QLatin1String(name)))
             w->setVisible(tx);
+    smeter->txMenuAction()->setVisible(tx);
+    setBreakInMenuEnabled(tx);
 
     // AGC list.
     if (comboBoxAgc->count() > 0)
@@ -669,6 +680,7 @@ void vtrReceiverWindow::applyBand(int value, bool userChoice)
         }
     }
     theManager()->setBand(trx, uint(currentBand));
+    showBandNotches(value);
 
     if (trx == 0) {
         if (deviceFunctions->preampPerBand() && !deviceFunctions->preampCommon())
@@ -684,6 +696,11 @@ void vtrReceiverWindow::applyBand(int value, bool userChoice)
             onDisableSplit();
         else
             buttonRx2->setChecked(false);
+    }
+    if (trx == 0 && AntSwitcher::instance()->isSavePerBand()) {
+        AntSaver* saver = AntSaver::instance();
+        saver->setVhf(bandCenterFreq[value] + bandFilterAFreq[value] > 60000000.0);
+        saver->setBand(uint(value), false);
     }
     onAntSwUpdate();
 }
@@ -870,6 +887,7 @@ void vtrReceiverWindow::applyVfoA(double value, VfoSource source, bool full)
         const bool vhf = value > 60000000.0;
         smeter->setScaleFlag(vhf);
         extMeter->setVhf(vhf);
+        AntSaver::instance()->setVhf(vhf);
         if (!qFuzzyCompare(antSwControlInd->vfoA(), value))
             antSwControlInd->setVfoA(value);
     }
@@ -1090,6 +1108,62 @@ void vtrReceiverWindow::changedNr(bool state)
     if (catCommand)
         catCommand->rxNR(trx, state);
     theManager()->setNr(trx, state);
+}
+
+// The notch panel follows the band: its eight notches and the band's group switch.
+void vtrReceiverWindow::showBandNotches(int band)
+{
+    if (radioNotchFilterWidget->band == size_t(band))
+        return;
+    const RadioNotchFilterControl* notches = RadioNotchFilterControl::instance();
+    radioNotchFilterWidget->band = size_t(band);
+    for (size_t id = 0; id < notches->filterCount(); ++id) {
+        const auto [enable, freq, width] = notches->param(size_t(band), id);
+        radioNotchFilterWidget->onParam(size_t(band), id, enable, freq, width);
+    }
+    radioNotchFilterWidget->setEnableFilters(notches->enableFilters(size_t(band)));
+}
+
+// Puts a 200 Hz notch on the first free one of the band, where the passband lies by mode.
+void vtrReceiverWindow::onNotchFilterAdd()
+{
+    if (!deviceFunctions)
+        return;
+    constexpr double width = 200.0;
+    int id = 0;
+    while (QCheckBox* box = radioNotchFilterWidget->checkBox(id)) {
+        if (!box->isChecked())
+            break;
+        ++id;
+    }
+    if (!radioNotchFilterWidget->checkBox(id))
+        return;
+    const int band = checkedBand();
+    const QPair<double, double> edges = bandModeFilterEdges.value(band).value(bandMode.value(band));
+    const double vfo = double(scaleVfoA->frequency());
+    switch (currentModulation()) {
+    case LSB:
+    case USB:
+    case DIGL:
+    case DIGU:
+        radioNotchFilterWidget->addFilter(size_t(band), size_t(id), true, vfo + (edges.first + edges.second) / 2, width);
+        break;
+    case CW:
+        radioNotchFilterWidget->addFilter(size_t(band), size_t(id), true, vfo + 2 * edges.second, width);
+        break;
+    case WFM:
+    case DRM:
+        radioNotchFilterWidget->addFilter(size_t(band), size_t(id), true, vfo + edges.second / 2, width);
+        break;
+    case AM:
+    case SAM:
+    case DSB:
+        if (radioNotchFilterWidget->band == size_t(band))
+            RadioNotchFilterControl::instance()->setParam(size_t(band), size_t(id), true, vfo + edges.second / 2, width);
+        break;
+    default: // NFM
+        break;
+    }
 }
 
 void vtrReceiverWindow::changedAgcMode(int value)

@@ -19,10 +19,13 @@
 #include "MicSync.h"
 #include "MicrophoneControl.h"
 #include "ModulationWidget.h"
+#include "NumPad.h"
 #include "Panorama.h"
 #include "PanoramaOptions.h"
 #include "PanoramaOptionsForm.h"
 #include "PromptService.h"
+#include "RadioNotchFilterControl.h"
+#include "RadioNotchFilterWidget.h"
 #include "RpxManager.h"
 #include "SMeter.h"
 #include "SensorsControl.h"
@@ -41,12 +44,15 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDoubleSpinBox>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpinBox>
 
 #include <cmath>
 #include <iterator>
@@ -143,11 +149,22 @@ bool usableHertz(double hz)
     return std::isfinite(hz) && std::fabs(hz) < 9007199254740992.0;
 }
 
+// An offset from the device manager into an offset box: truncated toward zero, within the box's
+// range; a value that is not a number leaves the box as it is.
+void setOffsetBox(QSpinBox* box, double hz)
+{
+    if (std::isnan(hz))
+        return;
+    box->setValue(int(qBound(double(box->minimum()), std::trunc(hz), double(box->maximum()))));
+}
+
 } // namespace
 
 // The widget wiring of initGui that follows connectWidgets().
 void vtrReceiverWindow::connectMoreWidgets()
 {
+    CHECKED_CONNECT(numPad, SIGNAL(changeVFOA(double)), this, SLOT(setVfoAFromNuPad(double)));
+    CHECKED_CONNECT(numPad, SIGNAL(changeVFOB(double)), this, SLOT(setVfoBFromNuPad(double)));
     PanoramaOptions* display = options->panoramaOptions;
     CHECKED_CONNECT(display->ui->chbRenderEiBi, SIGNAL(toggled(bool)), panorama, SLOT(setEiBiEnabled(bool)));
     connect(display->ui->chbCompactbandMode, &QCheckBox::toggled, this,
@@ -207,6 +224,18 @@ void vtrReceiverWindow::connectMoreWidgets()
             button->click();
     });
 
+    // Notch filters: the panel's rows draw on the panorama; "NF" and the panel's group switch agree.
+    connect(radioNotchFilterWidget, &RadioNotchFilterWidget::enableChanged, panorama, &Panorama::setNotchFilterEnable);
+    connect(radioNotchFilterWidget, &RadioNotchFilterWidget::frequencyChanged, panorama,
+            &Panorama::setNotchFilterFrequency);
+    connect(radioNotchFilterWidget, &RadioNotchFilterWidget::widthChanged, panorama, &Panorama::setNotchFilterWidth);
+    connect(buttonDspNfEnable, &QPushButton::toggled, radioNotchFilterWidget,
+            &RadioNotchFilterWidget::setEnableFilters);
+    connect(radioNotchFilterWidget, &RadioNotchFilterWidget::enableFiltersChanged, buttonDspNfEnable,
+            &QPushButton::setChecked);
+    connect(radioNotchFilterWidget, &RadioNotchFilterWidget::enableFiltersChanged, panorama,
+            &Panorama::setEnableNotchFilters);
+
     // Squelch.
     CHECKED_CONNECT(buttonSql, SIGNAL(toggled(bool)), this, SLOT(changedSql(bool)));
     CHECKED_CONNECT(smeter, SIGNAL(sql(double)), this, SLOT(changedSqlValue(double)));
@@ -222,18 +251,77 @@ void vtrReceiverWindow::connectMoreWidgets()
     });
     CHECKED_CONNECT(squelchControl.get(), SIGNAL(smSql(bool)), smeter, SLOT(setSqlEnable(bool)));
 
-    // The panorama's RIT and XIT drags.
+    // RIT and XIT: the switches, the offset boxes, the panorama's drags and the reset buttons;
+    // then both ways with the RPX state, the offsets also to the device manager.
+    CHECKED_CONNECT(buttonRit, SIGNAL(toggled(bool)), this, SLOT(setRitEnable(bool)));
+    CHECKED_CONNECT(spinBoxRitOffset, SIGNAL(valueChanged(int)), this, SLOT(setRitValue(int)));
+    CHECKED_CONNECT(buttonXit, SIGNAL(toggled(bool)), this, SLOT(setXitEnable(bool)));
+    CHECKED_CONNECT(spinBoxXitOffset, SIGNAL(valueChanged(int)), this, SLOT(setXitValue(int)));
     CHECKED_CONNECT(panorama, SIGNAL(changedXitValue(int)), this, SLOT(setXitValue(int)));
     CHECKED_CONNECT(panorama, SIGNAL(resetXit()), this, SLOT(setXitReset()));
     CHECKED_CONNECT(panorama, SIGNAL(changedRitValue(int)), this, SLOT(setRitValue(int)));
     CHECKED_CONNECT(panorama, SIGNAL(resetRit()), this, SLOT(setRitReset()));
+    CHECKED_CONNECT(buttonRitReset, SIGNAL(clicked()), this, SLOT(setRitReset()));
+    CHECKED_CONNECT(buttonXitReset, SIGNAL(clicked()), this, SLOT(setXitReset()));
+    auto keep = [this](QMetaObject::Connection connection) { rpxConnections << connection; };
+    keep(connect(buttonRit, &QPushButton::toggled, this, [this](bool on) { rpxState()->setRitEnable(trx, on); }));
+    keep(connect(rpxState(), &RpxTrxState::ritEnableChanged, this, [this](uint t, bool on) {
+        if (t == trx)
+            buttonRit->setChecked(on);
+    }));
+    keep(connect(buttonXit, &QPushButton::toggled, this, [this](bool on) { rpxState()->setXitEnable(trx, on); }));
+    keep(connect(rpxState(), &RpxTrxState::xitEnableChanged, this, [this](uint t, bool on) {
+        if (t == trx)
+            buttonXit->setChecked(on);
+    }));
+    keep(connect(spinBoxRitOffset, qOverload<int>(&QSpinBox::valueChanged), this, [this](int hz) {
+        rpxState()->setRitOffset(trx, hz);
+        if (Manager* manager = managerLoader->manager())
+            manager->setRitOffset(trx, hz);
+    }));
+    keep(connect(rpxState(), &RpxTrxState::ritOffsetChanged, this, [this](uint t, int hz) {
+        if (t == trx)
+            spinBoxRitOffset->setValue(hz);
+    }));
+    keep(connect(spinBoxXitOffset, qOverload<int>(&QSpinBox::valueChanged), this, [this](int hz) {
+        rpxState()->setXitOffset(trx, hz);
+        if (Manager* manager = managerLoader->manager())
+            manager->setXitOffset(trx, hz);
+    }));
+    keep(connect(rpxState(), &RpxTrxState::xitOffsetChanged, this, [this](uint t, int hz) {
+        if (t == trx)
+            spinBoxXitOffset->setValue(hz);
+    }));
 
-    // The switches of the FM tone panels.
+    // CTCSS, repeater and burst tone: the switches and their panels.
     CHECKED_CONNECT(findChild<QPushButton*>("ButtonCTCSSEnable"), SIGNAL(toggled(bool)), this,
                     SLOT(setEnableCTCSS(bool)));
+    CHECKED_CONNECT(ctcssRxTone, SIGNAL(currentIndexChanged(int)), this, SLOT(setToneCTCSS(int)));
+    CHECKED_CONNECT(ctcssTxTone, SIGNAL(currentIndexChanged(int)), this, SLOT(setTxToneCTCSS(int)));
+    CHECKED_CONNECT(groupCtcssMode, SIGNAL(buttonClicked(int)), this, SLOT(setCTCSS_Mode(int)));
+    CHECKED_CONNECT(spinBoxCtcssLevel, SIGNAL(valueChanged(int)), this, SLOT(setCTCSS_Level(int)));
+    CHECKED_CONNECT(spinBoxCtcssLevel, SIGNAL(valueChanged(int)), this, SLOT(changedCtcssLevel(int)));
     CHECKED_CONNECT(buttonRptr, SIGNAL(toggled(bool)), this, SLOT(setRPTR(bool)));
+    CHECKED_CONNECT(spinBoxRptrShift, SIGNAL(valueChanged(double)), this, SLOT(updateStateRPTR()));
     CHECKED_CONNECT(findChild<QPushButton*>("ButtonBurstToneEnable"), SIGNAL(toggled(bool)), this,
                     SLOT(setBurstTone(bool)));
+    CHECKED_CONNECT(burstToneFrequency, SIGNAL(valueChanged(int)), this, SLOT(changedBurstToneParam()));
+    CHECKED_CONNECT(burstToneDeviation, SIGNAL(valueChanged(int)), this, SLOT(changedBurstToneParam()));
+    CHECKED_CONNECT(burstToneTimeout, SIGNAL(valueChanged(int)), this, SLOT(onBurstToneTimeout(int)));
+
+    // Macro speed and delay: the first boxes with the RPX state, the second boxes with the first;
+    // the hidden "BreakIn" box with the break-in button. Equal values end each echo.
+    const auto spinValue = qOverload<int>(&QSpinBox::valueChanged);
+    keep(connect(macroSpeed, spinValue, rpxState(), &RpxTrxState::setCwMakrosSpeed));
+    keep(connect(rpxState(), &RpxTrxState::cwMakrosSpeedChanged, macroSpeed, &QSpinBox::setValue));
+    keep(connect(macroDelay, spinValue, rpxState(), &RpxTrxState::setCwMakrosDelay));
+    keep(connect(rpxState(), &RpxTrxState::cwMakrosDelayChanged, macroDelay, &QSpinBox::setValue));
+    connect(macroSpeed, spinValue, macroSpeedSecond, &QSpinBox::setValue);
+    connect(macroSpeedSecond, spinValue, macroSpeed, &QSpinBox::setValue);
+    connect(macroDelay, spinValue, macroDelaySecond, &QSpinBox::setValue);
+    connect(macroDelaySecond, spinValue, macroDelay, &QSpinBox::setValue);
+    CHECKED_CONNECT(checkBoxBreakIn, SIGNAL(toggled(bool)), buttonBreakInEnable, SLOT(setChecked(bool)));
+    CHECKED_CONNECT(buttonBreakInEnable, SIGNAL(toggled(bool)), checkBoxBreakIn, SLOT(setChecked(bool)));
 
     connect(buttonBreakInEnable, &QPushButton::toggled, this, [this] { emit cwWarningChanged(trx); });
 }
@@ -250,6 +338,14 @@ void vtrReceiverWindow::connectExternal()
     PanoramaOptions* display = options->panoramaOptions;
 
     connect(bandWidget, &BandWidget::stopScanningMode, panorama, &Panorama::stopMoveFreq);
+    connect(
+        panorama, &Panorama::notchFilterChanged, this,
+        [this](size_t index, bool enable, double hz, double width) {
+            const int band = bandWidget->checkedId();
+            if (band >= 0 && size_t(band) == radioNotchFilterWidget->band)
+                RadioNotchFilterControl::instance()->setParam(size_t(band), index, enable, hz, width);
+        },
+        Qt::DirectConnection);
     connect(manager, &DeviceManagerAbstract::forceToRx, this, &vtrReceiverWindow::onForceToRx,
             Qt::QueuedConnection);
 
@@ -380,6 +476,20 @@ void vtrReceiverWindow::connectExternal()
     for (const Link& link : managerLinks)
         CHECKED_CONNECT(manager, link.signal, this, link.slot);
 
+    connect(
+        manager, &DeviceManagerAbstract::ritOffsetChanged, this,
+        [this](uint t, double hz) {
+            if (t == trx && !sendingOffset)
+                setOffsetBox(spinBoxRitOffset, hz);
+        },
+        Qt::DirectConnection);
+    connect(
+        manager, &DeviceManagerAbstract::xitOffsetChanged, this,
+        [this](uint t, double hz) {
+            if (t == trx && !sendingOffset)
+                setOffsetBox(spinBoxXitOffset, hz);
+        },
+        Qt::DirectConnection);
     connect(manager, &DeviceManagerAbstract::panelTuneIF, this, &vtrReceiverWindow::panelIF_2,
             Qt::DirectConnection);
     connect(manager, &DeviceManagerAbstract::panelTuneVfo, this, &vtrReceiverWindow::panelVfo_2,
@@ -547,6 +657,10 @@ void vtrReceiverWindow::bindRpxState()
         if (t == trx)
             nfm->setCtcssTxId(int(t), index);
     }));
+    keep(connect(state, &RpxTrxState::ctcssLevelChanged, this, [this](uint t, int level) {
+        if (t == trx)
+            spinBoxCtcssLevel->setValue(level);
+    }));
     keep(connect(nfm, &NfmSync::ctcssLevelChanged, this,
                  [state](int r, int level) { state->setCtcssLevel(uint(r), level); }));
     keep(connect(state, &RpxTrxState::modulationChanged, this, [this](uint t, const QString& mode) {
@@ -673,10 +787,15 @@ void vtrReceiverWindow::setCatCmd(vtrCommand* cat)
     catConnections << connect(cat, &vtrCommand::sRxVfo, this, &vtrReceiverWindow::followCatVfo);
     for (std::size_t i = 0; i < std::size(catLinks); ++i) {
         CHECKED_CONNECT(cat, catLinks[i].signal, this, catLinks[i].slot);
-        if (i == 2) // the CW speed follows the mode row
+        if (i == 2) { // the CW speed and break-in delay follow the mode row
             catConnections << connect(cat, &vtrCommand::sCwSpeed, this, [this](quint32 wpm) {
                 sliderCwSpeed->setValue(int(qMin(wpm, quint32(sliderCwSpeed->maximum()))));
             });
+            catConnections << connect(cat, &vtrCommand::sCwBreakInValue, this, [this](quint32 ms) {
+                QSpinBox* delay = keyerBoxes.breakInValue;
+                delay->setValue(int(qMin(ms, quint32(delay->maximum()))));
+            });
+        }
     }
     catConnections << connect(cat, &vtrCommand::sRxMute, this, [this](quint32 receiver, int channel, bool mute) {
         if (receiver == trx && channel == 0 && deviceFunctions && deviceFunctions->transmitterCount() == 0)

@@ -1,0 +1,164 @@
+// Window 0 of a small radio on a real X server: a window with its equalizer dock moved and shown,
+// on another band, mode and filter, is written and closed; a fresh window of the same transceiver
+// reads it and must look the same. Then the MOX caption is redrawn in another language.
+// PNGs kept.
+#include "AppearanceResources.h"
+#include "FontManager.h"
+#include "GlobalConstants.h"
+#include "KeepGlDriverLoaded.h"
+#include "Manager.h"
+#include "ManagerLoader.h"
+#include "Modulation.h"
+#include "RpxManager.h"
+#include "RpxTrxState.h"
+#include "SmallRadio.h"
+#include "StyleSheetControl.h"
+#include "TestEnv.h"
+#include "vtrCommand.h"
+#include "vtrOptions.h"
+#include "vtrReceiverWindow.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QDockWidget>
+#include <QImage>
+#include <QMainWindow>
+#include <QSettings>
+#include <QSurfaceFormat>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTranslator>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QStringList pictureDirs()
+{
+    QStringList dirs{qEnvironmentVariable("VTR_PICTURES_DIR", vtr::test::testRoot() + "/pictures")};
+    const QString extra = qEnvironmentVariable("VTR_PICTURES_COPY");
+    if (!extra.isEmpty())
+        dirs << extra;
+    for (const QString& dir : dirs)
+        QDir().mkpath(dir);
+    return dirs;
+}
+
+void keep(const QImage& image, const QString& name)
+{
+    for (const QString& dir : pictureDirs())
+        EXPECT_TRUE(image.save(QString("%1/%2.png").arg(dir, name)));
+}
+
+struct Shown
+{
+    QRect dock;
+    bool dockVisible = false;
+    QImage band;
+    QImage filter;
+};
+
+Shown look(vtrReceiverWindow& w, const QString& name)
+{
+    QTest::qWait(100);
+    keep(w.grab().toImage(), name);
+    Shown s;
+    auto* dock = w.findChild<QDockWidget*>("DockEq");
+    s.dock = dock->geometry();
+    s.dockVisible = dock->isVisible();
+    for (auto* b : w.findChildren<QAbstractButton*>())
+        if (b->isChecked() && b->isVisible() && b->text() == "20M")
+            s.band = b->grab().toImage();
+    if (auto* f = w.findChild<QAbstractButton*>("ReceiverWindowButtonFilter3"))
+        s.filter = f->grab().toImage();
+    return s;
+}
+
+} // namespace
+
+TEST(ReceiverWindowSettingsX11, WrittenWindowReadsBackAsShown)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X server (run through xvfb-run)";
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    format.setVersion(1, 5);
+    format.setSwapInterval(0);
+    QSurfaceFormat::setDefaultFormat(format);
+    initAppearanceResources();
+    loadApplicationFonts();
+    qApp->setStyleSheet(StyleSheetControl::readStyleSheet(darkStyleSheet));
+    RpxManager::instance()->trxState()->setTrxCount(2);
+    RpxManager::instance()->trxState()->setVfoLimits(0, 160000000);
+    vtrReceiverWindow::settingsDelays = {5, 10, 11, 20, 10, 10};
+
+    SmallRadio radio;
+    vtrCommand command(true, false);
+    vtrCommand pageCommand(true, false);
+    ManagerLoader loader;
+    auto* manager = new Manager;
+    manager->setTranceivers(2);
+    manager->setBands(4);
+    loader.setManager(manager);
+    vtrOptions options(&pageCommand, false);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("options.ini");
+
+    Shown before;
+    {
+        vtrReceiverWindow a(nullptr, &command, &options, &loader, 0, nullptr);
+        a.reinitGui(&radio);
+        a.resize(1200, 600);
+        a.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&a));
+        vtr::test::keepGlDriverLoaded();
+        auto* panoramaWindow = a.findChild<QMainWindow*>("ReceiverWindowPanorama");
+        auto* dock = a.findChild<QDockWidget*>("DockEq");
+        ASSERT_TRUE(panoramaWindow && dock);
+        panoramaWindow->addDockWidget(Qt::LeftDockWidgetArea, dock);
+        dock->show();
+        ASSERT_TRUE(QMetaObject::invokeMethod(&a, "changedBand", Q_ARG(int, 2), Q_ARG(bool, false)));
+        ASSERT_TRUE(QMetaObject::invokeMethod(&a, "changedMode", Q_ARG(int, int(CW))));
+        ASSERT_TRUE(QMetaObject::invokeMethod(&a, "changedFilter2", Q_ARG(int, 3), Q_ARG(bool, true)));
+        before = look(a, "settings-written");
+        QSettings settings(file, QSettings::IniFormat);
+        a.writeSettings(&settings);
+        a.close();
+    }
+
+    vtrReceiverWindow b(nullptr, &command, &options, &loader, 0, nullptr);
+    b.reinitGui(&radio);
+    {
+        QSettings settings(file, QSettings::IniFormat);
+        b.readSettings(&settings);
+    }
+    b.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&b));
+    QTest::qWait(50);
+    const Shown after = look(b, "settings-read");
+    EXPECT_EQ(after.dock, before.dock);
+    EXPECT_TRUE(before.dockVisible);
+    EXPECT_EQ(after.dockVisible, before.dockVisible);
+    ASSERT_FALSE(before.band.isNull());
+    EXPECT_EQ(after.band, before.band) << "checked band button";
+    ASSERT_FALSE(before.filter.isNull());
+    EXPECT_EQ(after.filter, before.filter) << "checked filter button";
+
+    auto* mox = b.findChild<QAbstractButton*>("ButtonMox");
+    ASSERT_NE(mox, nullptr);
+    const QImage english = mox->grab().toImage();
+    QTranslator german;
+    ASSERT_TRUE(german.load(QStringLiteral(RXWINDOW_QM)));
+    QCoreApplication::installTranslator(&german);
+    b.retranslate();
+    QCoreApplication::removeTranslator(&german);
+    QTest::qWait(50);
+    const QImage translated = mox->grab().toImage();
+    keep(english, "mox-caption-before");
+    keep(translated, "mox-caption-after");
+    EXPECT_EQ(mox->text(), "SENDEN");
+    EXPECT_NE(translated, english);
+}
