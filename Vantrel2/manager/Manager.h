@@ -2,6 +2,8 @@
 
 #include "DeviceManagerAbstract.h"
 
+#include <QAbstractButton>
+#include <QPointer>
 #include <QVector>
 
 #include <array>
@@ -33,6 +35,8 @@ public:
 
     // Stored directly by the main window; target of setMixerMode. Not owned.
     MixerControl* mixerControl = nullptr;
+    // The main window's power button; null until the main window sets it. Not owned.
+    QPointer<QAbstractButton> powerButton;
 
 signals:
     void remoteDeviceChanged(bool);

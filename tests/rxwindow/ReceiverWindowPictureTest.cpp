@@ -125,11 +125,13 @@ TEST(ReceiverWindowX11, BothWindowsAsShown)
         EXPECT_EQ(panoramaArea.bottom(), window.height() - 1);
         EXPECT_GT(panoramaArea.height(), window.height() / 3);
 
-        // Row 1 left to right.
+        // Row 1 left to right; the FM buttons only in NFM (not the modulation of a window without
+        // a radio).
+        for (const char* name : {"ButtonBurstToneEnable", "ButtonCTCSSEnable", "ButtonRPTREnable"})
+            EXPECT_FALSE(find(name)->isVisible()) << name;
         int previousRight = -1;
         for (const char* name : {"ButtonMox", "ButtonTone", "ButtonVac", "ButtonSql", "ButtonMuteRx", "ButtonVox",
-                                 "ButtonRNF", "ButtonBreakInEnable", "ButtonTransmitter", "ButtonEiBi",
-                                 "ButtonBurstToneEnable", "ButtonCTCSSEnable", "ButtonRPTREnable"}) {
+                                 "ButtonRNF", "ButtonBreakInEnable", "ButtonTransmitter", "ButtonEiBi"}) {
             const QRect r = inWindow(find(name), &window);
             EXPECT_GT(r.left(), previousRight) << name;
             previousRight = r.right();

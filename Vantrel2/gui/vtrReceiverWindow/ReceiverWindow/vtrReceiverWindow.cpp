@@ -844,29 +844,7 @@ int modulationFromName(const QString& name)
     return 0;
 }
 
-void vtrReceiverWindow::resizeEvent(QResizeEvent* event)
-{
-    widgetSecondaryToolsOverlay->setFixedSize(widgetSecondaryTools->size());
-    QWidget::resizeEvent(event);
-}
-
-void vtrReceiverWindow::setRxEnable(int, bool)
-{
-}
-
-void vtrReceiverWindow::setMemStations(QList<Station>)
-{
-}
-
-void vtrReceiverWindow::on4K(bool)
-{
-}
-
 void vtrReceiverWindow::restartPanorama()
-{
-}
-
-void vtrReceiverWindow::initStates(bool)
 {
 }
 
@@ -886,26 +864,6 @@ void vtrReceiverWindow::onWfmStereo(uint, bool)
 {
 }
 
-void vtrReceiverWindow::onVisibleCwControls(bool)
-{
-}
-
-void vtrReceiverWindow::onLockControlsInTx(bool)
-{
-}
-
-void vtrReceiverWindow::setVfoAFromNuPad(double)
-{
-}
-
-void vtrReceiverWindow::setVfoBFromNuPad(double)
-{
-}
-
-void vtrReceiverWindow::onAntSwUpdate()
-{
-}
-
 void vtrReceiverWindow::onKnobStepChanged(int)
 {
 }
@@ -914,27 +872,7 @@ void vtrReceiverWindow::onMainVolume(double)
 {
 }
 
-void vtrReceiverWindow::onAntHfTx(int)
-{
-}
-
-void vtrReceiverWindow::onAntVhfTx(int)
-{
-}
-
 void vtrReceiverWindow::onRestoreHfAnt(int)
-{
-}
-
-void vtrReceiverWindow::onTxHfEnable(int, bool)
-{
-}
-
-void vtrReceiverWindow::setRxAntBand(int)
-{
-}
-
-void vtrReceiverWindow::setTxAntSplitBand(int)
 {
 }
 
@@ -946,31 +884,7 @@ void vtrReceiverWindow::onAntChanged(int, bool)
 {
 }
 
-void vtrReceiverWindow::setRPTR(bool)
-{
-}
-
-void vtrReceiverWindow::rptrPush()
-{
-}
-
-void vtrReceiverWindow::rptrPop()
-{
-}
-
-void vtrReceiverWindow::updateStateRPTR()
-{
-}
-
-void vtrReceiverWindow::changedBurstToneParam()
-{
-}
-
 void vtrReceiverWindow::setFixedDdsFreq(bool, double)
-{
-}
-
-void vtrReceiverWindow::setSkimmerFreq(uint, double)
 {
 }
 
@@ -986,51 +900,11 @@ void vtrReceiverWindow::changedFilter(int)
 {
 }
 
-void vtrReceiverWindow::changedTx(bool)
-{
-}
-
-void vtrReceiverWindow::changedTone(bool)
-{
-}
-
-void vtrReceiverWindow::lockGuiInTX(bool)
-{
-}
-
-void vtrReceiverWindow::setMoxChacked(uint, bool)
-{
-}
-
 void vtrReceiverWindow::setWfmStereo(uint, bool)
 {
 }
 
 void vtrReceiverWindow::setPowerRms(float)
-{
-}
-
-void vtrReceiverWindow::setEnableCTCSS(bool)
-{
-}
-
-void vtrReceiverWindow::setToneCTCSS(int)
-{
-}
-
-void vtrReceiverWindow::setTxToneCTCSS(int)
-{
-}
-
-void vtrReceiverWindow::setCTCSS_Mode(int)
-{
-}
-
-void vtrReceiverWindow::setVfo(uint, uint, double)
-{
-}
-
-void vtrReceiverWindow::setVfo2(uint, uint, double)
 {
 }
 
@@ -1054,39 +928,7 @@ void vtrReceiverWindow::panelVoiceRecord(uint)
 {
 }
 
-void vtrReceiverWindow::panelIF(uint, int)
-{
-}
-
-void vtrReceiverWindow::panelRitOffset(uint, uint, int)
-{
-}
-
-void vtrReceiverWindow::panelXitOffset(uint, uint, int)
-{
-}
-
-void vtrReceiverWindow::panelIF_2(uint, int)
-{
-}
-
-void vtrReceiverWindow::panelVfo_2(uint, uint, int)
-{
-}
-
 void vtrReceiverWindow::panelKt9Vfo(uint, uint, int)
-{
-}
-
-void vtrReceiverWindow::panelKt9Vfo2(uint, uint, int)
-{
-}
-
-void vtrReceiverWindow::panelKt9IF2(uint, uint, int)
-{
-}
-
-void vtrReceiverWindow::setRxVfo(uint, uint, qlonglong, bool)
 {
 }
 
@@ -1102,30 +944,7 @@ void vtrReceiverWindow::changeProfile(QString)
 {
 }
 
-void vtrReceiverWindow::changedVoicePlay(bool)
-{
-}
-
-void vtrReceiverWindow::changedTxVoicePlay(bool)
-{
-}
-
-void vtrReceiverWindow::setRitValue(int)
-{
-}
-
-void vtrReceiverWindow::setXitValue(int)
-{
-}
-
-void vtrReceiverWindow::onRptrShiftChanged(int, int)
-{
-}
-
 void vtrReceiverWindow::setCompManager(bool)
 {
 }
 
-void vtrReceiverWindow::onTxInfo()
-{
-}

@@ -845,8 +845,6 @@ private:
     void applyReadSettings();
     void connectLevelSliders(bool connected);
     bool bandStackUpdates = false;
-    bool rxBEnabledRead = false; // SubRX and transmit on VFO B as read; initStates applies them
-    bool txOnVfoBRead = false;
     quint64 profileLoads = 0; // numbers each load; an older one stops after its wait
 
     // Following the manager and the shared state, panel/CAT/key commands, transmit permission,
@@ -870,4 +868,52 @@ private:
 
 public:
     static int paramsWaitMs; // setParams' pause between frequency and mode
+
+    // Transmit state, tuning, tones, antennas and the state push (vtrReceiverWindowOnAir.cpp).
+public:
+    // Ends transmission without commands to the radio (power off, main window closing).
+    void setStop();
+    // Re-sends the whole state after power-on or a sample-rate change.
+    void syncStates();
+    // CW, or LSB/USB with break-in: the main window's CW warning.
+    bool isCwActive() const;
+    void adaptToWidth(const QSize& size);
+    // The waterfall step for a waterfall-rate slider value.
+    static float waterfallStep(int sliderValue);
+    // Single-shot delays of the state push, in ms; tests may shorten them.
+    struct OnAirDelays
+    {
+        int preampResync = 500;
+        int initDisable = 1000;
+        int remoteTx = 100;
+    };
+    static OnAirDelays onAirDelays;
+    // Set by the settings reader once it has read the window's settings.
+    bool settingsRead = false;
+    // The saved second-receiver and transmit-on-VFO-B states ("RxBEnable", "RxBTx").
+    bool settingsRxBEnable = false;
+    bool settingsRxBTx = false;
+    bool sendingOffset = false; // setRitValue/setXitValue are handing their offset to the manager
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void lockDspControls(bool state);
+    void switchMeters(bool tx);
+    void switchLevelDisplay(bool tx);
+    void reconnectTxButtons();
+    bool trxInManager() const;
+    int currentMicIndex() const;
+    int currentMicGain() const;
+    double currentStepHz() const;
+    void zoomFollowsIf();
+    void storeZoomAtVfoA();
+    void snapKnobPositions(int grid);
+    int tuningRangeOf(double value) const;
+    QPushButton* buttonBurstTone() const;
+    QPushButton* buttonCtcss() const;
+
+    int txAntennaSplitBand = 0;
 };

@@ -498,8 +498,9 @@ void vtrReceiverWindow::readVfoBAndGains(QSettings* s)
         changedGlobalBandB(band);
     }
     rxEqEnabled = readBool(s, "eqRxEnable", false);
-    txOnVfoBRead = readBool(s, "RxBTx", false);
-    rxBEnabledRead = rxB;
+    settingsRxBTx = readBool(s, "RxBTx", false);
+    settingsRxBEnable = rxB;
+    settingsRead = true;
     for (int j = 0; j < rxEqValue.size(); ++j)
         rxEqValue[j] = readNumber<int>(s, numbered("rxEqValue", j), 0, -15, 15, 0);
     for (int a = 0; a < txEqValue.size(); ++a)

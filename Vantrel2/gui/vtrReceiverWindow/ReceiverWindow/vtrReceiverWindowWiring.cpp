@@ -479,14 +479,14 @@ void vtrReceiverWindow::connectExternal()
     connect(
         manager, &DeviceManagerAbstract::ritOffsetChanged, this,
         [this](uint t, double hz) {
-            if (t == trx)
+            if (t == trx && !sendingOffset)
                 setOffsetBox(spinBoxRitOffset, hz);
         },
         Qt::DirectConnection);
     connect(
         manager, &DeviceManagerAbstract::xitOffsetChanged, this,
         [this](uint t, double hz) {
-            if (t == trx)
+            if (t == trx && !sendingOffset)
                 setOffsetBox(spinBoxXitOffset, hz);
         },
         Qt::DirectConnection);
