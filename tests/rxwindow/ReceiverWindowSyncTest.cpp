@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QMetaMethod>
 #include <QPushButton>
+#include <QVariant>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
@@ -183,7 +184,8 @@ TEST_F(ReceiverWindowSyncTest, SlotsForAnotherTransceiverChangeNothing)
         if (!guardNames.contains(m.parameterNames().first()) || exempt.contains(QString(m.name())))
             continue;
         // Default values of every argument, the other window's index first.
-        QVector<void*> data;
+        // (QVariant value-initialises plain types; QMetaType::create leaves them undefined.)
+        QVector<QVariant> values(m.parameterCount());
         bool known = true;
         for (int p = 0; p < m.parameterCount(); ++p) {
             const int type = m.parameterType(p);
@@ -191,8 +193,11 @@ TEST_F(ReceiverWindowSyncTest, SlotsForAnotherTransceiverChangeNothing)
                 known = false;
                 break;
             }
-            data << QMetaType::create(type);
+            values[p] = QVariant(type, nullptr);
         }
+        QVector<void*> data;
+        for (QVariant& value : values)
+            data << value.data();
         if (known) {
             const int first = m.parameterType(0);
             if (first == QMetaType::UInt)
@@ -209,8 +214,6 @@ TEST_F(ReceiverWindowSyncTest, SlotsForAnotherTransceiverChangeNothing)
             if (culprits.isEmpty() && snapshot(window.get()) != before)
                 culprits << m.methodSignature();
         }
-        for (int p = 0; p < data.size(); ++p)
-            QMetaType::destroy(m.parameterType(p), data[p]);
     }
     EXPECT_GT(called, 100);
     const QStringList after = snapshot(window.get());
