@@ -1,4 +1,7 @@
+#include "BandStack.h"
 #include "BandWidget.h"
+#include "FiltersWidgets.h"
+#include "Scale.h"
 #include "CwSync.h"
 #include "DriveControl.h"
 #include "FreeTx.h"
@@ -46,6 +49,8 @@ struct ReceiverWindowTestAccess
     static QVector<QVector<float>>& modeDrives(vtrReceiverWindow& w) { return w.bandModeDrive; }
     static int& currentBand(vtrReceiverWindow& w) { return w.currentBand; }
     static void setCat(vtrReceiverWindow& w, vtrCommand* cat) { w.catCommand = cat; }
+    static QVector<float>& zoomScales(vtrReceiverWindow& w) { return w.bandZoomScale; }
+    static BandStack& stack(vtrReceiverWindow& w) { return *w.bandStack; }
 };
 
 namespace {
@@ -674,3 +679,202 @@ TEST_F(ReceiverWindowSyncTest, OnePathPerFamilyThroughTheRealConnections)
 }
 
 } // namespace
+
+TEST_F(ReceiverWindowSyncTest, PanelZoomStepsByHalfAndStaysInRange)
+{
+    build(0);
+    Panorama* pan = panorama();
+    ASSERT_GE(Access::currentBand(*window), 0);
+    struct Case { float from; const char* slot; float to; };
+    const Case cases[] = {{30.0f, "panelZoomUp", 32.0f}, {2.0f, "panelZoomUp", 3.0f},
+                          {3.0f, "panelZoomDown", 2.0f}, {1.2f, "panelZoomDown", 1.0f}};
+    for (const Case& c : cases) {
+        pan->placeZoomScale(c.from);
+        call(c.slot, Q_ARG(uint, 0));
+        EXPECT_FLOAT_EQ(Access::zoomScales(*window)[Access::currentBand(*window)], c.to) << c.slot << ' ' << c.from;
+        EXPECT_TRUE(pan->zoomScaleGlideForced());
+    }
+
+    // Outside the band list only the panorama is told.
+    const QVector<float> table = Access::zoomScales(*window);
+    Access::currentBand(*window) = 1000;
+    pan->placeZoomScale(4.0f);
+    call("panelZoomUp", Q_ARG(uint, 0));
+    EXPECT_EQ(Access::zoomScales(*window), table);
+}
+
+TEST_F(ReceiverWindowSyncTest, PanelVoiceKeysNeedPowerAndTheOtherButtonReleased)
+{
+    build(0);
+    QPushButton power;
+    power.setCheckable(true);
+    manager->powerButton = &power;
+    QPushButton* play = child("ButtonVoicePlay");
+    QPushButton* rec = child("ButtonVoiceRec");
+    QSignalSpy plays(manager, &DeviceManagerAbstract::voicePlay);
+    QSignalSpy recs(manager, &DeviceManagerAbstract::voiceRec);
+
+    // Power off: nothing.
+    call("panelVoicePlay", Q_ARG(uint, 0));
+    call("panelVoiceRecord", Q_ARG(uint, 0));
+    EXPECT_FALSE(play->isChecked());
+    EXPECT_FALSE(rec->isChecked());
+    EXPECT_EQ(plays.count() + recs.count(), 0);
+
+    power.setChecked(true);
+    call("panelVoiceRecord", Q_ARG(uint, 0));
+    EXPECT_TRUE(rec->isChecked());
+    ASSERT_EQ(recs.count(), 1);
+    call("panelVoicePlay", Q_ARG(uint, 0)); // recording: no play
+    EXPECT_FALSE(play->isChecked());
+    EXPECT_EQ(plays.count(), 0);
+    call("panelVoiceRecord", Q_ARG(uint, 0));
+    EXPECT_FALSE(rec->isChecked());
+
+    call("panelVoicePlay", Q_ARG(uint, 0));
+    EXPECT_TRUE(play->isChecked());
+    ASSERT_EQ(plays.count(), 1);
+    EXPECT_TRUE(plays.last().at(1).toBool());
+    call("panelVoiceRecord", Q_ARG(uint, 0)); // playing: no recording
+    EXPECT_FALSE(rec->isChecked());
+    call("panelVoicePlay", Q_ARG(uint, 0));
+    EXPECT_FALSE(play->isChecked());
+    EXPECT_FALSE(plays.last().at(1).toBool());
+
+    // Transmitted play waits for a MOX button that can be used.
+    call("setMoxEnable", Q_ARG(uint, 0), Q_ARG(bool, false));
+    call("panelMoxVoicePlay", Q_ARG(uint, 0));
+    EXPECT_FALSE(play->isChecked());
+
+    // Without a power button the keys work.
+    manager->powerButton = nullptr;
+    call("panelVoicePlay", Q_ARG(uint, 0));
+    EXPECT_TRUE(play->isChecked());
+}
+
+TEST_F(ReceiverWindowSyncTest, KnobTunesTheChosenVfoAndStereoIsShownOnce)
+{
+    build(0);
+    Scale* a = child<Scale>("ScaleVFOA");
+    Scale* b = child<Scale>("ScaleVFOB");
+    b->setFreq(7000000.0);
+    const qint64 fromA = a->frequency();
+    const qint64 fromB = b->frequency();
+    call("panelKt9Vfo", Q_ARG(uint, 0), Q_ARG(uint, 0), Q_ARG(int, 100));
+    EXPECT_EQ(a->frequency(), fromA + 100);
+    call("panelKt9Vfo", Q_ARG(uint, 0), Q_ARG(uint, 1), Q_ARG(int, -250));
+    EXPECT_EQ(b->frequency(), fromB - 250);
+    EXPECT_EQ(a->frequency(), fromA + 100);
+
+    Panorama* pan = panorama();
+    call("setWfmStereo", Q_ARG(uint, 0), Q_ARG(bool, true));
+    EXPECT_TRUE(pan->wfmStereoShown());
+    pan->needsRepaint = false;
+    call("onWfmStereo", Q_ARG(uint, 0), Q_ARG(bool, true)); // no change, no repaint
+    EXPECT_FALSE(pan->needsRepaint);
+    call("onWfmStereo", Q_ARG(uint, 0), Q_ARG(bool, false));
+    EXPECT_FALSE(pan->wfmStereoShown());
+    EXPECT_TRUE(pan->needsRepaint);
+}
+
+TEST_F(ReceiverWindowSyncTest, FixedCentreLocksTuningAndResetsTheZoom)
+{
+    build(0);
+    Panorama* pan = panorama();
+    pan->placeZoomScale(8.0f);
+    pan->placeZoomPos(20000);
+    call("setFixedDdsFreq", Q_ARG(bool, true), Q_ARG(double, 7100000.0));
+    EXPECT_DOUBLE_EQ(pan->centerFreq(), 7100000.0);
+    EXPECT_FLOAT_EQ(pan->zoomScaleValue(), 1.0f);
+    EXPECT_EQ(pan->zoomPos, 0);
+    for (const char* name : {"ButtonLockAll", "ButtonVfoAToVfoB", "ButtonVfoAFromVfoB", "ButtonVfoAReplaceVfoB"})
+        EXPECT_FALSE(child(name)->isEnabled()) << name;
+    call("setFixedDdsFreq", Q_ARG(bool, false), Q_ARG(double, 7100000.0));
+    for (const char* name : {"ButtonLockAll", "ButtonVfoAToVfoB", "ButtonVfoAFromVfoB", "ButtonVfoAReplaceVfoB"})
+        EXPECT_TRUE(child(name)->isEnabled()) << name;
+}
+
+TEST_F(ReceiverWindowSyncTest, BandStackTakesThePanoramaOnlyOnItsCurrentBand)
+{
+    build(0);
+    Panorama* pan = panorama();
+    BandStack& stack = Access::stack(*window);
+    const int band = bands()->checkedId();
+    ASSERT_GE(band, 0);
+    stack.selectBand(band);
+    BandStackItem* item = stack.item(band);
+    ASSERT_NE(item, nullptr);
+    pan->setCenterFreq(7050000.0, false);
+    pan->placeZoomPos(12340);
+    pan->placeZoomScale(4.0f);
+    call("updateBandStack");
+    const BandStackParam& entry = item->entries()[item->current()];
+    EXPECT_DOUBLE_EQ(entry.centerFreq, 7050000.0);
+    EXPECT_DOUBLE_EQ(entry.zoomPos, 1234.0);
+    EXPECT_DOUBLE_EQ(entry.zoomScale, 4.0);
+
+    // Another band current in the stack: nothing is written.
+    const int other = band == 0 ? 1 : 0;
+    stack.selectBand(other);
+    pan->placeZoomScale(2.0f);
+    call("updateBandStack");
+    EXPECT_DOUBLE_EQ(item->entries()[item->current()].zoomScale, 4.0);
+    EXPECT_DOUBLE_EQ(stack.item(other)->entries()[stack.item(other)->current()].zoomScale, 1.0);
+}
+
+TEST_F(ReceiverWindowSyncTest, QuickProfilesStoreAndRecallByFirstName)
+{
+    build(0);
+    Panorama* pan = panorama();
+    QPushButton* nr = child("ButtonDspNr");
+    pan->spect = false;
+    pan->setCenterFreq(7050000.0, false);
+    pan->placeZoomScale(4.0f);
+    pan->placeZoomPos(pan->sampleRate / 4);
+    pan->placeLevelOffset(120.0f);
+    agcBox()->setCurrentIndex(1);
+    nr->setChecked(true);
+    call("proffileChanged", Q_ARG(QString, "dx"));
+
+    // A later state under the same name is a second entry; the first one wins.
+    pan->setCenterFreq(14200000.0, false);
+    pan->placeZoomScale(2.0f);
+    pan->placeLevelOffset(90.0f);
+    agcBox()->setCurrentIndex(2);
+    nr->setChecked(false);
+    call("addPofile", Q_ARG(QString, "dx"));
+
+    // Recalled at twice the span: the zoom stays at the same fraction of the display.
+    pan->sampleRate *= 2;
+    call("proffileChanged", Q_ARG(QString, "dx"));
+    EXPECT_DOUBLE_EQ(pan->centerFreq(), 7050000.0);
+    EXPECT_FLOAT_EQ(pan->zoomScaleValue(), 4.0f);
+    EXPECT_EQ(pan->zoomPos, pan->sampleRate / 4);
+    EXPECT_FLOAT_EQ(pan->levelOffsetValue(), 120.0f);
+    EXPECT_EQ(agcBox()->currentIndex(), 1);
+    EXPECT_TRUE(nr->isChecked());
+
+    // An unknown name changes nothing.
+    pan->placeZoomScale(3.0f);
+    call("changeProfile", Q_ARG(QString, "DX"));
+    EXPECT_FLOAT_EQ(pan->zoomScaleValue(), 3.0f);
+}
+
+TEST_F(ReceiverWindowSyncTest, QuickProfileWithVfoAHeldAtTheCentreStoresNoOffset)
+{
+    build(0);
+    Panorama* pan = panorama();
+    pan->setCenterFreq(7050000.0, false);
+    pan->vfoA.reportedPos = 30000; // VFO A 3 kHz above the centre, as the panorama last reported
+    pan->spect = true;
+    call("addPofile", Q_ARG(QString, "centre"));
+    pan->spect = false;
+    call("addPofile", Q_ARG(QString, "offset"));
+
+    pan->setFilterAFreq(5000.0, false);
+    call("changeProfile", Q_ARG(QString, "centre"));
+    EXPECT_EQ(pan->vfoA.pos, 0);
+    EXPECT_DOUBLE_EQ(pan->centerFreq(), 7050000.0);
+    call("changeProfile", Q_ARG(QString, "offset"));
+    EXPECT_EQ(pan->vfoA.pos, 30000);
+}

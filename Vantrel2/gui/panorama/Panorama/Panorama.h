@@ -238,6 +238,45 @@ public:
     double span() const override;
     bool spectState() const override;
 
+    // Plain reads and writes of the display state for the receiver window: no repaint, no signals.
+    float zoomScaleValue() const { return zoomScale; }
+    bool zoomScaleGlideForced() const { return zoomScaleGlideForce; }
+    void forceZoomScaleGlide() { zoomScaleGlideForce = true; }
+    int selectedNotchIndex() const { return selectedNotch; }
+    bool wfmStereoShown() const { return wfmStereo; }
+    void setWfmStereoShown(bool state) { wfmStereo = state; }
+    bool dragging() const { return dragMode != 0; }
+    int heightPixels() const { return heightPx; }
+    float levelOffsetValue() const { return dbmOffset; }
+    float levelRangeValue() const { return scaleOffset; }
+    qint64 dividerPos() const { return rulePos; }
+    void placeLevelOffset(float value)
+    {
+        dbmOffset = dbmOffsetBase = dbmOffsetTarget = value;
+        dbmOffsetDelta = 0.0f;
+    }
+    void placeLevelRange(float value)
+    {
+        scaleOffset = scaleOffsetBase = scaleOffsetTarget = value;
+        scaleOffsetDelta = 0.0f;
+    }
+    void placeDivider(qint64 base, qint64 pos)
+    {
+        rulePosBase = base;
+        rulePosDelta = 0;
+        rulePos = pos;
+    }
+    void placeZoomPos(qint64 pos)
+    {
+        zoomPos = zoomPosBase = zoomPosTarget = pos;
+        zoomPosDelta = 0;
+    }
+    void placeZoomScale(float value)
+    {
+        zoomScale = zoomScaleBase = value;
+        zoomScaleDelta = 0.0f;
+    }
+
     // Read and written by the receiver and main windows.
     vtrCommand* command;
     quint32 trx;

@@ -844,23 +844,11 @@ int modulationFromName(const QString& name)
     return 0;
 }
 
-void vtrReceiverWindow::restartPanorama()
-{
-}
-
-void vtrReceiverWindow::updateBandStack()
-{
-}
-
 void vtrReceiverWindow::onShowTxProc()
 {
 }
 
 void vtrReceiverWindow::onHideTxProc()
-{
-}
-
-void vtrReceiverWindow::onWfmStereo(uint, bool)
 {
 }
 
@@ -884,10 +872,6 @@ void vtrReceiverWindow::onAntChanged(int, bool)
 {
 }
 
-void vtrReceiverWindow::setFixedDdsFreq(bool, double)
-{
-}
-
 void vtrReceiverWindow::addUserProfile(QString)
 {
 }
@@ -900,47 +884,7 @@ void vtrReceiverWindow::changedFilter(int)
 {
 }
 
-void vtrReceiverWindow::setWfmStereo(uint, bool)
-{
-}
-
 void vtrReceiverWindow::setPowerRms(float)
-{
-}
-
-void vtrReceiverWindow::panelZoomUp(uint)
-{
-}
-
-void vtrReceiverWindow::panelZoomDown(uint)
-{
-}
-
-void vtrReceiverWindow::panelVoicePlay(uint)
-{
-}
-
-void vtrReceiverWindow::panelMoxVoicePlay(uint)
-{
-}
-
-void vtrReceiverWindow::panelVoiceRecord(uint)
-{
-}
-
-void vtrReceiverWindow::panelKt9Vfo(uint, uint, int)
-{
-}
-
-void vtrReceiverWindow::proffileChanged(QString)
-{
-}
-
-void vtrReceiverWindow::addPofile(QString)
-{
-}
-
-void vtrReceiverWindow::changeProfile(QString)
 {
 }
 

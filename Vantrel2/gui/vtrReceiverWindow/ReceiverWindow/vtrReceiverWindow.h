@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BandStackParam.h"
+#include "QuickProfile.h"
 #include "CwParam.h"
 #include "MixerControl.h"
 #include "Modulation.h"
@@ -868,6 +869,10 @@ private:
 
 public:
     static int paramsWaitMs; // setParams' pause between frequency and mode
+
+private:
+    void setZoomFromPanel(float zoom);
+    QList<QuickProfile> userProfiles; // quick profiles, in memory only; first of a name wins
 
     // Transmit state, tuning, tones, antennas and the state push (vtrReceiverWindowOnAir.cpp).
 public:

@@ -1919,3 +1919,213 @@ void vtrReceiverWindow::onUpdateControls()
     onMicVisible(micVisible);
     labelRf->setText(tr("RF:"));
 }
+
+// ---- voice keyer from panels ----
+
+namespace {
+
+// The main window's power button is on, or the manager holds none.
+bool powerOn(Manager* manager)
+{
+    QAbstractButton* power = manager ? manager->powerButton.data() : nullptr;
+    return !power || power->isChecked();
+}
+
+} // namespace
+
+void vtrReceiverWindow::panelVoicePlay(uint receiver)
+{
+    if (!isMine(receiver) || !powerOn(theManager()) || buttonVoiceRec->isChecked())
+        return;
+    buttonVoicePlay->toggle();
+    changedVoicePlay(buttonVoicePlay->isChecked());
+}
+
+void vtrReceiverWindow::panelMoxVoicePlay(uint receiver)
+{
+    if (!isMine(receiver) || !powerOn(theManager()) || buttonVoiceRec->isChecked() || !buttonMox->isEnabled())
+        return;
+    buttonVoicePlay->toggle();
+    changedTxVoicePlay(buttonVoicePlay->isChecked());
+}
+
+void vtrReceiverWindow::panelVoiceRecord(uint receiver)
+{
+    if (!isMine(receiver) || !powerOn(theManager()) || buttonVoicePlay->isChecked())
+        return;
+    buttonVoiceRec->toggle();
+}
+
+// ---- panorama zoom, knob, fixed centre and stereo ----
+
+void vtrReceiverWindow::setZoomFromPanel(float zoom)
+{
+    if (currentBand >= 0 && currentBand < amateurBandList.size() && currentBand < bandZoomScale.size()) {
+        bandZoomScale[currentBand] = zoom;
+        panorama->setZoomScale(bandZoomScale[currentBand]);
+    } else {
+        panorama->setZoomScale(zoom);
+    }
+    panorama->forceZoomScaleGlide();
+}
+
+void vtrReceiverWindow::panelZoomUp(uint receiver)
+{
+    if (isMine(receiver))
+        setZoomFromPanel(std::min(panorama->zoomScaleValue() * 1.5f, 32.0f));
+}
+
+void vtrReceiverWindow::panelZoomDown(uint receiver)
+{
+    if (isMine(receiver))
+        setZoomFromPanel(std::max(panorama->zoomScaleValue() / 1.5f, 1.0f));
+}
+
+void vtrReceiverWindow::panelKt9Vfo(uint receiver, uint channel, int step)
+{
+    if (isMine(receiver) && channel == 1 && buttonDspNfEnable->isChecked() && panorama->selectedNotchIndex() >= 0) {
+        panorama->stopMoveFreq();
+        panorama->onTuneNf(step);
+        return;
+    }
+    panorama->stopMoveFreq();
+    const qint64 from = channel != 0 ? scaleVfoB->frequency() : scaleVfoA->frequency();
+    setRxVfo(receiver, channel, qlonglong(from + step), true);
+}
+
+void vtrReceiverWindow::setFixedDdsFreq(bool enable, double freqDds)
+{
+    buttonLockAll->setEnabled(!enable);
+    panorama->setCenterFreq(freqDds, false);
+    panorama->setLockDDS(enable);
+    buttonVfoAToVfoB->setEnabled(!enable);
+    buttonVfoAFromVfoB->setEnabled(!enable);
+    buttonVfoAReplaceVfoB->setEnabled(!enable);
+    if (!panorama->dragging())
+        panorama->placeZoomPos(0);
+    panorama->placeZoomScale(1.0f);
+    panorama->updateFreqGrid();
+    panorama->needsRepaint = true;
+}
+
+void vtrReceiverWindow::setWfmStereo(uint receiver, bool state)
+{
+    if (!isMine(receiver) || panorama->wfmStereoShown() == state)
+        return;
+    panorama->setWfmStereoShown(state);
+    panorama->needsRepaint = true;
+}
+
+void vtrReceiverWindow::onWfmStereo(uint receiver, bool state)
+{
+    setWfmStereo(receiver, state);
+}
+
+void vtrReceiverWindow::restartPanorama()
+{
+    panorama->restart();
+}
+
+void vtrReceiverWindow::updateBandStack()
+{
+    const int band = bandWidget->checkedId();
+    if (band != bandStack->currentBand())
+        return;
+    BandStackItem* item = bandStack->item(band);
+    if (!item || item->current() < 0 || item->current() >= item->entries().size())
+        return;
+    BandStackParam param;
+    param.centerFreq = -double(panorama->ddsPos) * 0.1;
+    param.filterFreq = panorama->spect ? 0.0 : double(panorama->vfoA.reportedPos) * 0.1;
+    param.modulation = currentModulation();
+    param.zoomPos = double(panorama->zoomPos) / 10.0;
+    param.zoomScale = panorama->zoomScaleValue();
+    BandStackParam& entry = item->entries()[item->current()];
+    if (entry != param)
+        entry = param;
+}
+
+// ---- quick profiles ----
+
+void vtrReceiverWindow::proffileChanged(QString value)
+{
+    const bool known = std::any_of(userProfiles.cbegin(), userProfiles.cend(),
+                                   [&](const QuickProfile& p) { return p.name == value; });
+    if (known)
+        changeProfile(value);
+    else
+        addPofile(value);
+}
+
+void vtrReceiverWindow::addPofile(QString name)
+{
+    QuickProfile p;
+    p.name = name;
+    p.centerFreq = -double(panorama->ddsPos) * 0.1;
+    p.vfoAOffset = panorama->spect ? 0.0 : double(panorama->vfoA.reportedPos) * 0.1;
+    p.vfoBFreq = double(panorama->vfoB.reportedPos) * 0.1;
+    p.modulation = currentModulation();
+    p.filterIndex = int(filtersWidget->currentFilter());
+    p.agcIndex = comboBoxAgc->currentIndex();
+    p.stepIndex = comboBoxStep->currentIndex();
+    p.levelOffset = panorama->levelOffsetValue();
+    p.levelRange = panorama->levelRangeValue();
+    p.dividerPos = float(panorama->dividerPos());
+    p.zoomPos = panorama->sampleRate != 0 ? float(double(panorama->zoomPos) / double(panorama->sampleRate)) : 0.0f;
+    p.zoomScale = panorama->zoomScaleValue();
+    p.bin = buttonDspBin->isChecked();
+    p.nr = buttonDspNr->isChecked();
+    p.nb1 = buttonDspNb1->isChecked();
+    p.nb2 = buttonDspNb2->isChecked();
+    p.anf = buttonDspAnf->isChecked();
+    p.apf = buttonDspApf->isChecked();
+    p.subRx = buttonRx2->isChecked();
+    p.txVfo = groupVfoTx->checkedId();
+    userProfiles.append(p);
+}
+
+void vtrReceiverWindow::changeProfile(QString name)
+{
+    const auto found = std::find_if(userProfiles.cbegin(), userProfiles.cend(),
+                                    [&](const QuickProfile& p) { return p.name == name; });
+    if (found == userProfiles.cend())
+        return;
+    const QuickProfile p = *found; // the slots below may append to the list
+
+    panorama->setCenterFreq(p.centerFreq, false);
+    panorama->setFilterAFreq(p.vfoAOffset, false);
+    panorama->setVfoB(p.vfoBFreq);
+    changedMode(p.modulation);
+    comboBoxAgc->setCurrentIndex(p.agcIndex);
+    filtersWidget->setFilter(uint(std::max(p.filterIndex, 0)));
+    changedFilter2(p.filterIndex, true);
+    comboBoxStep->setCurrentIndex(p.stepIndex);
+
+    panorama->placeLevelOffset(p.levelOffset);
+    panorama->updateLevelGrid();
+    panorama->placeLevelRange(p.levelRange);
+    panorama->updateLevelGrid();
+    const int divider = truncated(p.dividerPos);
+    panorama->placeDivider(divider, std::min<qint64>(panorama->heightPixels(), divider));
+    panorama->updateLevelGrid();
+    if (!panorama->dragging()) {
+        const qint64 rate = panorama->sampleRate;
+        const qint64 half = rate / 2;
+        const qint64 pos = std::clamp<qint64>(qint64(double(p.zoomPos) * double(rate)), -half, half);
+        panorama->placeZoomPos(pos);
+    }
+    panorama->placeZoomScale(p.zoomScale);
+    panorama->updateFreqGrid();
+    panorama->needsRepaint = true;
+
+    setChecked(buttonDspBin, p.bin);
+    setChecked(buttonDspNr, p.nr);
+    setChecked(buttonDspNb1, p.nb1);
+    setChecked(buttonDspNb2, p.nb2);
+    setChecked(buttonDspAnf, p.anf);
+    setChecked(buttonDspApf, p.apf);
+    setChecked(buttonRx2, p.subRx);
+    if (QAbstractButton* tx = groupVfoTx->button(p.txVfo))
+        tx->setChecked(true);
+    changedTxFilter(p.txVfo);
+}
