@@ -1,3 +1,5 @@
+#include "AntSaver.h"
+#include "AntSwitcher.h"
 #include "BandStack.h"
 #include "BandWidget.h"
 #include "FiltersWidgets.h"
@@ -16,6 +18,7 @@
 #include "SMeter.h"
 #include "SmallRadio.h"
 #include "SyncControl.h"
+#include "Transmitter.h"
 #include "VtrSlider.h"
 #include "vtrCommand.h"
 #include "vtrOptions.h"
@@ -679,6 +682,54 @@ TEST_F(ReceiverWindowSyncTest, OnePathPerFamilyThroughTheRealConnections)
 }
 
 } // namespace
+
+TEST_F(ReceiverWindowSyncTest, RxAntennaKeyRestoresTheGivenOrTheBandsAntenna)
+{
+    build(1);
+    AntSwitcher* switcher = AntSwitcher::instance();
+    QComboBox* rxHf = switcher->rxHfCombo;
+    ASSERT_TRUE(rxHf);
+    if (rxHf->count() < 2) // the main window builds the switcher's lists
+        rxHf->addItems({"A1", "A2", "A3"});
+    const int last = rxHf->count() - 1;
+    manager->setRxAntCount(uint(rxHf->count()));
+    AntSaver::instance()->setBandCount(16);
+    rxHf->setCurrentIndex(0);
+    manager->setRxAntSw(0);
+
+    // A receiver switched off in the shared state keeps its antenna.
+    rpx()->setRxEnable(1, false);
+    call("onRestoreHfAnt", Q_ARG(int, last));
+    EXPECT_EQ(rxHf->currentIndex(), 0);
+    EXPECT_EQ(manager->rxAntSw(), 0u);
+    rpx()->setRxEnable(1, true);
+
+    // Not kept per band: the antenna the key hands back.
+    switcher->savePerBandBox->setChecked(false);
+    call("onRestoreHfAnt", Q_ARG(int, last));
+    EXPECT_EQ(rxHf->currentIndex(), last);
+    EXPECT_EQ(manager->rxAntSw(), uint(last));
+
+    // Kept per band: the band's own antenna, whatever the key hands back.
+    switcher->savePerBandBox->setChecked(true);
+    AntSaver::instance()->setRxAnt(uint(bands()->checkedId()), 0);
+    rxHf->setCurrentIndex(last);
+    call("onRestoreHfAnt", Q_ARG(int, last));
+    EXPECT_EQ(rxHf->currentIndex(), 0);
+    EXPECT_EQ(manager->rxAntSw(), 0u);
+    switcher->savePerBandBox->setChecked(false);
+}
+
+TEST_F(ReceiverWindowSyncTest, CompressorFollowsTheManager)
+{
+    build(0);
+    auto* transmitter = window->findChild<Transmitter*>();
+    ASSERT_TRUE(transmitter);
+    for (bool state : {true, false, true}) {
+        call("setCompManager", Q_ARG(bool, state));
+        EXPECT_EQ(transmitter->ui.chbCompressorEnable->isChecked(), state);
+    }
+}
 
 TEST_F(ReceiverWindowSyncTest, PanelZoomStepsByHalfAndStaysInRange)
 {

@@ -860,10 +860,6 @@ void vtrReceiverWindow::onMainVolume(double)
 {
 }
 
-void vtrReceiverWindow::onRestoreHfAnt(int)
-{
-}
-
 void vtrReceiverWindow::onTxAntHfChanged(int)
 {
 }
@@ -885,10 +881,6 @@ void vtrReceiverWindow::changedFilter(int)
 }
 
 void vtrReceiverWindow::setPowerRms(float)
-{
-}
-
-void vtrReceiverWindow::setCompManager(bool)
 {
 }
 

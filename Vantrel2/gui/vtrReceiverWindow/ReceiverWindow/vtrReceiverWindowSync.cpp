@@ -1815,6 +1815,30 @@ void vtrReceiverWindow::onAntHfRx(int index)
         AntSaver::instance()->setRxAnt(uint(checkedBand()), uint(index));
 }
 
+// The switcher's RX ANT key returns: the band's own receive antenna when antennas are kept per band.
+void vtrReceiverWindow::onRestoreHfAnt(int index)
+{
+    if (!rpxState()->rxEnable(trx))
+        return;
+    const int band = checkedBand();
+    AntSaver* saver = AntSaver::instance();
+    saver->setBand(uint(band), false);
+    AntSwitcher* switcher = AntSwitcher::instance();
+    QComboBox* rxHf = switcher->rxHfCombo;
+    if (!rxHf)
+        return;
+    if (!switcher->savePerBandBox || !switcher->savePerBandBox->isChecked()) {
+        if (index >= 0 && index < rxHf->count())
+            rxHf->setCurrentIndex(index);
+    } else if (panorama->centerFreq() <= 60000000.0) {
+        const auto stored = saver->rxAntennas().find(uint(band));
+        if (stored != saver->rxAntennas().end() && stored->second >= 0 && stored->second < rxHf->count())
+            rxHf->setCurrentIndex(stored->second);
+    }
+    if (rxHf->currentIndex() >= 0)
+        theManager()->setRxAntSw(uint(rxHf->currentIndex()));
+}
+
 void vtrReceiverWindow::onAntVhfRx(int index)
 {
     AntSwitcher* switcher = AntSwitcher::instance();
@@ -1838,6 +1862,12 @@ void vtrReceiverWindow::onSavePerBand(bool state)
 }
 
 // ---- transmit processing, DSE, power meter, voice, full screen, EiBi ----
+
+void vtrReceiverWindow::setCompManager(bool state)
+{
+    if (transmitter)
+        transmitter->ui.chbCompressorEnable->setChecked(state);
+}
 
 void vtrReceiverWindow::onDisableInit()
 {
