@@ -513,7 +513,7 @@ TEST(Stream, BandScopeFrameSkipsALostPacketAndStillEndsAtTheLast)
 // A sender counting on past the last packet must not grow the frame: only 16 packets make one.
 TEST(Stream, BandScopePacketsPastTheLastAreNotAppended)
 {
-    Link link(kPortBandScope);
+    Link link(kPortBandScopePast);
     link.stream.setGain(10.0);
     for (quint16 i = 0; i < 16; ++i)
         link.radio.sendBandScope(i, 1000, 0);

@@ -34,6 +34,7 @@ enum Port : quint16 {
     kPortSignalFm = 27743,
     kPortSignalAm = 27745,
     kPortSignalNoise = 27747,
+    kPortBandScopePast = 27749,
 };
 
 } // namespace streamtest
