@@ -1,6 +1,7 @@
 // The panorama's group "Panorama" of the settings file: whatever it holds, every value read is a
 // finite number within its range.
 #include "FuzzEnv.h"
+#include "IniVariants.h"
 #include "Manager.h"
 #include "ManagerLoader.h"
 #include "Panorama.h"
@@ -8,6 +9,7 @@
 #include "vtrOptions.h"
 
 #include <QSettings>
+#include <QTemporaryFile>
 
 #include <cmath>
 #include <memory>
@@ -65,7 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString path = vtr::fuzz::root() + "/panorama.ini";
     vtr::fuzz::writeFile(path, vtr::fuzz::bytes(data, size));
     {
-        QSettings settings(path, QSettings::IniFormat);
+        // Read as the program reads its options file: values Qt cannot read safely left out.
+        QTemporaryFile readable;
+        QSettings settings(readableIniPath(path, readable), QSettings::IniFormat);
         settings.beginGroup(QStringLiteral("Receiver0"));
         fixture->panorama->readSettings(&settings);
         settings.endGroup();

@@ -2,6 +2,7 @@
 // reading it into a rebuilt window neither crashes nor hangs, and every table entry it fills stays
 // within its range.
 #include "FuzzEnv.h"
+#include "IniVariants.h"
 #include "Manager.h"
 #include "ManagerLoader.h"
 #include "SmallRadio.h"
@@ -11,6 +12,7 @@
 #include "vtrReceiverWindow.h"
 
 #include <QSettings>
+#include <QTemporaryFile>
 
 #include <cmath>
 #include <memory>
@@ -96,7 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString path = vtr::fuzz::root() + "/receiver.ini";
     vtr::fuzz::writeFile(path, vtr::fuzz::bytes(data, size));
     {
-        QSettings settings(path, QSettings::IniFormat);
+        // Read as the program reads its options file: values Qt cannot read safely left out.
+        QTemporaryFile readable;
+        QSettings settings(readableIniPath(path, readable), QSettings::IniFormat);
         fixture->window->readSettings(&settings);
         fixture->window->loadProfile(&settings);
     }
