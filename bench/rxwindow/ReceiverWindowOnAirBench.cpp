@@ -137,20 +137,9 @@ public:
     void Finalize() override
     {
         MedianReporter::Finalize();
-        std::printf("\nCalls per second against the outward calls alone, same run:\n");
-        ratio("panelIF", "BM_PanelIF", "BM_PanelIFOutwardCalls");
-        ratio("setRitValue", "BM_SetRitValue", "BM_RitOutwardCalls");
-    }
-
-private:
-    void ratio(const char* what, const std::string& name, const std::string& baseline)
-    {
-        const auto a = m_time.find(name);
-        const auto b = m_time.find(baseline);
-        if (a == m_time.end() || b == m_time.end() || a->second <= 0 || b->second <= 0)
-            return;
-        std::printf("  %-18s %8.3f us, baseline %8.3f us, ratio %.2f (wanted >= 0.67)\n", what, a->second, b->second,
-                    b->second / a->second);
+        std::printf("\nCalls per second against the outward calls alone (baseline time / slot time), same run:\n");
+        ratio("  %-18s ratio %.2f (wanted >= 0.67)\n", "panelIF", "BM_PanelIFOutwardCalls", "BM_PanelIF");
+        ratio("  %-18s ratio %.2f (wanted >= 0.67)\n", "setRitValue", "BM_RitOutwardCalls", "BM_SetRitValue");
     }
 };
 

@@ -141,20 +141,9 @@ public:
     void Finalize() override
     {
         MedianReporter::Finalize();
-        std::printf("\nCalls per second against the outward calls alone, same run:\n");
-        ratio("changedVfoA", "BM_ChangedVfoA", "BM_VfoAOutwardCalls");
-        ratio("changedBandFilter", "BM_ChangedBandFilter", "BM_BandFilterOutwardCalls");
-    }
-
-private:
-    void ratio(const char* what, const std::string& name, const std::string& baseline)
-    {
-        const auto a = m_time.find(name);
-        const auto b = m_time.find(baseline);
-        if (a == m_time.end() || b == m_time.end() || a->second <= 0 || b->second <= 0)
-            return;
-        std::printf("  %-18s %8.3f us, baseline %8.3f us, ratio %.2f (wanted >= 0.67)\n", what, a->second, b->second,
-                    b->second / a->second);
+        std::printf("\nCalls per second against the outward calls alone (baseline time / slot time), same run:\n");
+        ratio("  %-18s ratio %.2f (wanted >= 0.67)\n", "changedVfoA", "BM_VfoAOutwardCalls", "BM_ChangedVfoA");
+        ratio("  %-18s ratio %.2f (wanted >= 0.67)\n", "changedBandFilter", "BM_BandFilterOutwardCalls", "BM_ChangedBandFilter");
     }
 };
 
