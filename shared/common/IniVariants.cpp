@@ -2,74 +2,16 @@
 
 #include <QFile>
 #include <QMetaType>
-#include <QSettings>
 #include <QTemporaryFile>
-#include <QtEndian>
 
-#include <algorithm>
 #include <cctype>
-#include <cstring>
-#include <new>
-#include <optional>
+#include <vector>
+
+// The checks below follow the rules by which QSettings' INI reader splits a file into lines and
+// decodes a value, so that a "@Variant(" produced by escapes, quotes or continued lines is seen as
+// Qt will see it. Nothing is handed to Qt to find out: a value it cannot read may crash it.
 
 namespace {
-
-// The value of a digit of 'base' (8 or 16), or -1.
-int digitValue(char c, int base)
-{
-    if (c >= '0' && c <= '7')
-        return c - '0';
-    if (base == 16 && std::isxdigit(uchar(c)))
-        return QByteArray(1, c).toInt(nullptr, 16);
-    return -1;
-}
-
-// The type a stored "@Variant(...)" value declares: its first four bytes, big-endian, read back
-// through the INI escapes ("\0" and other octal, "\x" hex, "\n" and the other C escapes).
-// nullopt when the text cannot be read that far.
-std::optional<quint32> declaredVariantType(const QByteArray& value)
-{
-    static const QByteArray mark = "@Variant(";
-    const int start = value.indexOf(mark);
-    if (start < 0)
-        return std::nullopt;
-    QByteArray bytes;
-    int i = start + mark.size();
-    while (i < value.size() && bytes.size() < 4) {
-        if (value[i] != '\\') {
-            bytes += value[i++];
-            continue;
-        }
-        if (++i >= value.size())
-            return std::nullopt;
-        int base = 0;
-        if (value[i] == 'x') {
-            base = 16;
-            ++i;
-        } else if (digitValue(value[i], 8) >= 0) {
-            base = 8;
-        } else {
-            // Qt's reader skips an escape it does not know: such text is not read as written.
-            static const char known[] = "a\ab\bf\fn\nr\rt\tv\v\"\"?\?''\\\\";
-            const char* at = value[i] ? std::strchr(known, value[i]) : nullptr;
-            if (!at || (at - known) % 2 != 0)
-                return std::nullopt;
-            bytes += at[1];
-            ++i;
-            continue;
-        }
-        uint v = 0;
-        int digits = 0;
-        for (int d; i < value.size() && (d = digitValue(value[i], base)) >= 0; ++i, ++digits)
-            v = std::min<uint>(v * uint(base) + uint(d), 0x10000);
-        if (digits == 0 || v > 0xFF)
-            return std::nullopt;
-        bytes += char(v);
-    }
-    if (bytes.size() < 4)
-        return std::nullopt;
-    return qFromBigEndian<quint32>(bytes.constData());
-}
 
 // Types whose stream form has a fixed size.
 bool fixedSizeVariant(quint32 type)
@@ -102,108 +44,238 @@ bool fixedSizeVariant(quint32 type)
     }
 }
 
-} // namespace
-
-namespace {
-
-// The line filter: values whose declared type is not a fixed-size one.
-QByteArray withoutVariantLines(const QByteArray& iniText, QStringList* dropped)
+bool isSpace(char c)
 {
-    const QList<QByteArray> lines = iniText.split('\n');
-    QByteArray kept;
-    kept.reserve(iniText.size());
-    for (int n = 0; n < lines.size(); ++n) {
-        const QByteArray& line = lines[n];
-        const int eq = line.indexOf('=');
-        if (eq >= 0 && line.indexOf("@Variant(", eq) >= 0) {
-            const std::optional<quint32> type = declaredVariantType(line.mid(eq + 1));
-            if (!type || !fixedSizeVariant(*type)) {
-                if (dropped)
-                    *dropped << QString::fromUtf8(line.left(eq).trimmed());
-                continue;
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// One logical line of the file: where it starts, its length, the offset of its first unquoted '='
+// (-1 when none).
+struct IniLine {
+    int start = 0;
+    int length = 0;
+    int equals = -1;
+};
+
+// The next logical line from 'pos': a backslash escapes the next byte (a line break too), quotes
+// span line breaks, an unquoted ';' ends the line, a ';' at its start makes it a comment.
+bool nextLine(const QByteArray& data, int& pos, IniLine& line)
+{
+    const int size = data.size();
+    bool inQuotes = false;
+    line.equals = -1;
+    line.start = pos;
+    while (line.start < size && isSpace(data[line.start]))
+        ++line.start;
+    int i = line.start;
+    while (i < size) {
+        const char ch = data[i++];
+        if (ch == '=') {
+            if (!inQuotes && line.equals == -1)
+                line.equals = i - 1;
+        } else if (ch == '\n' || ch == '\r') {
+            if (i == line.start + 1) {
+                ++line.start;
+            } else if (!inQuotes) {
+                --i;
+                break;
+            }
+        } else if (ch == '\\') {
+            if (i < size) {
+                const char escaped = data[i++];
+                if (i < size) {
+                    const char next = data[i];
+                    if ((escaped == '\n' && next == '\r') || (escaped == '\r' && next == '\n'))
+                        ++i;
+                }
+            }
+        } else if (ch == '"') {
+            inQuotes = !inQuotes;
+        } else if (ch == ';') {
+            if (i == line.start + 1) {
+                while (i < size && data[i] != '\n' && data[i] != '\r')
+                    ++i;
+                while (i < size && isSpace(data[i]))
+                    ++i;
+                line.start = i;
+            } else if (!inQuotes) {
+                --i;
+                break;
             }
         }
-        kept += line;
-        if (n + 1 < lines.size())
-            kept += '\n';
     }
-    return kept;
+    pos = i;
+    line.length = i - line.start;
+    return line.length > 0;
 }
 
-// Whether Qt reads every value of 'iniText' without running out of memory. Escapes, quotes and
-// continued lines can hide a value's "@Variant(" from the line filter; Qt's reader then throws
-// std::bad_alloc out of the parse, which the trial catches on a throwaway copy.
-bool qtReadsAllValues(const QByteArray& iniText)
-{
-    if (!iniText.contains('@') && !iniText.contains('\\'))
-        return true;
-    QTemporaryFile file;
-    if (!file.open() || file.write(iniText) != iniText.size() || !file.flush())
-        return true; // nowhere to try: the line filter's result stands
-    try {
-        QSettings trial(file.fileName(), QSettings::IniFormat);
-        for (const QString& key : trial.allKeys())
-            (void)trial.value(key);
-        return true;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-}
+// A decoded character; 'raw' when it is a byte of 0x80 or above taken as it stands, whose value
+// depends on the text codec.
+struct DecodedChar {
+    uint value;
+    bool raw;
+};
+using Element = std::vector<DecodedChar>;
 
-bool suspicious(const QByteArray& line)
+// The elements of the value in data[from, to), decoded as the INI reader does: escapes ("\x" hex
+// and octal of any length, kept to 16 bits; the C escapes; an unknown one skipped; a line break),
+// quotes, unquoted commas between elements, spaces skipped at an element's start and after a
+// closing quote and chopped at the end of an unquoted element.
+std::vector<Element> decodedElements(const QByteArray& data, int from, int to)
 {
-    return line.contains('@') || line.contains('\\');
-}
-
-QString keyOf(const QByteArray& line)
-{
-    const int eq = line.indexOf('=');
-    return QString::fromUtf8(eq >= 0 ? line.left(eq).trimmed() : line.trimmed().left(40));
-}
-
-// The text without the lines 'drop' picks, their keys in 'dropped'. A line ending in a backslash
-// goes on in the next one, for Qt's reader as here.
-template <typename Drop>
-QByteArray withoutLines(const QByteArray& iniText, QStringList* dropped, Drop drop)
-{
-    const QList<QByteArray> lines = iniText.split('\n');
-    QByteArray kept;
-    for (int n = 0; n < lines.size(); ++n) {
-        QByteArray unit = lines[n];
-        while (n + 1 < lines.size() && (unit.endsWith('\\') || unit.endsWith("\\\r")))
-            unit += '\n' + lines[++n];
-        if (drop(unit)) {
-            if (dropped)
-                *dropped << keyOf(unit);
-            continue;
+    static const char escapeCodes[][2] = {{'a', '\a'}, {'b', '\b'}, {'f', '\f'}, {'n', '\n'},
+                                          {'r', '\r'}, {'t', '\t'}, {'v', '\v'}, {'"', '"'},
+                                          {'?', '?'}, {'\'', '\''}, {'\\', '\\'}};
+    std::vector<Element> elements;
+    Element current;
+    bool inQuotes = false;
+    bool quoted = false;
+    size_t chopLimit = 0;
+    int i = from;
+    auto skipSpaces = [&] {
+        while (i < to && (data[i] == ' ' || data[i] == '\t'))
+            ++i;
+        chopLimit = current.size();
+    };
+    auto chopTrailingSpaces = [&] {
+        while (current.size() > chopLimit
+               && (current.back().value == ' ' || current.back().value == '\t'))
+            current.pop_back();
+    };
+    auto numeric = [&](int base) {
+        uint value = 0;
+        if (base == 8)
+            value = uint(data[i++] - '0');
+        for (; i < to; ++i) {
+            char c = data[i];
+            int digit = -1;
+            if (c >= '0' && c <= '7')
+                digit = c - '0';
+            else if (base == 16 && c >= '8' && c <= '9')
+                digit = c - '0';
+            else if (base == 16 && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))
+                digit = (c | 0x20) - 'a' + 10;
+            if (digit < 0)
+                break;
+            value = ((value * uint(base)) + uint(digit)) & 0xFFFF;
         }
-        kept += unit;
-        if (n + 1 < lines.size())
-            kept += '\n';
+        current.push_back({value, false});
+    };
+
+    skipSpaces();
+    while (i < to) {
+        const char ch = data[i];
+        if (ch == '\\') {
+            if (++i >= to)
+                break;
+            const char code = data[i++];
+            bool known = false;
+            for (const auto& e : escapeCodes) {
+                if (code == e[0]) {
+                    current.push_back({uint(uchar(e[1])), false});
+                    known = true;
+                    break;
+                }
+            }
+            if (known) {
+                chopLimit = current.size();
+                continue;
+            }
+            if (code == 'x') {
+                if (i < to && std::isxdigit(uchar(data[i])))
+                    numeric(16);
+            } else if (code >= '0' && code <= '7') {
+                --i;
+                numeric(8);
+            } else if ((code == '\n' || code == '\r') && i < to) {
+                const char next = data[i];
+                if ((next == '\n' || next == '\r') && next != code)
+                    ++i;
+            }
+            chopLimit = current.size();
+        } else if (ch == '"') {
+            ++i;
+            quoted = true;
+            inQuotes = !inQuotes;
+            if (!inQuotes)
+                skipSpaces();
+        } else if (ch == ',' && !inQuotes) {
+            if (!quoted)
+                chopTrailingSpaces();
+            elements.push_back(std::move(current));
+            current.clear();
+            quoted = false;
+            ++i;
+            skipSpaces();
+        } else {
+            current.push_back({uint(uchar(ch)), uchar(ch) >= 0x80});
+            ++i;
+        }
     }
-    return kept;
+    if (!quoted)
+        chopTrailingSpaces();
+    elements.push_back(std::move(current));
+    return elements;
+}
+
+// Whether every "@Variant(" in 'element' declares a fixed-size type in four plain bytes.
+bool variantsReadable(const Element& element)
+{
+    static const char mark[] = "@Variant(";
+    const size_t markSize = sizeof mark - 1;
+    for (size_t at = 0; at + markSize <= element.size(); ++at) {
+        size_t n = 0;
+        while (n < markSize && element[at + n].value == uint(uchar(mark[n])))
+            ++n;
+        if (n < markSize)
+            continue;
+        const size_t typeAt = at + markSize;
+        if (typeAt + 4 > element.size())
+            return false;
+        quint32 type = 0;
+        for (size_t k = 0; k < 4; ++k) {
+            const DecodedChar& c = element[typeAt + k];
+            if (c.raw || c.value > 0xFF)
+                return false;
+            type = (type << 8) | c.value;
+        }
+        if (!fixedSizeVariant(type))
+            return false;
+    }
+    return true;
+}
+
+QString keyOf(const QByteArray& data, const IniLine& line)
+{
+    return QString::fromUtf8(data.mid(line.start, line.equals - line.start).trimmed());
 }
 
 } // namespace
 
 QByteArray withoutUnreadableVariants(const QByteArray& iniText, QStringList* dropped)
 {
-    QByteArray kept = withoutVariantLines(iniText, dropped);
-    if (qtReadsAllValues(kept))
-        return kept;
-    // A line that Qt cannot read on its own goes; then, if need be, every line that could hide a
-    // value (one continued over several lines).
-    kept = withoutLines(kept, dropped, [](const QByteArray& line) {
-        return suspicious(line) && !qtReadsAllValues(line);
-    });
-    if (qtReadsAllValues(kept))
-        return kept;
-    kept = withoutLines(kept, dropped, suspicious);
-    if (qtReadsAllValues(kept))
-        return kept;
-    if (dropped)
-        *dropped << QStringLiteral("(every value)");
-    return QByteArray();
+    const int bom = iniText.startsWith("\xef\xbb\xbf") ? 3 : 0;
+    QByteArray kept;
+    kept.reserve(iniText.size());
+    kept += iniText.left(bom);
+    int pos = bom;
+    int copiedTo = bom;
+    IniLine line;
+    while (nextLine(iniText, pos, line)) {
+        if (iniText[line.start] == '[' || line.equals < 0)
+            continue;
+        bool readable = true;
+        for (const Element& element : decodedElements(iniText, line.equals + 1, line.start + line.length))
+            readable = readable && variantsReadable(element);
+        if (readable)
+            continue;
+        if (dropped)
+            *dropped << keyOf(iniText, line);
+        kept += iniText.mid(copiedTo, line.start - copiedTo);
+        copiedTo = line.start + line.length;
+    }
+    kept += iniText.mid(copiedTo);
+    return kept;
 }
 
 QString readableIniPath(const QString& path, QTemporaryFile& copy)
