@@ -4,7 +4,6 @@
 
 #include <QCloseEvent>
 
-void vtrMainWindow::connectObjects() {}
 void vtrMainWindow::initState() {}
 void vtrMainWindow::applyWidthRule(const QSize&) {}
 void vtrMainWindow::loadSettings(DeviceFunctionsAbstract*, bool) {}
@@ -68,7 +67,6 @@ void vtrMainWindow::setVfoAFromNumPad(double) {}
 void vtrMainWindow::setVfoBFromNumPad(double) {}
 void vtrMainWindow::updateGuiControls() {}
 void vtrMainWindow::dockLocationChanged(Qt::DockWidgetArea) {}
-void vtrMainWindow::reinitGui(DeviceFunctionsAbstract*) {}
 void vtrMainWindow::initReceivers(DeviceFunctionsAbstract*) {}
 void vtrMainWindow::showMem(quint32, double&, quint32&) {}
 void vtrMainWindow::setEnableBandScope(bool) {}
