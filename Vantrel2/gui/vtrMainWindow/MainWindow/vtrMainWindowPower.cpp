@@ -142,14 +142,10 @@ void vtrMainWindow::switchPower() { ButtonPower->toggle(); }
 
 void vtrMainWindow::setClose()
 {
-    // The button goes off without its toggle reaching changetPower; the other followers see it.
-    const bool named = disconnect(ButtonPower, SIGNAL(toggled(bool)), this, SLOT(changetPower(bool)));
-    const bool byPointer = !named && disconnect(ButtonPower, &QPushButton::toggled, this, &vtrMainWindow::changetPower);
+    // The button goes off without its toggle reaching changetPower; its other followers see it.
+    disconnect(ButtonPower, SIGNAL(toggled(bool)), this, SLOT(changetPower(bool)));
     ButtonPower->setChecked(false);
-    if (named)
-        CHECKED_CONNECT(ButtonPower, SIGNAL(toggled(bool)), this, SLOT(changetPower(bool)));
-    else if (byPointer)
-        connect(ButtonPower, &QPushButton::toggled, this, &vtrMainWindow::changetPower);
+    CHECKED_CONNECT(ButtonPower, SIGNAL(toggled(bool)), this, SLOT(changetPower(bool)));
     changetPower(false);
 }
 
