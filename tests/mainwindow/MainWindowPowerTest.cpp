@@ -14,7 +14,9 @@
 #include "RpxTrxState.h"
 #include "SettingsWorkingCopy.h"
 #include "ConfigDirectory.h"
+#include "PanBandScope.h"
 #include "SkimmerControl.h"
+#include "SkimmerControlItem.h"
 #include "TestEnv.h"
 #include "vtrBandScope.h"
 #include "vtrCommand.h"
@@ -47,6 +49,7 @@ public:
     const std::vector<float>& lastRxTrace() const { return p.lastRxTrace; }
     const std::vector<float>& txTrace() const { return p.txTrace; }
     int binCount() const { return p.binCount; }
+    bool& txEnabled() { return p.txEnabled; }
     qint64 sampleRate() const { return p.sampleRate; }
     qint64 txSpan() const { return p.txSpan; }
 
@@ -117,6 +120,24 @@ private:
     vtrCommand radio{false, false};
     QStringList lines;
 };
+
+// Hands the device's spectrum accessor of 'kind' (0 receive, 1 transmit, 2 band scope) a view of
+// 'trace' (and 'wf' when given).
+void setDeviceSpectrum(QObject* device, int kind, std::vector<float>& trace, std::vector<float>* wf = nullptr)
+{
+    ASSERT_TRUE(QMetaObject::invokeMethod(device, "setSpectrum", Qt::DirectConnection, Q_ARG(int, kind),
+                                          Q_ARG(qulonglong, trace.size()),
+                                          Q_ARG(quintptr, quintptr(wf ? wf->data() : nullptr)),
+                                          Q_ARG(quintptr, quintptr(trace.data()))));
+}
+
+std::vector<float> ramp(std::size_t n, float from)
+{
+    std::vector<float> v(n);
+    for (std::size_t i = 0; i < n; ++i)
+        v[i] = from + 0.01f * float(i);
+    return v;
+}
 
 } // namespace
 
@@ -300,4 +321,150 @@ TEST_F(MainWindowPowerTest, CloseRequestSwitchesOffOnce)
     // The button still switches the power.
     power()->setChecked(true);
     EXPECT_EQ(log.take().value(0), QStringLiteral("open true"));
+}
+
+// --- Spectra --------------------------------------------------------------------------------
+
+TEST_F(MainWindowPowerTest, ReceiveSpectraReachTheirWindowsPanoramaAsTheDeviceHandsThem)
+{
+    vtrMainWindow& w = build();
+    const QList<vtrReceiverWindow*>& windows = w.receiverWindows();
+    ASSERT_EQ(windows.size(), 2);
+    PanoramaPeer first(windows[0]->findChild<Panorama*>());
+    PanoramaPeer second(windows[1]->findChild<Panorama*>());
+    DeviceControl* control = w.deviceControl();
+    std::vector<float> trace = ramp(1024, -120.0f);
+    std::vector<float> wf = ramp(1024, -110.0f);
+    setDeviceSpectrum(control->devices().first(), 0, trace, &wf);
+
+    emit control->rxSpectrum(1);
+    EXPECT_EQ(second.lastRxTrace(), trace);
+    EXPECT_TRUE(first.lastRxTrace().empty());
+    emit control->rxSpectrum(0);
+    EXPECT_EQ(first.lastRxTrace(), trace);
+    EXPECT_EQ(first.binCount(), 1024);
+
+    // The same bins again, changed in place by the device: the panorama takes the new values.
+    trace[100] = -20.0f;
+    emit control->rxSpectrum(0);
+    EXPECT_EQ(first.lastRxTrace()[100], -20.0f);
+
+    // A receiver beyond the window list, and any spectrum while no device is selected, change nothing.
+    trace[100] = -30.0f;
+    for (quint32 receiver : {2u, 0xFFFFFFFFu})
+        emit control->rxSpectrum(receiver);
+    control->selector()->setCurrentIndex(-1);
+    emit control->rxSpectrum(0);
+    emit control->txSpectrum(0);
+    emit control->bsSpectrum();
+    EXPECT_EQ(first.lastRxTrace()[100], -20.0f);
+}
+
+TEST_F(MainWindowPowerTest, TransmitSpectraOnlyUnderMoxOrTuneAndHeldWhenAsked)
+{
+    vtrMainWindow& w = build();
+    const QList<vtrReceiverWindow*>& windows = w.receiverWindows();
+    ASSERT_FALSE(windows.isEmpty());
+    PanoramaPeer panorama(windows[0]->findChild<Panorama*>());
+    panorama.txEnabled() = true; // the panorama in its transmit view
+    DeviceControl* control = w.deviceControl();
+    std::vector<float> trace = ramp(512, -90.0f);
+    setDeviceSpectrum(control->devices().first(), 1, trace);
+    QPushButton* mox = button(windows[0], "ButtonMox");
+    QPushButton* tune = button(windows[0], "ButtonTone");
+    QCheckBox* hold = page()->ui->chbStopInTxMode;
+    // Only the checked state counts here, not what the buttons set off.
+    const auto setQuietly = [](QPushButton* b, bool on) {
+        QSignalBlocker quiet(b);
+        b->setChecked(on);
+    };
+
+    const struct
+    {
+        bool mox, tune, hold, taken;
+    } cases[] = {
+        {false, false, false, false}, {true, false, false, true}, {false, true, false, true},
+        {true, false, true, false},   {false, true, true, false},
+    };
+    float level = -60.0f;
+    for (const auto& c : cases) {
+        setQuietly(mox, c.mox);
+        setQuietly(tune, c.tune);
+        hold->setChecked(c.hold);
+        const std::vector<float> before = panorama.txTrace();
+        trace[7] = level;
+        emit control->txSpectrum(0);
+        if (c.taken)
+            EXPECT_EQ(panorama.txTrace(), trace) << c.mox << c.tune << c.hold;
+        else
+            EXPECT_EQ(panorama.txTrace(), before) << c.mox << c.tune << c.hold;
+        level += 1.0f;
+    }
+    // A transmitter beyond the window list.
+    setQuietly(mox, true);
+    hold->setChecked(false);
+    emit control->txSpectrum(quint32(windows.size()));
+    setQuietly(mox, false);
+}
+
+// The band scope gets the device's own arrays: it trims them in place to their middle half.
+TEST_F(MainWindowPowerTest, BandScopeSpectraAreTheDevicesOwnArrays)
+{
+    vtrMainWindow& w = build();
+    DeviceControl* control = w.deviceControl();
+    std::vector<float> trace = ramp(400, -100.0f);
+    const std::vector<float> original = trace;
+    setDeviceSpectrum(control->devices().first(), 2, trace);
+    emit control->bsSpectrum();
+    EXPECT_EQ(w.bandScope()->bandScope->binCount, 200);
+    EXPECT_EQ(std::vector<float>(trace.begin(), trace.begin() + 200),
+              std::vector<float>(original.begin() + 100, original.begin() + 300));
+}
+
+// --- Sample rate ----------------------------------------------------------------------------
+
+TEST_F(MainWindowPowerTest, SampleRateChangeFollowsTheDevicesRates)
+{
+    vtrMainWindow& w = build();
+    const QList<vtrReceiverWindow*>& windows = w.receiverWindows();
+    ASSERT_EQ(windows.size(), 2);
+    QObject* device = w.deviceControl()->devices().first();
+    ControlFft* fft = ControlFft::instance();
+    fft->lowIndex = 0;
+    fft->highIndex = 3;
+
+    const struct
+    {
+        double rate, rxBandwidth, txBandwidth;
+        int fftIndex;
+    } cases[] = {// Both of the radio's rates lie above 39000 Hz: the high-rate FFT size.
+                 {39062.5, 36000.0, 36000.0, 3},
+                 {312500.0, 288000.0, 36000.0, 3},
+                 {19531.25, 18000.0, 18000.0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        ASSERT_TRUE(QMetaObject::invokeMethod(device, "setRates", Qt::DirectConnection, Q_ARG(double, c.rate),
+                                              Q_ARG(double, c.rxBandwidth), Q_ARG(double, c.txBandwidth)));
+        QSet<quint32> synced;
+        vtrCommand radio{false, false};
+        QObject::connect(w.command(), &vtrCommand::sCommand, &radio, &vtrCommand::setCommand);
+        QObject::connect(&radio, &vtrCommand::sRxMode, [&](quint32 trx, quint32, quint32) { synced << trx; });
+
+        // The radio's announcement; its value is only the trigger.
+        w.command()->setCommand(QVariant(QVariantList{11, 1.0}));
+
+        for (vtrReceiverWindow* rx : windows) {
+            PanoramaPeer panorama(rx->findChild<Panorama*>());
+            EXPECT_EQ(panorama.sampleRate(), qint64(c.rxBandwidth * 10)) << rx->transceiver();
+            EXPECT_EQ(panorama.txSpan(), qint64(c.txBandwidth * 10)) << rx->transceiver();
+        }
+        EXPECT_EQ(synced, QSet<quint32>({0, 1}));
+        EXPECT_TRUE(fft->sampleRateKnown);
+        EXPECT_EQ(fft->sampleRate, c.rate);
+        EXPECT_EQ(page()->ui->cbFftSize->currentIndex(), c.fftIndex);
+        ASSERT_FALSE(w.skimmerControl()->items.isEmpty());
+        for (SkimmerControlItem* item : w.skimmerControl()->items)
+            EXPECT_EQ(item->inputRate(), c.rate);
+        EXPECT_EQ(rpx()->sampleRate(), c.rate);
+    }
 }
