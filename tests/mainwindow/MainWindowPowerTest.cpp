@@ -285,13 +285,15 @@ TEST_F(MainWindowPowerTest, RpxStateStartsOnceAfterTheDelay)
     EXPECT_EQ(started.count(), 0);
     EXPECT_FALSE(rpx()->isStart());
 
-    // Off and on again within the delay: one start.
+    // Off and on again within the delay: one start, and the off's delayed unlock of the device
+    // selector does not free it while the power is on.
     power()->setChecked(true);
     power()->setChecked(false);
     power()->setChecked(true);
     ASSERT_TRUE(vtr::test::waitFor([&] { return started.count() == 1; }));
     QTest::qWait(4 * DelayMs);
     EXPECT_EQ(started.count(), 1);
+    EXPECT_FALSE(window->deviceControl()->selector()->isEnabled());
 
     // A later switch starts it again only through the delayed step: a power connection left
     // behind by a second delayed step would start it at once.
