@@ -6,6 +6,7 @@
 #include "DeviceAbstract.h"
 #include "DeviceControl.h"
 #include "FreeTx.h"
+#include "KeySequence.h"
 #include "Manager.h"
 #include "Panorama.h"
 #include "PanoramaOptions.h"
@@ -28,6 +29,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -325,6 +327,19 @@ TEST_F(MainWindowPowerTest, CloseRequestSwitchesOffOnce)
     EXPECT_EQ(log.take().value(0), QStringLiteral("open true"));
 }
 
+// The shortcut "start" switches the power both ways, as the button does.
+TEST_F(MainWindowPowerTest, StartShortcutTogglesThePower)
+{
+    vtrMainWindow& w = build();
+    CommandLog log(w.command());
+    emit KeySequence::instance()->start();
+    EXPECT_TRUE(power()->isChecked());
+    EXPECT_EQ(log.take().value(0), QStringLiteral("open true"));
+    emit KeySequence::instance()->start();
+    EXPECT_FALSE(power()->isChecked());
+    EXPECT_EQ(log.take(), QStringList({"start false", "open false"}));
+}
+
 // --- Spectra --------------------------------------------------------------------------------
 
 TEST_F(MainWindowPowerTest, ReceiveSpectraReachTheirWindowsPanoramaAsTheDeviceHandsThem)
@@ -468,5 +483,21 @@ TEST_F(MainWindowPowerTest, SampleRateChangeFollowsTheDevicesRates)
         for (SkimmerControlItem* item : w.skimmerControl()->items)
             EXPECT_EQ(item->inputRate(), c.rate);
         EXPECT_EQ(rpx()->sampleRate(), c.rate);
+    }
+}
+
+// --- Status pictures ------------------------------------------------------------------------
+
+// The radio's fan report picks the fan picture.
+TEST_F(MainWindowPowerTest, FanReportPicksItsPicture)
+{
+    vtrMainWindow& w = build();
+    auto* fan = child<QLabel>("LabelFan");
+    for (bool on : {true, false, true}) {
+        w.command()->setCommand(QVariant(QVariantList{106, on}));
+        const QImage expected(on ? QStringLiteral("://resource/mainWindow/fan_on.png")
+                                 : QStringLiteral("://resource/mainWindow/fan_off.png"));
+        ASSERT_FALSE(expected.isNull());
+        EXPECT_EQ(fan->pixmap(Qt::ReturnByValue).toImage().convertToFormat(expected.format()), expected) << on;
     }
 }
