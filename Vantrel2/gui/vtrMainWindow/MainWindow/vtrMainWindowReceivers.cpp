@@ -228,10 +228,11 @@ void vtrMainWindow::initReceivers(DeviceFunctionsAbstract* functions)
     while (m_receivers.size() > receivers) {
         vtrReceiverWindow* window = m_receivers.takeLast();
         window->setParent(nullptr);
-        disconnect(window, &vtrReceiverWindow::changedZone, m_bandScope, &vtrBandScope::setZone);
-        disconnect(window, &vtrReceiverWindow::sClose, this, &vtrMainWindow::closeRx2);
-        disconnect(window, &vtrReceiverWindow::addMainVolume, this, qOverload<int>(&vtrMainWindow::addMainVolume));
-        disconnect(window, &vtrReceiverWindow::changedSkimmerFreq, this, &vtrMainWindow::setSkimmerFreq);
+        // In the form they were made in: a member-pointer removal would not find them.
+        disconnect(window, SIGNAL(changedZone(int)), m_bandScope, SLOT(setZone(int)));
+        disconnect(window, SIGNAL(sClose()), this, SLOT(closeRx2()));
+        disconnect(window, SIGNAL(addMainVolume(int)), this, SLOT(addMainVolume(int)));
+        disconnect(window, SIGNAL(changedSkimmerFreq(uint, double)), this, SLOT(setSkimmerFreq(quint32, double)));
         window->deleteLater();
     }
 
@@ -253,15 +254,18 @@ void vtrMainWindow::initReceivers(DeviceFunctionsAbstract* functions)
 
     for (vtrReceiverWindow* window : qAsConst(m_receivers)) {
         window->setParent(nullptr);
-        disconnect(window, &vtrReceiverWindow::changedZone, m_bandScope, &vtrBandScope::setZone);
-        disconnect(window, &vtrReceiverWindow::sClose, this, &vtrMainWindow::closeRx2);
-        disconnect(window, &vtrReceiverWindow::addMainVolume, this, qOverload<int>(&vtrMainWindow::addMainVolume));
-        disconnect(window, &vtrReceiverWindow::currentVfoChanged, m_bandScope, &vtrBandScope::setReceiverFreq);
-        disconnect(window, &vtrReceiverWindow::subRxEnabledChanged, m_bandScope, &vtrBandScope::setSubRxEnabled);
-        disconnect(m_bandScope, &vtrBandScope::changedVfo, window, &vtrReceiverWindow::setVfoFromBandScope);
-        disconnect(window, qOverload<uint, double, double>(&vtrReceiverWindow::changedBandFilter), m_bandScope, &vtrBandScope::setReceiverFilter);
-        disconnect(window, &vtrReceiverWindow::changedQsy, this, &vtrMainWindow::changedQsy);
-        disconnect(window, &vtrReceiverWindow::changedSkimmerFreq, this, &vtrMainWindow::setSkimmerFreq);
+        disconnect(window, SIGNAL(changedZone(int)), m_bandScope, SLOT(setZone(int)));
+        disconnect(window, SIGNAL(sClose()), this, SLOT(closeRx2()));
+        disconnect(window, SIGNAL(addMainVolume(int)), this, SLOT(addMainVolume(int)));
+        disconnect(window, SIGNAL(currentVfoChanged(uint, uint, double)), m_bandScope,
+                   SLOT(setReceiverFreq(uint, uint, double)));
+        disconnect(window, SIGNAL(subRxEnabledChanged(uint, bool)), m_bandScope, SLOT(setSubRxEnabled(uint, bool)));
+        disconnect(m_bandScope, SIGNAL(changedVfo(uint, uint, double)), window,
+                   SLOT(setVfoFromBandScope(uint, uint, double)));
+        disconnect(window, SIGNAL(changedBandFilter(uint, double, double)), m_bandScope,
+                   SLOT(setReceiverFilter(uint, double, double)));
+        disconnect(window, SIGNAL(changedQsy(uint, double)), this, SLOT(changedQsy(quint32, double)));
+        disconnect(window, SIGNAL(changedSkimmerFreq(uint, double)), this, SLOT(setSkimmerFreq(quint32, double)));
         window->setObjectName(QStringLiteral("ReceiverGui"));
         window->hide();
         window->reinitGui(functions);
