@@ -429,3 +429,20 @@ TEST_F(MainWindowDisplayTest, DocksAndDisplayFlags)
     EXPECT_EQ(m->display4kMode(), box->isChecked());
     EXPECT_EQ(display4k.size(), 1);
 }
+
+// The keypad's frequencies go to the first receiver window only.
+TEST_F(MainWindowDisplayTest, KeypadTunesTheFirstReceiver)
+{
+    vtrMainWindow& w = build();
+    ASSERT_EQ(w.receiverWindows().size(), 2);
+    QSignalSpy first(w.receiverWindows().at(0), &vtrReceiverWindow::currentVfoChanged);
+    QSignalSpy second(w.receiverWindows().at(1), &vtrReceiverWindow::currentVfoChanged);
+    w.setVfoAFromNumPad(7050000.0);
+    w.setVfoBFromNumPad(7060000.0);
+    QStringList seen;
+    for (const QList<QVariant>& args : qAsConst(first))
+        seen << QStringLiteral("%1 %2 %3").arg(args.at(0).toUInt()).arg(args.at(1).toUInt()).arg(args.at(2).toDouble(), 0, 'f', 0);
+    EXPECT_TRUE(seen.contains("0 0 7050000")) << seen.join(", ").toStdString();
+    EXPECT_TRUE(seen.contains("0 1 7060000")) << seen.join(", ").toStdString();
+    EXPECT_TRUE(second.isEmpty());
+}
