@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSplitter>
+#include <QTest>
 
 using namespace mainwindowtest;
 
@@ -112,6 +113,21 @@ protected:
     }
 };
 
+namespace {
+
+// With VTR_MAINWINDOW_GRAB naming a folder, the widget as shown is kept there under 'name'.
+void keep(QWidget& widget, const char* name)
+{
+    const QString folder = qEnvironmentVariable("VTR_MAINWINDOW_GRAB");
+    if (folder.isEmpty())
+        return;
+    QTest::qWait(300);
+    QDir().mkpath(folder);
+    EXPECT_TRUE(widget.grab().save(folder + QLatin1Char('/') + QLatin1String(name))) << name;
+}
+
+} // namespace
+
 // The second receiver's half of the splitter in each direction, and its own top level.
 TEST_F(MainWindowShownTest, SecondReceiverLayouts)
 {
@@ -126,25 +142,35 @@ TEST_F(MainWindowShownTest, SecondReceiverLayouts)
     w.changedViewModeRx2(true);
     EXPECT_TRUE(second->isVisible());
 
+    // Half the splitter but for half its handle, and still so after the next layouts.
+    const int slack = splitter->handleWidth() / 2 + 1;
     choose("Vertical");
+    QTest::qWait(100);
     EXPECT_EQ(splitter->orientation(), Qt::Vertical);
     EXPECT_EQ(second->parentWidget(), splitter);
-    EXPECT_EQ(first->height(), splitter->height() / 2);
+    EXPECT_NEAR(first->height(), splitter->height() / 2, slack);
+    EXPECT_NEAR(second->height(), splitter->height() / 2, slack);
 
     choose("Horizontal");
+    QTest::qWait(100);
     EXPECT_EQ(splitter->orientation(), Qt::Horizontal);
-    EXPECT_EQ(first->width(), splitter->width() / 2);
+    EXPECT_NEAR(first->width(), splitter->width() / 2, slack);
+    EXPECT_NEAR(second->width(), splitter->width() / 2, slack);
+    keep(w, "rx2-horizontal.png");
 
     choose("Window");
     EXPECT_EQ(second->parentWidget(), nullptr);
     EXPECT_TRUE(second->isWindow());
     EXPECT_TRUE(second->isVisible());
     EXPECT_EQ(second->pos(), w.pos() + QPoint(100, 100));
+    keep(w, "rx2-window-main.png");
+    keep(*second, "rx2-window-second.png");
 
     // Back into the splitter from its own window.
     choose("Horizontal");
     EXPECT_EQ(second->parentWidget(), splitter);
     EXPECT_EQ(splitter->indexOf(second), 1);
+    EXPECT_TRUE(second->isVisible());
     w.changedViewModeRx2(false);
     EXPECT_TRUE(second->isHidden());
 }

@@ -71,7 +71,6 @@ void vtrMainWindow::changedViewModeRx2(QAction* action)
     DeviceFunctionsAbstract* functions = selectedFunctions();
     if (!functions || functions->receiverCount() == 1 || m_receivers.size() < 2)
         return;
-    vtrReceiverWindow* first = m_receivers.first();
     vtrReceiverWindow* second = m_receivers.at(1);
 
     const int view = m_rx2ViewActions.indexOf(action);
@@ -79,10 +78,9 @@ void vtrMainWindow::changedViewModeRx2(QAction* action)
         SplitterItems->setOrientation(view == Vertical ? Qt::Vertical : Qt::Horizontal);
         if (!second->parent())
             SplitterItems->addWidget(second);
-        if (view == Vertical)
-            first->resize(first->width(), SplitterItems->height() / 2);
-        else
-            first->resize(SplitterItems->width() / 2, first->height());
+        // Through the splitter's sizes: a plain resize of its child lasts only to its next layout.
+        const int length = view == Vertical ? SplitterItems->height() : SplitterItems->width();
+        SplitterItems->setSizes({length / 2, length - length / 2});
     } else {
         second->setParent(nullptr);
         if (ButtonRx2Enabled->isChecked())
