@@ -13,6 +13,9 @@
 #include "PanoramaOptionsForm.h"
 #include "ProfileManager.h"
 #include "SettingsWorkingCopy.h"
+#include "SkimmerControl.h"
+#include "SkimmerControlItem.h"
+#include "TelnetClient.h"
 #include "vtrCommand.h"
 #include "vtrOptions.h"
 #include "vtrReceiverWindow.h"
@@ -471,4 +474,29 @@ TEST_F(MainWindowDisplayTest, KeypadTunesTheFirstReceiver)
     EXPECT_TRUE(seen.contains("0 0 7050000")) << seen.join(", ").toStdString();
     EXPECT_TRUE(seen.contains("0 1 7060000")) << seen.join(", ").toStdString();
     EXPECT_TRUE(second.isEmpty());
+}
+
+// Tuning and LO frequencies reach the skimmer link of their own receiver only.
+TEST_F(MainWindowDisplayTest, SkimmerFrequenciesGoToTheirReceiversLink)
+{
+    vtrMainWindow& w = build();
+    const QList<SkimmerControlItem*> items = w.skimmerControl()->items;
+    ASSERT_EQ(items.size(), 2);
+    QSignalSpy sent0(items.at(0)->telnetClient(), &TelnetClient::sending);
+    QSignalSpy sent1(items.at(1)->telnetClient(), &TelnetClient::sending);
+    for (SkimmerControlItem* item : items) {
+        QCheckBox* sync = item->findChild<QCheckBox*>("chbQsy"); // "Sync frequency"
+        ASSERT_NE(sync, nullptr);
+        sync->setChecked(true); // sends the link's current frequency
+    }
+    sent0.clear();
+    sent1.clear();
+
+    w.changedQsy(1, 7010000.0);
+    w.setSkimmerFreq(0, 14000000.0);
+    w.setSkimmerFreq(5, 3500000.0); // no such receiver
+    ASSERT_EQ(sent0.size(), 1);
+    EXPECT_EQ(sent0.at(0).at(0).toString(), QStringLiteral("SKIMMER/LO_FREQ 14000000"));
+    ASSERT_EQ(sent1.size(), 1);
+    EXPECT_EQ(sent1.at(0).at(0).toString(), QStringLiteral("SKIMMER/QSY 7010.000"));
 }
