@@ -203,21 +203,26 @@ TEST_F(MainWindowShownTest, RememberedWidthRestoresTheMainWindowFrom800)
     EXPECT_FALSE(w.receiverActions().at(1)->isEnabled());
 }
 
+// One receiver (or none): the layouts and the second receiver's switch change nothing.
 TEST_F(MainWindowDisplayTest, OneReceiverDeviceKeepsItsLayout)
 {
-    vtrMainWindow& w = buildWith(1, 1);
-    ASSERT_EQ(w.receiverWindows().size(), 1);
-    QSplitter* splitter = child<QSplitter>("SplitterItems");
-    const Qt::Orientation orientation = splitter->orientation();
-    w.resize(1500, 900);
-    for (const char* text : {"Vertical", "Horizontal", "Window"}) {
-        w.changedViewModeRx2(view(text));
-        EXPECT_EQ(splitter->orientation(), orientation) << text;
+    for (int receivers : {1, 0}) {
+        SCOPED_TRACE(receivers);
+        window.reset();
+        vtrMainWindow& w = buildWith(receivers, 1);
+        ASSERT_EQ(w.receiverWindows().size(), receivers);
+        QSplitter* splitter = child<QSplitter>("SplitterItems");
+        const Qt::Orientation orientation = splitter->orientation();
+        w.resize(1500, 900);
+        for (const char* text : {"Vertical", "Horizontal", "Window"}) {
+            w.changedViewModeRx2(view(text));
+            EXPECT_EQ(splitter->orientation(), orientation) << text;
+        }
+        w.changedViewModeRx2(true);
+        w.changedViewModeRx2(false);
+        EXPECT_EQ(w.size(), QSize(1500, 900));
+        EXPECT_EQ(splitter->count(), receivers);
     }
-    w.changedViewModeRx2(true);
-    w.changedViewModeRx2(false);
-    EXPECT_EQ(w.size(), QSize(1500, 900));
-    EXPECT_EQ(w.receiverWindows().at(0)->parentWidget(), splitter);
 }
 
 // Switching the second receiver on and off: the radio, the key control, the manager and the
