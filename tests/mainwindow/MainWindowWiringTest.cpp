@@ -30,6 +30,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QThread>
+#include <QWebSocket>
 
 #include <atomic>
 #include <functional>
@@ -301,4 +302,32 @@ TEST_F(MainWindowWiringTest, InitialStateSendsAPreampIndexOnlyWhenOneIsChecked)
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// End to end: an RPX client's "start;" switches the radio on through the power button, "stop;"
+// switches it off again; the server answers on its own thread.
+TEST_F(MainWindowWiringTest, RpxClientStartsAndStopsTheRadio)
+{
+    vtrMainWindow& w = build();
+    RpxManager* server = RpxManager::instance();
+    server->onEnable(true, 0);
+    ASSERT_TRUE(server->isServerRunning());
+    QWebSocket peer;
+    peer.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(server->serverPort())));
+    ASSERT_TRUE(vtr::test::waitFor([&] { return peer.state() == QAbstractSocket::ConnectedState; }));
+    loadertest::takeCalls(device());
+
+    peer.sendTextMessage(QStringLiteral("start;"));
+    EXPECT_TRUE(vtr::test::waitFor([this] { return power()->isChecked(); }));
+    EXPECT_TRUE(w.manager()->started());
+    EXPECT_TRUE(callsOf(device(), "open").size() == 1 && callsOf(device(), "start").size() == 1)
+        << loadertest::peekCalls(device()).join(' ').toStdString();
+
+    peer.sendTextMessage(QStringLiteral("stop;"));
+    EXPECT_TRUE(vtr::test::waitFor([this] { return !power()->isChecked(); }));
+    EXPECT_FALSE(w.manager()->started());
+    EXPECT_EQ(callsOf(device(), "stop").size(), 1);
+
+    peer.close();
+    server->onEnable(false, 0);
 }
