@@ -37,7 +37,8 @@ int main(int argc, char** argv)
                                      "complex samples)."),
                       QStringLiteral("dbfs")});
     parser.addOption({QStringLiteral("log"),
-                      QStringLiteral("Print every command answered (\"command <code> <address field>\", hex) and, "
+                      QStringLiteral("Print every command answered (\"command <code> <address field>\" in hex, then the "
+                                     "payload's first word in decimal) and, "
                                      "twice a second while streaming, the receive datagrams sent and answered "
                                      "(\"stream sent <n> answered <n> audio <n>\").")});
     parser.process(app);
@@ -103,9 +104,17 @@ int main(int argc, char** argv)
         // The observer runs on the radio's thread; each line goes out whole.
         radio.setCommandObserver([follow](const QByteArray& request) {
             follow(request);
-            if (request.size() >= 10)
-                std::printf("command %02x %x\n", unsigned(qFromLittleEndian<quint16>(request.constData() + 2)),
-                            unsigned(qFromLittleEndian<quint32>(request.constData() + 6)));
+            if (request.size() < 10)
+                return;
+            // The payload's first word: eight bytes when it has them (a frequency), else four.
+            const int length = request.size() >= 18 ? qFromLittleEndian<quint16>(request.constData() + 4) : 0;
+            unsigned long long value = 0;
+            if (length >= 8 && request.size() >= 26)
+                value = qFromLittleEndian<quint64>(request.constData() + 18);
+            else if (length >= 4 && request.size() >= 22)
+                value = qFromLittleEndian<quint32>(request.constData() + 18);
+            std::printf("command %02x %x %llu\n", unsigned(qFromLittleEndian<quint16>(request.constData() + 2)),
+                        unsigned(qFromLittleEndian<quint32>(request.constData() + 6)), value);
             std::fflush(stdout);
         });
     } else {
