@@ -11,7 +11,7 @@
 
 // A device plug-in that records every call the program makes. Its name is its library's base
 // name, so copies under other names are other devices. Tests reach its extras by name:
-// takeCalls(), peekCalls(), offGuiThread(), setResults(open, start), and the signal
+// takeCalls(), peekCalls(), offGuiThread(), setResults(open, start), the capability setters, and the signal
 // finalCalls(QStringList) from its destructor. Its notifications are emitted by name
 // through the meta-object.
 class RecordingDevice : public DeviceAbstract
@@ -33,6 +33,12 @@ public:
         m_openResult = open;
         m_startResult = start;
     }
+    // The capabilities its functions() answer; two receivers, one transmitter, no band scope and
+    // one preamplifier step "0 dB" until set.
+    Q_INVOKABLE void setReceiverCount(int count);
+    Q_INVOKABLE void setTransmitterCount(int count);
+    Q_INVOKABLE void setBandScope(bool present);
+    Q_INVOKABLE void setPreampNames(const QStringList& names);
 
     bool init(BridgeAbstract* bridge, QHBoxLayout* layout, bool debug, bool administrator) override;
     void shutdown() override { m_calls.add("shutdown"); }

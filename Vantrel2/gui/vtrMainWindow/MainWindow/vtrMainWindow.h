@@ -96,6 +96,12 @@ public:
     const MediatorTxControls& txControlsMediator() const { return m_txMediator; }
     // The memory stations last handed to the receiver windows (frequency in Hz, name).
     const QList<QPair<double, QString>>& memStations() const { return m_stations; }
+    // One receiver window per receiver of the selected device, index = transceiver.
+    const QList<vtrReceiverWindow*>& receiverWindows() const { return m_receivers; }
+    const QList<QAction*>& preampActions() const { return m_preampActions; }
+    // The receivers menu (null below two receiver windows) and its actions.
+    QMenu* receiverMenu() const { return m_receiverMenu; }
+    const QList<QAction*>& receiverActions() const { return m_receiverActions; }
 
 public slots:
     // Device, transmit availability and memory stations.

@@ -4,10 +4,8 @@
 
 #include <QCloseEvent>
 
-void vtrMainWindow::connectObjects() {}
 void vtrMainWindow::initState() {}
 void vtrMainWindow::applyWidthRule(const QSize&) {}
-void vtrMainWindow::loadSettings(DeviceFunctionsAbstract*, bool) {}
 void vtrMainWindow::readSettings() {}
 void vtrMainWindow::writeSettings() {}
 void vtrMainWindow::writeProfile(const QString&) {}
@@ -68,8 +66,6 @@ void vtrMainWindow::setVfoAFromNumPad(double) {}
 void vtrMainWindow::setVfoBFromNumPad(double) {}
 void vtrMainWindow::updateGuiControls() {}
 void vtrMainWindow::dockLocationChanged(Qt::DockWidgetArea) {}
-void vtrMainWindow::reinitGui(DeviceFunctionsAbstract*) {}
-void vtrMainWindow::initReceivers(DeviceFunctionsAbstract*) {}
 void vtrMainWindow::showMem(quint32, double&, quint32&) {}
 void vtrMainWindow::setEnableBandScope(bool) {}
 void vtrMainWindow::setBandScopeSw() {}
