@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <vector>
 
@@ -41,8 +42,9 @@ using vtr::test::waitFor;
 namespace {
 
 constexpr double kCarrier = 7075000.0; // Hz on the air
-constexpr double kCarrierDbfs = -40.0;
-constexpr double kNoiseDbfs = -110.0;
+// About -70 dBm in the panorama, over noise near its bottom.
+constexpr double kCarrierDbfs = -105.0;
+constexpr double kNoiseDbfs = -125.0;
 
 QString picturesDir()
 {
@@ -289,13 +291,34 @@ TEST(EndToEnd, CarrierHeardAndSeenFromPowerOnToPowerOff)
     auto* keypad = rx->findChild<NumPad*>();
     auto* pan = rx->findChild<Panorama*>();
     ASSERT_TRUE(modes && keypad && pan);
-    modes->buttonGroup()->button(Modulation::USB)->click();
-    EXPECT_EQ(modes->modulation(), Modulation::USB);
     for (int digit : {7, 0, 7, 4})
         keypad->button(digit)->click();
     keypad->button(NumPad::KHz)->click();
     keypad->button(NumPad::VfoA)->click();
     EXPECT_DOUBLE_EQ(pan->centerFreq() + pan->vfoA.pos * 0.1, kCarrier - 1000.0);
+    // The band's own mode came with the new band: USB after it.
+    modes->buttonGroup()->button(Modulation::USB)->click();
+    EXPECT_EQ(modes->modulation(), Modulation::USB);
+
+    // The spectrum area opened by dragging the frequency scale down, as a user does while the
+    // panorama has no stored layout.
+    {
+        PanoramaDrawPeer peer(*pan);
+        const QPoint from(40, int(peer.rulePos() - peer.scaleBarHeight() / 2));
+        const QPoint to(40, pan->height() / 2);
+        auto send = [pan](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+            QMouseEvent e(type, at, pan->mapToGlobal(at), button, buttons, Qt::NoModifier);
+            QApplication::sendEvent(pan, &e);
+        };
+        send(QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
+        runFor(200); // a frame picks what lies under the pointer
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        for (int y = from.y(); y <= to.y(); y += 20)
+            send(QEvent::MouseMove, QPoint(40, y), Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+        EXPECT_NEAR(double(peer.rulePos()), double(to.y() + peer.scaleBarHeight() / 2), 2.0);
+    }
 
     // Its line-out recording: into the page's folder, as WAV only.
     std::shared_ptr<LineOutChannel> lineOut = LineOutManager::instance()->lineOutChannel(0);
@@ -320,6 +343,7 @@ TEST(EndToEnd, CarrierHeardAndSeenFromPowerOnToPowerOff)
     ASSERT_NE(power, nullptr);
     // A new radio's user calibration does not check out: a user lets the program write defaults.
     vtr::test::scriptedPrompts().answer(QMessageBox::Yes);
+    vtr::test::scriptedPrompts().answer(QMessageBox::Yes);
     QTest::mouseClick(power, Qt::LeftButton);
     ASSERT_TRUE(power->isChecked());
     ASSERT_TRUE(waitFor([&] { return radio.count(0x01) >= 1 && radio.answered() > 200; }, 20000))
@@ -337,6 +361,8 @@ TEST(EndToEnd, CarrierHeardAndSeenFromPowerOnToPowerOff)
         EXPECT_EQ(heard.files, 1);
         EXPECT_TRUE(heard.holdsTone()) << heard.spectrum.peak(100.0, 3900.0).first << " Hz, "
                                        << heard.toneAboveMedian() << " dB above the median";
+        std::printf("line out: strongest at %.1f Hz, %.1f dB above the median\n",
+                    heard.spectrum.peak(100.0, 3900.0).first, heard.toneAboveMedian());
     }
 
     // The panorama: the trace's top and the waterfall's brightest column at the carrier's x.
@@ -347,6 +373,8 @@ TEST(EndToEnd, CarrierHeardAndSeenFromPowerOnToPowerOff)
         const Columns c = carrierColumns(pan, frame);
         EXPECT_NEAR(c.traceTop, c.expected, 2.0);
         EXPECT_NEAR(c.waterfall, c.expected, 2.0);
+        std::printf("39062.5 Hz: carrier at x %.1f, trace top %d, waterfall %d\n", c.expected, c.traceTop,
+                    c.waterfall);
         const QImage whole = w->grab().toImage();
         EXPECT_TRUE(whole.save(picturesDir() + "/main-window-carrier.png"));
     }
@@ -364,6 +392,8 @@ TEST(EndToEnd, CarrierHeardAndSeenFromPowerOnToPowerOff)
         const Columns c = carrierColumns(pan, frame);
         EXPECT_NEAR(c.traceTop, c.expected, 2.0);
         EXPECT_NEAR(c.waterfall, c.expected, 2.0);
+        std::printf("312500 Hz: carrier at x %.1f, trace top %d, waterfall %d\n", c.expected, c.traceTop,
+                    c.waterfall);
     }
 
     // Off again: the radio is stopped and nothing more is heard.
@@ -376,6 +406,6 @@ TEST(EndToEnd, CarrierHeardAndSeenFromPowerOnToPowerOff)
         const Recording silent = record(waveButton, folder, 1000);
         EXPECT_FALSE(silent.holdsTone()) << silent.toneAboveMedian() << " dB at 1 kHz";
     }
-    EXPECT_TRUE(vtr::test::scriptedPrompts().asked().size() <= 1);
+    EXPECT_EQ(vtr::test::scriptedPrompts().asked().size(), 2u);
     radio.stop();
 }
