@@ -14,11 +14,16 @@ public:
     int transmitters = 1;
     bool bandScope = false;
     QStringList preamps{QStringLiteral("0 dB")};
+    double rxRate = 48000.0;
+    double rxBand = 48000.0;
+    double txBand = 48000.0;
 
     QList<double> sampleRates() override { return {48000.0}; }
     QStringList preampNames() override { return preamps; }
     bool hasBandScope() override { return bandScope; }
-    double rxSampleRate() override { return 48000.0; }
+    double rxSampleRate() override { return rxRate; }
+    double rxBandwidth() override { return rxBand; }
+    double txBandwidth() override { return txBand; }
     double txSampleRate() override { return 48000.0; }
     QList<TuningRange> tuningRanges() override { return {{0, 160000000, QStringLiteral("RF")}}; }
     QList<AmatureBand> amateurBands() override
@@ -105,6 +110,13 @@ void RecordingDevice::setReceiverCount(int count) { recordingFunctions().receive
 void RecordingDevice::setTransmitterCount(int count) { recordingFunctions().transmitters = count; }
 void RecordingDevice::setBandScope(bool present) { recordingFunctions().bandScope = present; }
 void RecordingDevice::setPreampNames(const QStringList& names) { recordingFunctions().preamps = names; }
+void RecordingDevice::setRates(double rxSampleRate, double rxBandwidth, double txBandwidth)
+{
+    RecordingFunctions& f = recordingFunctions();
+    f.rxRate = rxSampleRate;
+    f.rxBand = rxBandwidth;
+    f.txBand = txBandwidth;
+}
 
 RecordingDevice::~RecordingDevice()
 {

@@ -39,6 +39,15 @@ public:
     Q_INVOKABLE void setTransmitterCount(int count);
     Q_INVOKABLE void setBandScope(bool present);
     Q_INVOKABLE void setPreampNames(const QStringList& names);
+    // Receive sample rate and the two bandwidths; 48000 Hz each until set.
+    Q_INVOKABLE void setRates(double rxSampleRate, double rxBandwidth, double txBandwidth);
+    // The view each spectrum accessor hands out (kind 0 receive, 1 transmit, 2 band scope); the
+    // arrays stay the caller's. Empty until set.
+    Q_INVOKABLE void setSpectrum(int kind, qulonglong count, quintptr wfValues, quintptr traceValues)
+    {
+        if (kind >= 0 && kind < int(m_spectra.size()))
+            m_spectra[std::size_t(kind)] = {count, reinterpret_cast<float*>(wfValues), reinterpret_cast<float*>(traceValues)};
+    }
 
     bool init(BridgeAbstract* bridge, QHBoxLayout* layout, bool debug, bool administrator) override;
     void shutdown() override { m_calls.add("shutdown"); }
@@ -84,9 +93,9 @@ public:
     void setKeyer(uint transmitter, uint src, bool state) override { m_calls.add("setKeyer", transmitter, src, state); }
     void setSplit(uint tranceiver, bool state) override { m_calls.add("setSplit", tranceiver, state); }
     void setCwPtt(uint transmitter, bool state) override { m_calls.add("setCwPtt", transmitter, state); }
-    SpectrumView rxSpectrumData(uint) override { return {}; }
-    SpectrumView txSpectrumData(uint) override { return {}; }
-    SpectrumView bsSpectrumData() override { return {}; }
+    SpectrumView rxSpectrumData(uint) override { return m_spectra[0]; }
+    SpectrumView txSpectrumData(uint) override { return m_spectra[1]; }
+    SpectrumView bsSpectrumData() override { return m_spectra[2]; }
     bool setRxFreq(int id, double freq) override { return m_calls.add("setRxFreq", id, freq), true; }
     bool setPreamp(uint val) override { return m_calls.add("setPreamp", val), true; }
     void setMute(uint receiver, int channel, bool state) override { m_calls.add("setMute", receiver, channel, state); }
@@ -198,4 +207,5 @@ private:
     int m_ring = 0;
     std::array<int, 2> m_lineOut{};
     std::array<int, 2> m_receive{};
+    std::array<SpectrumView, 3> m_spectra{};
 };

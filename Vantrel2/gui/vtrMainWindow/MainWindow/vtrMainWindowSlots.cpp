@@ -31,11 +31,8 @@ void vtrMainWindow::fullscreen(bool) {}
 void vtrMainWindow::switchFullScreenMode() {}
 void vtrMainWindow::changedStaysOnTop(bool) {}
 
-void vtrMainWindow::changetPower(bool) {}
-void vtrMainWindow::switchPower() {}
 void vtrMainWindow::panelPower() {}
 void vtrMainWindow::vtrStart(quint32, bool) {}
-void vtrMainWindow::setClose() {}
 void vtrMainWindow::changedDefaultSettings() {}
 void vtrMainWindow::setEnableRx2(bool) {}
 void vtrMainWindow::changedViewModeRx2(QAction*) {}
@@ -46,13 +43,7 @@ void vtrMainWindow::setActiveReceiversFromManager(quint32) {}
 void vtrMainWindow::switchShowRx2() {}
 void vtrMainWindow::onSwitchRx2Enable() {}
 void vtrMainWindow::onCwWarning(quint32) {}
-void vtrMainWindow::onRxSpectrum(quint32) {}
-void vtrMainWindow::onTxSpectrum(quint32) {}
-void vtrMainWindow::onBsSpectrum() {}
-void vtrMainWindow::setSampleRate(double) {}
 void vtrMainWindow::setServerStatus(int) {}
-void vtrMainWindow::setFanEnable(bool) {}
-void vtrMainWindow::setPowerMeter(quint32, quint32, double) {}
 void vtrMainWindow::setTitleText(QString) {}
 void vtrMainWindow::onProfileChanged() {}
 void vtrMainWindow::onShowCurrentProfile(bool) {}
