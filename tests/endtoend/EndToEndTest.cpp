@@ -4,6 +4,7 @@
 // a 1 kHz tone (only while the radio is on), and the panorama shows it at its pixel, also after the
 // device page switches to the widest sample rate.
 #include "DeviceAbstract.h"
+#include "KeepGlDriverLoaded.h"
 #include "DeviceControl.h"
 #include "DeviceFunctionsAbstract.h"
 #include "LineOutChannel.h"
@@ -265,6 +266,7 @@ TEST(EndToEnd, CarrierHeardAndSeenFromPowerOnToPowerOff)
     vtrMainWindow* w = mainWindow();
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    vtr::test::keepGlDriverLoaded(); // the panoramas' GL contexts exist now
     w->resize(1600, 900);
 
     // The device: the built plug-in, its page showing the radio's default address.
