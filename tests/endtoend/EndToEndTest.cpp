@@ -286,7 +286,7 @@ TEST(EndToEnd, CarrierHeardAndSeenFromPowerOnToPowerOff)
     RadioProcess radio;
     ASSERT_TRUE(radio.start(kCarrier, kCarrierDbfs, kNoiseDbfs)) << radio.output().toStdString();
 
-    // Receiver 0 tuned as a user tunes it: USB, then 7074 kHz typed on the keypad into VFO A.
+    // Receiver 0 tuned as a user tunes it: 7074 kHz typed on the keypad into VFO A, then USB.
     vtrReceiverWindow* rx = receiverWindow(w, 0);
     ASSERT_NE(rx, nullptr);
     auto* modes = rx->findChild<ModulationWidget*>();
@@ -353,8 +353,9 @@ TEST(EndToEnd, CarrierHeardAndSeenFromPowerOnToPowerOff)
     EXPECT_GE(radio.count(0x1A), 1) << "the device information asked when opening";
     EXPECT_GT(radio.audioAnswers(), 0u);
     // The radio was tuned where the panorama is centred.
-    EXPECT_TRUE(waitFor([&] { return lastTune(radio, 0) == (unsigned long long)std::llround(pan->centerFreq() * 10.0); }, 5000))
-        << lastTune(radio, 0) << " vs " << pan->centerFreq();
+    const auto centreTenths = [pan] { return static_cast<unsigned long long>(std::llround(pan->centerFreq() * 10.0)); };
+    EXPECT_TRUE(waitFor([&] { return lastTune(radio, 0) == centreTenths(); }, 5000))
+        << lastTune(radio, 0) << " vs " << centreTenths();
 
     {
         SCOPED_TRACE("after power-on");
