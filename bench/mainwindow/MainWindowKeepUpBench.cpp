@@ -6,7 +6,8 @@
 // offered and the panorama took in, frames offered (ticks that found a repaint asked for) and
 // painted, the rasteriser's frame rate, GUI-thread CPU per painted frame and the process CPU; then
 // the main window's GUI-thread CPU per frame over the window's alone (limit 1.05). Each benchmark is
-// one 10 s run timed by its GUI-thread CPU per painted frame.
+// a 10 s run timed by its GUI-thread CPU per painted frame; the two alternate, three times each,
+// and the medians are compared (a loaded machine moves single runs by several per cent).
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" env LP_NUM_THREADS=1 QT_QPA_PLATFORM=xcb
 //       build/bench/bench_mainwindow_keepup
@@ -378,7 +379,7 @@ int main(int argc, char** argv)
         chain = &built;
         if (built.build()) {
             RatioReporter reporter;
-            rc = vtr::bench::runInterleaved(argc, argv, 1, reporter);
+            rc = vtr::bench::runInterleaved(argc, argv, 3, reporter);
         }
         chain = nullptr;
     }
