@@ -6,7 +6,7 @@
 // offered and the panorama took in, frames offered (ticks that found a repaint asked for) and
 // painted, the rasteriser's frame rate, GUI-thread CPU per painted frame and the process CPU; then
 // the main window's GUI-thread CPU per frame over the window's alone (limit 1.05). Each benchmark is
-// a 10 s run timed by its GUI-thread CPU per painted frame; the two alternate, three times each,
+// a 10 s run timed by its GUI-thread CPU per painted frame; each runs three times, interleaved,
 // and the medians are compared (a loaded machine moves single runs by several per cent).
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" env LP_NUM_THREADS=1 QT_QPA_PLATFORM=xcb
