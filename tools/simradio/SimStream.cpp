@@ -348,7 +348,7 @@ QByteArray SimStream::generate(int receiver, double rate)
     const SimSignalSetting& s = g.setting;
     QByteArray p(kPayload, '\0');
     std::normal_distribution<double> noise(0.0, s.amplitude);
-    std::normal_distribution<double> floor(0.0, s.noise);
+    std::normal_distribution<double> floor(0.0, s.noise > 0.0 ? s.noise : 1.0); // drawn from only when > 0
     const double offset = s.signal == SimSignal::Carrier ? s.frequency - m_centres[index] : s.frequency;
     const bool heard = s.signal != SimSignal::Carrier || std::abs(offset) < rate / 2.0;
     const double step = kTwoPi * offset / rate;
