@@ -124,10 +124,10 @@ void vtrMainWindow::closeRx2()
     vtrReceiverWindow* second = m_receivers.at(1);
 
     // The button's other followers see it go off; setEnableRx2 runs once, below.
-    const bool wired = disconnect(ButtonRx2Enabled, SIGNAL(toggled(bool)), this, SLOT(setEnableRx2(bool)));
+    const bool wired = disconnect(ButtonRx2Enabled, &QPushButton::toggled, this, &vtrMainWindow::setEnableRx2);
     ButtonRx2Enabled->setChecked(false);
     if (wired)
-        CHECKED_CONNECT(ButtonRx2Enabled, SIGNAL(toggled(bool)), this, SLOT(setEnableRx2(bool)));
+        connect(ButtonRx2Enabled, &QPushButton::toggled, this, &vtrMainWindow::setEnableRx2);
     setEnableRx2(false);
 
     if (second->transceiver() == 1 && second->smeter->showSMeterAction()->isChecked())

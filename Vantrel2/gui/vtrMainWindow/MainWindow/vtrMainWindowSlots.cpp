@@ -4,7 +4,6 @@
 
 #include <QCloseEvent>
 
-void vtrMainWindow::initState() {}
 void vtrMainWindow::applyWidthRule(const QSize&) {}
 void vtrMainWindow::readSettings() {}
 void vtrMainWindow::writeSettings() {}
@@ -31,8 +30,6 @@ void vtrMainWindow::fullscreen(bool) {}
 void vtrMainWindow::switchFullScreenMode() {}
 void vtrMainWindow::changedStaysOnTop(bool) {}
 
-void vtrMainWindow::panelPower() {}
-void vtrMainWindow::vtrStart(quint32, bool) {}
 void vtrMainWindow::changedDefaultSettings() {}
 void vtrMainWindow::applySettings() {}
 
