@@ -4,7 +4,6 @@
 
 #include "About.h"
 #include "AntSwitcher.h"
-#include "CheckedConnect.h"
 #include "CwWarning.h"
 #include "DeviceControl.h"
 #include "DeviceFunctionsAbstract.h"
