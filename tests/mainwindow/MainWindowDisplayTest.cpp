@@ -235,8 +235,6 @@ TEST_F(MainWindowDisplayTest, SecondReceiverOnOffAndItsOwnClose)
     QSignalSpy enables(&radio, &vtrCommand::sReceiverEnable);
     QSignalSpy keys(KeyControl::instance(), qOverload<bool>(&KeyControl::rx2EnableChanged));
     QSignalSpy active(w.manager(), &DeviceManagerAbstract::activeTranceiverChanged);
-    // The button's connection as the wiring makes it (once, whoever makes it first).
-    QObject::connect(rx2Button(), SIGNAL(toggled(bool)), &w, SLOT(setEnableRx2(bool)), Qt::UniqueConnection);
 
     rx2Button()->setChecked(true);
     ASSERT_EQ(enables.size(), 1);
