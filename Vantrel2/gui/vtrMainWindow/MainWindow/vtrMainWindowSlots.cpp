@@ -31,36 +31,7 @@ void vtrMainWindow::switchFullScreenMode() {}
 void vtrMainWindow::changedStaysOnTop(bool) {}
 
 void vtrMainWindow::changedDefaultSettings() {}
-void vtrMainWindow::setEnableRx2(bool) {}
-void vtrMainWindow::changedViewModeRx2(QAction*) {}
-void vtrMainWindow::changedViewModeRx2(bool) {}
-void vtrMainWindow::closeRx2() {}
-void vtrMainWindow::onRx2Avalible(bool) {}
-void vtrMainWindow::setActiveReceiversFromManager(quint32) {}
-void vtrMainWindow::switchShowRx2() {}
-void vtrMainWindow::onSwitchRx2Enable() {}
-void vtrMainWindow::onCwWarning(quint32) {}
-void vtrMainWindow::setServerStatus(int) {}
-void vtrMainWindow::setTitleText(QString) {}
-void vtrMainWindow::onProfileChanged() {}
-void vtrMainWindow::onShowCurrentProfile(bool) {}
-void vtrMainWindow::showOptions() {}
-void vtrMainWindow::showAbout() {}
-void vtrMainWindow::updateEiBi() {}
 void vtrMainWindow::applySettings() {}
-void vtrMainWindow::changedQsy(quint32, double) {}
-void vtrMainWindow::setSkimmerFreq(quint32, double) {}
-void vtrMainWindow::setVfoAFromNumPad(double) {}
-void vtrMainWindow::setVfoBFromNumPad(double) {}
-void vtrMainWindow::updateGuiControls() {}
-void vtrMainWindow::dockLocationChanged(Qt::DockWidgetArea) {}
-void vtrMainWindow::showMem(quint32, double&, quint32&) {}
-void vtrMainWindow::setEnableBandScope(bool) {}
-void vtrMainWindow::setBandScopeSw() {}
-void vtrMainWindow::switchShowBandScope() {}
-void vtrMainWindow::onBandScope(bool) {}
-void vtrMainWindow::switchShowMemoryPanel() {}
-void vtrMainWindow::switchGui(bool) {}
 
 void vtrMainWindow::changeVolume(int) {}
 void vtrMainWindow::enterVolume() {}
