@@ -108,6 +108,9 @@ public:
     {
         int rpxStart = 100;     // power on: the RPX state starts and follows the power button
         int deviceUnlock = 100; // power off: the device selector's unlock
+        int viewModeShow = 1000;   // settings read: the window shown again in its saved state
+        int fullScreenEntry = 200; // full screen entered after construction or a device change
+        int defaultsWait = 200;    // default settings: each of the two waits around the deletion
     };
     static Delays delays;
 

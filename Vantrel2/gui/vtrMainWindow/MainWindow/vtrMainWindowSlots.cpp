@@ -5,8 +5,6 @@
 #include <QCloseEvent>
 
 void vtrMainWindow::applyWidthRule(const QSize&) {}
-void vtrMainWindow::readSettings() {}
-void vtrMainWindow::writeSettings() {}
 void vtrMainWindow::writeProfile(const QString&) {}
 void vtrMainWindow::readProfile(const QString&) {}
 int vtrMainWindow::captureWindowState() const { return m_windowState; }
@@ -30,8 +28,6 @@ void vtrMainWindow::fullscreen(bool) {}
 void vtrMainWindow::switchFullScreenMode() {}
 void vtrMainWindow::changedStaysOnTop(bool) {}
 
-void vtrMainWindow::changedDefaultSettings() {}
-void vtrMainWindow::applySettings() {}
 
 void vtrMainWindow::changeVolume(int) {}
 void vtrMainWindow::enterVolume() {}
