@@ -322,7 +322,10 @@ TEST_F(MainWindowSettingsTest, TwoDevicesKeepTheirOwnGroups)
     QAction* profile = addProfileEntry(w, name);
     profile->trigger();
     volume->setValue(-20);
+    auto* rx2 = child<QPushButton>("ButtonRx2Enabled");
+    rx2->setChecked(true);
 
+    // The first device's group is written as the second one is chosen.
     selector->setCurrentIndex(1);
     EXPECT_EQ(volume->value(), 0);
     EXPECT_EQ(stored("Device0/CurrentProfile").toByteArray(), name.toUtf8());
@@ -332,6 +335,7 @@ TEST_F(MainWindowSettingsTest, TwoDevicesKeepTheirOwnGroups)
 
     selector->setCurrentIndex(0);
     EXPECT_EQ(volume->value(), -20);
+    EXPECT_TRUE(rx2->isChecked());
     EXPECT_TRUE(profile->isChecked());
     EXPECT_EQ(KnobControl::instance()->currentStepId(), 4);
     w.applySettings();

@@ -103,9 +103,13 @@ void vtrMainWindow::writeSettings()
     QSettings* s = file.get();
 
     const QStringList deviceNames = m_deviceControl->deviceNames();
+    // Before a device change the selector shows the new device already: the group, the
+    // receivers and the plug-in keys written are those of the device that was in use.
     const bool deviceGroup = m_selectedDevice >= 0 && m_selectedDevice < deviceNames.size();
-    DeviceFunctionsAbstract* functions = selectedFunctions();
-    const bool twoReceivers = functions && functions->receiverCount() == 2;
+    const QList<DeviceAbstract*>& devices = m_deviceControl->devices();
+    DeviceAbstract* device = m_selectedDevice >= 0 && m_selectedDevice < devices.size() ? devices.at(m_selectedDevice)
+                                                                                        : nullptr;
+    const bool twoReceivers = m_receivers.size() == 2;
 
     s->beginGroup(QStringLiteral("Devices"));
     s->setValue(QStringLiteral("currentDevice"), m_deviceControl->selector()->currentIndex());
@@ -152,10 +156,8 @@ void vtrMainWindow::writeSettings()
     for (vtrReceiverWindow* window : qAsConst(m_receivers))
         window->writeSettings(s);
     m_options->writeSettings(s);
-    const QList<DeviceAbstract*>& devices = m_deviceControl->devices();
-    const int selected = m_deviceControl->selector()->currentIndex();
-    if (m_deviceControl->selector()->count() > 0 && selected >= 0 && selected < devices.size())
-        devices.at(selected)->writeSettings(s);
+    if (device)
+        device->writeSettings(s);
     for (CatAbstract* cat : m_catLoader->plugins())
         cat->writeSettings(s);
     if (m_futures)
