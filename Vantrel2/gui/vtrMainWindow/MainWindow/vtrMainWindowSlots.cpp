@@ -7,15 +7,7 @@
 void vtrMainWindow::applyWidthRule(const QSize&) {}
 void vtrMainWindow::readSettings() {}
 void vtrMainWindow::writeSettings() {}
-void vtrMainWindow::writeProfile(const QString&) {}
-void vtrMainWindow::readProfile(const QString&) {}
 int vtrMainWindow::captureWindowState() const { return m_windowState; }
-
-QStringList vtrMainWindow::profileList() { return {}; }
-void vtrMainWindow::addProfileFile(const QString&) {}
-void vtrMainWindow::removeProfileFile(const QString&) {}
-void vtrMainWindow::loadProfileFile(const QString&) {}
-void vtrMainWindow::updateProfileFile(const QString&) {}
 
 void vtrMainWindow::timerEvent(QTimerEvent* event) { QMainWindow::timerEvent(event); }
 void vtrMainWindow::resizeEvent(QResizeEvent* event) { QMainWindow::resizeEvent(event); }
@@ -84,5 +76,3 @@ void vtrMainWindow::panelRxAntSwitch() {}
 void vtrMainWindow::setCwKey(quint32, quint32, bool) {}
 void vtrMainWindow::onCwKey(quint32, bool) {}
 void vtrMainWindow::onCwDashDot(quint32, bool, bool) {}
-
-void vtrMainWindow::retranslate() {}
