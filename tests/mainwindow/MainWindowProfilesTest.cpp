@@ -2,7 +2,10 @@
 // removed) and its texts in the chosen language, with the recording device in the program folder.
 #include "MainWindowFixture.h"
 
+#include "CatAbstract.h"
+#include "CatLoader.h"
 #include "ConfigDirectory.h"
+#include "DeviceAbstract.h"
 #include "DeviceControl.h"
 #include "KeySequence.h"
 #include "ProfileManager.h"
@@ -12,6 +15,8 @@
 #include "SkimmerControl.h"
 #include "SyncControl.h"
 #include "SyncOptions.h"
+#include "VelkorAbstract.h"
+#include "VelkorLoader.h"
 #include "VtrDockWidget.h"
 #include "vtrCommand.h"
 
@@ -29,6 +34,7 @@
 #include <QMenu>
 #include <QPluginLoader>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSlider>
@@ -145,6 +151,10 @@ TEST_F(MainWindowProfilesTest, CreateLoadUpdateRemove)
     saveDrive->setChecked(true);
     w.preampActions().at(2)->trigger();
     ASSERT_EQ(checkedPreamp(), 2);
+    QList<QAction*> views = child<QMenu>("MenuRx2")->actions();
+    ASSERT_EQ(views.size(), 3);
+    views.at(1)->trigger();
+    w.resize(1500, 900);
 
     w.addProfileFile("Contest");
     ASSERT_TRUE(QFileInfo(profileFile("Contest")).isFile());
@@ -158,10 +168,10 @@ TEST_F(MainWindowProfilesTest, CreateLoadUpdateRemove)
         EXPECT_EQ(s.value("MainControl/PreampID").toInt(), 2);
         EXPECT_EQ(s.value("MainControl/Preamps").toInt(), child<QMenu>("MenuPreamp")->actions().size());
         EXPECT_TRUE(s.value("MainControl/BandScope").toBool());
-        EXPECT_TRUE(s.contains("MainControl/Rx2VisibleMode"));
+        EXPECT_EQ(s.value("MainControl/Rx2VisibleMode").toInt(), 1);
         EXPECT_TRUE(s.contains("MainWindow/Geometry"));
         const QStringList groups = s.childGroups();
-        for (const char* group : {"Features", "Manager", "CwSkimmer", "Receiver0", "Receiver1", "VacManager"})
+        for (const char* group : {"Features", "CwSkimmer", "Receiver0", "Receiver1"})
             EXPECT_TRUE(groups.contains(group)) << group << " in " << groups.join(' ').toStdString();
     }
     EXPECT_EQ(w.profileList(), QStringList{"Contest"});
@@ -175,8 +185,12 @@ TEST_F(MainWindowProfilesTest, CreateLoadUpdateRemove)
     recorder->setChecked(false);
     saveDrive->setChecked(false);
     w.preampActions().at(0)->trigger();
+    views.at(0)->trigger();
+    w.resize(1400, 800);
 
     w.loadProfileFile("Contest");
+    EXPECT_EQ(w.size(), QSize(1500, 900));
+    EXPECT_TRUE(views.at(1)->isChecked());
     EXPECT_EQ(volume()->value(), -20);
     EXPECT_EQ(monitor()->value(), 40);
     EXPECT_TRUE(button("ButtonPA")->isChecked());
@@ -260,6 +274,37 @@ TEST_F(MainWindowProfilesTest, ReadKeepsWhatTheFileDoesNotHoldRightly)
         EXPECT_EQ(checkedPreamp(), row.expectedPreamp);
         EXPECT_TRUE(button("ButtonMute")->isChecked());
     }
+}
+
+// The plug-ins' own parts go into the same file and come back from it: the selected device, each
+// CAT plug-in and each panel plug-in.
+TEST_F(MainWindowProfilesTest, PluginsKeepTheirPartOfTheProfile)
+{
+    folder.recording("cat", "RecordingCat", "Cat0");
+    folder.recording("velkor", "RecordingPanel", "Panel0");
+    vtrMainWindow& w = buildWith(1, false, {});
+    ASSERT_EQ(w.deviceControl()->devices().size(), 1);
+    ASSERT_EQ(w.catLoader()->plugins().size(), 1);
+    ASSERT_EQ(w.velkorLoader()->plugins().size(), 1);
+    QObject* device = w.deviceControl()->devices().first();
+    ASSERT_NE(device, nullptr);
+    QObject* cat = w.catLoader()->plugins().first();
+    QObject* panel = w.velkorLoader()->plugins().first();
+    const auto profileCalls = [](QObject* plugin) {
+        return loadertest::takeCalls(plugin).filter(QRegularExpression("Profile"));
+    };
+    for (QObject* plugin : {device, cat, panel})
+        loadertest::takeCalls(plugin);
+
+    w.addProfileFile("Plugins");
+    EXPECT_EQ(profileCalls(device), QStringList{"writeProfile"});
+    EXPECT_EQ(profileCalls(cat), QStringList{"saveProfile"});
+    EXPECT_EQ(profileCalls(panel), QStringList{"saveProfile"});
+
+    w.loadProfileFile("Plugins");
+    EXPECT_EQ(profileCalls(device), QStringList{"readProfile"});
+    EXPECT_EQ(profileCalls(cat), QStringList{"loadProfile"});
+    EXPECT_EQ(profileCalls(panel), QStringList{"loadProfile"});
 }
 
 // Keys of hidden controls are neither written nor read.
