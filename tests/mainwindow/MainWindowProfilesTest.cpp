@@ -19,6 +19,7 @@
 #include "VelkorLoader.h"
 #include "VtrDockWidget.h"
 #include "vtrCommand.h"
+#include "vtrReceiverWindow.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -400,9 +401,19 @@ TEST_F(MainWindowTextsTest, EveryTextInTheChosenLanguage)
     vtrCommand radio(false, false);
     QObject::connect(w.command(), &vtrCommand::sCommand, &radio, &vtrCommand::setCommand);
     QSignalSpy retranslated(&radio, &vtrCommand::sAppRetranslate);
+    QObject* device = w.deviceControl()->devices().first();
+    loadertest::takeCalls(device);
     QCoreApplication::installTranslator(&translator);
     w.retranslate();
     EXPECT_EQ(retranslated.size(), 1);
+    EXPECT_EQ(loadertest::takeCalls(device).filter("retranslate"), QStringList{"retranslate"});
+    EXPECT_TRUE(child<QLabel>("LabelCwWarning")->toolTip().startsWith("[WARNING!")) << "CW warning";
+    ASSERT_EQ(w.receiverWindows().size(), 2);
+    for (vtrReceiverWindow* receiver : w.receiverWindows()) {
+        const QList<QPushButton*> lineOut = receiver->findChildren<QPushButton*>("ButtonLineout");
+        ASSERT_EQ(lineOut.size(), 2);
+        EXPECT_EQ(lineOut.at(0)->toolTip(), "[On/Off line out to wave file]");
+    }
 
     struct Row
     {
