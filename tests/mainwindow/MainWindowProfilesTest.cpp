@@ -28,10 +28,13 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
+#include <QDockWidget>
 #include <QFile>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QPluginLoader>
 #include <QPushButton>
@@ -40,6 +43,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTabWidget>
+#include <QTest>
 #include <QTranslator>
 
 using namespace mainwindowtest;
@@ -526,4 +530,94 @@ TEST_F(MainWindowTextsTest, AttenuatorTipsFollowTheDevice)
         EXPECT_EQ(button("ButtonPreamMenu")->toolTip(),
                   att ? "Open and set ATT level" : "Open and set Preamp level");
     }
+}
+
+// Shown windows, on an X server (the CTest entry MainWindowProfiles.UnderXvfb). With
+// VTR_MAINWINDOW_GRAB naming a folder, the pictures are kept there.
+class MainWindowProfilesShownTest : public MainWindowProfilesTest
+{
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (the CTest entry MainWindowProfiles.UnderXvfb)";
+        MainWindowProfilesTest::SetUp();
+    }
+    void TearDown() override
+    {
+        QCoreApplication::removeTranslator(&translator);
+        MainWindowProfilesTest::TearDown();
+    }
+    static void keep(QWidget& widget, const char* name)
+    {
+        const QString folder = qEnvironmentVariable("VTR_MAINWINDOW_GRAB");
+        if (folder.isEmpty())
+            return;
+        QDir().mkpath(folder);
+        EXPECT_TRUE(widget.grab().save(folder + QLatin1Char('/') + QLatin1String(name))) << name;
+    }
+    BracketTranslator translator;
+};
+
+// A profile made in one window and loaded into a fresh one shows the same bar and docks.
+TEST_F(MainWindowProfilesShownTest, ProfileShownInAFreshWindow)
+{
+    const QStringList steps{"-20dB", "-10dB", "0dB", "+10dB"};
+    {
+        vtrMainWindow& w = buildWith(1, true, steps);
+        w.resize(1400, 800);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        volume()->setValue(-20);
+        monitor()->setValue(40);
+        button("ButtonMonitor")->setChecked(true);
+        button("ButtonPA")->setChecked(true);
+        button("ButtonBandScope")->setChecked(true);
+        button("ButtonMemory")->setChecked(true);
+        w.preampActions().last()->trigger();
+        auto* items = child<QMainWindow>("WindowItems");
+        auto* memory = child<QDockWidget>("DockMemory");
+        items->addDockWidget(Qt::RightDockWidgetArea, memory);
+        memory->show();
+        QTest::qWait(200);
+        w.addProfileFile("Picture");
+    }
+    window.reset();
+
+    vtrMainWindow& w = buildWith(1, true, steps);
+    w.resize(1000, 700);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.loadProfileFile("Picture");
+    QTest::qWait(300);
+
+    EXPECT_EQ(w.size(), QSize(1400, 800));
+    EXPECT_EQ(volume()->value(), -20);
+    EXPECT_EQ(monitor()->value(), 40);
+    EXPECT_TRUE(button("ButtonMonitor")->isChecked());
+    EXPECT_TRUE(button("ButtonPA")->isChecked());
+    EXPECT_TRUE(button("ButtonBandScope")->isChecked());
+    auto* items = child<QMainWindow>("WindowItems");
+    auto* memory = child<QDockWidget>("DockMemory");
+    auto* bandScope = child<QDockWidget>("DockBandScope");
+    EXPECT_EQ(items->dockWidgetArea(memory), Qt::RightDockWidgetArea);
+    EXPECT_EQ(items->dockWidgetArea(bandScope), Qt::BottomDockWidgetArea);
+    EXPECT_TRUE(memory->isVisible());
+    EXPECT_TRUE(bandScope->isVisible());
+    ASSERT_EQ(w.preampActions().size(), 4);
+    EXPECT_TRUE(w.preampActions().last()->isChecked());
+    keep(w, "profile-window.png");
+
+    auto* menu = child<QMenu>("MenuPreamp");
+    QPushButton* opener = button("ButtonPreamMenu");
+    menu->popup(opener->mapToGlobal(QPoint(0, opener->height())));
+    QTest::qWait(300);
+    keep(*menu, "profile-preamp-menu.png");
+    menu->hide();
+
+    QCoreApplication::installTranslator(&translator);
+    w.retranslate();
+    QTest::qWait(300);
+    EXPECT_EQ(button("ButtonPA")->text(), "[PA]");
+    keep(w, "profile-window-translated.png");
 }
