@@ -37,6 +37,8 @@ public:
     MixerControl* mixerControl = nullptr;
     // The main window's power button; null until the main window sets it. Not owned.
     QPointer<QAbstractButton> powerButton;
+    // Set by the main window when it closes; ends its automatic start.
+    bool closing = false;
 
 signals:
     void remoteDeviceChanged(bool);
