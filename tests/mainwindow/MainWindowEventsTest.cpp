@@ -35,6 +35,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPluginLoader>
 #include <QPointer>
@@ -45,7 +46,10 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 using namespace mainwindowtest;
 
@@ -478,4 +482,48 @@ TEST_F(MainWindowEventsTest, CloseEndsLaunchedProgramsWithinTheGrace)
         EXPECT_NE(::kill(pid_t(pid), 0), 0) << pid << " is gone";
     EXPECT_GE(took, vtrMainWindow::delays.launcherGrace) << "the stubborn one had its grace";
     EXPECT_LT(took, 4 * vtrMainWindow::delays.launcherGrace + 2000);
+}
+
+// A line-out WAV being recorded when the window closes is a whole file afterwards.
+TEST_F(MainWindowEventsTest, CloseFinishesALineOutRecording)
+{
+    withDevice();
+    vtrMainWindow& w = build();
+    std::shared_ptr<LineOutChannel> channel = LineOutManager::instance()->lineOutChannel(0);
+    ASSERT_TRUE(channel && channel->options());
+    const QString folder = vtr::test::freshDir(QStringLiteral("lineout"));
+    channel->options()->ui.lePath->setText(folder);
+    std::atomic<int> blocks{0};
+    channel->setSource([&blocks](std::vector<float>&, std::vector<float>& out, std::uint64_t, std::uint64_t) {
+        if (blocks.load() >= 200)
+            return false;
+        std::fill(out.begin(), out.end(), 0.25f);
+        ++blocks;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return true;
+    });
+    channel->openWave();
+    ASSERT_TRUE(channel->isOpenedWave());
+    ASSERT_TRUE(vtr::test::waitFor([&] { return blocks.load() >= 50; }));
+
+    w.close();
+    EXPECT_FALSE(channel->isOpenedWave());
+    channel->setSource(nullptr);
+    const QStringList files = QDir(folder).entryList({QStringLiteral("*.wav")}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    const QString path = folder + QLatin1Char('/') + files.first();
+    auto soxi = [&path](const char* option) {
+        QProcess process;
+        process.start(QStringLiteral("soxi"), {QLatin1String(option), path});
+        EXPECT_TRUE(process.waitForFinished(10000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        return process.readAllStandardOutput().trimmed().toLongLong();
+    };
+    // The header the close wrote agrees with the data in the file.
+    const qint64 samples = soxi("-s");
+    const qint64 channels = soxi("-c");
+    const qint64 bits = soxi("-b");
+    EXPECT_EQ(soxi("-r"), 48000);
+    EXPECT_GT(samples, 0);
+    EXPECT_EQ(QFileInfo(path).size() - 44, samples * channels * bits / 8);
 }
