@@ -16,6 +16,7 @@
 #include "PanoramaOptions.h"
 #include "PanoramaOptionsForm.h"
 #include "RpxManager.h"
+#include "RpxSettings.h"
 #include "RpxTrxState.h"
 #include "ScriptedPrompts.h"
 #include "SettingsWorkingCopy.h"
@@ -43,7 +44,10 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QResizeEvent>
+#include <QSpinBox>
 #include <QTabWidget>
+#include <QTcpServer>
+#include <QWebSocket>
 #include <QTimer>
 
 #include <atomic>
@@ -526,4 +530,41 @@ TEST_F(MainWindowEventsTest, CloseFinishesALineOutRecording)
     EXPECT_EQ(soxi("-r"), 48000);
     EXPECT_GT(samples, 0);
     EXPECT_EQ(QFileInfo(path).size() - 44, samples * channels * bits / 8);
+}
+
+// A connected RPX client sees the server go when the window closes.
+TEST_F(MainWindowEventsTest, CloseEndsTheRpxServerForItsClients)
+{
+    withDevice();
+    vtrMainWindow& w = build();
+    RpxManager* server = RpxManager::instance();
+    RpxSettings* page = server->settingsPage();
+    ASSERT_NE(page, nullptr);
+    auto* portBox = page->findChild<QSpinBox*>(QStringLiteral("sbPort"));
+    auto* enable = page->findChild<QCheckBox*>(QStringLiteral("chbEnable"));
+    ASSERT_TRUE(portBox && enable);
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+    }
+    portBox->setValue(port);
+    enable->setChecked(true);
+    ASSERT_TRUE(server->isServerRunning());
+
+    QWebSocket peer;
+    QStringList texts;
+    bool closed = false;
+    QObject::connect(&peer, &QWebSocket::textMessageReceived, [&texts](const QString& t) { texts << t; });
+    QObject::connect(&peer, &QWebSocket::disconnected, [&closed] { closed = true; });
+    peer.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(server->serverPort())));
+    // Connected once the state burst has arrived.
+    ASSERT_TRUE(vtr::test::waitFor([&] { return !texts.isEmpty() || closed; }));
+    ASSERT_FALSE(closed);
+
+    w.close();
+    EXPECT_FALSE(enable->isChecked());
+    EXPECT_FALSE(server->isServerRunning());
+    EXPECT_TRUE(vtr::test::waitFor([&closed] { return closed; })) << "the client saw the server go";
 }
