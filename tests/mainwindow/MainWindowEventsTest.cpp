@@ -7,6 +7,7 @@
 #include "Futures.h"
 #include "HighResTimer.h"
 #include "KeyControl.h"
+#include "KeySequence.h"
 #include "LineOutChannel.h"
 #include "LineOutChannelOptions.h"
 #include "LineOutManager.h"
@@ -21,6 +22,7 @@
 #include "ScriptedPrompts.h"
 #include "SettingsWorkingCopy.h"
 #include "SkimmerControl.h"
+#include "StyleSheetControl.h"
 #include "StreamServers.h"
 #include "SysInfo.h"
 #include "TestEnv.h"
@@ -29,6 +31,7 @@
 #include "vtrCommand.h"
 #include "vtrOptions.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -37,6 +40,7 @@
 #include <QGuiApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPluginLoader>
 #include <QPointer>
@@ -44,6 +48,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QResizeEvent>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTcpServer>
@@ -258,6 +263,25 @@ TEST_F(MainWindowEventsTest, FourKSwitchesIconsManagerAndKeepsSelectorTexts)
     EXPECT_TRUE(vtr::test::scriptedPrompts().asked().empty());
 }
 
+// A style change re-applies the 4K sizes: the main bar's height and the sliders' place in it.
+TEST_F(MainWindowEventsTest, StyleUpdateReappliesTheFourKBar)
+{
+    withDevice();
+    build();
+    QWidget* bar = child("WidgetMainBar");
+    auto* barLayout = child<QHBoxLayout>("LayoutMainBar");
+    QWidget* sliders = child("WidgetSliders");
+    const int itemsBefore = barLayout->count();
+    display4K()->setChecked(true);
+    emit StyleSheetControl::instance()->updateGuiControls();
+    EXPECT_EQ(bar->minimumHeight(), 36);
+    EXPECT_EQ(bar->maximumHeight(), 36);
+    EXPECT_EQ(barLayout->indexOf(sliders), 9);
+    EXPECT_EQ(barLayout->count(), itemsBefore) << "moved, not added twice";
+    emit StyleSheetControl::instance()->updateGuiControls();
+    EXPECT_EQ(barLayout->count(), itemsBefore);
+}
+
 // --- Window states ---------------------------------------------------------------------------
 
 // Shown windows need an X server: the panoramas are OpenGL widgets.
@@ -326,6 +350,29 @@ TEST_F(MainWindowShownTest, FullScreenShowsItsButtonsAndStaysOnTopMovesBothWindo
     w.changedStaysOnTop(false);
     EXPECT_FALSE(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_FALSE(w.optionsDialog()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+// Activation: the RPX clients learn whether the program has the focus; the shortcuts move to the
+// window that becomes active.
+TEST_F(MainWindowEventsTest, ActivationReachesTheRpxStateAndTheShortcuts)
+{
+    withDevice();
+    vtrMainWindow& w = build();
+    Korvane::RpxTrxState* rpx = RpxManager::instance()->trxState();
+    QWidget other;
+    KeySequence::instance()->setParentWidget(&other);
+    QSignalSpy focus(rpx, &Korvane::RpxTrxState::appFocusChanged);
+
+    QApplication::setActiveWindow(&w);
+    EXPECT_TRUE(rpx->appFocus());
+    EXPECT_EQ(KeySequence::instance()->shortcutWindow(), &w);
+    QApplication::setActiveWindow(nullptr);
+    EXPECT_FALSE(rpx->appFocus());
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_EQ(focus.size(), 2) << "a change only";
+    EXPECT_EQ(focus.at(0).at(0).toBool(), true);
+    EXPECT_EQ(focus.at(1).at(0).toBool(), false);
+    KeySequence::instance()->setParentWidget(&w);
 }
 
 // --- Automatic start -------------------------------------------------------------------------
