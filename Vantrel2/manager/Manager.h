@@ -37,8 +37,6 @@ public:
     MixerControl* mixerControl = nullptr;
     // The main window's power button; null until the main window sets it. Not owned.
     QPointer<QAbstractButton> powerButton;
-    // Set by the main window when it closes; ends its automatic start.
-    bool closing = false;
 
 signals:
     void remoteDeviceChanged(bool);
@@ -388,4 +386,8 @@ private:
 
     HidControl* m_hid = nullptr; // owned; reads the test stand on its own thread
     Stend* m_stand = nullptr;    // owned
+
+public:
+    // Set by the main window when it closes; ends its automatic start.
+    bool closing = false;
 };
