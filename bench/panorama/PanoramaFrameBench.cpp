@@ -299,6 +299,11 @@ int grab(Panorama& panorama, const QString& file, const QString& against)
         std::printf("the widget was never shown\n");
         return 1;
     }
+    // Level glides run on the tick, and the waterfall's levels hold for its first frames: let both
+    // end first.
+    QTest::qWait(1500);
+    for (int n = 0; n < 40; ++n)
+        panorama.repaint();
     for (int n = 0; n < 40; ++n) {
         std::vector<float> line = spectrumLine(n);
         SpectrumView view;
@@ -306,6 +311,8 @@ int grab(Panorama& panorama, const QString& file, const QString& against)
         view.wfValues = line.data();
         view.traceValues = line.data();
         panorama.setRxSpectrum(view);
+        // The row's colours are made on the worker pool: let them be ready, as they are in a run.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         panorama.needsRepaint = true;
         panorama.onTimeout();
         panorama.repaint();
