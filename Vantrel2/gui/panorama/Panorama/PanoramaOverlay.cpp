@@ -676,9 +676,11 @@ void Panorama::drawHoverFeedback()
             const int lh = lineHeightOf(vfoA.text);
             const float y = std::trunc(3.5f * static_cast<float>(lh));
             pushPixelFrame();
-            gl->glColor4d(item.color.redF(), item.color.greenF(), item.color.blueF(), 1.0);
-            stationText.active->renderText(x, y, -2.0f, readout[0]);
-            stationText.active->renderText(x, y + static_cast<float>(lh), -2.0f, readout[1]);
+            const std::array<GLfloat, 4> rgba{GLfloat(item.color.redF()), GLfloat(item.color.greenF()),
+                                              GLfloat(item.color.blueF()), 1.0f};
+            stationText.active->queueText(x, y, -2.0f, readout[0], rgba);
+            stationText.active->queueText(x, y + static_cast<float>(lh), -2.0f, readout[1], rgba);
+            stationText.active->drawQueued();
             glDisable(GL_TEXTURE_2D);
             gl->glPopMatrix();
         }
