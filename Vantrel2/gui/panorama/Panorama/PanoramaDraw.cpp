@@ -838,39 +838,49 @@ void Panorama::drawNotchFilters()
     const float bottom = static_cast<float>(rulePos - scaleBarHeight + 1);
     gl->glPushMatrix();
     setFrequencyFrame();
-    for (const NotchFilterItem& n : notchFilters) {
-        if (!n.enabled)
-            continue;
-        const float x = static_cast<float>(n.frequency + ddsPos - zoomPos);
-        const float half = static_cast<float>(n.width / 2);
-        gl->glLineWidth(1.0f);
+    // Each layer of all notches in one batch: bands, edges, the black centre lines, the centre
+    // lines; each layer lies nearer than the one before.
+    const auto eachNotch = [this](auto&& draw) {
+        for (const NotchFilterItem& n : notchFilters) {
+            if (n.enabled)
+                draw(n, static_cast<float>(n.frequency + ddsPos - zoomPos), static_cast<float>(n.width / 2));
+        }
+    };
+    gl->glLineWidth(1.0f);
+    gl->glBegin(GL_QUADS);
+    eachNotch([&](const NotchFilterItem& n, float x, float half) {
         setColor(gl, n.color, 0.15);
-        gl->glBegin(GL_QUADS);
         gl->glVertex3f(x + half, top, -15.35f);
         gl->glVertex3f(x + half, bottom, -15.35f);
         gl->glVertex3f(x - half, bottom, -15.35f);
         gl->glVertex3f(x - half, top, -15.35f);
-        gl->glEnd();
+    });
+    gl->glEnd();
+    gl->glBegin(GL_LINES);
+    eachNotch([&](const NotchFilterItem& n, float x, float half) {
         setColor(gl, n.edgeColor, n.edgeColor.alphaF());
-        gl->glBegin(GL_LINES);
         gl->glVertex3f(x + half, top, -15.34f);
         gl->glVertex3f(x + half, bottom, -15.34f);
         gl->glVertex3f(x - half, bottom, -15.34f);
         gl->glVertex3f(x - half, top, -15.34f);
-        gl->glEnd();
-        gl->glLineWidth(4.0f);
-        gl->glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
-        gl->glBegin(GL_LINES);
+    });
+    gl->glEnd();
+    gl->glLineWidth(4.0f);
+    gl->glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
+    gl->glBegin(GL_LINES);
+    eachNotch([&](const NotchFilterItem&, float x, float) {
         gl->glVertex3f(x, top, -15.21f);
         gl->glVertex3f(x, bottom, -15.21f);
-        gl->glEnd();
-        gl->glLineWidth(2.0f);
+    });
+    gl->glEnd();
+    gl->glLineWidth(2.0f);
+    gl->glBegin(GL_LINES);
+    eachNotch([&](const NotchFilterItem& n, float x, float) {
         setColor(gl, n.color, n.color.alphaF());
-        gl->glBegin(GL_LINES);
         gl->glVertex3f(x, top, -15.2f);
         gl->glVertex3f(x, bottom, -15.2f);
-        gl->glEnd();
-    }
+    });
+    gl->glEnd();
     gl->glLineWidth(1.0f);
     gl->glPopMatrix();
 
