@@ -120,6 +120,7 @@ void Panorama::initializeGL()
         bandMarkBuffer.reserve(64);
         stationMarkBuffer.reserve(1024);
         notchMarkerBuffer.reserve(16);
+        traceFillIndices.reserve(2 * maxBins);
 
         needsRepaint = true;
         wfStep = 0.9f;
@@ -491,6 +492,21 @@ int Panorama::fillTraceVertices()
     for (; i + 1 < k; ++i)
         v[6 * i + 1] = points[i] < bottom ? under : points[i];
     return k;
+}
+
+int Panorama::fillTraceIndices(int k)
+{
+    traceFillIndices.clear();
+    const int last = k - 2; // the fill's last point
+    const float* v = traceVertices.data();
+    for (int i = 0; i <= last; ++i) {
+        const float y = v[6 * i + 1];
+        if (i > 0 && i < last && v[6 * (i - 1) + 1] == y && v[6 * (i + 1) + 1] == y)
+            continue;
+        traceFillIndices.push_back(static_cast<GLushort>(2 * i));
+        traceFillIndices.push_back(static_cast<GLushort>(2 * i + 1));
+    }
+    return static_cast<int>(traceFillIndices.size());
 }
 
 void Panorama::levelMarks(std::vector<LevelMark>& out) const
@@ -988,7 +1004,12 @@ void Panorama::drawSpectrum()
                                     traceLineIndices().data());
             gl->glPopMatrix();
             setColor(gl, spectrFillColor, spectrFillColor.alphaF());
-            gl->glDrawArrays(GL_QUAD_STRIP, 0, 2 * k - 2);
+            const int count = fillTraceIndices(k);
+            if (count == 2 * k - 2)
+                gl->glDrawArrays(GL_QUAD_STRIP, 0, count);
+            else
+                gl->glDrawRangeElements(GL_QUAD_STRIP, 0, GLuint(2 * k - 3), count, GL_UNSIGNED_SHORT,
+                                        traceFillIndices.data());
         }
     }
     gl->glDisableClientState(GL_VERTEX_ARRAY);
