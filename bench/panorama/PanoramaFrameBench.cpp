@@ -291,7 +291,7 @@ void compare(const QImage& a, const QImage& b, QImage& marks)
 }
 
 // Shows the panorama, paints one frame for each of 40 fixed spectra and saves the last one.
-int grab(Panorama& panorama, const QString& file, const QString& against)
+int grab(MeasuredPanorama& panorama, const QString& file, const QString& against)
 {
     panorama.resize(Width, Height);
     panorama.show();
@@ -317,7 +317,9 @@ int grab(Panorama& panorama, const QString& file, const QString& against)
         panorama.onTimeout();
         panorama.repaint();
     }
+    const int painted = panorama.count.painted;
     const QImage shot = panorama.grabFramebuffer();
+    std::printf("%d frames painted\n", painted);
     if (!shot.save(file)) {
         std::printf("cannot write %s\n", qPrintable(file));
         return 1;
