@@ -374,9 +374,12 @@ void SyncControl::onSyncRit(bool state)
 
 bool SyncControl::receiverSynced(int index) const
 {
+    if (!m_options)
+        return false;
     const QList<QCheckBox*>& boxes = m_options->receiverBoxes();
     return index >= 0 && index < boxes.size() && boxes.at(index)->isChecked();
 }
 
-bool SyncControl::syncFilter() const { return m_options->chbFilter->isChecked(); }
-bool SyncControl::syncRit() const { return m_options->chbRitEnable->isChecked(); }
+// The page goes with the dialog that took it: without it nothing is synced.
+bool SyncControl::syncFilter() const { return m_options && m_options->chbFilter->isChecked(); }
+bool SyncControl::syncRit() const { return m_options && m_options->chbRitEnable->isChecked(); }

@@ -120,7 +120,8 @@ TEST_P(DeviceChoiceTest, SavedIndexSelectsTheDevice)
     writeCurrentDevice(optionsFile(), c.saved);
 
     vtrMainWindow& w = build();
-    EXPECT_EQ(w.selectedDevice(), 0);
+    // The window's own index follows the selector once the receiver windows are set up.
+    EXPECT_EQ(w.selectedDevice(), c.selected);
     EXPECT_EQ(w.deviceControl()->selector()->currentIndex(), c.selected);
 }
 
@@ -321,8 +322,10 @@ TEST_F(MainWindowTest, InventoryOfWidgetsLayoutsDocksAndPages)
     EXPECT_EQ(statusWidgets, expectedStatus);
 
     // Hidden at the end of construction.
-    for (const char* name : {"LabelServerIcon", "WidgetRx2", "DockBandScope", "DockMemory"})
+    for (const char* name : {"LabelServerIcon", "DockBandScope", "DockMemory"})
         EXPECT_TRUE(child(name)->isHidden()) << name;
+    // The recording device has two receivers: the second receiver's controls are shown.
+    EXPECT_FALSE(child("WidgetRx2")->isHidden());
     EXPECT_TRUE(atuButton->isHidden());
     for (const char* name : {"ButtonPower", "ButtonMute", "SliderVolume", "LabelMainVolume", "ButtonDevice"})
         EXPECT_FALSE(child(name)->isHidden()) << name;
@@ -435,10 +438,9 @@ TEST_F(MainWindowTest, PlugInsSeeTheManagerWithItsServicesAndPanelsCloseFirst)
     ASSERT_TRUE(QMetaObject::invokeMethod(panel, "keyObject", Qt::DirectConnection, Q_RETURN_ARG(QObject*, key)));
     EXPECT_EQ(key, static_cast<QObject*>(CwKeyControl::instance()));
 
-    // With no receiver window no CW record goes to the device; the manager and CwSync follow each other.
+    // The shared CW record goes to the device once at start; the manager and CwSync follow each other.
     QObject* device = w.deviceControl()->devices().first();
-    for (const QString& call : loadertest::peekCalls(device))
-        EXPECT_FALSE(call.startsWith(QLatin1String("setCwParam"))) << call.toStdString();
+    EXPECT_EQ(loadertest::peekCalls(device).filter(QStringLiteral("setCwParam")).size(), 1);
     SDR::CwParam param;
     param.speed = 17;
     CwSync::instance()->setCwParam(param);

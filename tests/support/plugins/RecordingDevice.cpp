@@ -5,35 +5,53 @@
 
 namespace {
 
-// Two receivers, one transmitter; nothing else is asked of it by the loaders.
+// A small radio: two receivers and one transmitter until a test sets others, two amateur bands in
+// one tuning range, three modulations with two filters each, three AGC modes.
 class RecordingFunctions : public DeviceFunctionsAbstract
 {
 public:
+    int receivers = 2;
+    int transmitters = 1;
+    bool bandScope = false;
+    QStringList preamps{QStringLiteral("0 dB")};
+    double rxRate = 48000.0;
+    double rxBand = 48000.0;
+    double txBand = 48000.0;
+
     QList<double> sampleRates() override { return {48000.0}; }
-    QStringList preampNames() override { return {QStringLiteral("0 dB")}; }
-    double rxSampleRate() override { return 48000.0; }
+    QStringList preampNames() override { return preamps; }
+    bool hasBandScope() override { return bandScope; }
+    double rxSampleRate() override { return rxRate; }
+    double rxBandwidth() override { return rxBand; }
+    double txBandwidth() override { return txBand; }
     double txSampleRate() override { return 48000.0; }
-    QList<TuningRange> tuningRanges() override { return {}; }
-    QList<AmatureBand> amateurBands() override { return {}; }
-    QList<ModulationName> modulations() override { return {}; }
+    QList<TuningRange> tuningRanges() override { return {{0, 160000000, QStringLiteral("RF")}}; }
+    QList<AmatureBand> amateurBands() override
+    {
+        return {{3500000, 3800000, QStringLiteral("80M")}, {14000000, 14350000, QStringLiteral("20M")}};
+    }
+    QList<ModulationName> modulations() override
+    {
+        return {{0, QStringLiteral("LSB")}, {1, QStringLiteral("USB")}, {5, QStringLiteral("AM")}};
+    }
     int defaultModulation(uint) override { return 0; }
-    int receiverCount() override { return 2; }
-    int transmitterCount() override { return 1; }
+    int receiverCount() override { return receivers; }
+    int transmitterCount() override { return transmitters; }
     QList<Microphone> microphones() override { return {}; }
     bool modulationFlagA(int) override { return false; }
     int defaultAgcMode(uint) override { return 0; }
-    QStringList agcNames() override { return {}; }
+    QStringList agcNames() override { return {QStringLiteral("Off"), QStringLiteral("Slow"), QStringLiteral("Fast")}; }
     int defaultFilterId(uint) override { return 0; }
-    int maxFilterCount() override { return 0; }
+    int maxFilterCount() override { return 2; }
     bool filterFlag() override { return false; }
     bool modulationFlagB(int) override { return false; }
-    int filterCount(uint) override { return 0; }
-    QString filterName(uint, uint) override { return {}; }
-    Edges filterEdges(uint, uint) override { return {}; }
+    int filterCount(uint) override { return 2; }
+    QString filterName(uint, uint index) override { return QString::number(index + 1) + QLatin1Char('K'); }
+    Edges filterEdges(uint, uint index) override { return {-500.0 * (index + 1), 500.0 * (index + 1)}; }
     int filterMode(uint) override { return 0; }
     bool modulationFlagC(int) override { return false; }
     bool deviceFlagA() override { return false; }
-    Edges filterLimits(uint) override { return {}; }
+    Edges filterLimits(uint) override { return {-10000, 10000}; }
     bool hasVox() override { return true; }
     double deviceRate() override { return 48000.0; }
 };
@@ -78,10 +96,26 @@ bool RecordingDevice::start()
     return ok;
 }
 
-DeviceFunctionsAbstract* RecordingDevice::functions()
+namespace {
+RecordingFunctions& recordingFunctions()
 {
     static RecordingFunctions functions;
-    return &functions;
+    return functions;
+}
+} // namespace
+
+DeviceFunctionsAbstract* RecordingDevice::functions() { return &recordingFunctions(); }
+
+void RecordingDevice::setReceiverCount(int count) { recordingFunctions().receivers = count; }
+void RecordingDevice::setTransmitterCount(int count) { recordingFunctions().transmitters = count; }
+void RecordingDevice::setBandScope(bool present) { recordingFunctions().bandScope = present; }
+void RecordingDevice::setPreampNames(const QStringList& names) { recordingFunctions().preamps = names; }
+void RecordingDevice::setRates(double rxSampleRate, double rxBandwidth, double txBandwidth)
+{
+    RecordingFunctions& f = recordingFunctions();
+    f.rxRate = rxSampleRate;
+    f.rxBand = rxBandwidth;
+    f.txBand = txBandwidth;
 }
 
 RecordingDevice::~RecordingDevice()

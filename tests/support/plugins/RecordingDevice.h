@@ -11,7 +11,7 @@
 
 // A device plug-in that records every call the program makes. Its name is its library's base
 // name, so copies under other names are other devices. Tests reach its extras by name:
-// takeCalls(), peekCalls(), offGuiThread(), setResults(open, start), and the signal
+// takeCalls(), peekCalls(), offGuiThread(), setResults(open, start), the capability setters, and the signal
 // finalCalls(QStringList) from its destructor. Its notifications are emitted by name
 // through the meta-object.
 class RecordingDevice : public DeviceAbstract
@@ -32,6 +32,21 @@ public:
     {
         m_openResult = open;
         m_startResult = start;
+    }
+    // The capabilities its functions() answer; two receivers, one transmitter, no band scope and
+    // one preamplifier step "0 dB" until set.
+    Q_INVOKABLE void setReceiverCount(int count);
+    Q_INVOKABLE void setTransmitterCount(int count);
+    Q_INVOKABLE void setBandScope(bool present);
+    Q_INVOKABLE void setPreampNames(const QStringList& names);
+    // Receive sample rate and the two bandwidths; 48000 Hz each until set.
+    Q_INVOKABLE void setRates(double rxSampleRate, double rxBandwidth, double txBandwidth);
+    // The view each spectrum accessor hands out (kind 0 receive, 1 transmit, 2 band scope); the
+    // arrays stay the caller's. Empty until set.
+    Q_INVOKABLE void setSpectrum(int kind, qulonglong count, quintptr wfValues, quintptr traceValues)
+    {
+        if (kind >= 0 && kind < int(m_spectra.size()))
+            m_spectra[std::size_t(kind)] = {count, reinterpret_cast<float*>(wfValues), reinterpret_cast<float*>(traceValues)};
     }
 
     bool init(BridgeAbstract* bridge, QHBoxLayout* layout, bool debug, bool administrator) override;
@@ -78,9 +93,9 @@ public:
     void setKeyer(uint transmitter, uint src, bool state) override { m_calls.add("setKeyer", transmitter, src, state); }
     void setSplit(uint tranceiver, bool state) override { m_calls.add("setSplit", tranceiver, state); }
     void setCwPtt(uint transmitter, bool state) override { m_calls.add("setCwPtt", transmitter, state); }
-    SpectrumView rxSpectrumData(uint) override { return {}; }
-    SpectrumView txSpectrumData(uint) override { return {}; }
-    SpectrumView bsSpectrumData() override { return {}; }
+    SpectrumView rxSpectrumData(uint) override { return m_spectra[0]; }
+    SpectrumView txSpectrumData(uint) override { return m_spectra[1]; }
+    SpectrumView bsSpectrumData() override { return m_spectra[2]; }
     bool setRxFreq(int id, double freq) override { return m_calls.add("setRxFreq", id, freq), true; }
     bool setPreamp(uint val) override { return m_calls.add("setPreamp", val), true; }
     void setMute(uint receiver, int channel, bool state) override { m_calls.add("setMute", receiver, channel, state); }
@@ -192,4 +207,5 @@ private:
     int m_ring = 0;
     std::array<int, 2> m_lineOut{};
     std::array<int, 2> m_receive{};
+    std::array<SpectrumView, 3> m_spectra{};
 };

@@ -72,6 +72,7 @@
 #include "vtrBandScope.h"
 #include "vtrCommand.h"
 #include "vtrOptions.h"
+#include "vtrReceiverWindow.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -207,7 +208,10 @@ vtrMainWindow::vtrMainWindow(QWidget*) : QMainWindow(nullptr)
         m_sizeMediator.setRx2HorizontalView(m_rx2ViewActions.size() > 1 && action == m_rx2ViewActions.at(1));
     });
     connect(mgr, &DeviceManagerAbstract::atuEnableChanged, &m_sizeMediator, &MediatorMainWindowSize::setAtu);
-    // Each receiver window's minimum width follows minimumRxWidthChanged once receiver windows exist.
+    connect(&m_sizeMediator, &MediatorMainWindowSize::minimumRxWidthChanged, this, [this](int width) {
+        for (vtrReceiverWindow* window : qAsConst(m_receivers))
+            window->setMinimumWidth(width);
+    });
     connect(mgr, &DeviceManagerAbstract::deviceMenuChanged, this, [this](QMenu* menu) { ButtonDevice->setMenu(menu); });
     connect(mgr, &DeviceManagerAbstract::preampsChanged, this, &vtrMainWindow::onPreampList);
     SoundOut* soundOut = SoundOut::instance();
@@ -243,15 +247,29 @@ vtrMainWindow::vtrMainWindow(QWidget*) : QMainWindow(nullptr)
         ButtonPA->setVisible(visible);
     });
     connect(&m_txMediator, &MediatorTxControls::txMonMenuVisibleChanged, ButtonMonitorMenu, &QWidget::setVisible);
-    // The receiver windows' modulation joins the mediator once the receiver windows exist.
+    for (int i = 0; i < m_receivers.size(); ++i) {
+        connect(m_receivers.at(i), &vtrReceiverWindow::modulationChanged, &m_txMediator,
+                &MediatorTxControls::setModulation);
+        m_txMediator.setModulation(uint(i), Modulation(mgr->mode(uint(i))));
+    }
     m_txMediator.setRemote(remote);
     m_txMediator.setTransceivers(uint(qMax(transmitters, 0)));
     m_txMediator.setTxAvalible(!remote && transmitters != 0);
     emit m_txMediator.txControlsVisibleChanged(m_txMediator.txControlsVisible());
     emit m_txMediator.txMonMenuVisibleChanged(m_txMediator.txMonMenuVisible());
 
-    // CW parameters: the first receiver window's record goes to the device once windows exist.
     CwSync* cwSync = CwSync::instance();
+    if (!m_receivers.isEmpty()) {
+        connect(m_receivers.first(), &vtrReceiverWindow::cwParamChanged, m_deviceControl, &DeviceControl::setCwParam);
+        // The receiver windows keep their keyer record in step with the shared one.
+        const SDR::CwParam param = cwSync->cwParam();
+        const QList<DeviceAbstract*>& devices = m_deviceControl->devices();
+        const int selected = m_deviceControl->selector()->currentIndex();
+        if (selected >= 0 && selected < devices.size())
+            devices.at(selected)->setCwParam(param);
+        mgr->setCwParam(param);
+        cwSync->setCwParam(param);
+    }
     connect(mgr, &DeviceManagerAbstract::cwParamChanged, cwSync, &CwSync::setCwParam);
     connect(cwSync, &CwSync::cwParamChanged, mgr, &DeviceManagerAbstract::setCwParam);
 
@@ -280,7 +298,8 @@ vtrMainWindow::vtrMainWindow(QWidget*) : QMainWindow(nullptr)
     m_options->resize(OptionsSize);
     setTitleText(m_options->panoramaOptions->ui->leWindowTitle->text());
 
-    // Receiver windows' RF labels follow with the receiver windows.
+    for (vtrReceiverWindow* window : qAsConst(m_receivers))
+        window->retranslateRfLabel();
     IqServer::instance()->setRunning(true);
     AudioServer::instance()->setRunning(true);
 
@@ -897,7 +916,8 @@ void vtrMainWindow::initDevice()
 void vtrMainWindow::onRemoteDeviceChanged(bool state)
 {
     m_txMediator.setTxAvalible(state);
-    // Receiver windows take updateTxAvailability with the receiver windows' issue.
+    for (vtrReceiverWindow* window : qAsConst(m_receivers))
+        window->updateTxAvailability(state);
     emit manager()->txAvalibleChanged(state);
 
     std::shared_ptr<CwCoreAbstract> cores[3];
@@ -937,5 +957,10 @@ void vtrMainWindow::onListStations()
         }
     }
     m_stations = stations;
-    // Each receiver window takes the list through setMemStations with the receiver windows' issue.
+    QList<Station> list;
+    list.reserve(stations.size());
+    for (const QPair<double, QString>& station : qAsConst(stations))
+        list.append(Station{station.first, station.second});
+    for (vtrReceiverWindow* window : qAsConst(m_receivers))
+        window->setMemStations(list);
 }

@@ -96,6 +96,20 @@ public:
     const MediatorTxControls& txControlsMediator() const { return m_txMediator; }
     // The memory stations last handed to the receiver windows (frequency in Hz, name).
     const QList<QPair<double, QString>>& memStations() const { return m_stations; }
+    // One receiver window per receiver of the selected device, index = transceiver.
+    const QList<vtrReceiverWindow*>& receiverWindows() const { return m_receivers; }
+    const QList<QAction*>& preampActions() const { return m_preampActions; }
+    // The receivers menu (null below two receiver windows) and its actions.
+    QMenu* receiverMenu() const { return m_receiverMenu; }
+    const QList<QAction*>& receiverActions() const { return m_receiverActions; }
+
+    // Single-shot delays of the window's slots, in ms; tests may shorten them.
+    struct Delays
+    {
+        int rpxStart = 100;     // power on: the RPX state starts and follows the power button
+        int deviceUnlock = 100; // power off: the device selector's unlock
+    };
+    static Delays delays;
 
 public slots:
     // Device, transmit availability and memory stations.
@@ -365,6 +379,8 @@ private:
     QLabel* LabelServerIcon = nullptr;
     CwWarning* m_cwWarning = nullptr;
     QMetaObject::Connection m_powerConnection;
+    // Numbers each power switch; a delayed power step runs only for the latest one.
+    quint64 m_powerSwitches = 0;
     AtuControlDX* m_atuButton = nullptr;
     bool m_switchGui = false;
     bool m_fullScreenAtStart = false;

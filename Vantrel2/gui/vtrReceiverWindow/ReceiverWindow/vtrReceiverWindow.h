@@ -773,6 +773,7 @@ private:
     QSpinBox* spinBoxXitOffset = nullptr;
 
     friend struct ReceiverWindowTestAccess; // tests set the CAT object before setCatCmd exists
+    friend class vtrMainWindow;             // its panorama, transmit buttons and flags
 
     // Capability rebuild and the slot bodies that follow it (vtrReceiverWindowRebuild.cpp).
 public:
