@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds and starts the program. Without a radio on the network the
-# simulated radio is started on 127.0.0.2 first; without a display the program runs under xvfb-run.
+# simulated radio is started on 127.0.0.2 first, with a carrier 1 kHz below where a first start
+# tunes (160 m, 1.900 MHz LSB: a 1 kHz tone once the radio is switched on) over a low noise floor;
+# without a display the program runs under xvfb-run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -8,7 +10,7 @@ bash scripts/build.sh -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 SIM=build/tools/vtr-simradio
 if [ -x "$SIM" ] && [ "${VTR_NO_SIM:-0}" != 1 ]; then
-  "$SIM" --address 127.0.0.2 &
+  "$SIM" --address 127.0.0.2 --carrier "${VTR_SIM_CARRIER:-1899000,-100}" --noise -125 &
   SIM_PID=$!
   trap 'kill $SIM_PID 2>/dev/null || true' EXIT
 fi

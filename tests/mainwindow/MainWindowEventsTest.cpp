@@ -285,13 +285,13 @@ TEST_F(MainWindowEventsTest, StyleUpdateReappliesTheFourKBar)
 // --- Window states ---------------------------------------------------------------------------
 
 // Shown windows need an X server: the panoramas are OpenGL widgets.
-class MainWindowShownTest : public MainWindowEventsTest
+class MainWindowEventsShownTest : public MainWindowEventsTest
 {
 protected:
     void SetUp() override
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "needs an X server (the CTest entries MainWindowShown.*)";
+            GTEST_SKIP() << "needs an X server (the CTest entries MainWindowEventsShown.*)";
         MainWindowEventsTest::SetUp();
     }
     void TearDown() override
@@ -301,7 +301,7 @@ protected:
     }
 };
 
-TEST_F(MainWindowShownTest, CloseStoresTheStateCodeAndSavesTheNormalGeometry)
+TEST_F(MainWindowEventsShownTest, CloseStoresTheStateCodeAndSavesTheNormalGeometry)
 {
     withDevice();
     vtrMainWindow& w = build();
@@ -328,7 +328,7 @@ TEST_F(MainWindowShownTest, CloseStoresTheStateCodeAndSavesTheNormalGeometry)
     }
 }
 
-TEST_F(MainWindowShownTest, FullScreenShowsItsButtonsAndStaysOnTopMovesBothWindows)
+TEST_F(MainWindowEventsShownTest, FullScreenShowsItsButtonsAndStaysOnTopMovesBothWindows)
 {
     withDevice();
     vtrMainWindow& w = build();
@@ -494,8 +494,11 @@ TEST_F(MainWindowEventsTest, CloseRunsItsStepsInOrder)
     QTimer::singleShot(5000, &loop, [&loop] { loop.exit(1); });
     EXPECT_EQ(loop.exec(), 0) << "the close quits the event loop";
 
-    EXPECT_EQ(log, QStringList({"start 0 closing 1 ticks 0 memory 1", "open 0", "rpx stoped selector 1",
-                                "shutDown iq 1 audio 1", "options close iq 0 profiles 1 skimmer 1"}));
+    // The RPX state's stop also switches the power button off, whose power-off sends the pair again.
+    EXPECT_EQ(log, QStringList({"start 0 closing 1 ticks 0 memory 1", "open 0", "start 0 closing 1 ticks 0 memory 1",
+                                "open 0", "rpx stoped selector 1", "shutDown iq 1 audio 1",
+                                "options close iq 0 profiles 1 skimmer 1"}));
+    EXPECT_FALSE(power->isChecked());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(skimmerWidget.isNull()) << "the skimmer page goes after the close";
     EXPECT_EQ(w.skimmerControl()->tabWidget, nullptr);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 using vtr::sim::SimSignal;
@@ -28,8 +29,9 @@ double s24(const char* p)
 }
 
 // Receives 'count' receive-IQ datagrams of the simulated radio on a plain socket and returns their
-// samples.
-std::vector<std::pair<double, double>> capture(SimSignal signal, quint16 port, int count)
+// samples. 'prepare' sets the radio up before it streams.
+std::vector<std::pair<double, double>> capture(const vtr::sim::SimSignalSetting& setting, quint16 port, int count,
+    const std::function<void(SimStream&)>& prepare = {})
 {
     const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in a{};
@@ -43,7 +45,9 @@ std::vector<std::pair<double, double>> capture(SimSignal signal, quint16 port, i
     radio.setPeer(kListener, port);
     radio.setSensorPeriod(0);
     radio.setButtonPeriod(0);
-    radio.setSignal(0, {signal, 2000.0, 0.1});
+    radio.setSignal(0, setting);
+    if (prepare)
+        prepare(radio);
     radio.setStreaming(true);
 
     std::vector<std::pair<double, double>> samples;
@@ -63,6 +67,39 @@ std::vector<std::pair<double, double>> capture(SimSignal signal, quint16 port, i
     radio.stop();
     ::close(fd);
     return samples;
+}
+
+std::vector<std::pair<double, double>> capture(SimSignal signal, quint16 port, int count)
+{
+    return capture({signal, 2000.0, 0.1}, port, count);
+}
+
+// The program's receive-frequency command for a receiver: tenths of a hertz.
+QByteArray tuneRequest(quint32 receiver, double hz)
+{
+    QByteArray d(26, '\0');
+    d[0] = char(0x32);
+    d[1] = char(0xFF);
+    qToLittleEndian<quint16>(0x08, d.data() + 2);
+    qToLittleEndian<quint16>(8, d.data() + 4);
+    qToLittleEndian<quint32>(receiver, d.data() + 6);
+    qToLittleEndian<quint32>(1, d.data() + 10);
+    qToLittleEndian<quint64>(quint64(hz * 10.0), d.data() + 18);
+    return d;
+}
+
+// The mean phase step per sample as a frequency, and the mean magnitude.
+std::pair<double, double> toneOf(const std::vector<std::pair<double, double>>& samples, double rate)
+{
+    double step = 0.0, magnitude = 0.0;
+    for (std::size_t k = 1; k < samples.size(); ++k) {
+        step += std::remainder(std::atan2(samples[k].second, samples[k].first)
+                                   - std::atan2(samples[k - 1].second, samples[k - 1].first),
+                               2 * M_PI);
+        magnitude += std::hypot(samples[k].first, samples[k].second);
+    }
+    const double n = double(std::max<std::size_t>(1, samples.size() - 1));
+    return {step / n * rate / (2 * M_PI), magnitude / n};
 }
 
 } // namespace
@@ -109,4 +146,54 @@ TEST(SimStream, TestSignalsHaveTheirShape)
     for (const auto& s : noise)
         sum += s.first * s.first + s.second * s.second;
     EXPECT_NEAR(std::sqrt(sum / (2.0 * double(noise.size()))), 0.1, 0.005);
+}
+
+// A carrier on the air is heard at its offset from where the program last tuned the receiver
+// (the receive-frequency command, as the command observer passes it on), and not at all outside
+// the stream's band. Receiver 1's tuning does not move receiver 0.
+TEST(SimStream, CarrierSitsAtItsOffsetFromTheTunedCentre)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<quint32, double>> tunes; // receiver, Hz, in order
+        double rate;
+        double offset; // Hz; NAN: not heard
+    } cases[] = {
+        {"1 kHz above the centre", {{0, 7074000.0}}, 39062.5, 1000.0},
+        {"the centre moved past it", {{0, 7074000.0}, {0, 7076500.0}}, 39062.5, -1500.0},
+        {"receiver 1 tuned, receiver 0 not", {{1, 7074000.0}}, 39062.5, NAN},
+        {"75 kHz away at 39062.5 Hz", {{0, 7000000.0}}, 39062.5, NAN},
+        {"75 kHz away at 312500 Hz", {{0, 7000000.0}}, 312500.0, 75000.0},
+    };
+    const quint16 ports[] = {kPortCarrierNear, kPortCarrierMoved, kPortCarrierOtherRx, kPortCarrierOutside,
+                             kPortCarrierWide};
+    for (std::size_t c = 0; c < std::size(cases); ++c) {
+        const Case& k = cases[c];
+        SCOPED_TRACE(k.name);
+        const auto samples = capture({SimSignal::Carrier, 7075000.0, 0.1}, ports[c], 10, [&k](SimStream& radio) {
+            radio.setRate(k.rate);
+            const auto follow = vtr::sim::followCommands(radio);
+            for (const auto& [receiver, hz] : k.tunes)
+                follow(tuneRequest(receiver, hz));
+        });
+        ASSERT_EQ(samples.size(), std::size_t(10 * SimStream::kSamples));
+        const auto [hz, magnitude] = toneOf(samples, k.rate);
+        if (std::isnan(k.offset)) {
+            EXPECT_EQ(magnitude, 0.0);
+        } else {
+            EXPECT_NEAR(magnitude, 0.1, 1e-6);
+            EXPECT_NEAR(hz, k.offset, 0.5);
+        }
+    }
+}
+
+// The noise floor comes under any signal, with its RMS per component.
+TEST(SimStream, NoiseFloorUnderAnUnheardCarrier)
+{
+    const auto samples = capture({SimSignal::Carrier, 7075000.0, 0.1, 0.01}, kPortCarrierNoise, 40);
+    double sum = 0;
+    for (const auto& s : samples)
+        sum += s.first * s.first + s.second * s.second;
+    EXPECT_NEAR(std::sqrt(sum / (2.0 * double(samples.size()))), 0.01, 0.0005);
 }

@@ -35,6 +35,12 @@ enum Port : quint16 {
     kPortSignalAm = 27745,
     kPortSignalNoise = 27747,
     kPortBandScopePast = 27749,
+    kPortCarrierNear = 27751,
+    kPortCarrierMoved = 27753,
+    kPortCarrierOtherRx = 27755,
+    kPortCarrierOutside = 27757,
+    kPortCarrierWide = 27759,
+    kPortCarrierNoise = 27761,
 };
 
 } // namespace streamtest

@@ -166,6 +166,22 @@ void SimStream::setSignal(int receiver, const SimSignalSetting& setting)
     m_generators[std::size_t(receiver)] = Generator{setting, 0.0, 0.0};
 }
 
+void SimStream::setCentre(int receiver, double hz)
+{
+    if (receiver < 0 || receiver > 1)
+        return;
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_centres[std::size_t(receiver)] = hz;
+}
+
+double SimStream::centre(int receiver) const
+{
+    if (receiver < 0 || receiver > 1)
+        return 0.0;
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_centres[std::size_t(receiver)];
+}
+
 void SimStream::setStreaming(bool on)
 {
     std::lock_guard<std::mutex> guard(m_mutex);
@@ -327,15 +343,23 @@ QByteArray SimStream::iqDatagram(quint16 type, quint16 sequence, int receiver, i
 
 QByteArray SimStream::generate(int receiver, double rate)
 {
-    Generator& g = m_generators[std::size_t(receiver < 0 || receiver > 1 ? 0 : receiver)];
+    const std::size_t index = std::size_t(receiver < 0 || receiver > 1 ? 0 : receiver);
+    Generator& g = m_generators[index];
     const SimSignalSetting& s = g.setting;
     QByteArray p(kPayload, '\0');
     std::normal_distribution<double> noise(0.0, s.amplitude);
-    const double step = kTwoPi * s.frequency / rate;
+    std::normal_distribution<double> floor(0.0, s.noise > 0.0 ? s.noise : 1.0); // drawn from only when > 0
+    const double offset = s.signal == SimSignal::Carrier ? s.frequency - m_centres[index] : s.frequency;
+    const bool heard = s.signal != SimSignal::Carrier || std::abs(offset) < rate / 2.0;
+    const double step = kTwoPi * offset / rate;
     const double modStep = kTwoPi * 1000.0 / rate;
     for (int n = 0; n < kSamples; ++n) {
         double i = 0.0, q = 0.0;
         switch (s.signal) {
+        case SimSignal::Carrier:
+            if (!heard)
+                break;
+            [[fallthrough]];
         case SimSignal::Tone:
             i = s.amplitude * std::cos(g.phase);
             q = s.amplitude * std::sin(g.phase);
@@ -361,6 +385,10 @@ QByteArray SimStream::generate(int receiver, double rate)
             break;
         case SimSignal::Silence:
             break;
+        }
+        if (s.noise > 0.0) {
+            i += floor(m_random);
+            q += floor(m_random);
         }
         g.phase = std::fmod(g.phase, kTwoPi);
         g.modPhase = std::fmod(g.modPhase, kTwoPi);
@@ -547,6 +575,11 @@ std::function<void(const QByteArray&)> followCommands(SimStream& stream)
             stream.setTransmitting(false);
         } else if (code == 0x06) {
             stream.setTransmitting(qFromLittleEndian<quint32>(request.constData() + 18) != 0);
+        } else if (code == 0x08 && request.size() >= 26) {
+            const quint32 receiver = qFromLittleEndian<quint32>(request.constData() + 6);
+            const quint64 tenths = qFromLittleEndian<quint64>(request.constData() + 18);
+            if (receiver < 2)
+                stream.setCentre(int(receiver), double(tenths) / 10.0);
         }
     };
 }

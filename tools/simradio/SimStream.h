@@ -22,6 +22,10 @@ enum class SimSignal
     Am,      // a carrier at 'frequency' Hz, 80 % modulated by a 1 kHz tone
     Fm,      // a carrier at 'frequency' Hz, frequency-modulated by a 1 kHz tone, 3 kHz deviation
     Silence,
+    // A carrier at the absolute 'frequency' Hz on the air: heard at its offset from where the
+    // receiver was last tuned (setCentre), and not at all while that offset lies outside the
+    // stream's band (half the rate either side).
+    Carrier,
 };
 
 struct SimSignalSetting
@@ -29,6 +33,7 @@ struct SimSignalSetting
     SimSignal signal = SimSignal::Tone;
     double frequency = 1000.0; // Hz, offset from the centre
     double amplitude = 0.01;   // fraction of full scale
+    double noise = 0.0;        // Gaussian noise of this RMS per component added to the signal
 };
 
 // Readings of the sensor datagram.
@@ -105,6 +110,9 @@ public:
     void setReceivers(int receivers);
     void setSpeed(double speed);
     void setSignal(int receiver, const SimSignalSetting& setting);
+    // Where a receiver (0 or 1) is tuned, Hz: the centre of its stream. 0 until told.
+    void setCentre(int receiver, double hz);
+    double centre(int receiver) const;
     void setStreaming(bool on);
     bool streaming() const { return m_streaming.load(); }
     // While transmitting the radio sends transmit datagrams in place of receive IQ.
@@ -198,6 +206,7 @@ private:
     int m_receivers = 1;
     double m_speed = 1.0;
     std::array<Generator, 2> m_generators{};
+    std::array<double, 2> m_centres{};
     SimSensors m_sensors;
     std::mt19937 m_random{12345};
     // Schedule of the free-running stream.
@@ -218,7 +227,8 @@ private:
 
 // A command observer for SimRadio that makes the stream follow the radio's commands: start (0x01:
 // rate index and receiver count) starts it, stop (0x02) stops it, transmit (0x06) switches the
-// transmit datagrams.
+// transmit datagrams, receive frequency (0x08: the receiver in the address field, tenths of a hertz)
+// moves that receiver's centre.
 std::function<void(const QByteArray&)> followCommands(SimStream& stream);
 
 } // namespace vtr::sim

@@ -5,6 +5,11 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
+#include <QTimer>
+#include <QtEndian>
+
+#include <cmath>
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
@@ -23,6 +28,19 @@ int main(int argc, char** argv)
                       QStringLiteral("Stream receive IQ on the command port + 1 at once, at this rate "
                                      "(39062.5, 78125, 156250 or 312500 Hz)."),
                       QStringLiteral("rate")});
+    parser.addOption({QStringLiteral("carrier"),
+                      QStringLiteral("A carrier on the air at this frequency (Hz), at a level in dBFS (default "
+                                     "-30), heard by each receiver at its offset from where it is tuned."),
+                      QStringLiteral("hz[,dbfs]")});
+    parser.addOption({QStringLiteral("noise"),
+                      QStringLiteral("Gaussian noise under the carrier at this level (dBFS, the RMS of the "
+                                     "complex samples)."),
+                      QStringLiteral("dbfs")});
+    parser.addOption({QStringLiteral("log"),
+                      QStringLiteral("Print every command answered (\"command <code> <address field>\" in hex, then the "
+                                     "payload's first word in decimal) and, "
+                                     "twice a second while streaming, the receive datagrams sent and answered "
+                                     "(\"stream sent <n> answered <n> audio <n>\").")});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -40,6 +58,31 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    // What both receivers hear: the carrier (or nothing) over the noise floor (or none).
+    vtr::sim::SimSignalSetting air{vtr::sim::SimSignal::Silence, 0.0, 0.0, 0.0};
+    if (parser.isSet(QStringLiteral("carrier"))) {
+        const QStringList parts = parser.value(QStringLiteral("carrier")).split(QLatin1Char(','));
+        bool hzOk = false, levelOk = parts.size() == 1;
+        const double hz = parts.value(0).toDouble(&hzOk);
+        const double level = parts.size() == 2 ? parts[1].toDouble(&levelOk) : -30.0;
+        if (parts.size() > 2 || !hzOk || !levelOk || !(hz > 0.0 && hz < 160e6) || !(level <= 0.0 && level >= -200.0)) {
+            err << "vtr-simradio: --carrier must be <hz>[,<dBFS>] with 0 < hz < 160000000 and -200 <= dBFS <= 0\n";
+            return 2;
+        }
+        air.signal = vtr::sim::SimSignal::Carrier;
+        air.frequency = hz;
+        air.amplitude = std::pow(10.0, level / 20.0);
+    }
+    if (parser.isSet(QStringLiteral("noise"))) {
+        bool ok = false;
+        const double level = parser.value(QStringLiteral("noise")).toDouble(&ok);
+        if (!ok || !(level <= 0.0 && level >= -200.0)) {
+            err << "vtr-simradio: --noise must be a level from -200 to 0 dBFS\n";
+            return 2;
+        }
+        air.noise = std::pow(10.0, level / 20.0) / std::sqrt(2.0);
+    }
+
     vtr::sim::SimRadio radio;
     radio.setRecordLimit(0); // nobody reads the record here, and a long run would fill it
     if (!radio.start(address, quint16(port))) {
@@ -51,7 +94,43 @@ int main(int argc, char** argv)
         err << "vtr-simradio: cannot bind " << address.toString() << ':' << port + 1 << '\n';
         return 1;
     }
-    radio.setCommandObserver(vtr::sim::followCommands(stream));
+    if (parser.isSet(QStringLiteral("carrier")) || parser.isSet(QStringLiteral("noise"))) {
+        stream.setSignal(0, air);
+        stream.setSignal(1, air);
+    }
+    auto follow = vtr::sim::followCommands(stream);
+    const bool log = parser.isSet(QStringLiteral("log"));
+    if (log) {
+        // The observer runs on the radio's thread; each line goes out whole.
+        radio.setCommandObserver([follow](const QByteArray& request) {
+            follow(request);
+            if (request.size() < 10)
+                return;
+            // The payload's first word: eight bytes when it has them (a frequency), else four.
+            const int length = request.size() >= 18 ? qFromLittleEndian<quint16>(request.constData() + 4) : 0;
+            unsigned long long value = 0;
+            if (length >= 8 && request.size() >= 26)
+                value = qFromLittleEndian<quint64>(request.constData() + 18);
+            else if (length >= 4 && request.size() >= 22)
+                value = qFromLittleEndian<quint32>(request.constData() + 18);
+            std::printf("command %02x %x %llu\n", unsigned(qFromLittleEndian<quint16>(request.constData() + 2)),
+                        unsigned(qFromLittleEndian<quint32>(request.constData() + 6)), value);
+            std::fflush(stdout);
+        });
+    } else {
+        radio.setCommandObserver(follow);
+    }
+    QTimer counts;
+    QObject::connect(&counts, &QTimer::timeout, [&stream] {
+        if (!stream.streaming())
+            return;
+        const vtr::sim::SimStreamStats s = stream.stats();
+        std::printf("stream sent %llu answered %llu audio %llu\n", static_cast<unsigned long long>(s.rxSent),
+                    static_cast<unsigned long long>(s.rxAnswered), static_cast<unsigned long long>(s.audioAnswers));
+        std::fflush(stdout);
+    });
+    if (log)
+        counts.start(500);
     if (parser.isSet(QStringLiteral("stream"))) {
         bool rateOk = false;
         const double rate = parser.value(QStringLiteral("stream")).toDouble(&rateOk);
@@ -62,7 +141,7 @@ int main(int argc, char** argv)
         stream.setRate(rate);
         stream.setStreaming(true);
     }
-    QTextStream out(stdout);
-    out << "vtr-simradio: listening on " << address.toString() << ':' << port << Qt::endl;
+    std::printf("vtr-simradio: listening on %s:%u\n", qPrintable(address.toString()), port);
+    std::fflush(stdout);
     return app.exec();
 }

@@ -4,7 +4,6 @@
 
 #include <QCloseEvent>
 
-void vtrMainWindow::initState() {}
 void vtrMainWindow::readSettings() {}
 void vtrMainWindow::writeSettings() {}
 void vtrMainWindow::writeProfile(const QString&) {}
@@ -19,39 +18,8 @@ void vtrMainWindow::updateProfileFile(const QString&) {}
 
 void vtrMainWindow::endOsSession() { close(); }
 
-void vtrMainWindow::panelPower() {}
-void vtrMainWindow::vtrStart(quint32, bool) {}
 void vtrMainWindow::changedDefaultSettings() {}
-void vtrMainWindow::setEnableRx2(bool) {}
-void vtrMainWindow::changedViewModeRx2(QAction*) {}
-void vtrMainWindow::changedViewModeRx2(bool) {}
-void vtrMainWindow::closeRx2() {}
-void vtrMainWindow::onRx2Avalible(bool) {}
-void vtrMainWindow::setActiveReceiversFromManager(quint32) {}
-void vtrMainWindow::switchShowRx2() {}
-void vtrMainWindow::onSwitchRx2Enable() {}
-void vtrMainWindow::onCwWarning(quint32) {}
-void vtrMainWindow::setServerStatus(int) {}
-void vtrMainWindow::setTitleText(QString) {}
-void vtrMainWindow::onProfileChanged() {}
-void vtrMainWindow::onShowCurrentProfile(bool) {}
-void vtrMainWindow::showOptions() {}
-void vtrMainWindow::showAbout() {}
-void vtrMainWindow::updateEiBi() {}
 void vtrMainWindow::applySettings() {}
-void vtrMainWindow::changedQsy(quint32, double) {}
-void vtrMainWindow::setSkimmerFreq(quint32, double) {}
-void vtrMainWindow::setVfoAFromNumPad(double) {}
-void vtrMainWindow::setVfoBFromNumPad(double) {}
-void vtrMainWindow::updateGuiControls() {}
-void vtrMainWindow::dockLocationChanged(Qt::DockWidgetArea) {}
-void vtrMainWindow::showMem(quint32, double&, quint32&) {}
-void vtrMainWindow::setEnableBandScope(bool) {}
-void vtrMainWindow::setBandScopeSw() {}
-void vtrMainWindow::switchShowBandScope() {}
-void vtrMainWindow::onBandScope(bool) {}
-void vtrMainWindow::switchShowMemoryPanel() {}
-void vtrMainWindow::switchGui(bool) {}
 
 void vtrMainWindow::changeVolume(int) {}
 void vtrMainWindow::enterVolume() {}

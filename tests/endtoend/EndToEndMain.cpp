@@ -1,0 +1,50 @@
+// The end-to-end tests run inside the program's own start-up: a fresh home and configuration (no
+// settings file), runVantrel2 from this executable's application folder, and the tests once the
+// main window is shown, inside the program's event loop. The exit code is the tests' result.
+#include "AppMain.h"
+#include "ScriptedPrompts.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+
+    QTemporaryDir root(QDir::tempPath() + QLatin1String("/vtr-e2e-XXXXXX"));
+    if (!root.isValid())
+        return 2;
+    const QByteArray base = root.path().toLocal8Bit();
+    for (const char* sub : {"home", "config", "data", "cache", "runtime"})
+        QDir().mkpath(root.path() + QLatin1Char('/') + QLatin1String(sub));
+    QFile::setPermissions(root.path() + QLatin1String("/runtime"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    setenv("VTR_TEST_ROOT", base.constData(), 1);
+    setenv("HOME", (base + "/home").constData(), 1);
+    setenv("XDG_CONFIG_HOME", (base + "/config").constData(), 1);
+    setenv("XDG_DATA_HOME", (base + "/data").constData(), 1);
+    setenv("XDG_CACHE_HOME", (base + "/cache").constData(), 1);
+    setenv("XDG_RUNTIME_DIR", (base + "/runtime").constData(), 1);
+
+    int result = 1;
+    bool ran = false;
+    StartupOptions options;
+    options.started = [&result, &ran] {
+        QTimer::singleShot(0, qApp, [&result, &ran] {
+            result = RUN_ALL_TESTS();
+            ran = true;
+            QCoreApplication::exit(result);
+        });
+    };
+    const int exitCode = runVantrel2(argc, argv, vtr::test::scriptedPrompts(), options);
+    if (!ran)
+        return exitCode != 0 ? exitCode : 1; // the program ended before the tests could run
+    return result;
+}
