@@ -336,8 +336,12 @@ TEST_F(MainWindowTest, InventoryOfWidgetsLayoutsDocksAndPages)
     // The recording device has two receivers: the second receiver's controls are shown.
     EXPECT_FALSE(child("WidgetRx2")->isHidden());
     EXPECT_TRUE(atuButton->isHidden());
-    for (const char* name : {"ButtonPower", "ButtonMute", "SliderVolume", "LabelMainVolume", "ButtonDevice"})
+    for (const char* name : {"ButtonPower", "ButtonDevice"})
         EXPECT_FALSE(child(name)->isHidden()) << name;
+    // The volume controls do not fit the start width (the volume menu has them then).
+    ASSERT_LE(w.width(), 890);
+    for (const char* name : {"ButtonMute", "SliderVolume", "LabelMainVolume"})
+        EXPECT_TRUE(child(name)->isHidden()) << name;
 
     // Docks: areas, heights, and closing unchecks the toggle button.
     auto* items = child<QMainWindow>("WindowItems");

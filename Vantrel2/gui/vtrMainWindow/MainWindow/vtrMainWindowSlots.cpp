@@ -4,23 +4,10 @@
 
 #include <QCloseEvent>
 
-void vtrMainWindow::applyWidthRule(const QSize&) {}
 void vtrMainWindow::readSettings() {}
 void vtrMainWindow::writeSettings() {}
-int vtrMainWindow::captureWindowState() const { return m_windowState; }
 
-void vtrMainWindow::timerEvent(QTimerEvent* event) { QMainWindow::timerEvent(event); }
-void vtrMainWindow::resizeEvent(QResizeEvent* event) { QMainWindow::resizeEvent(event); }
-void vtrMainWindow::closeEvent(QCloseEvent* event) { QMainWindow::closeEvent(event); }
-void vtrMainWindow::changeEvent(QEvent* event) { QMainWindow::changeEvent(event); }
-
-void vtrMainWindow::autoStart() {}
 void vtrMainWindow::endOsSession() { close(); }
-void vtrMainWindow::on4K(bool) {}
-void vtrMainWindow::onUpdateControls() {}
-void vtrMainWindow::fullscreen(bool) {}
-void vtrMainWindow::switchFullScreenMode() {}
-void vtrMainWindow::changedStaysOnTop(bool) {}
 
 void vtrMainWindow::changedDefaultSettings() {}
 void vtrMainWindow::applySettings() {}
