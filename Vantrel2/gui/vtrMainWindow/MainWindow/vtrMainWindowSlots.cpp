@@ -6,15 +6,6 @@
 
 void vtrMainWindow::readSettings() {}
 void vtrMainWindow::writeSettings() {}
-void vtrMainWindow::writeProfile(const QString&) {}
-void vtrMainWindow::readProfile(const QString&) {}
-
-QStringList vtrMainWindow::profileList() { return {}; }
-void vtrMainWindow::addProfileFile(const QString&) {}
-void vtrMainWindow::removeProfileFile(const QString&) {}
-void vtrMainWindow::loadProfileFile(const QString&) {}
-void vtrMainWindow::updateProfileFile(const QString&) {}
-
 
 void vtrMainWindow::endOsSession() { close(); }
 
@@ -72,5 +63,3 @@ void vtrMainWindow::panelRxAntSwitch() {}
 void vtrMainWindow::setCwKey(quint32, quint32, bool) {}
 void vtrMainWindow::onCwKey(quint32, bool) {}
 void vtrMainWindow::onCwDashDot(quint32, bool, bool) {}
-
-void vtrMainWindow::retranslate() {}
