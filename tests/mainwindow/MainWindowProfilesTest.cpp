@@ -272,6 +272,7 @@ TEST_F(MainWindowProfilesTest, ReadKeepsWhatTheFileDoesNotHoldRightly)
             s.setValue("MainControl/Monitor", row.monitor);
             s.setValue("MainControl/Preamps", row.preamps);
             s.setValue("MainControl/PreampID", row.preampId);
+            s.setValue("MainControl/Mute", true); // read after the volume, whose change unmutes
         }
         w.loadProfileFile("Table");
         EXPECT_EQ(volume()->value(), row.expectedVolume);
