@@ -193,8 +193,6 @@ int runVantrel2(int argc, char** argv, vtr::PromptService& prompts, const Startu
             options.started();
 
         const int exitCode = QApplication::exec();
-        // Until the window's close handling stops the tick thread, it stops here.
-        HighResTimer::instance()->stopTicks();
 
         spdlog::shutdown();
         window.reset();

@@ -4,6 +4,7 @@
 #include "LineOutChannelOptions.h"
 #include "LineOutManagerOptions.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QSettings>
 
@@ -50,6 +51,21 @@ LineOutManager::~LineOutManager()
 {
     shutdown();
     m_channels.clear();
+}
+
+void LineOutManager::refreshComboTexts()
+{
+    for (const auto& channel : m_channels) {
+        LineOutChannelOptions* page = channel->options();
+        if (!page)
+            continue;
+        QComboBox* combo = page->ui.cbDevicesOut;
+        for (int i = 0; i < combo->count(); ++i) {
+            const QString text = combo->itemText(i);
+            combo->setItemText(i, QStringLiteral("  "));
+            combo->setItemText(i, text);
+        }
+    }
 }
 
 LineOutManagerOptions* LineOutManager::options() const

@@ -40,6 +40,9 @@ public:
     // Closes every output and deletes the widget when no window adopted it.
     void shutdown();
 
+    // Makes every channel's sound-card selector lay out its entries again (after a size change).
+    void refreshComboTexts();
+
 signals:
     void opened(int channel);
     void closed(int channel);

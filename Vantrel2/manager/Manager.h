@@ -386,4 +386,8 @@ private:
 
     HidControl* m_hid = nullptr; // owned; reads the test stand on its own thread
     Stend* m_stand = nullptr;    // owned
+
+public:
+    // Set by the main window when it closes; ends its automatic start.
+    bool closing = false;
 };

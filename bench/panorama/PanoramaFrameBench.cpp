@@ -6,6 +6,12 @@
 // that asked for a repaint). The frame rate is the rasteriser's and only reported. The panorama
 // shows fifty spots, its background picture, both band lists, 50 schedule and 20 memory stations,
 // 8 notches, both VFO overlays with RIT and XIT, and the cursor read-out with its long lines.
+// Options:
+//   --no-overlays   leave out the VFO overlays and the cursor read-out (the frame without them)
+//   --grab FILE     no timing: feed 40 fixed spectra, one frame each, and save the last frame to
+//                   FILE (to compare the picture before and after a change of the drawing code)
+//   --against REF   with --grab: count the pixels that differ from the picture REF and mark them
+//                   in FILE-diff.png
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" env LP_NUM_THREADS=1 QT_QPA_PLATFORM=xcb
 //       build/bench/bench_panorama_frame
@@ -25,6 +31,7 @@
 #include <QBasicTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QImage>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_1_5>
@@ -35,8 +42,10 @@
 #include <QTimer>
 #include <QTimerEvent>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -65,7 +74,17 @@ struct FrameCount
     int painted = 0;
     int offered = 0;
     double paintCpuMs = 0.0;
+    std::vector<double> frameCpuMs;
 };
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0.0;
+    const auto mid = v.begin() + std::ptrdiff_t(v.size() / 2);
+    std::nth_element(v.begin(), mid, v.end());
+    return *mid;
+}
 
 } // namespace
 
@@ -97,7 +116,9 @@ protected:
     {
         const double t0 = cpuMs(CLOCK_THREAD_CPUTIME_ID);
         Panorama::paintGL();
-        count.paintCpuMs += cpuMs(CLOCK_THREAD_CPUTIME_ID) - t0;
+        const double spent = cpuMs(CLOCK_THREAD_CPUTIME_ID) - t0;
+        count.paintCpuMs += spent;
+        count.frameCpuMs.push_back(spent);
         ++count.painted;
     }
     void timerEvent(QTimerEvent* event) override
@@ -153,7 +174,9 @@ protected:
         m_gl->glEnd();
         m_gl->glDisable(GL_TEXTURE_2D);
         m_gl->glFlush();
-        count.paintCpuMs += cpuMs(CLOCK_THREAD_CPUTIME_ID) - t0;
+        const double spent = cpuMs(CLOCK_THREAD_CPUTIME_ID) - t0;
+        count.paintCpuMs += spent;
+        count.frameCpuMs.push_back(spent);
         ++count.painted;
     }
     void timerEvent(QTimerEvent* event) override
@@ -225,6 +248,8 @@ Run runFor(QWidget& widget, const FrameCount& count, Feed feed)
     run.frames.painted = count.painted - start.painted;
     run.frames.offered = count.offered - start.offered;
     run.frames.paintCpuMs = count.paintCpuMs - start.paintCpuMs;
+    run.frames.frameCpuMs.assign(count.frameCpuMs.begin() + std::ptrdiff_t(start.frameCpuMs.size()),
+                                 count.frameCpuMs.end());
     QCoreApplication::processEvents();
     widget.hide();
     return run;
@@ -233,10 +258,81 @@ Run runFor(QWidget& widget, const FrameCount& count, Feed feed)
 void report(const char* name, const Run& r)
 {
     std::printf("%-9s %5d spectra, frames painted %d of %d offered, %.1f frames/s; paintGL %.3f ms GUI CPU "
-                "per frame; GUI thread %.0f %%, process %.0f %% of a core\n",
+                "per frame (median %.3f ms); GUI thread %.0f %%, process %.0f %% of a core\n",
                 name, r.spectra, r.frames.painted, r.frames.offered, r.frames.painted / r.seconds,
-                r.frames.paintCpuMs / std::max(1, r.frames.painted), 100.0 * r.gui / (r.seconds * 1000.0),
-                100.0 * r.process / (r.seconds * 1000.0));
+                r.frames.paintCpuMs / std::max(1, r.frames.painted), median(r.frames.frameCpuMs),
+                100.0 * r.gui / (r.seconds * 1000.0), 100.0 * r.process / (r.seconds * 1000.0));
+}
+
+// Pixels of a and b that differ, with the largest difference of a colour channel; the differing
+// pixels are white in 'marks'.
+void compare(const QImage& a, const QImage& b, QImage& marks)
+{
+    if (a.size() != b.size()) {
+        std::printf("sizes differ\n");
+        return;
+    }
+    marks = QImage(a.size(), QImage::Format_RGB32);
+    marks.fill(Qt::black);
+    int differing = 0, largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                    std::abs(qBlue(p) - qBlue(q))});
+            if (d == 0)
+                continue;
+            ++differing;
+            largest = std::max(largest, d);
+            marks.setPixel(x, y, qRgb(255, 255, 255));
+        }
+    }
+    std::printf("%d pixels differ, by at most %d\n", differing, largest);
+}
+
+// Shows the panorama, paints one frame for each of 40 fixed spectra and saves the last one.
+int grab(MeasuredPanorama& panorama, const QString& file, const QString& against)
+{
+    panorama.resize(Width, Height);
+    panorama.show();
+    if (!QTest::qWaitForWindowExposed(&panorama)) {
+        std::printf("the widget was never shown\n");
+        return 1;
+    }
+    // Level glides run on the tick, and the waterfall's levels hold for its first frames: let both
+    // end first.
+    QTest::qWait(1500);
+    for (int n = 0; n < 40; ++n)
+        panorama.repaint();
+    for (int n = 0; n < 40; ++n) {
+        std::vector<float> line = spectrumLine(n);
+        SpectrumView view;
+        view.count = line.size();
+        view.wfValues = line.data();
+        view.traceValues = line.data();
+        panorama.setRxSpectrum(view);
+        // The row's colours are made on the worker pool: let them be ready, as they are in a run.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        panorama.needsRepaint = true;
+        panorama.onTimeout();
+        panorama.repaint();
+    }
+    const int painted = panorama.count.painted;
+    const QImage shot = panorama.grabFramebuffer();
+    std::printf("%d frames painted\n", painted);
+    if (!shot.save(file)) {
+        std::printf("cannot write %s\n", qPrintable(file));
+        return 1;
+    }
+    std::printf("saved %s\n", qPrintable(file));
+    if (!against.isEmpty()) {
+        QImage marks;
+        compare(shot.convertToFormat(QImage::Format_RGB32), QImage(against).convertToFormat(QImage::Format_RGB32),
+                marks);
+        if (!marks.isNull())
+            marks.save(QFileInfo(file).path() + "/" + QFileInfo(file).completeBaseName() + "-diff.png");
+    }
+    return 0;
 }
 
 } // namespace
@@ -253,6 +349,12 @@ int main(int argc, char** argv)
     QSurfaceFormat::setDefaultFormat(format);
     QApplication app(argc, argv);
     RpxManager::instance()->trxState()->setTrxCount(1);
+    const QStringList args = QCoreApplication::arguments();
+    const bool overlays = !args.contains(QStringLiteral("--no-overlays"));
+    const int grabAt = args.indexOf(QStringLiteral("--grab"));
+    const QString grabFile = grabAt > 0 && grabAt + 1 < args.size() ? args[grabAt + 1] : QString();
+    const int againstAt = args.indexOf(QStringLiteral("--against"));
+    const QString against = againstAt > 0 && againstAt + 1 < args.size() ? args[againstAt + 1] : QString();
 
     Run panoramaRun;
     {
@@ -287,17 +389,21 @@ int main(int argc, char** argv)
         }
         // Both VFOs, RIT and XIT on the transmitting VFO A, S-meter bars, and the pointer over the
         // spectrum with the read-out, the A-B difference and the long lines.
-        panorama.setVisibleFilterA(true);
-        panorama.setVisibleFilterB(true);
-        panorama.vfoB.pos = qint64((panorama.centerFreq() + 40000.0) * 10.0);
-        panorama.vfoA.carriesTx = true;
-        panorama.vfoA.ritEnabled = panorama.vfoA.xitEnabled = true;
-        panorama.vfoA.rit = 3000;
-        panorama.vfoA.xit = -5000;
-        form->chbAutoHideCursor->setChecked(false);
-        form->chbShowCursorInfo->setChecked(true);
-        form->chbShowDiffVfoaVfob->setChecked(true);
-        PanoramaPeer(panorama).hover(QPoint(700, 300));
+        if (overlays) {
+            panorama.setVisibleFilterA(true);
+            panorama.setVisibleFilterB(true);
+            panorama.vfoB.pos = qint64((panorama.centerFreq() + 40000.0) * 10.0);
+            panorama.vfoA.carriesTx = true;
+            panorama.vfoA.ritEnabled = panorama.vfoA.xitEnabled = true;
+            panorama.vfoA.rit = 3000;
+            panorama.vfoA.xit = -5000;
+            form->chbAutoHideCursor->setChecked(false);
+            form->chbShowCursorInfo->setChecked(true);
+            form->chbShowDiffVfoaVfob->setChecked(true);
+            PanoramaPeer(panorama).hover(QPoint(700, 300));
+        }
+        if (!grabFile.isEmpty())
+            return grab(panorama, grabFile, against);
         panoramaRun = runFor(panorama, panorama.count, [&](int n) {
             auto line = std::make_shared<std::vector<float>>(spectrumLine(n));
             QMetaObject::invokeMethod(

@@ -402,3 +402,74 @@ TEST_F(OGLText2Gl, GlStateIsRestored)
     EXPECT_EQ(text.cachedGlyphs(), 6); // W, a, v, e, space, 7
     gl->glDeleteTextures(1, &own);
 }
+
+// Queued labels stay off the screen until drawQueued, which draws them all and empties the queue;
+// separators are replaced per label.
+TEST_F(OutlineGlyphTextGl, QueuedLabelsDrawTogether)
+{
+    OutlineGlyphText text(gl);
+    text.buildGlyphs(roboto(30), Qt::white, Qt::black);
+    gl->glEnable(GL_BLEND);
+    gl->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    const auto notGrey = [](QRgb c) { return !isGrey(c); };
+    const int h = text.lineHeight();
+    const QRect first(20, 60 - h, text.textWidth("1,2"), h);
+    const QRect second(200, 150 - h, text.textWidth("1,2"), h);
+
+    text.queueText(first.x(), 60, 0, "1,2", true);
+    text.queueText(second.x(), 150, 0, "1,2", false);
+    EXPECT_TRUE(litBox(grab(), notGrey).isEmpty());
+
+    text.drawQueued();
+    const QImage image = grab();
+    EXPECT_TRUE(first.united(second).contains(litBox(image, notGrey)));
+    const int comma = text.glyph('1').width;
+    const int w = text.glyph(',').width;
+    EXPECT_EQ(countLit(image, QRect(first.x() + comma + 1, first.y(), w - 2, h), notGrey), 0);
+    EXPECT_GT(countLit(image, QRect(second.x() + comma, second.y(), w, h), notGrey), 0);
+    EXPECT_GT(countLit(image, first, isWhite), 0);
+
+    clear(0.5f);
+    text.drawQueued();
+    EXPECT_TRUE(litBox(grab(), notGrey).isEmpty()) << "the queue was not emptied";
+}
+
+// Texts queued in colours of their own draw in those colours; rasterising their new glyphs on the
+// way leaves the caller's texture, texture environment and colour as they were.
+TEST_F(OGLText2Gl, QueuedTextsKeepTheirColoursAndTheCallersState)
+{
+    OGLText2 text(gl, roboto(40));
+    clear(0.0f);
+    GLuint own = 0;
+    gl->glGenTextures(1, &own);
+    gl->glBindTexture(GL_TEXTURE_2D, own);
+    gl->glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    gl->glColor4f(0.0f, 0.0f, 1.0f, 1.0f);
+
+    text.queueText(30, 30, 0, "L", {1.0f, 0.0f, 0.0f, 1.0f});
+    text.queueText(200, 30, 0, "L", {0.0f, 1.0f, 0.0f, 1.0f});
+    GLint bound = 0, env = 0;
+    gl->glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    gl->glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &env);
+    EXPECT_EQ(static_cast<GLuint>(bound), own);
+    EXPECT_EQ(env, GL_REPLACE);
+    EXPECT_FALSE(gl->glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_TRUE(litBox(grab(), [](QRgb c) { return c != qRgb(0, 0, 0); }).isEmpty());
+
+    text.drawQueued();
+    const QImage image = grab();
+    const auto red = [](QRgb c) { return qRed(c) > 200 && qGreen(c) < 40 && qBlue(c) < 40; };
+    const auto green = [](QRgb c) { return qGreen(c) > 200 && qRed(c) < 40 && qBlue(c) < 40; };
+    expectUprightL(image.copy(0, 0, 150, Height), red);
+    expectUprightL(image.copy(150, 0, Width - 150, Height), green);
+    EXPECT_EQ(countLit(image, QRect(150, 0, Width - 150, Height), red), 0);
+    EXPECT_EQ(countLit(image, image.rect(), [](QRgb c) { return qBlue(c) > 100; }), 0);
+
+    std::array<GLfloat, 4> colour{};
+    gl->glGetFloatv(GL_CURRENT_COLOR, colour.data());
+    EXPECT_EQ(colour, (std::array<GLfloat, 4>{0.0f, 0.0f, 1.0f, 1.0f}));
+    gl->glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(static_cast<GLuint>(bound), own);
+    EXPECT_EQ(gl->glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    gl->glDeleteTextures(1, &own);
+}

@@ -132,6 +132,38 @@ TEST_F(PanoramaTest, TraceBelowTheBottomEdgeInBothModes)
     EXPECT_FLOAT_EQ(v[6 * 10 + 1], -90.0f);
 }
 
+// The fill is a quad strip through the points' tops; a point with equally high neighbours on both
+// sides adds nothing to the area and is left out.
+TEST_F(PanoramaTest, TraceFillLeavesOutPointsInsideEqualRuns)
+{
+    PanoramaDrawPeer d(*pan);
+    d.widthPx() = 2000;
+    d.dbmOffset() = 140.0f; // -200 lies under the bottom edge and is drawn at -141
+    d.spectrMode() = 0;
+    const struct
+    {
+        std::array<float, 8> levels;
+        std::vector<int> kept; // of the fill's points 0 .. 6
+    } cases[] = {
+        {{-200, -200, -200, -200, -200, -200, -200, -200}, {0, 6}},
+        {{-200, -210, -200, -90, -200, -300, -200, -200}, {0, 2, 3, 4, 6}},
+        {{-90, -80, -90, -80, -90, -80, -90, -80}, {0, 1, 2, 3, 4, 5, 6}},
+        {{-90, -90, -80, -80, -80, -80, -90, -90}, {0, 1, 2, 5, 6}},
+    };
+    for (const auto& c : cases) {
+        d.binCount() = 8;
+        std::copy(c.levels.begin(), c.levels.end(), d.rxSpectrum().data());
+        const int k = d.reduceTrace();
+        ASSERT_EQ(k, 8);
+        ASSERT_EQ(d.fillTraceVertices(), k);
+        std::vector<GLushort> expected;
+        for (int p : c.kept)
+            expected.insert(expected.end(), {GLushort(2 * p), GLushort(2 * p + 1)});
+        EXPECT_EQ(d.fillTraceIndices(k), int(expected.size()));
+        EXPECT_EQ(d.traceFillIndices(), expected) << c.levels[3];
+    }
+}
+
 TEST_F(PanoramaTest, LevelLinesAndTheirLabels)
 {
     PanoramaDrawPeer d(*pan);

@@ -45,6 +45,9 @@ struct GateCase
 
 const QString kAskPassword = QStringLiteral("Set Password|Password:");
 const QString kRefused = QStringLiteral("Vantrel2|Incorrect password!");
+// A start without a device plug-in reports it.
+const QString kNoDevice = QStringLiteral("Vantrel2|Failed to load SDR module! Please reinstall software. / If you use "
+                                         "WendrikNANO make sure that FTDI drivers are installed on your PC.");
 
 } // namespace
 
@@ -79,7 +82,7 @@ TEST(Startup, FlagsAndAdministratorGate)
         ASSERT_TRUE(run.finish());
         EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(run.exitCode(), 0) << run.err().toStdString();
-        EXPECT_EQ(run.prompts(), c.expectedPrompts);
+        EXPECT_EQ(run.prompts(), c.started ? c.expectedPrompts + QStringList{kNoDevice} : c.expectedPrompts);
         if (c.started) {
             EXPECT_TRUE(run.out().contains(c.started)) << run.out().toStdString();
             EXPECT_FALSE(readFile(logPath()).contains(kPreviousLog)) << "previous log not deleted";
@@ -153,7 +156,7 @@ TEST(Startup, SecondInstanceIsAskedAndNoEndsIt)
     StartupProcess first;
     first.startLauncher({"--then", "wait"}, {"forcedstart"});
     ASSERT_TRUE(first.waitForOutput("STARTED"));
-    EXPECT_TRUE(first.prompts().isEmpty());
+    EXPECT_EQ(first.prompts(), QStringList{kNoDevice});
     vtr::SingleInstance peer(vtr::SingleInstance::idForProgram(QStringLiteral(STARTUP_LAUNCHER)));
     EXPECT_TRUE(peer.isRunning());
     EXPECT_TRUE(peer.sendMessage(QStringLiteral("wake up")));
@@ -189,7 +192,7 @@ TEST(Startup, SecondInstanceIsAskedAndNoEndsIt)
         second.startLauncher(c.launcherArgs, c.programArgs);
         ASSERT_TRUE(second.finish());
         EXPECT_EQ(second.exitCode(), 0);
-        EXPECT_EQ(second.prompts(), c.expectedPrompts);
+        EXPECT_EQ(second.prompts(), c.starts ? c.expectedPrompts + QStringList{kNoDevice} : c.expectedPrompts);
         EXPECT_EQ(second.out().contains("STARTED"), c.starts);
         if (!c.starts) {
             EXPECT_TRUE(readFile(logPath()).contains("marker of the first instance"));
@@ -219,7 +222,7 @@ TEST(Startup, LockOfAKilledInstanceDoesNotCount)
         next.startLauncher({});
         ASSERT_TRUE(next.finish());
         EXPECT_EQ(next.exitCode(), 0);
-        EXPECT_TRUE(next.prompts().isEmpty()) << next.out().toStdString();
+        EXPECT_EQ(next.prompts(), QStringList{kNoDevice}) << next.out().toStdString();
         EXPECT_TRUE(next.out().contains("STARTED"));
     }
 }

@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <algorithm>
+
 struct OGLText2::Private
 {
     explicit Private(const QFont& f) : font(f), metrics(f) {}
@@ -137,6 +139,48 @@ AtlasGlyph OGLText2::glyph(ushort code)
 
 void OGLText2::renderText(float x, float y, float z, const QString& text)
 {
+    std::array<GLfloat, 4> current{};
+    m_gl->glGetFloatv(GL_CURRENT_COLOR, current.data());
+    queueText(x, y, z, text, current);
+    drawQueued();
+}
+
+void OGLText2::queueText(float x, float y, float z, const QString& text, const std::array<GLfloat, 4>& rgba)
+{
+    const auto [r, g, b, a] = rgba;
+    GLfloat left = x;
+    PageRun* run = nullptr;
+    for (const QChar unit : text) {
+        const auto cached = d->glyphs.constFind(unit.unicode());
+        AtlasGlyph glyph;
+        if (cached != d->glyphs.constEnd()) {
+            glyph = *cached;
+        } else {
+            // Rasterising binds pages and sets their texture environment: the caller's state stays.
+            GLint bound = 0;
+            m_gl->glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+            m_gl->glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT);
+            glyph = this->glyph(unit.unicode());
+            m_gl->glPopAttrib();
+            m_gl->glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+        }
+        if (!run || run->texture != glyph.texture) {
+            const auto found = std::find_if(m_runs.begin(), m_runs.end(),
+                                            [&glyph](const PageRun& p) { return p.texture == glyph.texture; });
+            run = found != m_runs.end() ? &*found : &m_runs.emplace_back(PageRun{glyph.texture, {}});
+        }
+        const GLfloat right = left + static_cast<GLfloat>(glyph.width);
+        const GLfloat bottom = y + static_cast<GLfloat>(glyph.height);
+        run->vertices.insert(run->vertices.end(), {glyph.s0, glyph.t0, r, g, b, a, left, bottom, z,   //
+                                                   glyph.s1, glyph.t0, r, g, b, a, right, bottom, z,  //
+                                                   glyph.s1, glyph.t1, r, g, b, a, right, y, z,       //
+                                                   glyph.s0, glyph.t1, r, g, b, a, left, y, z});
+        left = right;
+    }
+}
+
+void OGLText2::drawQueued()
+{
     const GLboolean textureWasOn = m_gl->glIsEnabled(GL_TEXTURE_2D);
     GLint boundTexture = 0;
     m_gl->glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
@@ -144,65 +188,33 @@ void OGLText2::renderText(float x, float y, float z, const QString& text)
     m_gl->glGetIntegerv(GL_SHADE_MODEL, &shadeModel);
 
     m_gl->glPushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT | GL_TEXTURE_BIT);
-    m_gl->glPushMatrix();
     m_gl->glEnable(GL_TEXTURE_2D);
     m_gl->glEnable(GL_BLEND);
     m_gl->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     if (shadeModel != GL_FLAT)
         m_gl->glShadeModel(GL_FLAT);
-    m_gl->glTranslatef(x, y, 0);
 
-    // The quads of consecutive glyphs on one page go in one batch: a state change between glyphs
-    // would cost the driver a draw per glyph.
-    GLuint bound = 0;
-    bool open = false;
-    GLfloat left = 0;
-    for (const QChar unit : text) {
-        AtlasGlyph g;
-        const auto cached = d->glyphs.constFind(unit.unicode());
-        if (cached != d->glyphs.constEnd()) {
-            g = *cached;
-        } else {
-            // Rasterising a glyph binds pages of its own.
-            if (open) {
-                m_gl->glEnd();
-                open = false;
-            }
-            g = glyph(unit.unicode());
-            bound = 0;
-        }
-        if (g.texture != bound) {
-            if (open) {
-                m_gl->glEnd();
-                open = false;
-            }
-            m_gl->glBindTexture(GL_TEXTURE_2D, g.texture);
-            bound = g.texture;
-        }
-        if (!open) {
-            m_gl->glBegin(GL_QUADS);
-            open = true;
-        }
-        const GLfloat w = static_cast<GLfloat>(g.width);
-        const GLfloat h = static_cast<GLfloat>(g.height);
-        const GLfloat right = left + w;
-        m_gl->glTexCoord2f(g.s0, g.t0);
-        m_gl->glVertex3f(left, h, z);
-        m_gl->glTexCoord2f(g.s1, g.t0);
-        m_gl->glVertex3f(right, h, z);
-        m_gl->glTexCoord2f(g.s1, g.t1);
-        m_gl->glVertex3f(right, 0, z);
-        m_gl->glTexCoord2f(g.s0, g.t1);
-        m_gl->glVertex3f(left, 0, z);
-        left = right;
+    constexpr GLsizei stride = 9 * sizeof(GLfloat);
+    m_gl->glEnableClientState(GL_VERTEX_ARRAY);
+    m_gl->glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    m_gl->glEnableClientState(GL_COLOR_ARRAY);
+    for (PageRun& run : m_runs) {
+        if (run.vertices.empty())
+            continue;
+        m_gl->glBindTexture(GL_TEXTURE_2D, run.texture);
+        m_gl->glTexCoordPointer(2, GL_FLOAT, stride, run.vertices.data());
+        m_gl->glColorPointer(4, GL_FLOAT, stride, run.vertices.data() + 2);
+        m_gl->glVertexPointer(3, GL_FLOAT, stride, run.vertices.data() + 6);
+        m_gl->glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(run.vertices.size() / 9));
+        run.vertices.clear();
     }
-    if (open)
-        m_gl->glEnd();
+    m_gl->glDisableClientState(GL_COLOR_ARRAY);
+    m_gl->glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    m_gl->glDisableClientState(GL_VERTEX_ARRAY);
 
     m_gl->glShadeModel(static_cast<GLenum>(shadeModel));
     m_gl->glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(boundTexture));
     if (!textureWasOn)
         m_gl->glDisable(GL_TEXTURE_2D);
-    m_gl->glPopMatrix();
     m_gl->glPopAttrib();
 }

@@ -5,16 +5,43 @@
 #include <QFontMetrics>
 #include <QOpenGLFunctions_1_5>
 #include <QPainter>
-#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int atlasWidth = 1024;
+
+int powerOfTwoAtLeast(int n)
+{
+    int p = 1;
+    while (p < n)
+        p *= 2;
+    return p;
+}
+
+// Copies the image into the atlas with its top-left corner at (x, y), and repeats its edge texels
+// one texel further out on every side.
+void placeWithBorder(QImage& atlas, const QImage& image, int x, int y)
+{
+    const int w = image.width();
+    const int h = image.height();
+    for (int row = -1; row <= h; ++row) {
+        const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(std::clamp(row, 0, h - 1)));
+        auto* out = reinterpret_cast<QRgb*>(atlas.scanLine(y + row));
+        for (int col = -1; col <= w; ++col)
+            out[x + col] = in[std::clamp(col, 0, w - 1)];
+    }
+}
+
+} // namespace
 
 OutlineGlyphText::OutlineGlyphText(QOpenGLFunctions_1_5* gl) : m_gl(gl) {}
 
 OutlineGlyphText::~OutlineGlyphText()
 {
-    for (OutlineGlyph& g : m_glyphs) {
-        if (g.texture)
-            m_gl->glDeleteTextures(1, &g.texture);
-    }
+    if (m_atlas)
+        m_gl->glDeleteTextures(1, &m_atlas);
 }
 
 QImage OutlineGlyphText::toGlTextureImage(const QImage& source)
@@ -39,15 +66,24 @@ void OutlineGlyphText::buildGlyphs(QFont font, QColor textColor, QColor outlineC
     m_font = font;
     const QFontMetrics metrics(m_font);
     m_lineHeight = metrics.height() + 2;
-    m_gl->glEnable(GL_TEXTURE_2D);
+    if (m_atlas) {
+        m_gl->glDeleteTextures(1, &m_atlas);
+        m_atlas = 0;
+    }
+    m_queue.clear();
 
+    // Each glyph gets a cell one texel larger than its image on every side, the border repeating
+    // the image's edge: linear filtering at a glyph's edge reads what a texture of its own would.
     static const QPoint offsets[] = {{1, 1}, {0, 1}, {-1, 1}, {-1, 0},
                                      {-1, -1}, {0, -1}, {1, -1}, {1, 0}};
     const int flags = Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip;
+    std::array<QImage, 256> images;
+    std::array<QPoint, 256> places;
+    const int cellHeight = metrics.height() + 4;
+    int x = 0, y = 0;
     for (int c = 0; c < 256; ++c) {
         OutlineGlyph& g = m_glyphs[static_cast<std::size_t>(c)];
-        m_gl->glDeleteTextures(1, &g.texture);
-        g.texture = 0;
+        g = OutlineGlyph{};
         const QString text(QChar(static_cast<ushort>(c)));
         g.width = metrics.horizontalAdvance(text);
         g.height = metrics.height();
@@ -71,63 +107,96 @@ void OutlineGlyphText::buildGlyphs(QFont font, QColor textColor, QColor outlineC
             painter.setPen(m_textColor);
             painter.drawText(image.rect(), flags, text);
         }
-        m_workImage = toGlTextureImage(image);
-
-        m_gl->glGenTextures(1, &g.texture);
-        m_gl->glBindTexture(GL_TEXTURE_2D, g.texture);
-        m_gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        m_gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        m_gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        m_gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        m_gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, g.width, g.height, 0, GL_RGBA,
-                           GL_UNSIGNED_BYTE, m_workImage.constBits());
+        images[static_cast<std::size_t>(c)] = image.convertToFormat(QImage::Format_ARGB32);
+        if (x + g.width + 2 > atlasWidth) {
+            x = 0;
+            y += cellHeight;
+        }
+        places[static_cast<std::size_t>(c)] = QPoint(x + 1, y + 1);
+        x += g.width + 2;
     }
-    m_gl->glDisable(GL_TEXTURE_2D);
+
+    const int height = powerOfTwoAtLeast(y + cellHeight);
+    QImage atlas(atlasWidth, height, QImage::Format_ARGB32);
+    if (atlas.isNull())
+        return;
+    atlas.fill(Qt::transparent);
+    const float w = atlasWidth;
+    const float h = static_cast<float>(height);
+    for (std::size_t c = 0; c < images.size(); ++c) {
+        if (images[c].isNull())
+            continue;
+        const QPoint at = places[c];
+        placeWithBorder(atlas, images[c], at.x(), at.y());
+        OutlineGlyph& g = m_glyphs[c];
+        // GL's rows run bottom-up: the image's top row is the rectangle's top.
+        g.s0 = static_cast<float>(at.x()) / w;
+        g.s1 = static_cast<float>(at.x() + g.width) / w;
+        g.t1 = static_cast<float>(height - at.y()) / h;
+        g.t0 = static_cast<float>(height - at.y() - g.height) / h;
+    }
+    const QImage texels = toGlTextureImage(atlas);
+
+    m_gl->glGenTextures(1, &m_atlas);
+    m_gl->glBindTexture(GL_TEXTURE_2D, m_atlas);
+    m_gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    m_gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    m_gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    m_gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    m_gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    m_gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlasWidth, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                       texels.constBits());
+    for (std::size_t c = 0; c < images.size(); ++c) {
+        if (!images[c].isNull())
+            m_glyphs[c].texture = m_atlas;
+    }
+    m_gl->glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 void OutlineGlyphText::renderText(int x, int y, int z, const QString& text, bool replaceSeparators)
 {
-    QString shown = text;
-    if (replaceSeparators) {
-        static const QRegularExpression separators(QStringLiteral("[,']"));
-        shown.replace(separators, QStringLiteral(" "));
-    }
-    m_gl->glPushMatrix();
-    m_gl->glTranslatef(static_cast<GLfloat>(x), static_cast<GLfloat>(y - m_lineHeight),
-                       static_cast<GLfloat>(z));
-    m_gl->glEnable(GL_TEXTURE_2D);
-    // Places come from the running advance, not from a matrix change per glyph, and a repeated
-    // glyph stays in the batch: every state change between glyphs costs the driver a draw.
-    GLfloat left = 0;
-    GLuint bound = 0;
-    bool open = false;
-    for (const QChar unit : qAsConst(shown)) {
-        const OutlineGlyph& g = m_glyphs[static_cast<std::size_t>(glyphCode(unit.unicode()))];
-        const GLfloat w = static_cast<GLfloat>(g.width);
-        const GLfloat h = static_cast<GLfloat>(g.height);
-        if (!open || g.texture != bound) {
-            if (open)
-                m_gl->glEnd();
-            m_gl->glBindTexture(GL_TEXTURE_2D, g.texture);
-            bound = g.texture;
-            m_gl->glBegin(GL_QUADS);
-            open = true;
+    queueText(x, y, z, text, replaceSeparators);
+    drawQueued();
+}
+
+void OutlineGlyphText::queueText(int x, int y, int z, const QString& text, bool replaceSeparators)
+{
+    // Places come from the running advance.
+    const GLfloat top = static_cast<GLfloat>(y - m_lineHeight);
+    const GLfloat depth = static_cast<GLfloat>(z);
+    GLfloat left = static_cast<GLfloat>(x);
+    for (const QChar unit : text) {
+        const ushort u = unit.unicode();
+        const int code = replaceSeparators && (u == ',' || u == '\'') ? ' ' : glyphCode(u);
+        const OutlineGlyph& g = m_glyphs[static_cast<std::size_t>(code)];
+        const GLfloat right = left + static_cast<GLfloat>(g.width);
+        if (g.texture) {
+            const GLfloat bottom = top + static_cast<GLfloat>(g.height);
+            m_queue.insert(m_queue.end(), {g.s0, g.t1, left, top, depth,      //
+                                           g.s1, g.t1, right, top, depth,     //
+                                           g.s1, g.t0, right, bottom, depth,  //
+                                           g.s0, g.t0, left, bottom, depth});
         }
-        const GLfloat right = left + w;
-        m_gl->glTexCoord2f(0, 1);
-        m_gl->glVertex3f(left, 0, 0);
-        m_gl->glTexCoord2f(1, 1);
-        m_gl->glVertex3f(right, 0, 0);
-        m_gl->glTexCoord2f(1, 0);
-        m_gl->glVertex3f(right, h, 0);
-        m_gl->glTexCoord2f(0, 0);
-        m_gl->glVertex3f(left, h, 0);
         left = right;
     }
-    if (open)
-        m_gl->glEnd();
+}
+
+void OutlineGlyphText::drawQueued()
+{
+    if (m_queue.empty())
+        return;
+    constexpr GLsizei stride = 5 * sizeof(GLfloat);
+    m_gl->glEnable(GL_TEXTURE_2D);
+    m_gl->glBindTexture(GL_TEXTURE_2D, m_atlas);
+    m_gl->glEnableClientState(GL_VERTEX_ARRAY);
+    m_gl->glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    m_gl->glTexCoordPointer(2, GL_FLOAT, stride, m_queue.data());
+    m_gl->glVertexPointer(3, GL_FLOAT, stride, m_queue.data() + 2);
+    m_gl->glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(m_queue.size() / 5));
+    m_gl->glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    m_gl->glDisableClientState(GL_VERTEX_ARRAY);
     m_gl->glDisable(GL_TEXTURE_2D);
-    m_gl->glPopMatrix();
+    m_queue.clear();
 }
 
 int OutlineGlyphText::textWidth(const QString& text) const

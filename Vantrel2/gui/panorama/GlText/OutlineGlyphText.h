@@ -7,20 +7,25 @@
 #include <qopengl.h>
 
 #include <array>
+#include <vector>
 
 class QOpenGLFunctions_1_5;
 
-// Texture of one character code; 0 when the code has no glyph.
+// One character code's place in the atlas: the atlas texture (0 when the code has no glyph), the
+// size in pixels and the texture rectangle (t0 the bottom row, t1 the top row).
 struct OutlineGlyph
 {
     GLuint texture = 0;
     int width = 0;
     int height = 0;
+    float s0 = 0, s1 = 0;
+    float t0 = 0, t1 = 0;
 };
 
-// Draws short labels with one outlined texture per character code 0 .. 255: the character in the
+// Draws short labels from one atlas texture of the character codes 0 .. 255: the character in the
 // text colour over a one-pixel outline in the outline colour. All calls need the GL context
-// current; drawing is one textured quad per character, blending left to the caller.
+// current; drawing is one textured quad per character, blending left to the caller. Labels can be
+// queued and drawn together: one draw call for all of them.
 class OutlineGlyphText
 {
 public:
@@ -30,18 +35,21 @@ public:
     OutlineGlyphText(const OutlineGlyphText&) = delete;
     OutlineGlyphText& operator=(const OutlineGlyphText&) = delete;
 
-    // (Re)creates all 256 glyph textures.
+    // (Re)creates the atlas of all 256 glyphs.
     void buildGlyphs(QFont font, QColor textColor, QColor outlineColor);
     // Draws the text with its box ending at y (y growing downward). With replaceSeparators, ","
     // and "'" are drawn as spaces.
     void renderText(int x, int y, int z, const QString& text, bool replaceSeparators);
+    // As renderText, but only noted; drawQueued draws all noted texts in the order noted.
+    void queueText(int x, int y, int z, const QString& text, bool replaceSeparators);
+    void drawQueued();
     // Horizontal advance of renderText without separator replacement.
     int textWidth(const QString& text) const;
     // Font height + 2: the height of every glyph quad.
     int lineHeight() const { return m_lineHeight; }
 
     const OutlineGlyph& glyph(int code) const { return m_glyphs[static_cast<std::size_t>(code & 0xFF)]; }
-    const QImage& workImage() const { return m_workImage; }
+    GLuint atlas() const { return m_atlas; }
 
     // The glyph code drawn for a UTF-16 code unit: codes 0 .. 127 as themselves, 128 .. 255 as a
     // space, anything above as glyph 0.
@@ -52,10 +60,12 @@ public:
 
 private:
     QOpenGLFunctions_1_5* m_gl;
-    QImage m_workImage;
     QFont m_font;
     QColor m_textColor;
     QColor m_outlineColor;
     std::array<OutlineGlyph, 256> m_glyphs{};
+    GLuint m_atlas = 0;
     int m_lineHeight = 0;
+    // Queued quads: s, t, x, y, z per corner.
+    std::vector<GLfloat> m_queue;
 };

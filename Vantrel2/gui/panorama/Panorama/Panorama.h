@@ -639,6 +639,7 @@ private:
     AlignedFloats tracePoints{maxBins};
     int tracePointCount = 0;
     AlignedFloats traceVertices{traceVertexBytes / sizeof(float)};
+    std::vector<GLushort> traceFillIndices;
     std::vector<float> lastRxTrace;
     std::vector<float> lastRxWf;
     std::vector<float> halfTrace;
@@ -755,6 +756,10 @@ private:
     int reduceTrace();
     void layOutTraceStretches(int n, double binsPerPoint);
     int fillTraceVertices();
+    // Indices of the fill's vertices (top and bottom of a point) for k points, leaving out the
+    // points whose neighbours on both sides are as high: a run of equal points is one quad.
+    // Returns the index count.
+    int fillTraceIndices(int k);
     void levelMarks(std::vector<LevelMark>& out) const;
     void freqMarks(std::vector<FreqMark>& out) const;
     void bandMarks(std::vector<BandMark>& out) const;

@@ -120,6 +120,7 @@ void Panorama::initializeGL()
         bandMarkBuffer.reserve(64);
         stationMarkBuffer.reserve(1024);
         notchMarkerBuffer.reserve(16);
+        traceFillIndices.reserve(2 * maxBins);
 
         needsRepaint = true;
         wfStep = 0.9f;
@@ -493,6 +494,21 @@ int Panorama::fillTraceVertices()
     return k;
 }
 
+int Panorama::fillTraceIndices(int k)
+{
+    traceFillIndices.clear();
+    const int last = k - 2; // the fill's last point
+    const float* v = traceVertices.data();
+    for (int i = 0; i <= last; ++i) {
+        const float y = v[6 * i + 1];
+        if (i > 0 && i < last && v[6 * (i - 1) + 1] == y && v[6 * (i + 1) + 1] == y)
+            continue;
+        traceFillIndices.push_back(static_cast<GLushort>(2 * i));
+        traceFillIndices.push_back(static_cast<GLushort>(2 * i + 1));
+    }
+    return static_cast<int>(traceFillIndices.size());
+}
+
 void Panorama::levelMarks(std::vector<LevelMark>& out) const
 {
     out.clear();
@@ -802,19 +818,29 @@ void Panorama::drawWaterfall()
     for (int i = 0; i < n; ++i) {
         const float x0 = start + i * width;
         const float x1 = x0 + width;
-        for (int q = 0; q < count; ++q) {
-            const WfQuad& w = quads[std::size_t(q)];
-            gl->glBindTexture(GL_TEXTURE_2D, wfTextureIds[std::size_t(w.set)][std::size_t(i)]);
-            gl->glBegin(GL_QUADS);
-            gl->glTexCoord2f(0.0f, w.tTop);
-            gl->glVertex3f(x0, w.rowTop, -45.0f);
-            gl->glTexCoord2f(1.0f, w.tTop);
-            gl->glVertex3f(x1, w.rowTop, -45.0f);
-            gl->glTexCoord2f(1.0f, w.tBottom);
-            gl->glVertex3f(x1, w.rowBottom, -45.0f);
-            gl->glTexCoord2f(0.0f, w.tBottom);
-            gl->glVertex3f(x0, w.rowBottom, -45.0f);
-            gl->glEnd();
+        // The quads of one texture set in one batch (they cover different rows).
+        for (int set = 0; set < 2; ++set) {
+            bool open = false;
+            for (int q = 0; q < count; ++q) {
+                const WfQuad& w = quads[std::size_t(q)];
+                if (w.set != set)
+                    continue;
+                if (!open) {
+                    gl->glBindTexture(GL_TEXTURE_2D, wfTextureIds[std::size_t(set)][std::size_t(i)]);
+                    gl->glBegin(GL_QUADS);
+                    open = true;
+                }
+                gl->glTexCoord2f(0.0f, w.tTop);
+                gl->glVertex3f(x0, w.rowTop, -45.0f);
+                gl->glTexCoord2f(1.0f, w.tTop);
+                gl->glVertex3f(x1, w.rowTop, -45.0f);
+                gl->glTexCoord2f(1.0f, w.tBottom);
+                gl->glVertex3f(x1, w.rowBottom, -45.0f);
+                gl->glTexCoord2f(0.0f, w.tBottom);
+                gl->glVertex3f(x0, w.rowBottom, -45.0f);
+            }
+            if (open)
+                gl->glEnd();
         }
     }
     gl->glBindTexture(GL_TEXTURE_2D, 0);
@@ -828,39 +854,49 @@ void Panorama::drawNotchFilters()
     const float bottom = static_cast<float>(rulePos - scaleBarHeight + 1);
     gl->glPushMatrix();
     setFrequencyFrame();
-    for (const NotchFilterItem& n : notchFilters) {
-        if (!n.enabled)
-            continue;
-        const float x = static_cast<float>(n.frequency + ddsPos - zoomPos);
-        const float half = static_cast<float>(n.width / 2);
-        gl->glLineWidth(1.0f);
+    // Each layer of all notches in one batch: bands, edges, the black centre lines, the centre
+    // lines; each layer lies nearer than the one before.
+    const auto eachNotch = [this](auto&& draw) {
+        for (const NotchFilterItem& n : notchFilters) {
+            if (n.enabled)
+                draw(n, static_cast<float>(n.frequency + ddsPos - zoomPos), static_cast<float>(n.width / 2));
+        }
+    };
+    gl->glLineWidth(1.0f);
+    gl->glBegin(GL_QUADS);
+    eachNotch([&](const NotchFilterItem& n, float x, float half) {
         setColor(gl, n.color, 0.15);
-        gl->glBegin(GL_QUADS);
         gl->glVertex3f(x + half, top, -15.35f);
         gl->glVertex3f(x + half, bottom, -15.35f);
         gl->glVertex3f(x - half, bottom, -15.35f);
         gl->glVertex3f(x - half, top, -15.35f);
-        gl->glEnd();
+    });
+    gl->glEnd();
+    gl->glBegin(GL_LINES);
+    eachNotch([&](const NotchFilterItem& n, float x, float half) {
         setColor(gl, n.edgeColor, n.edgeColor.alphaF());
-        gl->glBegin(GL_LINES);
         gl->glVertex3f(x + half, top, -15.34f);
         gl->glVertex3f(x + half, bottom, -15.34f);
         gl->glVertex3f(x - half, bottom, -15.34f);
         gl->glVertex3f(x - half, top, -15.34f);
-        gl->glEnd();
-        gl->glLineWidth(4.0f);
-        gl->glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
-        gl->glBegin(GL_LINES);
+    });
+    gl->glEnd();
+    gl->glLineWidth(4.0f);
+    gl->glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
+    gl->glBegin(GL_LINES);
+    eachNotch([&](const NotchFilterItem&, float x, float) {
         gl->glVertex3f(x, top, -15.21f);
         gl->glVertex3f(x, bottom, -15.21f);
-        gl->glEnd();
-        gl->glLineWidth(2.0f);
+    });
+    gl->glEnd();
+    gl->glLineWidth(2.0f);
+    gl->glBegin(GL_LINES);
+    eachNotch([&](const NotchFilterItem& n, float x, float) {
         setColor(gl, n.color, n.color.alphaF());
-        gl->glBegin(GL_LINES);
         gl->glVertex3f(x, top, -15.2f);
         gl->glVertex3f(x, bottom, -15.2f);
-        gl->glEnd();
-    }
+    });
+    gl->glEnd();
     gl->glLineWidth(1.0f);
     gl->glPopMatrix();
 
@@ -968,7 +1004,12 @@ void Panorama::drawSpectrum()
                                     traceLineIndices().data());
             gl->glPopMatrix();
             setColor(gl, spectrFillColor, spectrFillColor.alphaF());
-            gl->glDrawArrays(GL_QUAD_STRIP, 0, 2 * k - 2);
+            const int count = fillTraceIndices(k);
+            if (count == 2 * k - 2)
+                gl->glDrawArrays(GL_QUAD_STRIP, 0, count);
+            else
+                gl->glDrawRangeElements(GL_QUAD_STRIP, 0, GLuint(2 * k - 3), count, GL_UNSIGNED_SHORT,
+                                        traceFillIndices.data());
         }
     }
     gl->glDisableClientState(GL_VERTEX_ARRAY);
@@ -982,19 +1023,18 @@ void Panorama::drawLevelGrid()
     levelMarks(levelMarkBuffer);
     pushPixelFrame();
     gl->glLineWidth(1.0f);
+    // Ticks and lines of all levels in one batch: none of them cross.
+    gl->glBegin(GL_LINES);
     for (const LevelMark& m : levelMarkBuffer) {
         const float y = static_cast<float>(m.y);
         setColor(gl, gridColor, 1.0);
-        gl->glBegin(GL_LINES);
         gl->glVertex3f(levelLabelWidth - 10.0f, y, -5.0f);
         gl->glVertex3f(levelLabelWidth - 3.0f, y, -5.0f);
-        gl->glEnd();
         setColor(gl, gridColor, gridColor.alphaF());
-        gl->glBegin(GL_LINES);
         gl->glVertex3f(static_cast<float>(levelLabelWidth), y, -5.0f);
         gl->glVertex3f(static_cast<float>(widthPx), y, -5.0f);
-        gl->glEnd();
     }
+    gl->glEnd();
     gl->glColor4f(1.0f, 1.0f, 1.0f, levelScaleAlpha);
     gl->glBegin(GL_QUADS);
     gl->glVertex3f(0.0f, 10.0f, -5.0f);
@@ -1010,9 +1050,10 @@ void Panorama::drawLevelGrid()
             if (!m.labelled)
                 continue;
             const QString text = QString::number(m.level);
-            gridText.active->renderText(levelLabelWidth - gridText.active->textWidth(text) - 12,
-                                        static_cast<int>(m.y + h / 2.0), -4, text, false);
+            gridText.active->queueText(levelLabelWidth - gridText.active->textWidth(text) - 12,
+                                       static_cast<int>(m.y + h / 2.0), -4, text, false);
         }
+        gridText.active->drawQueued();
         if (mode == Modulation::WFM && stereoText.active) {
             gl->glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
             stereoText.active->renderText(levelLabelWidth + 10, 2 * h, -3,
@@ -1087,22 +1128,26 @@ void Panorama::drawFreqGrid()
     gl->glLineWidth(1.0f);
     gl->glPointSize(4.0f);
     const int labelY = lineHeightOf(gridText) + static_cast<int>(b) + 5;
+    // Lines, points and labels each in one batch: a mark's line, point and label do not reach
+    // another mark's.
+    setColor(gl, gridColor, gridColor.alphaF());
+    gl->glBegin(GL_LINES);
     for (const FreqMark& m : freqMarkBuffer) {
-        const float x = static_cast<float>(m.x);
-        setColor(gl, gridColor, gridColor.alphaF());
-        gl->glBegin(GL_LINES);
-        gl->glVertex3f(x, 10.0f, -11.0f);
-        gl->glVertex3f(x, b, -11.0f);
-        gl->glEnd();
-        setColor(gl, gridColor, 1.0);
-        gl->glBegin(GL_POINTS);
-        gl->glVertex3f(x, b + 4.0f, -2.0f);
-        gl->glEnd();
-        if (gridText.active) {
-            gl->glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-            gridText.active->renderText(m.labelX, labelY, -2, m.label, true);
-            glDisable(GL_TEXTURE_2D);
-        }
+        gl->glVertex3f(static_cast<float>(m.x), 10.0f, -11.0f);
+        gl->glVertex3f(static_cast<float>(m.x), b, -11.0f);
+    }
+    gl->glEnd();
+    setColor(gl, gridColor, 1.0);
+    gl->glBegin(GL_POINTS);
+    for (const FreqMark& m : freqMarkBuffer)
+        gl->glVertex3f(static_cast<float>(m.x), b + 4.0f, -2.0f);
+    gl->glEnd();
+    if (gridText.active) {
+        gl->glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+        for (const FreqMark& m : freqMarkBuffer)
+            gridText.active->queueText(m.labelX, labelY, -2, m.label, true);
+        gridText.active->drawQueued();
+        glDisable(GL_TEXTURE_2D);
     }
     gl->glPopMatrix();
     gl->glColor4f(1.0f, 1.0f, 1.0f, 1.0f);

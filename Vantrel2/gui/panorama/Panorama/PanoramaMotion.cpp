@@ -639,10 +639,12 @@ void Panorama::drawSpots()
     }
     gl->glEnd();
     for (const SpotLabel& label : spotLabelBuffer) {
-        setGlColor(label.color);
-        stationText.active->renderText(static_cast<float>(label.rect.x()), static_cast<float>(label.rect.y()),
-                                       -3.0f, label.spot->callsign);
+        const QColor& c = label.color;
+        stationText.active->queueText(static_cast<float>(label.rect.x()), static_cast<float>(label.rect.y()), -3.0f,
+                                      label.spot->callsign,
+                                      {GLfloat(c.redF()), GLfloat(c.greenF()), GLfloat(c.blueF()), GLfloat(c.alphaF())});
     }
+    stationText.active->drawQueued();
     gl->glDisable(GL_TEXTURE_2D);
     gl->glPopMatrix();
 }

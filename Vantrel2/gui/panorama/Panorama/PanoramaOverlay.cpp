@@ -400,9 +400,19 @@ void Panorama::endOverlayText()
 void Panorama::drawOverlayTexts(const OverlayLayout& layout)
 {
     beginOverlayText();
-    for (const OverlayText& t : layout.texts)
-        if (t.role->active)
-            t.role->active->renderText(t.x, t.y, t.z, t.text, t.replaceSeparators);
+    // Texts in the layout's order; a run of texts of one renderer goes in one draw.
+    OutlineGlyphText* queued = nullptr;
+    for (const OverlayText& t : layout.texts) {
+        OutlineGlyphText* text = t.role->active;
+        if (!text)
+            continue;
+        if (queued && queued != text)
+            queued->drawQueued();
+        text->queueText(t.x, t.y, t.z, t.text, t.replaceSeparators);
+        queued = text;
+    }
+    if (queued)
+        queued->drawQueued();
     endOverlayText();
 }
 
@@ -604,12 +614,16 @@ void Panorama::drawSmeterBar(int channel, int x, int y, float z)
     beginOverlayText();
     const auto label = [&](OutlineGlyphText* text, double at, const char* s) {
         if (text)
-            text->renderText(static_cast<int>(x + at), labelY, labelZ, QString::fromLatin1(s), false);
+            text->queueText(static_cast<int>(x + at), labelY, labelZ, QString::fromLatin1(s), false);
     };
     label(smeterScaleText.active, 59.9994 - 9, "S9");
     label(smeterScaleText.active, 33.333 - 9, "S5");
+    if (smeterScaleText.active)
+        smeterScaleText.active->drawQueued();
     label(smeterOverText.active, 82.2214 - 15, " 20");
     label(smeterOverText.active, 104.4434 - 15, " 40");
+    if (smeterOverText.active)
+        smeterOverText.active->drawQueued();
     endOverlayText();
 
     gl->glLineWidth(4.0f);
@@ -676,9 +690,11 @@ void Panorama::drawHoverFeedback()
             const int lh = lineHeightOf(vfoA.text);
             const float y = std::trunc(3.5f * static_cast<float>(lh));
             pushPixelFrame();
-            gl->glColor4d(item.color.redF(), item.color.greenF(), item.color.blueF(), 1.0);
-            stationText.active->renderText(x, y, -2.0f, readout[0]);
-            stationText.active->renderText(x, y + static_cast<float>(lh), -2.0f, readout[1]);
+            const std::array<GLfloat, 4> rgba{GLfloat(item.color.redF()), GLfloat(item.color.greenF()),
+                                              GLfloat(item.color.blueF()), 1.0f};
+            stationText.active->queueText(x, y, -2.0f, readout[0], rgba);
+            stationText.active->queueText(x, y + static_cast<float>(lh), -2.0f, readout[1], rgba);
+            stationText.active->drawQueued();
             glDisable(GL_TEXTURE_2D);
             gl->glPopMatrix();
         }

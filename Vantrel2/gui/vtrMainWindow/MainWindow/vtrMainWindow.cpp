@@ -7,6 +7,7 @@
 #include "Bridge.h"
 #include "CatLoader.h"
 #include "CheckedConnect.h"
+#include "Clock.h"
 #include "ClusterServer.h"
 #include "ConfigDirectory.h"
 #include "CwCoreAbstract.h"
@@ -108,14 +109,6 @@ constexpr int ClockPeriodMs = 500;
 constexpr int InitialHeight = 800;
 constexpr int OptionsMinimumWidth = 850;
 constexpr QSize OptionsSize{980, 500};
-
-QString timeText()
-{
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDateTime utc = now.toUTC();
-    return utc.toString(QStringLiteral("hh:mm:ss UTC      ")) + utc.toString(QStringLiteral("ddd dd MMMM yyyy    "))
-           + now.toString(QStringLiteral(" hh:mm:ss LOC"));
-}
 
 QPushButton* makeButton(const char* name, bool checkable = false)
 {
@@ -782,7 +775,7 @@ void vtrMainWindow::initGui()
     DockMemory->hide();
     connect(DockMemory, &VtrDockWidget::closed, ButtonMemory, [this] { ButtonMemory->setChecked(false); });
 
-    LabelTimeLoc->setText(timeText());
+    LabelTimeLoc->setText(clockText(vtr::currentClock().now()));
     LabelWindowSize->setText(QString::number(width()) + QLatin1Char('x') + QString::number(height()));
 
     connect(m_saveDriveBox, &QCheckBox::toggled, this, [](bool checked) { DriveControl::instance()->setSync(!checked); });

@@ -12,6 +12,7 @@
 #include <QSize>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class About;
@@ -28,6 +29,7 @@ class ManagerLoader;
 class MemoryPanel;
 class ProfileManager;
 class SkimmerControl;
+class SysInfo;
 class VelkorLoader;
 class VolumeMenu;
 class VtrDockWidget;
@@ -40,6 +42,7 @@ class vtrReceiverWindow;
 class QAction;
 class QActionGroup;
 class QCheckBox;
+class QDateTime;
 class QHBoxLayout;
 class QLabel;
 class QMenu;
@@ -108,11 +111,22 @@ public:
     {
         int rpxStart = 100;     // power on: the RPX state starts and follows the power button
         int deviceUnlock = 100; // power off: the device selector's unlock
+        int autoStartRetry = 1000; // automatic start: between two attempts
+        int launcherGrace = 2000;  // close: a launched program's time to end before it is killed
         int viewModeShow = 1000;   // settings read: the window shown again in its saved state
         int fullScreenEntry = 200; // full screen entered after construction or a device change
         int defaultsWait = 200;    // default settings: each of the two waits around the deletion
     };
     static Delays delays;
+
+    // The source of the status bar's processor load; the next clock tick makes it anew. Null
+    // restores the system's own figures.
+    static void setLoadSource(std::function<std::unique_ptr<SysInfo>()> make);
+    // The status bar's clock text for 'now'.
+    static QString clockText(const QDateTime& now);
+    // The window state code captured at the last close (0 normal, 1 full screen, 2 maximized,
+    // 3 minimized).
+    int windowStateCode() const { return m_windowState; }
 
 public slots:
     // Device, transmit availability and memory stations.
@@ -255,8 +269,9 @@ private:
     void writeSettings();
     void writeProfile(const QString& name);
     void readProfile(const QString& name);
-    // The window state code from the window's state.
-    int captureWindowState() const;
+    // The window state code from the window's state; a window not in its normal state is
+    // shown normally, so its normal geometry is what gets saved.
+    int captureWindowState();
     // The selected device's capability interface, null without a device.
     DeviceFunctionsAbstract* selectedFunctions() const;
 
