@@ -569,6 +569,7 @@ TEST_F(MainWindowProfilesShownTest, ProfileShownInAFreshWindow)
         w.resize(1400, 800);
         w.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        QTest::qWait(500); // the start's deferred steps (the manager's post-init re-sends its values) go first
         volume()->setValue(-20);
         monitor()->setValue(40);
         button("ButtonMonitor")->setChecked(true);
@@ -589,6 +590,7 @@ TEST_F(MainWindowProfilesShownTest, ProfileShownInAFreshWindow)
     w.resize(1000, 700);
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QTest::qWait(500); // the start's deferred steps (the manager's post-init re-sends its values) go first
     w.loadProfileFile("Picture");
     QTest::qWait(300);
 
