@@ -707,9 +707,12 @@ TEST(EndToEnd, RpxClientSwitchesBothReceiversOnAndOff)
     }
 
     // "stop;": the button unchecked through the RPX state, the radio stopped, no more spectra.
+    // (A stop is also sent when the second receiver joins at power-on: count from here.)
+    ASSERT_TRUE(power->isChecked()) << "switched off before stop;: the stream took the radio for lost";
+    const int stops = radio.count(0x02);
     peer.sendTextMessage(QStringLiteral("stop;"));
     EXPECT_TRUE(waitFor([power] { return !power->isChecked(); }, 10000));
-    EXPECT_TRUE(waitFor([&] { return radio.count(0x02) >= 1; }, 5000)) << radio.output().toStdString();
+    EXPECT_TRUE(waitFor([&] { return radio.count(0x02) > stops; }, 5000)) << radio.output().toStdString();
     runFor(500); // what was on its way is taken in
     EXPECT_FALSE(takesSpectra(pan0, 1500)) << "first receiver";
     EXPECT_FALSE(takesSpectra(pan1, 1500)) << "second receiver";
