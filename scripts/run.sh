@@ -10,7 +10,7 @@ bash scripts/build.sh -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 SIM=build/tools/vtr-simradio
 if [ -x "$SIM" ] && [ "${VTR_NO_SIM:-0}" != 1 ]; then
-  "$SIM" --address 127.0.0.2 --carrier "${VTR_SIM_CARRIER:-1899000,-100}" --noise -125 &
+  "$SIM" --address 127.0.0.2 --carrier "${VTR_SIM_CARRIER:-1899000,-75}" --noise -100 &
   SIM_PID=$!
   trap 'kill $SIM_PID 2>/dev/null || true' EXIT
 fi

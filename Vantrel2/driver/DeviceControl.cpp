@@ -107,6 +107,8 @@ const std::pair<const char*, const char*> kCommands[] = {
     {SIGNAL(sLineOutSampleRate(quint32,double)), SLOT(setLineOutSampleRate(quint32,double))},
     {SIGNAL(sTrxMode(quint32,quint32,bool)), SLOT(trxMode(quint32,quint32,bool))},
     {SIGNAL(sTonMode(quint32,quint32,bool)), SLOT(tonMode(quint32,quint32,bool))},
+    // The panel's paddle contacts: the device's keyer for any caller.
+    {SIGNAL(sTxKeyer(quint32,quint32,bool,bool)), SLOT(setKeyer(quint32,quint32,bool,bool))},
     {SIGNAL(sReceiverChannelEnable(quint32,quint32,bool)), SLOT(receiverChannelEnable(quint32,quint32,bool))},
     {SIGNAL(sRxVolume(quint32,int,int)), SLOT(setVolume(quint32,int,int))},
     {SIGNAL(sRxBalance(quint32,int,int)), SLOT(setBalance(quint32,int,int))},

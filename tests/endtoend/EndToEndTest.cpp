@@ -57,9 +57,9 @@ using vtr::test::waitFor;
 namespace {
 
 constexpr double kCarrier = 7075000.0; // Hz on the air
-// About -70 dBm in the panorama, over noise near its bottom.
-constexpr double kCarrierDbfs = -105.0;
-constexpr double kNoiseDbfs = -125.0;
+// About -70 dBm in the panorama at the band's "0dB" preamplifier step, over noise near its bottom.
+constexpr double kCarrierDbfs = -80.0;
+constexpr double kNoiseDbfs = -100.0;
 
 QString picturesDir()
 {

@@ -145,6 +145,7 @@ TEST(DeviceRelays, CommandsReachTheSelectedDevice)
         {[](vtrCommand& c) { c.ctcssTxEnable(1, true); }, {"setEnableTxCTCSS(1,1)"}},
         {[](vtrCommand& c) { c.ctcssTxTone(1, 7); }, {"setToneTxCTCSS(1,7)"}},
         {[](vtrCommand& c) { c.wfmStereo(1, true); }, {"setWfmStereo(1,1)"}},
+        {[](vtrCommand& c) { c.txKeyer(0, 2, true, false); }, {"setKeyer(0,2,1,0)"}},
         // Transmit frequencies no unsigned 64-bit count holds are not passed on.
         {[](vtrCommand& c) { c.txOscFreq(0, -1.0); }, {}},
         {[](vtrCommand& c) { c.txOscFreq(0, std::numeric_limits<double>::quiet_NaN()); }, {}},

@@ -547,6 +547,8 @@ TEST_F(MainWindowEventsTest, CloseFinishesALineOutRecording)
     ASSERT_TRUE(channel && channel->options());
     const QString folder = vtr::test::freshDir(QStringLiteral("lineout"));
     channel->options()->ui.lePath->setText(folder);
+    // Kept as recorded: a conversion after the close would replace the file being read.
+    channel->options()->ui.chbConvertToMp3->setChecked(false);
     std::atomic<int> blocks{0};
     channel->setSource([&blocks](std::vector<float>&, std::vector<float>& out, std::uint64_t, std::uint64_t) {
         if (blocks.load() >= 200)

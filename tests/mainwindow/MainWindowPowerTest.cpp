@@ -197,9 +197,9 @@ TEST_F(MainWindowPowerTest, PowerOnAndOffSendTheirCommandsInOrder)
     const QList<vtrReceiverWindow*> windows = receivers();
     ASSERT_FALSE(windows.isEmpty());
 
-    // Inputs the commands carry, each away from its default.
-    child<QPushButton>("ButtonMute")->setChecked(true);
+    // Inputs the commands carry, each away from its default (a volume change unmutes: it comes first).
     child<QSlider>("SliderVolume")->setValue(-25);
+    child<QPushButton>("ButtonMute")->setChecked(true);
     child<QPushButton>("ButtonMonitor")->setChecked(true);
     child<QSlider>("SliderMonitor")->setValue(40);
     child<QPushButton>("ButtonPA")->setChecked(true);

@@ -243,16 +243,25 @@ TEST_F(MainWindowTest, InventoryOfWidgetsLayoutsDocksAndPages)
         QString text;
         QString toolTip;
     } buttons[] = {
-        {"ButtonPower", true, {}, {}},         {"ButtonDevice", false, {}, "Device options"},
-        {"ButtonPreampSwitch", false, "0 dB", {}}, {"ButtonPreamMenu", false, {}, {}},
-        {"ButtonPA", true, {}, {}},            {"ButtonSC", true, {}, {}},
-        {"ButtonMute", true, {}, {}},          {"ButtonMonitor", true, {}, {}},
-        {"ButtonMonitorMenu", false, {}, {}},  {"ButtonOptions", false, {}, {}},
-        {"ButtonProfiles", false, {}, "Profile manager"}, {"ButtonAbout", false, {}, {}},
-        {"ButtonHide", false, {}, {}},         {"ButtonShowNormal", true, {}, {}},
-        {"ButtonClose", false, {}, {}},        {"ButtonMemory", true, {}, {}},
-        {"ButtonRx2Enabled", true, {}, {}},    {"ButtonBandScope", true, {}, {}},
-        {"ButtonRx2Menu", false, {}, {}},
+        {"ButtonPower", true, {}, "On/Off Vantrel2"},
+        {"ButtonDevice", false, {}, "Device options"},
+        {"ButtonPreampSwitch", false, "0 dB", "Change Preamp level"},
+        {"ButtonPreamMenu", false, {}, "Open and set Preamp level"},
+        {"ButtonPA", true, "PA", "On/Off external PA control"},
+        {"ButtonSC", true, {}, "On/Off audio output to PC's sound card"},
+        {"ButtonMute", true, {}, "On/Off volume"},
+        {"ButtonMonitor", true, "MON", "On/Off Monitor"},
+        {"ButtonMonitorMenu", false, {}, {}},
+        {"ButtonOptions", false, "Options", "Show options of Vantrel2"},
+        {"ButtonProfiles", false, {}, "Profile manager"},
+        {"ButtonAbout", false, "About", "Information about software"},
+        {"ButtonHide", false, {}, {}},
+        {"ButtonShowNormal", true, {}, "Fullscreen mode"},
+        {"ButtonClose", false, {}, "Close Vantrel2"},
+        {"ButtonMemory", true, "MEM", "Memory panel"},
+        {"ButtonRx2Enabled", true, "RX2", "On/Off Second Receiver"},
+        {"ButtonBandScope", true, "BS", "On/Off wide Band Scope"},
+        {"ButtonRx2Menu", false, {}, "Second Receiver's display options"},
     };
     for (const auto& b : buttons) {
         QPushButton* button = child<QPushButton>(b.name);

@@ -29,6 +29,8 @@ public:
     void detach() override { m_calls.add("detach"); }
     void writeSettings(QSettings*) override { m_calls.add("writeSettings"); }
     void readSettings(QSettings*) override { m_calls.add("readSettings"); }
+    void saveProfile(QSettings*) override { m_calls.add("saveProfile"); }
+    void loadProfile(QSettings*) override { m_calls.add("loadProfile"); }
     void setManager(DeviceManagerAbstract* manager) override
     {
         m_calls.add("setManager", QString(manager ? "set" : "null"));

@@ -63,6 +63,8 @@ public:
     bool start() override;
     void stop() override { m_calls.add("stop"); }
     void retranslate() override { m_calls.add("retranslate"); }
+    void writeProfile(QSettings*) override { m_calls.add("writeProfile"); }
+    void readProfile(QSettings*) override { m_calls.add("readProfile"); }
 
     DeviceFunctionsAbstract* functions() override;
     bool isOpen() override { return false; }

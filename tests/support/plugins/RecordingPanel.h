@@ -32,6 +32,8 @@ public:
     void close() override { m_calls.add("close"); }
     void writeSettings(QSettings*) override { m_calls.add("writeSettings"); }
     void readSettings(QSettings*) override { m_calls.add("readSettings"); }
+    void saveProfile(QSettings*) override { m_calls.add("saveProfile"); }
+    void loadProfile(QSettings*) override { m_calls.add("loadProfile"); }
     void retranslate() override;
     QObject* command() override { return &m_command; }
     void setManager(DeviceManagerAbstract* manager) override

@@ -106,7 +106,7 @@ void vtrMainWindow::connectObjects()
     connect(GroupRx2, &QActionGroup::triggered, this, qOverload<QAction*>(&vtrMainWindow::changedViewModeRx2));
 
     CHECKED_CONNECT(ButtonPower, SIGNAL(toggled(bool)), this, SLOT(changetPower(bool)));
-    connect(ButtonMute, &QPushButton::toggled, this, &vtrMainWindow::setMute);
+    CHECKED_CONNECT(ButtonMute, SIGNAL(toggled(bool)), this, SLOT(setMute(bool)));
     connect(ButtonPA, &QPushButton::toggled, this, &vtrMainWindow::changedPA);
     CHECKED_CONNECT(m_command, SIGNAL(sSampleRate(double)), this, SLOT(setSampleRate(double)));
     CHECKED_CONNECT(m_command, SIGNAL(sClose()), this, SLOT(setClose()));
