@@ -14,22 +14,36 @@
 #include "NumPad.h"
 #include "Panorama.h"
 #include "PanoramaDrawPeer.h"
+#include "PanoramaOptions.h"
+#include "PanoramaOptionsForm.h"
 #include "RadioProcess.h"
+#include "RpxManager.h"
+#include "RpxSettings.h"
 #include "ScriptedPrompts.h"
 #include "TestEnv.h"
 #include "vtrMainWindow.h"
+#include "vtrOptions.h"
 #include "vtrReceiverWindow.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSpinBox>
+#include <QSplitter>
+#include <QTcpServer>
 #include <QTest>
+#include <QWebSocket>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -410,5 +424,304 @@ TEST(EndToEnd, CarrierHeardAndSeenFromPowerOnToPowerOff)
         EXPECT_FALSE(silent.holdsTone()) << silent.toneAboveMedian() << " dB at 1 kHz";
     }
     EXPECT_EQ(vtr::test::scriptedPrompts().asked().size(), 2u);
+    radio.stop();
+}
+
+namespace {
+
+// A fingerprint of the spectrum a panorama last took in: changes with every new noisy spectrum.
+double spectrumPrint(Panorama* pan)
+{
+    PanoramaDrawPeer peer(*pan);
+    double sum = 0.0;
+    for (int i = 0; i < peer.binCount(); ++i)
+        sum += double(peer.rxSpectrum()[std::size_t(i)]) * double(i % 97 + 1);
+    return sum;
+}
+
+// Whether a panorama takes in new spectra over 'ms'.
+bool takesSpectra(Panorama* pan, int ms)
+{
+    const double before = spectrumPrint(pan);
+    return waitFor([&] { return spectrumPrint(pan) != before; }, ms);
+}
+
+// The background of checked buttons in the program's style sheet.
+QColor checkedColour()
+{
+    static const QRegularExpression rule(QStringLiteral(
+        R"(QPushButton:checked[^{]*\{[^}]*background-color:\s*rgb\(\s*(\d+),\s*(\d+),\s*(\d+)\s*\))"));
+    const QRegularExpressionMatch m = rule.match(qApp->styleSheet());
+    return m.hasMatch() ? QColor(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()) : QColor();
+}
+
+// The share of pixels in 'rect' of 'image' within 'tolerance' of 'colour' in every channel.
+double shareOf(const QImage& image, const QRect& rect, QColor colour, int tolerance = 6)
+{
+    long hits = 0, all = 0;
+    const QRect r = rect & image.rect();
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            hits += std::abs(qRed(c) - colour.red()) <= tolerance && std::abs(qGreen(c) - colour.green()) <= tolerance
+                    && std::abs(qBlue(c) - colour.blue()) <= tolerance;
+            ++all;
+        }
+    return all ? double(hits) / double(all) : 0.0;
+}
+
+// The distinct colours in 'rect' of 'image'.
+int coloursIn(const QImage& image, const QRect& rect)
+{
+    QSet<QRgb> seen;
+    const QRect r = rect & image.rect();
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            seen.insert(image.pixel(x, y));
+    return seen.size();
+}
+
+// The pixels of a button's icon as drawn: those inside its border that stand out from the
+// button's own (most common) colour. Saved as 'name' in the pictures' folder.
+int iconPixels(QPushButton* button, const QString& name)
+{
+    const QImage image = button->grab().toImage();
+    image.save(picturesDir() + QLatin1Char('/') + name);
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb common = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            common = it.key();
+        }
+    int n = 0;
+    for (int y = 3; y < image.height() - 3; ++y)
+        for (int x = 3; x < image.width() - 3; ++x) {
+            const QRgb c = image.pixel(x, y);
+            n += std::max({std::abs(qRed(c) - qRed(common)), std::abs(qGreen(c) - qGreen(common)),
+                           std::abs(qBlue(c) - qBlue(common))})
+                 > 40;
+        }
+    return n;
+}
+
+QRect rectIn(QWidget* child, QWidget* top)
+{
+    return QRect(child->mapTo(top, QPoint(0, 0)), child->size());
+}
+
+// Seconds between a clock readout's "hh:mm:ss" and 'now', across midnight.
+int secondsApart(const QString& hms, const QTime& now)
+{
+    const QTime shown = QTime::fromString(hms, QStringLiteral("hh:mm:ss"));
+    if (!shown.isValid())
+        return 86400;
+    const int d = std::abs(shown.secsTo(now));
+    return std::min(d, 86400 - d);
+}
+
+QAction* rx2View(vtrMainWindow* w, const char* text)
+{
+    for (QAction* action : w->findChild<QMenu*>(QStringLiteral("MenuRx2"))->actions())
+        if (action->text() == QLatin1String(text))
+            return action;
+    return nullptr;
+}
+
+} // namespace
+
+// Both receivers switched on and off by an RPX client: "start;" checks the power button through
+// the RPX state, spectra reach both panoramas, the main window shows its clock, load and both
+// receivers; "stop;" unchecks the button and the radio's streams stop.
+TEST(EndToEnd, RpxClientSwitchesBothReceiversOnAndOff)
+{
+    vtrMainWindow* w = mainWindow();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    vtr::test::keepGlDriverLoaded();
+    w->showNormal();
+    w->resize(1600, 900);
+    ASSERT_TRUE(waitFor([w] { return w->size() == QSize(1600, 900); }, 5000)) << w->width() << "x" << w->height();
+
+    RadioProcess radio;
+    ASSERT_TRUE(radio.start(kCarrier, kCarrierDbfs, kNoiseDbfs)) << radio.output().toStdString();
+
+    // The RPX server on a free loopback port, switched on from its page; a client connected.
+    RpxManager* server = RpxManager::instance();
+    RpxSettings* page = server->settingsPage();
+    ASSERT_NE(page, nullptr);
+    auto* portBox = page->findChild<QSpinBox*>(QStringLiteral("sbPort"));
+    auto* enable = page->findChild<QCheckBox*>(QStringLiteral("chbEnable"));
+    ASSERT_TRUE(portBox && enable);
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        portBox->setValue(probe.serverPort());
+    }
+    enable->setChecked(true);
+    ASSERT_TRUE(server->isServerRunning());
+    QWebSocket peer;
+    QStringList texts;
+    QObject::connect(&peer, &QWebSocket::textMessageReceived, [&texts](const QString& t) { texts << t; });
+    peer.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(server->serverPort())));
+    ASSERT_TRUE(waitFor([&] { return !texts.isEmpty(); }, 5000)) << "the state burst";
+
+    // The second receiver shown, side by side with the first.
+    ASSERT_EQ(w->receiverWindows().size(), 2);
+    vtrReceiverWindow* first = receiverWindow(w, 0);
+    vtrReceiverWindow* second = receiverWindow(w, 1);
+    ASSERT_TRUE(first && second);
+    auto* rx2 = w->findChild<QPushButton*>(QStringLiteral("ButtonRx2Enabled"));
+    auto* power = w->findChild<QPushButton*>(QStringLiteral("ButtonPower"));
+    auto* splitter = w->findChild<QSplitter*>(QStringLiteral("SplitterItems"));
+    ASSERT_TRUE(rx2 && power && splitter);
+    rx2->click();
+    ASSERT_TRUE(rx2->isChecked());
+    EXPECT_TRUE(second->isVisible());
+    QAction* horizontal = rx2View(w, "Horizontal");
+    QAction* ownWindow = rx2View(w, "Window");
+    ASSERT_TRUE(horizontal && ownWindow);
+    horizontal->trigger();
+    runFor(200);
+    EXPECT_EQ(splitter->orientation(), Qt::Horizontal);
+    auto* pan0 = first->findChild<Panorama*>();
+    auto* pan1 = second->findChild<Panorama*>();
+    ASSERT_TRUE(pan0 && pan1);
+
+    const QColor checked = checkedColour();
+    ASSERT_TRUE(checked.isValid()) << "no checked-button colour in the style sheet";
+    {
+        const QImage off = w->grab().toImage();
+        EXPECT_LT(shareOf(off, rectIn(power, w), checked), 0.05) << "unchecked";
+    }
+
+    // "start;": the power button is checked through the RPX state and both receivers stream.
+    vtr::test::scriptedPrompts().answer(QMessageBox::Yes);
+    vtr::test::scriptedPrompts().answer(QMessageBox::Yes);
+    peer.sendTextMessage(QStringLiteral("start;"));
+    ASSERT_TRUE(waitFor([power] { return power->isChecked(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return radio.count(0x01) >= 1 && radio.answered() > 200; }, 20000))
+        << radio.output().toStdString();
+    EXPECT_TRUE(takesSpectra(pan0, 3000)) << "first receiver";
+    EXPECT_TRUE(takesSpectra(pan1, 3000)) << "second receiver";
+
+    // The picture at 1600 x 900.
+    {
+        SCOPED_TRACE("picture");
+        ASSERT_TRUE(waitFor([w] { return !w->findChild<QLabel*>(QStringLiteral("LabelCpuUsage"))->text().isEmpty(); },
+                            3000));
+        runFor(1000); // fresh frames in both panoramas
+        const QImage shot = w->grab().toImage();
+        EXPECT_EQ(shot.size(), QSize(1600, 900) * w->devicePixelRatioF());
+        EXPECT_TRUE(shot.save(picturesDir() + "/rpx-both-receivers.png"));
+
+        // The clock: UTC time, the local date and the local time.
+        const QString clock = w->findChild<QLabel*>(QStringLiteral("LabelTimeLoc"))->text();
+        static const QRegularExpression shape(
+            QStringLiteral(R"(^(\d\d:\d\d:\d\d) UTC {6}\S+ \d\d \S+ \d{4} +(\d\d:\d\d:\d\d) LOC$)"));
+        const QRegularExpressionMatch m = shape.match(clock);
+        ASSERT_TRUE(m.hasMatch()) << clock.toStdString();
+        const QDateTime now = QDateTime::currentDateTime();
+        EXPECT_LE(secondsApart(m.captured(1), now.toUTC().time()), 3) << clock.toStdString();
+        EXPECT_LE(secondsApart(m.captured(2), now.time()), 3) << clock.toStdString();
+        EXPECT_TRUE(clock.contains(now.toString(QStringLiteral("ddd dd MMMM yyyy")))
+                    || clock.contains(now.addSecs(-5).toString(QStringLiteral("ddd dd MMMM yyyy"))))
+            << clock.toStdString();
+
+        // The load in whole percent.
+        const QString load = w->findChild<QLabel*>(QStringLiteral("LabelCpuUsage"))->text();
+        static const QRegularExpression percent(QStringLiteral(R"(^(\d{1,3})%$)"));
+        const QRegularExpressionMatch p = percent.match(load);
+        ASSERT_TRUE(p.hasMatch()) << load.toStdString();
+        EXPECT_LE(p.captured(1).toInt(), 100);
+
+        // The power button in the checked colour.
+        EXPECT_GT(shareOf(shot, rectIn(power, w), checked), 0.4);
+
+        // Side by side, each half the splitter but for its handle; both panoramas drawn.
+        const double half = (splitter->width() - splitter->handleWidth()) / 2.0;
+        EXPECT_NEAR(first->width(), half, 2.0);
+        EXPECT_NEAR(second->width(), half, 2.0);
+        EXPECT_EQ(first->y(), second->y());
+        EXPECT_LT(first->x() + first->width(), second->x());
+        const QColor background = w->palette().color(QPalette::Window);
+        for (Panorama* pan : {pan0, pan1}) {
+            const QRect r = rectIn(pan, w);
+            EXPECT_GT(r.width() * r.height(), 0);
+            EXPECT_LT(shareOf(shot, r, background, 2), 0.1) << "panorama of receiver " << (pan == pan0 ? 0 : 1);
+            EXPECT_GT(coloursIn(shot, r), 100) << "panorama of receiver " << (pan == pan0 ? 0 : 1);
+        }
+    }
+
+    // "Window": the second receiver in a top level of its own.
+    {
+        SCOPED_TRACE("own window");
+        ownWindow->trigger();
+        EXPECT_TRUE(second->isWindow());
+        EXPECT_TRUE(waitFor([second] { return second->isVisible() && second->windowHandle()
+                                                  && second->windowHandle()->isExposed(); },
+                            5000));
+        int tops = 0;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            tops += (top == w || top == second) && top->isVisible();
+        EXPECT_EQ(tops, 2);
+        EXPECT_TRUE(takesSpectra(pan1, 3000)) << "the second receiver's panorama in its own window";
+        runFor(500);
+        EXPECT_TRUE(w->grab().save(picturesDir() + "/rpx-main-rx2-apart.png"));
+        EXPECT_TRUE(second->grab().save(picturesDir() + "/rpx-rx2-own-window.png"));
+        horizontal->trigger();
+        EXPECT_FALSE(second->isWindow());
+        EXPECT_EQ(second->parentWidget(), splitter);
+    }
+
+    // 4K: the main bar's icons at 24 pixels, and back.
+    {
+        SCOPED_TRACE("4K");
+        auto* sc = w->findChild<QPushButton*>(QStringLiteral("ButtonSC"));
+        auto* deviceButton = w->findChild<QPushButton*>(QStringLiteral("ButtonDevice"));
+        ASSERT_TRUE(sc && deviceButton);
+        EXPECT_EQ(sc->iconSize(), QSize(16, 16));
+        const int scSmall = iconPixels(sc, QStringLiteral("rpx-sc-16.png"));
+        const int deviceSmall = iconPixels(deviceButton, QStringLiteral("rpx-device-16.png"));
+        QCheckBox* display4K = w->optionsDialog()->panoramaOptions->ui->chbDisplay4K;
+        display4K->setChecked(true);
+        EXPECT_TRUE(waitFor([&] { return sc->iconSize() == QSize(24, 24) && deviceButton->iconSize() == QSize(24, 24); },
+                            3000));
+        runFor(500);
+        EXPECT_TRUE(w->grab().save(picturesDir() + "/rpx-4k.png"));
+        // Drawn bigger too: (24/16)^2 = 2.25 times the pixels, give or take the icons' edges.
+        const int scLarge = iconPixels(sc, QStringLiteral("rpx-sc-24.png"));
+        const int deviceLarge = iconPixels(deviceButton, QStringLiteral("rpx-device-24.png"));
+        EXPECT_GT(scSmall, 20);
+        EXPECT_GT(deviceSmall, 20);
+        EXPECT_NEAR(double(scLarge) / scSmall, 2.25, 0.5) << scSmall << " -> " << scLarge;
+        EXPECT_NEAR(double(deviceLarge) / deviceSmall, 2.25, 0.5) << deviceSmall << " -> " << deviceLarge;
+        std::printf("4K: icon pixels ButtonSC %d -> %d, ButtonDevice %d -> %d\n", scSmall, scLarge, deviceSmall,
+                    deviceLarge);
+        display4K->setChecked(false);
+        EXPECT_TRUE(waitFor([&] { return sc->iconSize() == QSize(16, 16); }, 3000));
+    }
+
+    // "stop;": the button unchecked through the RPX state, the radio stopped, no more spectra.
+    // (A stop is also sent when the second receiver joins at power-on: count from here.)
+    ASSERT_TRUE(power->isChecked()) << "switched off before stop;: the stream took the radio for lost";
+    const int stops = radio.count(0x02);
+    peer.sendTextMessage(QStringLiteral("stop;"));
+    EXPECT_TRUE(waitFor([power] { return !power->isChecked(); }, 10000));
+    EXPECT_TRUE(waitFor([&] { return radio.count(0x02) > stops; }, 5000)) << radio.output().toStdString();
+    runFor(500); // what was on its way is taken in
+    EXPECT_FALSE(takesSpectra(pan0, 1500)) << "first receiver";
+    EXPECT_FALSE(takesSpectra(pan1, 1500)) << "second receiver";
+    const quint64 sent = radio.sent();
+    runFor(1000);
+    EXPECT_EQ(radio.sent(), sent) << "the radio sent receive datagrams after stop";
+
+    EXPECT_EQ(vtr::test::scriptedPrompts().asked().size(), 2u);
+    peer.close();
+    enable->setChecked(false);
     radio.stop();
 }
