@@ -73,6 +73,7 @@ public slots:
     bool showSettings();
     void switchStep();
     void setCurrentStepId(int index);
+    int currentStepId() const { return m_stepMode; }
     int currentStep();
 
 signals:

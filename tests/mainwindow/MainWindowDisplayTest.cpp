@@ -296,6 +296,9 @@ TEST_F(MainWindowDisplayTest, CwWarningFollowsTheActiveReceivers)
         vtrMainWindow& w = buildWith(row.receivers, row.transmitters);
         ASSERT_EQ(w.receiverWindows().size(), row.receivers);
         QLabel* label = w.cwWarning()->label();
+        // Without break-in only CW keys: the mode decides.
+        for (vtrReceiverWindow* rx : w.receiverWindows())
+            rx->findChild<QPushButton*>(QStringLiteral("ButtonBreakInEnable"))->setChecked(false);
         setMode(w.receiverWindows().at(0), row.first);
         if (row.receivers > 1)
             setMode(w.receiverWindows().at(1), row.second);

@@ -61,11 +61,19 @@ public:
 class MainWindowTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { vtrMainWindow::setProgramFolder(folder.root()); }
+    void SetUp() override
+    {
+        vtrMainWindow::setProgramFolder(folder.root());
+        // The settings read shows the window again after a delay; shown under the offscreen
+        // platform, its panoramas find no GL context. Tests on an X server shorten it.
+        m_delays = vtrMainWindow::delays;
+        vtrMainWindow::delays.viewModeShow = 3600 * 1000;
+    }
     void TearDown() override
     {
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        vtrMainWindow::delays = m_delays;
         vtrMainWindow::setProgramFolder(QString());
         EXPECT_EQ(WarningTrap::take(), QStringList());
     }
@@ -83,6 +91,7 @@ protected:
     }
 
     WarningTrap trap;
+    vtrMainWindow::Delays m_delays;
     loadertest::ProgramFolder folder;
     std::unique_ptr<vtrMainWindow> window;
 };

@@ -150,7 +150,8 @@ protected:
     {
         MainWindowTest::SetUp();
         saved = vtrMainWindow::delays;
-        vtrMainWindow::delays = {DelayMs, DelayMs};
+        vtrMainWindow::delays.rpxStart = DelayMs;
+        vtrMainWindow::delays.deviceUnlock = DelayMs;
         rpx()->stop();
         FreeTx::instance()->genTx = false;
         clearSettings();
@@ -211,6 +212,7 @@ TEST_F(MainWindowPowerTest, PowerOnAndOffSendTheirCommandsInOrder)
     const QList<QCheckBox*> monitorBoxes = w.findChildren<QCheckBox*>(QStringLiteral("CheckBoxMonSsbVac"));
     ASSERT_EQ(monitorBoxes.size(), 3);
     monitorBoxes[0]->setChecked(true);
+    monitorBoxes[1]->setChecked(false);
     FreeTx::instance()->genTx = true;
     for (vtrReceiverWindow* rx : windows) {
         QSignalBlocker moxQuiet(button(rx, "ButtonMox"));

@@ -67,6 +67,13 @@ void setDevice(const QString& file, int receivers, bool bandScope, const QString
 
 QString profileFile(const QString& name) { return profilesDirectory() + '/' + name + ".prfl"; }
 
+// Lets the deferred steps of a start (the manager's post-init, the receiver windows' state push
+// after their settings read) run, as they would before an operator's first action.
+void settle()
+{
+    QTest::qWait(vtrReceiverWindow::settingsDelays.initStates + 200);
+}
+
 void touch(const QString& path, const QByteArray& content = QByteArray())
 {
     QFile file(path);
@@ -569,6 +576,7 @@ TEST_F(MainWindowProfilesShownTest, ProfileShownInAFreshWindow)
         w.resize(1400, 800);
         w.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        settle();
         volume()->setValue(-20);
         monitor()->setValue(40);
         button("ButtonMonitor")->setChecked(true);
@@ -589,6 +597,7 @@ TEST_F(MainWindowProfilesShownTest, ProfileShownInAFreshWindow)
     w.resize(1000, 700);
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    settle();
     w.loadProfileFile("Picture");
     QTest::qWait(300);
 

@@ -290,7 +290,7 @@ TEST_F(MainWindowTest, InventoryOfWidgetsLayoutsDocksAndPages)
     {
         const char* name;
         int minimum, maximum, value;
-    } sliders[] = {{"SliderVolume", -60, 0, -10}, {"SliderMonitor", 0, 100, 100}, {"PreampSlider", -63, 12, 0}};
+    } sliders[] = {{"SliderVolume", -60, 0, 0}, {"SliderMonitor", 0, 100, 100}, {"PreampSlider", -63, 12, 0}}; // as read at a first start
     for (const auto& s : sliders) {
         QSlider* slider = child<QSlider>(s.name);
         ASSERT_NE(slider, nullptr);
@@ -350,7 +350,8 @@ TEST_F(MainWindowTest, InventoryOfWidgetsLayoutsDocksAndPages)
     EXPECT_EQ(items->dockWidgetArea(scopeDock), Qt::BottomDockWidgetArea);
     EXPECT_EQ(items->dockWidgetArea(memoryDock), Qt::RightDockWidgetArea);
     EXPECT_EQ(scopeDock->allowedAreas(), Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
-    EXPECT_EQ(memoryDock->allowedAreas(), Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    // The remembered area, the right one at a first start, is the only one allowed.
+    EXPECT_EQ(memoryDock->allowedAreas(), Qt::DockWidgetAreas(Qt::RightDockWidgetArea));
     EXPECT_EQ(scopeDock->maximumHeight(), 500);
     EXPECT_EQ(scopeDock->widget(), w.bandScope());
     EXPECT_EQ(memoryDock->widget(), MemoryPanel::instance());

@@ -79,7 +79,8 @@ protected:
     {
         MainWindowTest::SetUp();
         saved = vtrMainWindow::delays;
-        vtrMainWindow::delays = {DelayMs, DelayMs};
+        vtrMainWindow::delays.rpxStart = DelayMs;
+        vtrMainWindow::delays.deviceUnlock = DelayMs;
         resetShared();
         SettingsWorkingCopy::resolve();
         SettingsWorkingCopy::removeFiles();

@@ -329,7 +329,7 @@ vtrMainWindow::vtrMainWindow(QWidget*) : QMainWindow(nullptr)
     onVisibleMonitorControls(m_volumeMenu->monitorVisible());
 
     if (m_fullScreenAtStart)
-        QTimer::singleShot(200, this, [this] { ButtonShowNormal->setChecked(true); });
+        QTimer::singleShot(delays.fullScreenEntry, this, [this] { ButtonShowNormal->setChecked(true); });
 
     on4K(display4K->isChecked());
     rpx->setAppFocus(isActiveWindow());

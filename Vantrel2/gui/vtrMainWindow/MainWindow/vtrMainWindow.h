@@ -113,6 +113,9 @@ public:
         int deviceUnlock = 100; // power off: the device selector's unlock
         int autoStartRetry = 1000; // automatic start: between two attempts
         int launcherGrace = 2000;  // close: a launched program's time to end before it is killed
+        int viewModeShow = 1000;   // settings read: the window shown again in its saved state
+        int fullScreenEntry = 200; // full screen entered after construction or a device change
+        int defaultsWait = 200;    // default settings: each of the two waits around the deletion
     };
     static Delays delays;
 
