@@ -288,8 +288,11 @@ TEST_P(ReceiversTable, CapabilitiesShapeTheWindowTheServicesAndThePlugIns)
         EXPECT_NE(action->actionGroup(), nullptr);
     }
     EXPECT_EQ(texts, f->preampNames());
+    // The first is checked as the menu is built; the settings read and the receiver windows'
+    // band memory that follow pick the step shown at the end: one of them.
     if (!w.preampActions().isEmpty()) {
-        EXPECT_TRUE(w.preampActions().first()->isChecked());
+        ASSERT_NE(w.preampActions().first()->actionGroup(), nullptr);
+        EXPECT_TRUE(w.preampActions().contains(w.preampActions().first()->actionGroup()->checkedAction()));
     }
     EXPECT_EQ(child<QMenu>("MenuPreamp")->actions().size(), w.preampActions().size() + 1); // and the gain
     if (r >= 2) {
