@@ -631,3 +631,69 @@ TEST_F(MainWindowProfilesShownTest, ProfileShownInAFreshWindow)
     EXPECT_EQ(button("ButtonPA")->text(), "[PA]");
     keep(w, "profile-window-translated.png");
 }
+
+// The same bar and docks come back from the options file: written by one window, read by the
+// next at its start, then shown in the fixture language.
+TEST_F(MainWindowProfilesShownTest, OptionsFileShownInAFreshWindow)
+{
+    SettingsWorkingCopy::removeFiles();
+    const QStringList steps{"-20dB", "-10dB", "0dB", "+10dB"};
+    {
+        vtrMainWindow& w = buildWith(1, true, steps);
+        w.resize(1400, 800);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        settle();
+        volume()->setValue(-20);
+        monitor()->setValue(40);
+        button("ButtonMonitor")->setChecked(true);
+        button("ButtonPA")->setChecked(true);
+        button("ButtonBandScope")->setChecked(true);
+        button("ButtonMemory")->setChecked(true);
+        w.preampActions().last()->trigger();
+        auto* items = child<QMainWindow>("WindowItems");
+        auto* memory = child<QDockWidget>("DockMemory");
+        items->addDockWidget(Qt::RightDockWidgetArea, memory);
+        memory->show();
+        QTest::qWait(200);
+        w.applySettings();
+    }
+    window.reset();
+
+    vtrMainWindow& w = buildWith(1, true, steps);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    settle();
+    EXPECT_EQ(w.size(), QSize(1400, 800));
+    EXPECT_EQ(volume()->value(), -20);
+    EXPECT_EQ(monitor()->value(), 40);
+    EXPECT_TRUE(button("ButtonMonitor")->isChecked());
+    EXPECT_TRUE(button("ButtonPA")->isChecked());
+    EXPECT_TRUE(button("ButtonBandScope")->isChecked());
+    auto* items = child<QMainWindow>("WindowItems");
+    auto* memory = child<QDockWidget>("DockMemory");
+    auto* bandScope = child<QDockWidget>("DockBandScope");
+    EXPECT_EQ(items->dockWidgetArea(memory), Qt::RightDockWidgetArea);
+    EXPECT_EQ(items->dockWidgetArea(bandScope), Qt::BottomDockWidgetArea);
+    EXPECT_TRUE(memory->isVisible());
+    EXPECT_TRUE(bandScope->isVisible());
+    ASSERT_EQ(w.preampActions().size(), 4);
+    EXPECT_TRUE(w.preampActions().last()->isChecked());
+    keep(w, "options-window.png");
+
+    auto* menu = child<QMenu>("MenuPreamp");
+    QPushButton* opener = button("ButtonPreamMenu");
+    menu->popup(opener->mapToGlobal(QPoint(0, opener->height())));
+    QTest::qWait(300);
+    EXPECT_TRUE(menu->isVisible());
+    keep(*menu, "options-preamp-menu.png");
+    menu->hide();
+
+    QCoreApplication::installTranslator(&translator);
+    w.retranslate();
+    QTest::qWait(300);
+    EXPECT_EQ(button("ButtonPA")->text(), "[PA]");
+    keep(w, "options-window-translated.png");
+    window.reset();
+    SettingsWorkingCopy::removeFiles();
+}

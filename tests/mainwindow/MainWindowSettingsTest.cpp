@@ -459,3 +459,22 @@ TEST_F(MainWindowSettingsShownTest, DeviceChangeWithFullScreenEntersFullScreen)
     w.deviceControl()->selector()->setCurrentIndex(1);
     EXPECT_TRUE(waitFor([&] { return full->isChecked(); }, 3000));
 }
+
+// A profile whose name lies outside Latin-1 is the checked one again after a restart.
+TEST_F(MainWindowSettingsTest, NonLatin1ProfileCheckedAgainAfterARestart)
+{
+    vtrMainWindow& w = buildOn(2);
+    const QString name = QString::fromUtf8("\xce\xa9mega");
+    w.addProfileFile(name);
+    QAction* entry = addProfileEntry(w, name);
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    w.applySettings();
+
+    rebuild();
+    QStringList checked;
+    for (QAction* action : window->findChild<QPushButton*>(QStringLiteral("ButtonProfiles"))->menu()->actions())
+        if (action->isCheckable() && action->isChecked())
+            checked << action->text();
+    EXPECT_EQ(checked, QStringList{name});
+}
