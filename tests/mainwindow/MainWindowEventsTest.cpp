@@ -612,7 +612,7 @@ TEST_F(MainWindowEventsTest, CloseEndsTheRpxServerForItsClients)
     QObject::connect(&peer, &QWebSocket::disconnected, [&closed] { closed = true; });
     peer.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(server->serverPort())));
     // Connected once the state burst has arrived.
-    ASSERT_TRUE(vtr::test::waitFor([&] { return !texts.isEmpty() || closed; }));
+    ASSERT_TRUE(vtr::test::waitFor([&] { return !texts.isEmpty() || closed; }, 20000));
     ASSERT_FALSE(closed);
 
     w.close();

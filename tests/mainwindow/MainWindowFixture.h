@@ -1,8 +1,10 @@
 #pragma once
 
+#include "KeepGlDriverLoaded.h"
 #include "LoaderFixture.h"
 #include "vtrMainWindow.h"
 
+#include <QGuiApplication>
 #include <QMutex>
 #include <QStringList>
 #include <QtGlobal>
@@ -71,6 +73,8 @@ protected:
     }
     void TearDown() override
     {
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            vtr::test::keepGlDriverLoaded(); // shown panoramas made GL contexts
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         vtrMainWindow::delays = m_delays;

@@ -61,7 +61,8 @@ struct Receivers : QObject
 {
     static int of(const QObject* sender, const char* signal)
     {
-        return static_cast<const Receivers*>(sender)->receivers(signal);
+        int (QObject::*count)(const char*) const = &Receivers::receivers;
+        return (sender->*count)(signal);
     }
 };
 

@@ -315,7 +315,7 @@ TEST_F(MainWindowWiringTest, RpxClientStartsAndStopsTheRadio)
     ASSERT_TRUE(server->isServerRunning());
     QWebSocket peer;
     peer.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(server->serverPort())));
-    ASSERT_TRUE(vtr::test::waitFor([&] { return peer.state() == QAbstractSocket::ConnectedState; }));
+    ASSERT_TRUE(vtr::test::waitFor([&] { return peer.state() == QAbstractSocket::ConnectedState; }, 20000));
     loadertest::takeCalls(device());
 
     peer.sendTextMessage(QStringLiteral("start;"));

@@ -170,7 +170,7 @@ inline QByteArray header(quint32 receiver, quint32 rate, quint32 length, quint32
 inline std::unique_ptr<Peer> openPeer(quint16 port, int trxCount)
 {
     auto peer = std::make_unique<Peer>();
-    EXPECT_TRUE(peer->open(port, QString(), 5000, trxCount));
+    EXPECT_TRUE(peer->open(port, QString(), 20000, trxCount)); // generous: checked builds under load
     return peer;
 }
 

@@ -371,6 +371,14 @@ vtrMainWindow::~vtrMainWindow()
     delete m_eibi;
     m_eibi = nullptr;
 
+    // Bar widgets the current width leaves out of every layout belong to no one else either.
+    for (QWidget* own : {m_optionsHolder, WidgetSpacer1, WidgetSpacer2, WidgetSpacer3}) {
+        if (own && !own->parent())
+            delete own;
+    }
+    delete m_receiverMenu; // made without a parent
+    m_receiverMenu = nullptr;
+
     SplitterItems->deleteLater();
     m_managerLoader->deleteLater();
     m_managerLoader = nullptr;
