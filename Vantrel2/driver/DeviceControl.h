@@ -40,6 +40,8 @@ public:
 
     vtrCommand* command() const { return m_command; }
     const QList<DeviceAbstract*>& devices() const { return m_devices; }
+    // The device at the selector's current index; null when none is selected.
+    DeviceAbstract* selected() const;
     QComboBox* selector() const { return m_comboBox; }
 
 public slots:
@@ -166,7 +168,6 @@ private:
     void initGui();
     void load(const QString& path);
 
-    DeviceAbstract* selected() const;
     bool fromCommand() const;
     bool fromSelected() const;
     DeviceManagerAbstract* manager() const;

@@ -256,10 +256,8 @@ vtrMainWindow::vtrMainWindow(QWidget*) : QMainWindow(nullptr)
         connect(m_receivers.first(), &vtrReceiverWindow::cwParamChanged, m_deviceControl, &DeviceControl::setCwParam);
         // The receiver windows keep their keyer record in step with the shared one.
         const SDR::CwParam param = cwSync->cwParam();
-        const QList<DeviceAbstract*>& devices = m_deviceControl->devices();
-        const int selected = m_deviceControl->selector()->currentIndex();
-        if (selected >= 0 && selected < devices.size())
-            devices.at(selected)->setCwParam(param);
+        if (DeviceAbstract* device = m_deviceControl->selected())
+            device->setCwParam(param);
         mgr->setCwParam(param);
         cwSync->setCwParam(param);
     }

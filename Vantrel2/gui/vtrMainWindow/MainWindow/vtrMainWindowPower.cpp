@@ -37,15 +37,7 @@ namespace {
 
 Korvane::RpxTrxState* rpxState() { return RpxManager::instance()->trxState(); }
 
-// The device at the selector's current index; null when none is selected.
-DeviceAbstract* currentDevice(const DeviceControl* control)
-{
-    if (!control)
-        return nullptr;
-    const int index = control->selector()->currentIndex();
-    const QList<DeviceAbstract*>& devices = control->devices();
-    return index >= 0 && index < devices.size() ? devices.at(index) : nullptr;
-}
+DeviceAbstract* currentDevice(const DeviceControl* control) { return control ? control->selected() : nullptr; }
 
 } // namespace
 

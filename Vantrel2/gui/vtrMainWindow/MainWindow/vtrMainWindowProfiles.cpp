@@ -143,10 +143,8 @@ void vtrMainWindow::writeProfile(const QString& name)
         s.setValue(QStringLiteral("Rx2Enable"), ButtonRx2Enabled->isChecked());
     s.endGroup();
 
-    const QList<DeviceAbstract*>& devices = m_deviceControl->devices();
-    const int device = m_deviceControl->selector()->currentIndex();
-    if (device >= 0 && device < devices.size())
-        devices.at(device)->writeProfile(&s);
+    if (DeviceAbstract* device = m_deviceControl->selected())
+        device->writeProfile(&s);
     for (CatAbstract* cat : m_catLoader->plugins())
         cat->saveProfile(&s);
     for (VelkorAbstract* panel : m_velkorLoader->plugins())
@@ -224,10 +222,8 @@ void vtrMainWindow::readProfile(const QString& name)
     readCheck(ButtonRx2Enabled, "Rx2Enable");
     s.endGroup();
 
-    const QList<DeviceAbstract*>& devices = m_deviceControl->devices();
-    const int device = m_deviceControl->selector()->currentIndex();
-    if (device >= 0 && device < devices.size())
-        devices.at(device)->readProfile(&s);
+    if (DeviceAbstract* device = m_deviceControl->selected())
+        device->readProfile(&s);
     for (CatAbstract* cat : m_catLoader->plugins())
         cat->loadProfile(&s);
     for (VelkorAbstract* panel : m_velkorLoader->plugins())

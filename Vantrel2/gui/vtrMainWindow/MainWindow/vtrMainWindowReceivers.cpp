@@ -115,14 +115,11 @@ void vtrMainWindow::loadSettings(DeviceFunctionsAbstract* functions, bool saveFi
 
     panoramaUi->chbShowSmOnBS->setVisible(functions->hasBandScope());
 
-    const QList<DeviceAbstract*>& devices = m_deviceControl->devices();
-    const int selected = m_deviceControl->selector()->currentIndex();
-    DeviceFunctionsAbstract* selectedFunctions =
-        selected >= 0 && selected < devices.size() ? devices.at(selected)->functions() : nullptr;
-    if (!devices.isEmpty() && selectedFunctions) {
+    DeviceFunctionsAbstract* selected = selectedFunctions();
+    if (selected) {
         // Removed first, so the connection stays single however often this runs.
         disconnect(ButtonBandScope, &QPushButton::toggled, this, &vtrMainWindow::setEnableBandScope);
-        if (selectedFunctions->hasBandScope()) {
+        if (selected->hasBandScope()) {
             ButtonBandScope->show();
             connect(ButtonBandScope, &QPushButton::toggled, this, &vtrMainWindow::setEnableBandScope);
         } else {

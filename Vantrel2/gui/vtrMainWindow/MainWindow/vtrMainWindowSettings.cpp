@@ -331,10 +331,8 @@ void vtrMainWindow::readSettings()
             window->dockSmeterKT9->hide();
     }
     m_options->readSettings(s);
-    const QList<DeviceAbstract*>& devices = m_deviceControl->devices();
-    const int selected = m_deviceControl->selector()->currentIndex();
-    if (m_deviceControl->selector()->count() > 0 && selected >= 0 && selected < devices.size())
-        devices.at(selected)->readSettings(s);
+    if (DeviceAbstract* device = m_deviceControl->selected())
+        device->readSettings(s);
     for (CatAbstract* cat : m_catLoader->plugins())
         cat->readSettings(s);
     if (m_futures)
