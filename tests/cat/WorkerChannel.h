@@ -49,6 +49,9 @@ public:
         program.command.setCWKeyObject(&key);
         control = std::make_unique<Control>(index, &plugin, nullptr);
         control->setManager(&manager);
+        // A loaded machine can take longer than the channel's own 200 ms to start the worker and
+        // open a pseudo-terminal; the wait ends as soon as the open succeeds or fails.
+        control->setOpenWait(10000);
     }
 
     Ui::SorrelV1Options& ui() { return control->page()->ui; }
