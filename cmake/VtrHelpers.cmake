@@ -2,6 +2,16 @@
 
 add_compile_options(-Wall -Wextra)
 
+# Tests that need an X server run under this: Xvfb on a display it picks itself, so X tests started
+# together never collide (takes xvfb-run's "-a -s ARGS COMMAND..." form).
+set(VTR_XVFB_RUN ${PROJECT_SOURCE_DIR}/tests/support/xvfb-run-free)
+
+# Leak checking for tests that load the GL driver: its blocks kept until exit are suppressed, and
+# the address build does not follow __tls_get_addr, whose ranges for the driver's dynamic TLS are now
+# and then garbage and crash the exit-time scan (the loader's own blocks stay roots).
+set(VTR_GL_LSAN_OPTIONS
+    LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/gltext/mesa-lsan.supp:intercept_tls_get_addr=0)
+
 if(VTR_FUZZ)
   # Every library gets libFuzzer's coverage hooks; only the fuzz targets link its driver.
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
@@ -90,10 +100,10 @@ function(vtr_x11_test test exe)
   set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(NOT VTR_TSAN_ONLY)
     add_test(NAME ${test}
-      COMMAND xvfb-run -a -s "-screen 0 ${A_SCREEN}x24"
+      COMMAND ${VTR_XVFB_RUN} -s "-screen 0 ${A_SCREEN}x24"
               env QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS=disabled: LP_NUM_THREADS=1
                   VTR_PICTURES_DIR=${CMAKE_CURRENT_BINARY_DIR}/pictures
-                  LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/gltext/mesa-lsan.supp
+                  ${VTR_GL_LSAN_OPTIONS}
               $<TARGET_FILE:${exe}>)
     set_tests_properties(${test} PROPERTIES TIMEOUT 180)
     if(A_SERIAL)

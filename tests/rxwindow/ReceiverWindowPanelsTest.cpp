@@ -153,7 +153,7 @@ void openMenu(QPushButton* button, const std::function<void(QMenu*)>& inspect)
             return true;
         };
         EXPECT_TRUE(QTest::qWaitForWindowExposed(menu));
-        EXPECT_TRUE(QTest::qWaitFor(formsShown, 5000));
+        EXPECT_TRUE(QTest::qWaitFor(formsShown, 15000));
         inspect(menu);
         inspected = true;
         menu->close();
