@@ -62,7 +62,7 @@ public:
     }
     bool isOpen() const { return m_open; }
 
-    QByteArray ask(const QByteArray& command, int timeoutMs = 3000)
+    QByteArray ask(const QByteArray& command, int timeoutMs = 10000)
     {
         m_port.readAll();
         m_port.write(command);
