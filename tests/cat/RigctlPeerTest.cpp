@@ -2,6 +2,7 @@
 // test-side host plays the worker: a thread that owns a QSerialPort on the channel's end of the
 // pair and hands every read to the channel's reader.
 #include "CatChannel.h"
+#include "PortHost.h"
 
 #include "Manager.h"
 #include "TestEnv.h"
@@ -9,51 +10,16 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSerialPort>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <memory>
 
 using cattest::Channel;
 
 namespace {
-
-// The worker's part: the port on its own thread, every readyRead handed to the reader.
-class PortHost : public QThread
-{
-public:
-    PortHost(Control& control, QString portName) : m_control(control), m_portName(std::move(portName)) {}
-
-    std::atomic<int> state{0}; // 0 starting, 1 open, -1 failed
-
-protected:
-    void run() override
-    {
-        QSerialPort port;
-        port.setPortName(m_portName);
-        port.setBaudRate(9600);
-        port.setDataBits(QSerialPort::Data8);
-        port.setParity(QSerialPort::NoParity);
-        port.setStopBits(QSerialPort::OneStop);
-        port.setFlowControl(QSerialPort::SoftwareControl);
-        if (!port.open(QIODevice::ReadWrite)) {
-            state = -1;
-            return;
-        }
-        m_control.resetReader();
-        QObject::connect(&port, &QSerialPort::readyRead, &port, [&] { m_control.readCommands(&port); });
-        state = 1;
-        exec();
-    }
-
-private:
-    Control& m_control;
-    QString m_portName;
-};
 
 class RigctlPeer : public ::testing::Test
 {
@@ -81,7 +47,7 @@ protected:
         m_channel = std::make_unique<Channel>(0, true, false);
         m_channel->control.setManager(&m_manager);
         m_channel->control.changedEnableFR(true);
-        m_host = std::make_unique<PortHost>(m_channel->control, m_channelLink);
+        m_host = std::make_unique<cattest::PortHost>(m_channel->control, m_channelLink);
         m_host->start();
         ASSERT_TRUE(vtr::test::waitFor([&] { return m_host->state != 0; }, 5000));
         ASSERT_EQ(m_host->state.load(), 1);
@@ -160,7 +126,7 @@ protected:
     QString m_clientLink;
     QString m_channelLink;
     std::unique_ptr<Channel> m_channel;
-    std::unique_ptr<PortHost> m_host;
+    std::unique_ptr<cattest::PortHost> m_host;
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 // with the main window's CAT command object, as the CAT loader pairs a plug-in: the attenuator and
 // preamplifier flags move the window's preamplifier step and an operator's step reads back.
 #include "CatChannel.h"
+#include "PortHost.h"
 #include "PtyPair.h"
 #include "MainWindowFixture.h"
 
@@ -18,46 +19,13 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
-#include <QSerialPort>
 #include <QStandardPaths>
-#include <QThread>
 
-#include <atomic>
 #include <memory>
 
 using namespace mainwindowtest;
 
 namespace {
-
-// The worker's part: the port on its own thread, every readyRead handed to the reader.
-class PortHost : public QThread
-{
-public:
-    PortHost(Control& control, QString portName) : m_control(control), m_portName(std::move(portName)) {}
-
-    std::atomic<int> state{0}; // 0 starting, 1 open, -1 failed
-
-protected:
-    void run() override
-    {
-        QSerialPort port;
-        port.setPortName(m_portName);
-        port.setBaudRate(9600);
-        port.setFlowControl(QSerialPort::SoftwareControl);
-        if (!port.open(QIODevice::ReadWrite)) {
-            state = -1;
-            return;
-        }
-        m_control.resetReader();
-        QObject::connect(&port, &QSerialPort::readyRead, &port, [&] { m_control.readCommands(&port); });
-        state = 1;
-        exec();
-    }
-
-private:
-    Control& m_control;
-    QString m_portName;
-};
 
 class MainWindowCatPeer : public MainWindowTest
 {
@@ -95,7 +63,7 @@ protected:
         QObject::connect(cat, &vtrCommand::sCommand, &channel->plugin, &vtrCommand::setCommand);
         channel->control.setManager(w.manager());
         channel->control.changedEnableFR(true);
-        host = std::make_unique<PortHost>(channel->control, pty->channel);
+        host = std::make_unique<cattest::PortHost>(channel->control, pty->channel);
         host->start();
         ASSERT_TRUE(vtr::test::waitFor([&] { return host->state != 0; }, 5000));
         ASSERT_EQ(host->state.load(), 1);
@@ -117,18 +85,9 @@ protected:
         return QString::fromLatin1(process.readAllStandardOutput()).trimmed();
     }
 
-    int checkedPreamp() const
-    {
-        const QList<QAction*>& steps = window->preampActions();
-        for (int i = 0; i < steps.size(); ++i)
-            if (steps[i]->isChecked())
-                return i;
-        return -1;
-    }
-
     std::unique_ptr<cattest::PtyPair> pty;
     std::unique_ptr<cattest::Channel> channel;
-    std::unique_ptr<PortHost> host;
+    std::unique_ptr<cattest::PortHost> host;
 };
 
 } // namespace

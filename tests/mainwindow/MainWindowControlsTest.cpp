@@ -4,14 +4,12 @@
 
 #include "AntSwitcher.h"
 #include "CatLoader.h"
-#include "ConfigDirectory.h"
 #include "CwKeyControl.h"
 #include "DeviceControl.h"
 #include "LineOutManager.h"
 #include "Manager.h"
 #include "RpxManager.h"
 #include "RpxTrxState.h"
-#include "SettingsWorkingCopy.h"
 #include "VolumeMenu.h"
 #include "vtrCommand.h"
 #include "vtrReceiverWindow.h"
@@ -19,7 +17,6 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -30,21 +27,12 @@ using namespace mainwindowtest;
 
 namespace {
 
-void clearSettings()
-{
-    SettingsWorkingCopy::resolve();
-    SettingsWorkingCopy::removeFiles();
-    QDir().mkpath(configDirectory());
-}
-
 // Decodes what a command object sends, as "name args".
-class Sent
+class Sent : public CommandDecoder
 {
 public:
-    explicit Sent(vtrCommand* source)
+    explicit Sent(vtrCommand* source) : CommandDecoder(source)
     {
-        QObject::connect(source, &vtrCommand::sCommand, &decoder, &vtrCommand::setCommand);
-        auto on = [this](auto signal, auto slot) { QObject::connect(&decoder, signal, &decoder, slot); };
         on(&vtrCommand::sRxMute, [this](quint32 r, int c, bool s) { add("rxMute", r, c, s); });
         on(&vtrCommand::sRxVolume, [this](quint32 r, int c, int v) { add("rxVolume", r, c, v); });
         on(&vtrCommand::sRxPream, [this](quint32 i) { add("rxPreamp", i); });
@@ -55,18 +43,6 @@ public:
         on(&vtrCommand::sMonEnableInSsbForVac, [this](bool s) { add("monEnableInSsbForVac", s); });
         on(&vtrCommand::sCatAttPreAmp, [this](quint32 t, bool a, bool p) { add("setCatAttPreAmp", t, a, p); });
     }
-    QStringList take() { return std::exchange(lines, QStringList()); }
-
-private:
-    template <typename... Args>
-    void add(const char* name, Args... args)
-    {
-        QStringList parts{QLatin1String(name)};
-        (parts << ... << QVariant(args).toString());
-        lines << parts.join(QLatin1Char(' '));
-    }
-    vtrCommand decoder{false, false};
-    QStringList lines;
 };
 
 class MainWindowControlsTest : public MainWindowTest
@@ -88,15 +64,6 @@ protected:
     QPushButton* button(const char* name) { return child<QPushButton>(name); }
     QSlider* slider(const char* name) { return child<QSlider>(name); }
     QLabel* label(const char* name) { return child<QLabel>(name); }
-    // The preamplifier step checked in the list, -1 with none.
-    int checkedPreamp() const
-    {
-        const QList<QAction*>& steps = window->preampActions();
-        for (int i = 0; i < steps.size(); ++i)
-            if (steps[i]->isChecked())
-                return i;
-        return -1;
-    }
 
     uint lineOutChannels = 0;
 };

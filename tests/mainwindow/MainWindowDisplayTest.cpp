@@ -2,7 +2,6 @@
 // warning, the title and the server icon, with the recording device in the program folder.
 #include "MainWindowFixture.h"
 
-#include "ConfigDirectory.h"
 #include "CwWarning.h"
 #include "DeviceControl.h"
 #include "KeyControl.h"
@@ -12,7 +11,6 @@
 #include "PanoramaOptions.h"
 #include "PanoramaOptionsForm.h"
 #include "ProfileManager.h"
-#include "SettingsWorkingCopy.h"
 #include "SkimmerControl.h"
 #include "SkimmerControlItem.h"
 #include "TelnetClient.h"
@@ -39,13 +37,6 @@
 using namespace mainwindowtest;
 
 namespace {
-
-void clearSettings()
-{
-    SettingsWorkingCopy::resolve();
-    SettingsWorkingCopy::removeFiles();
-    QDir().mkpath(configDirectory());
-}
 
 void setCapabilities(const QString& file, int receivers, int transmitters)
 {

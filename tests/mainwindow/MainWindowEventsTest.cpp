@@ -2,7 +2,6 @@
 // start and ordered close, with the recording device in the program folder.
 #include "MainWindowFixture.h"
 
-#include "ConfigDirectory.h"
 #include "DeviceControl.h"
 #include "Futures.h"
 #include "HighResTimer.h"
@@ -20,7 +19,6 @@
 #include "RpxSettings.h"
 #include "RpxTrxState.h"
 #include "ScriptedPrompts.h"
-#include "SettingsWorkingCopy.h"
 #include "SkimmerControl.h"
 #include "StyleSheetControl.h"
 #include "StreamServers.h"
@@ -76,13 +74,6 @@ public:
     double cpuLoad() override { return value; }
     double memoryLoad() override { return 0; }
 };
-
-void clearSettings()
-{
-    SettingsWorkingCopy::resolve();
-    SettingsWorkingCopy::removeFiles();
-    QDir().mkpath(configDirectory());
-}
 
 // Sets the recording device's transmitter count before the window's loader takes the plug-in.
 void setTransmitters(const QString& file, int transmitters)

@@ -1,17 +1,24 @@
 #pragma once
 
+#include "ConfigDirectory.h"
 #include "KeepGlDriverLoaded.h"
 #include "LoaderFixture.h"
+#include "SettingsWorkingCopy.h"
+#include "vtrCommand.h"
 #include "vtrMainWindow.h"
 
+#include <QAction>
+#include <QDir>
 #include <QGuiApplication>
 #include <QMutex>
 #include <QStringList>
+#include <QVariant>
 #include <QtGlobal>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 namespace mainwindowtest {
 
@@ -93,11 +100,58 @@ protected:
         EXPECT_NE(found, nullptr) << name;
         return found;
     }
+    // The preamplifier step checked in the list, -1 with none.
+    int checkedPreamp() const
+    {
+        const QList<QAction*>& steps = window->preampActions();
+        for (int i = 0; i < steps.size(); ++i)
+            if (steps[i]->isChecked())
+                return i;
+        return -1;
+    }
 
     WarningTrap trap;
     vtrMainWindow::Delays m_delays;
     loadertest::ProgramFolder folder;
     std::unique_ptr<vtrMainWindow> window;
+};
+
+// Starts a case from no settings at all.
+inline void clearSettings()
+{
+    SettingsWorkingCopy::resolve();
+    SettingsWorkingCopy::removeFiles();
+    QDir().mkpath(configDirectory());
+}
+
+// The radio's side of a command object: a second one decodes what it sends; subclasses choose the
+// commands written down, each as "name args".
+class CommandDecoder
+{
+public:
+    explicit CommandDecoder(vtrCommand* source)
+    {
+        QObject::connect(source, &vtrCommand::sCommand, &decoder, &vtrCommand::setCommand);
+    }
+    QStringList take() { return std::exchange(lines, QStringList()); }
+
+protected:
+    template <typename Signal, typename Slot>
+    void on(Signal signal, Slot slot)
+    {
+        QObject::connect(&decoder, signal, &decoder, slot);
+    }
+    template <typename... Args>
+    void add(const char* name, Args... args)
+    {
+        QStringList parts{QLatin1String(name)};
+        (parts << ... << QVariant(args).toString());
+        lines << parts.join(QLatin1Char(' '));
+    }
+
+private:
+    vtrCommand decoder{false, false};
+    QStringList lines;
 };
 
 } // namespace mainwindowtest

@@ -13,8 +13,6 @@
 #include "PanoramaOptionsForm.h"
 #include "RpxManager.h"
 #include "RpxTrxState.h"
-#include "SettingsWorkingCopy.h"
-#include "ConfigDirectory.h"
 #include "PanBandScope.h"
 #include "SkimmerControl.h"
 #include "SkimmerControlItem.h"
@@ -27,7 +25,6 @@
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
@@ -61,25 +58,16 @@ private:
 
 namespace {
 
-void clearSettings()
-{
-    SettingsWorkingCopy::resolve();
-    SettingsWorkingCopy::removeFiles();
-    QDir().mkpath(configDirectory());
-}
-
 Korvane::RpxTrxState* rpx() { return RpxManager::instance()->trxState(); }
 
 // The radio's side of MainWindowCommand: a second command object decodes every command, and the
 // ones the power switch sends are written down in order. The receiver windows' own volume and
 // mute (channel 0 or 1) are left out; the main window's use channel -1.
-class CommandLog
+class CommandLog : public CommandDecoder
 {
 public:
-    explicit CommandLog(vtrCommand* source)
+    explicit CommandLog(vtrCommand* source) : CommandDecoder(source)
     {
-        QObject::connect(source, &vtrCommand::sCommand, &radio, &vtrCommand::setCommand);
-        auto on = [this](auto signal, auto text) { QObject::connect(&radio, signal, &radio, text); };
         on(QOverload<bool>::of(&vtrCommand::sOpen), [this](bool s) { add("open", s); });
         on(QOverload<bool>::of(&vtrCommand::sStart), [this](bool s) { add("start", s); });
         on(&vtrCommand::sRxMute, [this](quint32 r, int c, bool s) {
@@ -102,25 +90,6 @@ public:
         on(&vtrCommand::sMonEnableInSsbForVac, [this](bool s) { add("monEnableInSsbForVac", s); });
         on(&vtrCommand::sMonEnableInSsbForVoiceRecorder, [this](bool s) { add("monEnableInSsbForVoiceRecorder", s); });
     }
-
-    QStringList take()
-    {
-        QStringList out = lines;
-        lines.clear();
-        return out;
-    }
-
-private:
-    template <typename... Args>
-    void add(const char* name, Args... args)
-    {
-        QStringList parts{QLatin1String(name)};
-        (parts << ... << QVariant(args).toString());
-        lines << parts.join(QLatin1Char(' '));
-    }
-
-    vtrCommand radio{false, false};
-    QStringList lines;
 };
 
 // Hands the device's spectrum accessor of 'kind' (0 receive, 1 transmit, 2 band scope) a view of

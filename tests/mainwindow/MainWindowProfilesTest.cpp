@@ -126,14 +126,6 @@ protected:
         ADD_FAILURE() << text.toStdString();
         return nullptr;
     }
-    int checkedPreamp() const
-    {
-        const QList<QAction*>& steps = window->preampActions();
-        for (int i = 0; i < steps.size(); ++i)
-            if (steps.at(i)->isChecked())
-                return i;
-        return -1;
-    }
     // The manager behind the profile button's menu: the owner of its entries' group.
     ProfileManager* profileManager()
     {
@@ -564,19 +556,11 @@ protected:
         QDir().mkpath(folder);
         EXPECT_TRUE(widget.grab().save(folder + QLatin1Char('/') + QLatin1String(name))) << name;
     }
-    BracketTranslator translator;
-};
 
-// A profile made in one window and loaded into a fresh one shows the same bar and docks.
-TEST_F(MainWindowProfilesShownTest, ProfileShownInAFreshWindow)
-{
-    const QStringList steps{"-20dB", "-10dB", "0dB", "+10dB"};
+    // The state both pictures show, set on a shown window: levels, buttons, the memory dock on the
+    // right, the last preamplifier step.
+    void changeShownWindow(vtrMainWindow& w)
     {
-        vtrMainWindow& w = buildWith(1, true, steps);
-        w.resize(1400, 800);
-        w.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-        settle();
         volume()->setValue(-20);
         monitor()->setValue(40);
         button("ButtonMonitor")->setChecked(true);
@@ -589,6 +573,62 @@ TEST_F(MainWindowProfilesShownTest, ProfileShownInAFreshWindow)
         items->addDockWidget(Qt::RightDockWidgetArea, memory);
         memory->show();
         QTest::qWait(200);
+    }
+
+    // That state as a fresh window shows it.
+    void expectChangedState(vtrMainWindow& w)
+    {
+        EXPECT_EQ(w.size(), QSize(1400, 800));
+        EXPECT_EQ(volume()->value(), -20);
+        EXPECT_EQ(monitor()->value(), 40);
+        EXPECT_TRUE(button("ButtonMonitor")->isChecked());
+        EXPECT_TRUE(button("ButtonPA")->isChecked());
+        EXPECT_TRUE(button("ButtonBandScope")->isChecked());
+        auto* items = child<QMainWindow>("WindowItems");
+        auto* memory = child<QDockWidget>("DockMemory");
+        auto* bandScope = child<QDockWidget>("DockBandScope");
+        EXPECT_EQ(items->dockWidgetArea(memory), Qt::RightDockWidgetArea);
+        EXPECT_EQ(items->dockWidgetArea(bandScope), Qt::BottomDockWidgetArea);
+        EXPECT_TRUE(memory->isVisible());
+        EXPECT_TRUE(bandScope->isVisible());
+        ASSERT_EQ(w.preampActions().size(), 4);
+        EXPECT_TRUE(w.preampActions().last()->isChecked());
+    }
+
+    // The preamplifier menu opened below its button.
+    QMenu* popUpPreampMenu()
+    {
+        auto* menu = child<QMenu>("MenuPreamp");
+        QPushButton* opener = button("ButtonPreamMenu");
+        menu->popup(opener->mapToGlobal(QPoint(0, opener->height())));
+        QTest::qWait(300);
+        return menu;
+    }
+
+    // The window in the fixture language, kept as 'name'.
+    void keepTranslated(vtrMainWindow& w, const char* name)
+    {
+        QCoreApplication::installTranslator(&translator);
+        w.retranslate();
+        QTest::qWait(300);
+        EXPECT_EQ(button("ButtonPA")->text(), "[PA]");
+        keep(w, name);
+    }
+
+    const QStringList steps{"-20dB", "-10dB", "0dB", "+10dB"};
+    BracketTranslator translator;
+};
+
+// A profile made in one window and loaded into a fresh one shows the same bar and docks.
+TEST_F(MainWindowProfilesShownTest, ProfileShownInAFreshWindow)
+{
+    {
+        vtrMainWindow& w = buildWith(1, true, steps);
+        w.resize(1400, 800);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        settle();
+        changeShownWindow(w);
         w.addProfileFile("Picture");
     }
     window.reset();
@@ -601,35 +641,14 @@ TEST_F(MainWindowProfilesShownTest, ProfileShownInAFreshWindow)
     w.loadProfileFile("Picture");
     QTest::qWait(300);
 
-    EXPECT_EQ(w.size(), QSize(1400, 800));
-    EXPECT_EQ(volume()->value(), -20);
-    EXPECT_EQ(monitor()->value(), 40);
-    EXPECT_TRUE(button("ButtonMonitor")->isChecked());
-    EXPECT_TRUE(button("ButtonPA")->isChecked());
-    EXPECT_TRUE(button("ButtonBandScope")->isChecked());
-    auto* items = child<QMainWindow>("WindowItems");
-    auto* memory = child<QDockWidget>("DockMemory");
-    auto* bandScope = child<QDockWidget>("DockBandScope");
-    EXPECT_EQ(items->dockWidgetArea(memory), Qt::RightDockWidgetArea);
-    EXPECT_EQ(items->dockWidgetArea(bandScope), Qt::BottomDockWidgetArea);
-    EXPECT_TRUE(memory->isVisible());
-    EXPECT_TRUE(bandScope->isVisible());
-    ASSERT_EQ(w.preampActions().size(), 4);
-    EXPECT_TRUE(w.preampActions().last()->isChecked());
+    ASSERT_NO_FATAL_FAILURE(expectChangedState(w));
     keep(w, "profile-window.png");
 
-    auto* menu = child<QMenu>("MenuPreamp");
-    QPushButton* opener = button("ButtonPreamMenu");
-    menu->popup(opener->mapToGlobal(QPoint(0, opener->height())));
-    QTest::qWait(300);
+    QMenu* menu = popUpPreampMenu();
     keep(*menu, "profile-preamp-menu.png");
     menu->hide();
 
-    QCoreApplication::installTranslator(&translator);
-    w.retranslate();
-    QTest::qWait(300);
-    EXPECT_EQ(button("ButtonPA")->text(), "[PA]");
-    keep(w, "profile-window-translated.png");
+    keepTranslated(w, "profile-window-translated.png");
 }
 
 // The same bar and docks come back from the options file: written by one window, read by the
@@ -637,25 +656,13 @@ TEST_F(MainWindowProfilesShownTest, ProfileShownInAFreshWindow)
 TEST_F(MainWindowProfilesShownTest, OptionsFileShownInAFreshWindow)
 {
     SettingsWorkingCopy::removeFiles();
-    const QStringList steps{"-20dB", "-10dB", "0dB", "+10dB"};
     {
         vtrMainWindow& w = buildWith(1, true, steps);
         w.resize(1400, 800);
         w.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
         settle();
-        volume()->setValue(-20);
-        monitor()->setValue(40);
-        button("ButtonMonitor")->setChecked(true);
-        button("ButtonPA")->setChecked(true);
-        button("ButtonBandScope")->setChecked(true);
-        button("ButtonMemory")->setChecked(true);
-        w.preampActions().last()->trigger();
-        auto* items = child<QMainWindow>("WindowItems");
-        auto* memory = child<QDockWidget>("DockMemory");
-        items->addDockWidget(Qt::RightDockWidgetArea, memory);
-        memory->show();
-        QTest::qWait(200);
+        changeShownWindow(w);
         w.applySettings();
     }
     window.reset();
@@ -664,36 +671,15 @@ TEST_F(MainWindowProfilesShownTest, OptionsFileShownInAFreshWindow)
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     settle();
-    EXPECT_EQ(w.size(), QSize(1400, 800));
-    EXPECT_EQ(volume()->value(), -20);
-    EXPECT_EQ(monitor()->value(), 40);
-    EXPECT_TRUE(button("ButtonMonitor")->isChecked());
-    EXPECT_TRUE(button("ButtonPA")->isChecked());
-    EXPECT_TRUE(button("ButtonBandScope")->isChecked());
-    auto* items = child<QMainWindow>("WindowItems");
-    auto* memory = child<QDockWidget>("DockMemory");
-    auto* bandScope = child<QDockWidget>("DockBandScope");
-    EXPECT_EQ(items->dockWidgetArea(memory), Qt::RightDockWidgetArea);
-    EXPECT_EQ(items->dockWidgetArea(bandScope), Qt::BottomDockWidgetArea);
-    EXPECT_TRUE(memory->isVisible());
-    EXPECT_TRUE(bandScope->isVisible());
-    ASSERT_EQ(w.preampActions().size(), 4);
-    EXPECT_TRUE(w.preampActions().last()->isChecked());
+    ASSERT_NO_FATAL_FAILURE(expectChangedState(w));
     keep(w, "options-window.png");
 
-    auto* menu = child<QMenu>("MenuPreamp");
-    QPushButton* opener = button("ButtonPreamMenu");
-    menu->popup(opener->mapToGlobal(QPoint(0, opener->height())));
-    QTest::qWait(300);
+    QMenu* menu = popUpPreampMenu();
     EXPECT_TRUE(menu->isVisible());
     keep(*menu, "options-preamp-menu.png");
     menu->hide();
 
-    QCoreApplication::installTranslator(&translator);
-    w.retranslate();
-    QTest::qWait(300);
-    EXPECT_EQ(button("ButtonPA")->text(), "[PA]");
-    keep(w, "options-window-translated.png");
+    keepTranslated(w, "options-window-translated.png");
     window.reset();
     SettingsWorkingCopy::removeFiles();
 }

@@ -4,7 +4,6 @@
 #include "AntSwitcher.h"
 #include "CatAbstract.h"
 #include "CatLoader.h"
-#include "ConfigDirectory.h"
 #include "DeviceControl.h"
 #include "DeviceFunctionsAbstract.h"
 #include "KeySequence.h"
@@ -16,7 +15,6 @@
 #include "RadioNotchFilterControl.h"
 #include "RpxManager.h"
 #include "RpxTrxState.h"
-#include "SettingsWorkingCopy.h"
 #include "SkimmerControl.h"
 #include "StreamServers.h"
 #include "SyncControl.h"
@@ -32,7 +30,6 @@
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QGroupBox>
 #include <QMenu>
 #include <QPluginLoader>
@@ -46,15 +43,9 @@
 #include <map>
 
 using mainwindowtest::MainWindowTest;
+using mainwindowtest::clearSettings;
 
 namespace {
-
-void clearSettings()
-{
-    SettingsWorkingCopy::resolve();
-    SettingsWorkingCopy::removeFiles();
-    QDir().mkpath(configDirectory());
-}
 
 // Connections of one signal of another object (QObject::receivers is for the sender itself).
 struct Receivers : QObject

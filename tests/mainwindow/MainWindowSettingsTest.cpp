@@ -116,9 +116,7 @@ protected:
         vtrMainWindow::delays.fullScreenEntry = 20;
         vtrMainWindow::delays.defaultsWait = 10;
         resetShared();
-        SettingsWorkingCopy::resolve();
-        SettingsWorkingCopy::removeFiles();
-        QDir().mkpath(configDirectory());
+        clearSettings();
     }
     void TearDown() override
     {

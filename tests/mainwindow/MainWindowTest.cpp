@@ -78,14 +78,6 @@ QString optionsFile(const QString& name = QStringLiteral("options.ini"))
     return configDirectory() + QLatin1Char('/') + name;
 }
 
-// Starts each case from no settings at all.
-void clearSettings()
-{
-    SettingsWorkingCopy::resolve();
-    SettingsWorkingCopy::removeFiles();
-    QDir().mkpath(configDirectory());
-}
-
 void writeCurrentDevice(const QString& file, const QVariant& value)
 {
     QSettings settings(file, QSettings::IniFormat);

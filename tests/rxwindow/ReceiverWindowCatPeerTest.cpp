@@ -1,6 +1,7 @@
 // An outside TS-480 client (rigctl, model 2028) over a socat pty pair drives the CAT channel whose
 // program-side command object is the windows' CAT object, as the CAT tests pair it.
 #include "CatChannel.h"
+#include "PortHost.h"
 
 #include "Manager.h"
 #include "ManagerLoader.h"
@@ -19,14 +20,11 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSerialPort>
 #include <QSpinBox>
 #include <QStandardPaths>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <memory>
 
 // The first break-in menu's delay box (the menu holds it, not the window).
@@ -36,36 +34,6 @@ struct ReceiverWindowTestAccess
 };
 
 namespace {
-
-// The worker's part: the port on its own thread, every readyRead handed to the reader.
-class PortHost : public QThread
-{
-public:
-    PortHost(Control& control, QString portName) : m_control(control), m_portName(std::move(portName)) {}
-
-    std::atomic<int> state{0}; // 0 starting, 1 open, -1 failed
-
-protected:
-    void run() override
-    {
-        QSerialPort port;
-        port.setPortName(m_portName);
-        port.setBaudRate(9600);
-        port.setFlowControl(QSerialPort::SoftwareControl);
-        if (!port.open(QIODevice::ReadWrite)) {
-            state = -1;
-            return;
-        }
-        m_control.resetReader();
-        QObject::connect(&port, &QSerialPort::readyRead, &port, [&] { m_control.readCommands(&port); });
-        state = 1;
-        exec();
-    }
-
-private:
-    Control& m_control;
-    QString m_portName;
-};
 
 class ReceiverWindowCatPeer : public ::testing::Test
 {
@@ -91,7 +59,7 @@ protected:
         channel = std::make_unique<cattest::Channel>(0, true, false);
         channel->control.setManager(loader.manager());
         channel->control.changedEnableFR(true);
-        host = std::make_unique<PortHost>(channel->control, channelLink);
+        host = std::make_unique<cattest::PortHost>(channel->control, channelLink);
         host->start();
         ASSERT_TRUE(vtr::test::waitFor([&] { return host->state != 0; }, 5000));
         ASSERT_EQ(host->state.load(), 1);
@@ -139,7 +107,7 @@ protected:
     ManagerLoader loader;
     std::unique_ptr<vtrOptions> options;
     std::unique_ptr<cattest::Channel> channel;
-    std::unique_ptr<PortHost> host;
+    std::unique_ptr<cattest::PortHost> host;
     std::unique_ptr<vtrReceiverWindow> windows[2];
 };
 

@@ -274,6 +274,8 @@ private:
     int captureWindowState();
     // The selected device's capability interface, null without a device.
     DeviceFunctionsAbstract* selectedFunctions() const;
+    // Replaces the preamplifier menu's steps with one checkable action per name (none checked).
+    void setPreampActions(const QStringList& names);
 
     QString m_settingsFileName;
     About* m_about = nullptr;

@@ -176,7 +176,7 @@ void vtrMainWindow::changedMonEnableInSsbForVoiceRecorder(bool on)
 
 // --- Preamplifier --------------------------------------------------------------------------------
 
-void vtrMainWindow::onPreampList(QStringList list, int current)
+void vtrMainWindow::setPreampActions(const QStringList& names)
 {
     for (QAction* action : qAsConst(m_preampActions)) {
         MenuPreamp->removeAction(action);
@@ -184,7 +184,7 @@ void vtrMainWindow::onPreampList(QStringList list, int current)
         action->deleteLater();
     }
     m_preampActions.clear();
-    for (const QString& name : qAsConst(list)) {
+    for (const QString& name : names) {
         auto* action = new QAction(name, this);
         action->setCheckable(true);
         action->setStatusTip(name);
@@ -192,6 +192,11 @@ void vtrMainWindow::onPreampList(QStringList list, int current)
         MenuPreamp->addAction(action);
         GroupPreamp->addAction(action);
     }
+}
+
+void vtrMainWindow::onPreampList(QStringList list, int current)
+{
+    setPreampActions(list);
     if (!m_preampActions.isEmpty()) {
         m_preampActions.first()->setChecked(true);
         changedPreamp(current);

@@ -328,21 +328,7 @@ void vtrMainWindow::closeEvent(QCloseEvent* event)
     Manager* mgr = manager();
     if (mgr)
         mgr->closing = true;
-    QObject::disconnect(m_powerConnection);
-    m_powerConnection = {};
-
-    m_command->start(false);
-    m_command->open(false);
-    for (vtrReceiverWindow* window : qAsConst(m_receivers))
-        window->setStop();
-    if (m_deviceControl) {
-        m_deviceControl->selector()->setEnabled(true);
-        QTimer::singleShot(delays.deviceUnlock, this, [this] {
-            if (m_deviceControl)
-                m_deviceControl->setUnlock();
-        });
-    }
-    RpxManager::instance()->trxState()->stop();
+    changetPower(false); // the radio off as the power button switches it off
 
     m_windowState = captureWindowState();
     writeSettings();

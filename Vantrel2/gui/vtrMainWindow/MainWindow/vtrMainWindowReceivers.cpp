@@ -88,21 +88,8 @@ void vtrMainWindow::loadSettings(DeviceFunctionsAbstract* functions, bool saveFi
 
     m_selectedDevice = m_deviceControl->selector()->currentIndex();
 
-    for (QAction* action : qAsConst(m_preampActions)) {
-        MenuPreamp->removeAction(action);
-        GroupPreamp->removeAction(action);
-        action->deleteLater();
-    }
-    m_preampActions.clear();
     WidgetRx2->setVisible(receivers == 2);
-    for (const QString& name : preampNames) {
-        auto* action = new QAction(name, this);
-        action->setCheckable(true);
-        action->setStatusTip(name);
-        m_preampActions.append(action);
-        MenuPreamp->addAction(action);
-        GroupPreamp->addAction(action);
-    }
+    setPreampActions(preampNames);
     m_preampGainAction->setVisible(functions->hasPreampValue());
     if (!m_preampActions.isEmpty()) {
         m_preampActions.first()->setChecked(true);
