@@ -218,7 +218,8 @@ std::vector<Element> decodedElements(const QByteArray& data, int from, int to)
     return elements;
 }
 
-// Whether every "@Variant(" in 'element' declares a fixed-size type in four plain bytes.
+// Whether every "@Variant(" in 'element' declares a fixed-size type in four plain bytes (and a
+// colour a spec Qt knows).
 bool variantsReadable(const Element& element)
 {
     static const char mark[] = "@Variant(";
@@ -240,6 +241,12 @@ bool variantsReadable(const Element& element)
             type = (type << 8) | c.value;
         }
         if (!fixedSizeVariant(type))
+            return false;
+        // A colour's first byte (the stream is Qt 4.0's: no null flag) is its spec, loaded
+        // straight into the enum: only Invalid .. ExtendedRgb (0 .. 5) are values of it.
+        const size_t specAt = typeAt + 4;
+        if (type == QMetaType::QColor && specAt < element.size()
+            && (element[specAt].raw || element[specAt].value > 5))
             return false;
     }
     return true;

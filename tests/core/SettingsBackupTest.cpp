@@ -225,7 +225,9 @@ TEST_F(SettingsWorkingCopyTest, ValuesQtCannotReadSafelyAreDroppedBeforeReading)
             "cut=@Variant(\\0\\0)\nskipped=@Variant(\\0\\0\\0\\&1\\0\\xff\\xff\\xff\\xff)\nplain=5\n"
             // A byte-array list (0x31) of 2^31 - 1 items behind an escape Qt skips inside the mark
             // ("@Variant\\[("): only Qt's own reader shows it (the fuzzer's find).
-            "hidden=@Variant\\[(\\0\\0\\0\\&1\\x7f\\xff\\xff\\xff)\nafter=7\n";
+            "hidden=@Variant\\[(\\0\\0\\0\\&1\\x7f\\xff\\xff\\xff)\nafter=7\n"
+            // A colour (type 0x43) whose spec byte is 'm', no QColor::Spec (the fuzzer's find).
+            "spec=@Variant(\\0\\0\\0\\x43m\\xff\\xff\\0\\0\\0\\0\\0\\0\\0\\0)\n";
     writeFile(settings, text);
 
     MessageCapture warnings(QtWarningMsg);
@@ -238,11 +240,12 @@ TEST_F(SettingsWorkingCopyTest, ValuesQtCannotReadSafelyAreDroppedBeforeReading)
     EXPECT_FALSE(s->contains(QStringLiteral("Bad/cut")));
     EXPECT_FALSE(s->contains(QStringLiteral("Bad/skipped")));
     EXPECT_FALSE(s->contains(QStringLiteral("Bad/hidden")));
+    EXPECT_FALSE(s->contains(QStringLiteral("Bad/spec")));
     EXPECT_EQ(s->value(QStringLiteral("Bad/after")).toInt(), 7);
     for (const QString& key : s->allKeys())
         (void)s->value(key); // no value left that Qt cannot read
     EXPECT_EQ(readAll(settings), readAll(work));
-    EXPECT_EQ(warnings.count(QStringLiteral("cannot be read safely")), 5);
+    EXPECT_EQ(warnings.count(QStringLiteral("cannot be read safely")), 6);
 }
 
 // The read-only INI readers (band plan, calibration files, profile stores, memory file) read
