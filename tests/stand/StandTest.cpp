@@ -156,7 +156,8 @@ TEST_F(StandTest, InputReportsAreDecoded)
     ASSERT_TRUE(openFirst());
     // Voltage 1.65 V x 7.663, current 0.825 V x 3.12676, forward 0.61875 V, reflected 0.20625 V.
     first->push(inputReport(0x8000, 0x4000, 0x3000, 0x1000, 0x8001));
-    ASSERT_TRUE(vtr::test::waitFor([&] { return stend.extCtrl(0); }, 3000));
+    // The stand decodes the report before the spy, connected later, records it.
+    ASSERT_TRUE(vtr::test::waitFor([&] { return data.count() == 1 && stend.extCtrl(0); }, 3000));
     ASSERT_EQ(data.count(), 1);
     EXPECT_EQ(data.at(0).at(0).toByteArray().size(), 18);
 
