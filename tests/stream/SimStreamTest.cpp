@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -196,4 +197,23 @@ TEST(SimStream, NoiseFloorUnderAnUnheardCarrier)
     for (const auto& s : samples)
         sum += s.first * s.first + s.second * s.second;
     EXPECT_NEAR(std::sqrt(sum / (2.0 * double(samples.size()))), 0.01, 0.0005);
+}
+
+// Setters restart the schedule while the stream thread may already have read the time: the thread
+// must neither send a flood for the negative interval nor keep the radio locked.
+TEST(SimStream, ScheduleRestartsRacingTheStreamThreadStayBounded)
+{
+    SimStream radio;
+    ASSERT_TRUE(radio.start(kRadio, kPortScheduleRestarts));
+    radio.setPeer(kListener, kPortScheduleRestarts); // nobody listens: the datagrams are dropped
+    radio.setSensorPeriod(0);
+    radio.setButtonPeriod(0);
+    radio.setStreaming(true);
+    const auto start = std::chrono::steady_clock::now();
+    for (int k = 0; std::chrono::steady_clock::now() - start < std::chrono::milliseconds(300); ++k)
+        radio.setRate(k % 2 ? 39062.5 : 78125.0);
+    radio.setStreaming(false);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LE(double(radio.stats().rxSent), 78125.0 / SimStream::kSamples * seconds + 100.0);
+    radio.stop();
 }

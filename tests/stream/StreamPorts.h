@@ -41,6 +41,7 @@ enum Port : quint16 {
     kPortCarrierOutside = 27757,
     kPortCarrierWide = 27759,
     kPortCarrierNoise = 27761,
+    kPortScheduleRestarts = 27763,
 };
 
 } // namespace streamtest

@@ -221,6 +221,9 @@ void SimStream::streamDue(qint64 now)
     if (!m_streaming.load())
         return;
     std::lock_guard<std::mutex> guard(m_mutex);
+    // A setter may have stopped or restarted the schedule after `now` was read.
+    if (!m_streaming.load() || now < m_scheduleStartUs)
+        return;
     const bool tx = m_transmitting.load();
     const double perSecond = (tx ? kTxRate / kSamples : m_rate / kSamples * m_receivers) * m_speed;
     const auto due = quint64(double(now - m_scheduleStartUs) * perSecond / 1e6);
