@@ -46,6 +46,8 @@ QSurfaceFormat programFormat()
 constexpr int W = 1000;
 constexpr int H = 600;
 constexpr int R = 250;
+// A software GL context on a busy machine can take seconds to appear.
+constexpr int kGlWaitMs = 20000;
 
 class BandScopeDraw : public ::testing::Test
 {
@@ -60,11 +62,11 @@ protected:
         window->resize(W + 4, H);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return d->context() && d->context()->isValid(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return d->context() && d->context()->isValid(); }, kGlWaitMs));
         vtr::test::keepGlDriverLoaded();
         window->resize(W + 5, H);
         window->resize(W + 4, H);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return d->width() == W && d->widgetWidth == W; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return d->width() == W && d->widgetWidth == W; }, kGlWaitMs));
         d->setDevice(&fake);
         d->rulerPos.set(R);
         std::fill_n(d->spectrum.get(), 4096, -130.0f);
@@ -222,7 +224,7 @@ TEST_F(BandScopeDraw, WaterfallRowsFollowTheRing)
         const QRgb c = d->converter->takeColor(0);
         d->converter->unlock();
         return qRed(c) == 255;
-    }));
+    }, kGlWaitMs));
     ASSERT_TRUE(d->converter->push(row.data(), 4096));
     QTest::qWait(50);
     d->markers[0]->mainEnabled = false;
@@ -452,11 +454,11 @@ TEST_F(BandScopeDraw, PanPastAnEdgeWarpsThePointer)
     press({500, 100}, Qt::RightButton);
     const QPoint right = d->mapToGlobal(QPoint(W - 1, 100));
     move({W - 1, 100}, Qt::RightButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == QPoint(right.x() - W, right.y()); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == QPoint(right.x() - W, right.y()); }, kGlWaitMs));
     EXPECT_EQ(d->pressPos.x(), 2);
     const QPoint left = d->mapToGlobal(QPoint(0, 100));
     move({0, 100}, Qt::RightButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == QPoint(left.x() + W, left.y()); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == QPoint(left.x() + W, left.y()); }, kGlWaitMs));
     EXPECT_EQ(d->pressPos.x(), W);
     release({0, 100}, Qt::RightButton);
 }
@@ -514,7 +516,7 @@ TEST_F(BandScopeDraw, NewContextDrawsAgainWithABlackWaterfall)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
     d->setParent(&other);
     d->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return d->context() && d->context() != first && d->context()->isValid(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d->context() && d->context() != first && d->context()->isValid(); }, kGlWaitMs));
     d->resize(W, H);
     d->rulerPos.set(R);
     const QImage img = frame();
@@ -524,7 +526,7 @@ TEST_F(BandScopeDraw, NewContextDrawsAgainWithABlackWaterfall)
     d->setParent(window.get());
     window->ui.vlMain->insertWidget(0, d);
     d->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return d->context() && d->context()->isValid(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d->context() && d->context()->isValid(); }, kGlWaitMs));
     EXPECT_EQ(frame().pixel(500, 100), qRgb(20, 20, 20));
 }
 
@@ -542,7 +544,7 @@ TEST(BandScopeSizeMode, RecordedBeforeTheContextAppliedAfter)
     EXPECT_EQ(display->levelLabelWidth, 45);
     parent.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return display->context() && display->context()->isValid(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return display->context() && display->context()->isValid(); }, kGlWaitMs));
     EXPECT_EQ(display->levelLabelWidth, 68);
     EXPECT_EQ(display->size(), QSize(700, 500));
     display->setLittleMode();

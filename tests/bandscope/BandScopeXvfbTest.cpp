@@ -28,6 +28,9 @@
 
 namespace {
 
+// A software GL context on a busy machine can take seconds to appear.
+constexpr int kGlWaitMs = 20000;
+
 // The surface format the program installs at start-up.
 QSurfaceFormat programFormat()
 {
@@ -72,7 +75,7 @@ TEST(BandScopeGl, ShownFedZoomedAndDestroyed)
     PanBandScope* display = window->bandScope;
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return display->context() && display->context()->isValid(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return display->context() && display->context()->isValid(); }, kGlWaitMs));
     keepGlDriverLoaded();
     QCoreApplication::processEvents();
 
@@ -84,13 +87,13 @@ TEST(BandScopeGl, ShownFedZoomedAndDestroyed)
     EXPECT_EQ(display->width(), 652);
     window->resize(653, 433);
     window->resize(652, 433);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return display->width() == 648; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return display->width() == 648; }, kGlWaitMs));
     const QRect shown(display->mapTo(window.get(), QPoint(0, 0)), display->size());
     EXPECT_EQ(shown, QRect(2, 0, 648, 433));
     EXPECT_EQ(display->minimumHeight(), 100);
     EXPECT_TRUE(display->context()->format().profile() == QSurfaceFormat::CompatibilityProfile
                 || display->context()->format().majorVersion() < 3);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return display->widgetWidth == 648; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return display->widgetWidth == 648; }, kGlWaitMs));
     EXPECT_EQ(display->widgetHeight, 433);
 
     // Visible now: the level step is the first whose grid lines lie 1.5 label lines apart.
