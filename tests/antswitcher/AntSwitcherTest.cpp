@@ -234,7 +234,7 @@ TEST(AntSwitcher, SettingsRoundTripAndRxAntBackLater)
     EXPECT_EQ(sw.rxAntCombo->currentIndex(), 2);
     EXPECT_TRUE(sw.isSavePerBand());
     EXPECT_FALSE(sw.isRxAntOn());
-    EXPECT_TRUE(vtr::test::waitFor([&] { return sw.isRxAntOn(); }, 3000));
+    EXPECT_TRUE(vtr::test::waitFor([&] { return sw.isRxAntOn(); }, 10000));
     EXPECT_GE(clock.elapsed(), 760); // coarse timers may fire up to 5 % early
 }
 

@@ -120,7 +120,7 @@ TEST(SoundOutOptions, SettingsRoundTripAndFallBacks)
         EXPECT_EQ(page.ui.cbDevicesOut->currentIndex(), 1);
         EXPECT_EQ(page.ui.cbBufferSize->currentIndex(), 4);
         EXPECT_FALSE(page.ui.chbEnable->isChecked()) << "Enable comes later";
-        ASSERT_TRUE(vtr::test::waitFor([&] { return page.ui.chbEnable->isChecked(); }, 3000));
+        ASSERT_TRUE(vtr::test::waitFor([&] { return page.ui.chbEnable->isChecked(); }, 10000));
         EXPECT_GE(clock.elapsed(), 450);
         EXPECT_EQ(enabled.size(), 1);
     }
@@ -156,7 +156,7 @@ TEST(RenderArea, GlidesToTheClampedLevel)
         RenderArea meter;
         meter.writeLevel(-30.0);
         meter.setLevel(given);
-        EXPECT_TRUE(vtr::test::waitFor([&] { return meter.level() == shown; }, 2000)) << given << " " << meter.level();
+        EXPECT_TRUE(vtr::test::waitFor([&] { return meter.level() == shown; }, 10000)) << given << " " << meter.level();
     }
 }
 

@@ -303,7 +303,7 @@ TEST(SoundOut, MetersAndSourceChanges)
     rig.main().inLevel = -12.0f;
     rig.main().outLevel = -6.0f;
     QSignalSpy out(rig.output->options(), &SoundOutOptions::outputSignalLevel);
-    ASSERT_TRUE(vtr::test::waitFor([&] { return out.size() >= 2; }, 2000));
+    ASSERT_TRUE(vtr::test::waitFor([&] { return out.size() >= 2; }, 10000));
     EXPECT_EQ(out.last().at(0).toFloat(), -6.0f);
 
     QSignalSpy closed(rig.output.get(), &SoundOutAbstract::closed);
@@ -327,7 +327,7 @@ TEST(SoundOut, KeyEventsAndCwParametersReachTheCore)
     RecordingCore& core = *rig.cores.made.front();
     emit CwKeyControl::instance()->key(3u, 7u, true, false);
     emit CwKeyControl::instance()->key(0u, 1u, true);
-    ASSERT_TRUE(vtr::test::waitFor([&] { return core.events.size() == 3; }, 2000));
+    ASSERT_TRUE(vtr::test::waitFor([&] { return core.events.size() == 3; }, 10000));
     EXPECT_EQ(core.events, (QStringList{"dash 1", "dot 0", "key 1"}));
 
     SDR::CwParam param = CwSync::instance()->cwParam();

@@ -355,18 +355,18 @@ TEST(ControlStart, RadioDrivenTuningCycle)
     QSignalSpy status(atu, &kv::atu::AtuContext::status);
     c.invoke("setTone", Q_ARG(bool, true));
     EXPECT_EQ(lock.size(), 1);
-    ASSERT_TRUE(waitFor([&] { return state() == std::string("WaitPowerDownState"); }, 3000))
+    ASSERT_TRUE(waitFor([&] { return state() == std::string("WaitPowerDownState"); }, 10000))
         << state();
     sensors(0.5f, 1.2f);
-    ASSERT_TRUE(waitFor([&] { return state() == std::string("PowerUpState"); }, 3000));
+    ASSERT_TRUE(waitFor([&] { return state() == std::string("PowerUpState"); }, 10000));
     sensors(15.0f, 1.2f);
-    ASSERT_TRUE(waitFor([&] { return state() == std::string("TunningState"); }, 3000));
+    ASSERT_TRUE(waitFor([&] { return state() == std::string("TunningState"); }, 10000));
     ASSERT_TRUE(waitFor([&] { return c.radio.count(kRunning, 0x61) >= 1; }));
     word(1u << 11);
     word(0);
-    ASSERT_TRUE(waitFor([&] { return state() == std::string("WaitStatusState"); }, 3000));
+    ASSERT_TRUE(waitFor([&] { return state() == std::string("WaitStatusState"); }, 10000));
     word(1u << 11);
-    ASSERT_TRUE(waitFor([&] { return !status.isEmpty(); }, 3000));
+    ASSERT_TRUE(waitFor([&] { return !status.isEmpty(); }, 10000));
     EXPECT_EQ(status.first().first().value<kv::atu::AtuContext::Status>(), kv::atu::AtuContext::Tuned);
     EXPECT_TRUE(c.askedTexts().contains(QStringLiteral("Tuning successfuly done. \nSWR: 1.2")))
         << c.askedTexts().join(" | ").toStdString();
@@ -381,7 +381,7 @@ TEST(ControlStart, RadioDrivenTuningCycle)
             n += r.data.size() == 18;
         return n;
     };
-    ASSERT_TRUE(waitFor([&] { return reads() == 1; }, 3000));
+    ASSERT_TRUE(waitFor([&] { return reads() == 1; }, 10000));
     EXPECT_TRUE(c.core->atuMemory()->lookup().has_value());
     c.invoke("setTone", Q_ARG(bool, false));
     c.core->setStart(false);

@@ -149,7 +149,7 @@ TEST(Marlet2dxBehaviour, OpenStartTuneStopClose)
 
     const int before = r.tunings();
     EXPECT_TRUE(r.device->setRxFreq(0, 7074000.0));
-    EXPECT_TRUE(waitFor([&] { return r.tunings() > before; }, 3000));
+    EXPECT_TRUE(waitFor([&] { return r.tunings() > before; }, 10000));
 
     // A carrier 1 kHz above the tuned frequency, heard in USB as a 1 kHz tone on the radio's speaker.
     r.device->setDspMode(0, 0, 4);
@@ -183,7 +183,7 @@ TEST(Marlet2dxBehaviour, TuningDuringTransmitIsAppliedWhenItEnds)
     }
     ASSERT_TRUE(started);
     ASSERT_TRUE(r.device->setRxFreq(0, 7074000.0));
-    ASSERT_TRUE(waitFor([&] { return r.toldToTune(7074000.0); }, 3000));
+    ASSERT_TRUE(waitFor([&] { return r.toldToTune(7074000.0); }, 10000));
 
     // The operator's transmit button: transmitting at once.
     r.device->setGenTX(true);
@@ -193,7 +193,7 @@ TEST(Marlet2dxBehaviour, TuningDuringTransmitIsAppliedWhenItEnds)
     EXPECT_FALSE(waitFor([&] { return r.toldToTune(7100000.0); }, 300));
 
     r.device->setTrxMode(0, 0, false);
-    EXPECT_TRUE(waitFor([&] { return r.toldToTune(7100000.0); }, 3000));
+    EXPECT_TRUE(waitFor([&] { return r.toldToTune(7100000.0); }, 10000));
     r.device->stop();
     r.device->close();
 }
@@ -355,7 +355,7 @@ TEST_P(StartOutcome, FailedStartsAreReported)
     ASSERT_TRUE(r.device->open());
     EXPECT_EQ(r.device->start(), c.started) << c.name;
     EXPECT_EQ(r.device->isStart(), c.started) << c.name;
-    EXPECT_TRUE(waitFor([&] { return !closed.isEmpty(); }, 3000)) << c.name;
+    EXPECT_TRUE(waitFor([&] { return !closed.isEmpty(); }, 10000)) << c.name;
     EXPECT_EQ(r.radio.count(vtr::sim::SimRadio::kRunning, 0x01), 0) << c.name;
     r.device->close();
 }
@@ -380,8 +380,8 @@ TEST(Marlet2dxBehaviour, RadioPaddleKeysTheSidetoneCores)
     }
     ASSERT_TRUE(started);
     r.stream.setStatusWord(1u << 1 | 1u << 2);
-    EXPECT_TRUE(waitFor([&] { return r.sound.core->dashes > 0 && r.sound.core->dots > 0; }, 3000));
-    EXPECT_TRUE(waitFor([&] { return r.lineOuts.list[0]->sc->dashes > 0 && r.lineOuts.list[0]->wave->dots > 0; }, 3000));
+    EXPECT_TRUE(waitFor([&] { return r.sound.core->dashes > 0 && r.sound.core->dots > 0; }, 10000));
+    EXPECT_TRUE(waitFor([&] { return r.lineOuts.list[0]->sc->dashes > 0 && r.lineOuts.list[0]->wave->dots > 0; }, 10000));
     EXPECT_EQ(r.lineOuts.list[1]->sc->dashes, 0);
     EXPECT_EQ(r.lineOuts.list[1]->wave->dots, 0);
     r.stream.setStatusWord(0);

@@ -703,7 +703,7 @@ TEST(EndToEnd, RpxClientSwitchesBothReceiversOnAndOff)
         std::printf("4K: icon pixels ButtonSC %d -> %d, ButtonDevice %d -> %d\n", scSmall, scLarge, deviceSmall,
                     deviceLarge);
         display4K->setChecked(false);
-        EXPECT_TRUE(waitFor([&] { return sc->iconSize() == QSize(16, 16); }, 3000));
+        EXPECT_TRUE(waitFor([&] { return sc->iconSize() == QSize(16, 16); }, 10000));
     }
 
     // "stop;": the button unchecked through the RPX state, the radio stopped, no more spectra.

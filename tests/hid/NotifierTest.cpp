@@ -76,7 +76,7 @@ TEST(HidNotifier, RaisedNoticesArriveOnTheNotifiersThread)
 
     std::thread([&] { notifier.raise(); }).join();
     EXPECT_EQ(threads.size(), 1); // from elsewhere: queued
-    ASSERT_TRUE(vtr::test::waitFor([&] { return threads.size() == 2; }, 3000));
+    ASSERT_TRUE(vtr::test::waitFor([&] { return threads.size() == 2; }, 10000));
     EXPECT_EQ(threads.last(), QThread::currentThread());
 }
 

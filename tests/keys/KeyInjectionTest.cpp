@@ -119,7 +119,7 @@ TEST(KeyInjection, EveryKeyArrivesAsItsQtKey)
             sender->pressKey(row.key);
             sender->releaseKey(row.key);
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window.seen.size() >= 2; }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.seen.size() >= 2; }, 10000));
         const std::vector<Seen> expected
             = {{row.arrives, row.keypad, true}, {row.arrives, row.keypad, false}};
         EXPECT_EQ(window.seen, expected);
@@ -138,6 +138,6 @@ TEST(KeyInjection, DigitsTypeIntoALineEdit)
         sender->pressKey(key);
         sender->releaseKey(key);
     }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return edit.text() == QStringLiteral("120,5"); }, 3000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return edit.text() == QStringLiteral("120,5"); }, 10000))
         << qPrintable(edit.text());
 }

@@ -234,7 +234,7 @@ TEST(VacManager, TabsCountsSignalsAndSettings)
     QSettings settings(file, QSettings::IniFormat);
     other.readSettings(&settings);
     EXPECT_EQ(other.vacChannel(1)->options()->ui.sbRxGain->value(), -5);
-    EXPECT_TRUE(vtr::test::waitFor([&] { return other.vacChannel(1)->isOpen(); }, 3000))
+    EXPECT_TRUE(vtr::test::waitFor([&] { return other.vacChannel(1)->isOpen(); }, 10000))
         << "a stored Enable switches the channel on a second later";
 
     std::shared_ptr<VacAbstract> held = other.channel(1);

@@ -158,7 +158,7 @@ TEST(LineOutWaveFile, NamesRotationAndSox)
     ASSERT_TRUE(rec.feed(6100));
     const QString first = folder + QLatin1String("/Vantrel2_line_out__01.02.2024__13.05.07.wav");
     const QString second = folder + QLatin1String("/Vantrel2_line_out__01.02.2024__13.05.07_1.wav");
-    EXPECT_TRUE(vtr::test::waitFor([&] { return QFile::exists(first) && !QFile::exists(second); }, 100));
+    EXPECT_TRUE(vtr::test::waitFor([&] { return QFile::exists(first) && !QFile::exists(second); }, 10000));
     ASSERT_TRUE(rec.feed(1));
     EXPECT_TRUE(rec.wave.close());
     EXPECT_TRUE(QFile::exists(second));

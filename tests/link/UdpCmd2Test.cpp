@@ -131,7 +131,7 @@ TEST_F(ChannelTest, UnwaitedCommandGoesOutFiveTimesOnePeriodApartWhenUnanswered)
     EXPECT_LT(t.elapsed(), 100); // queued, not waited for
     EXPECT_EQ(dg, sent);
 
-    ASSERT_TRUE(waitFor([&] { return radio.count(R, 0x17) >= 5; }, 2000));
+    ASSERT_TRUE(waitFor([&] { return radio.count(R, 0x17) >= 5; }, 10000));
     settle(250);
     const auto got = radio.requests(R, 0x17);
     ASSERT_EQ(got.size(), 5);

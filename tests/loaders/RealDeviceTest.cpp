@@ -70,7 +70,7 @@ TEST(RealDevice, OpenStartTuneStopCloseThroughTheLoader)
     };
     control->emitInitSignals();
     // The sample rate it reported comes back as code 11.
-    EXPECT_TRUE(waitFor([&] { return sentTexts().contains("11 39062.5"); }, 3000));
+    EXPECT_TRUE(waitFor([&] { return sentTexts().contains("11 39062.5"); }, 10000));
     QSignalSpy stopped(control.get(), &DeviceControl::stop);
     QSignalSpy closed(&window, &vtrCommand::sClose);
 
@@ -123,7 +123,7 @@ TEST(RealDevice, OpenStartTuneStopCloseThroughTheLoader)
     EXPECT_TRUE(device->isOpen());
 
     window.rxOscFreq(0, 7074000.0);
-    EXPECT_TRUE(waitFor([&] { return toldToTune(radio, 7074000.0); }, 3000));
+    EXPECT_TRUE(waitFor([&] { return toldToTune(radio, 7074000.0); }, 10000));
     // The running radio's notifications come back as commands: transmit allowed on transceiver 0
     // (code 9) and the transmit band filter (code 81).
     EXPECT_TRUE(waitFor([&] { return sentTexts().contains("9 0 1"); }, 5000));

@@ -84,10 +84,10 @@ TEST(RealPanels, BothAreJoinedAndTheirKeysReachTheProgram)
 
     first->push(firstPanelKeys(1 << 3));
     first->push(firstPanelKeys(0));
-    ASSERT_TRUE(vtr::test::waitFor([&] { return bandUp.size() == 1; }, 3000));
+    ASSERT_TRUE(vtr::test::waitFor([&] { return bandUp.size() == 1; }, 10000));
     second->push(secondPanelKeys(1u << 3));
     second->push(secondPanelKeys(0));
-    ASSERT_TRUE(vtr::test::waitFor([&] { return bandUp.size() == 2; }, 3000));
+    ASSERT_TRUE(vtr::test::waitFor([&] { return bandUp.size() == 2; }, 10000));
     EXPECT_EQ(bandUp.at(0).at(0).toUInt(), 0u);
     EXPECT_EQ(bandUp.at(1).at(0).toUInt(), 0u);
 

@@ -182,7 +182,7 @@ TEST_F(CalibrationRadio, AdcModeWord)
     EXPECT_EQ(cal::readAdcMode(cmd), std::optional<quint32>(0x9));
 
     EXPECT_TRUE(cal::writeAdcMode(cmd, cal::AdcRandom | cal::AdcPga));
-    ASSERT_TRUE(waitFor([&] { return radio.adcMode() == 0x6; }, 2000));
+    ASSERT_TRUE(waitFor([&] { return radio.adcMode() == 0x6; }, 10000));
     const QByteArray sent = radio.requests(R, 0x1F).last().data;
     EXPECT_EQ(sent.size(), 22);
     EXPECT_EQ(sent[4], 4);

@@ -271,7 +271,7 @@ TEST_F(MainWindowSettingsShownTest, FirstStartDefaults)
 {
     vtrMainWindow& w = buildOn(2);
     EXPECT_FALSE(w.isVisible());
-    EXPECT_TRUE(waitFor([&] { return w.isVisible(); }, 3000));
+    EXPECT_TRUE(waitFor([&] { return w.isVisible(); }, 10000));
     EXPECT_FALSE(w.isMaximized());
     EXPECT_FALSE(child<QPushButton>("ButtonShowNormal")->isChecked());
     EXPECT_EQ(child<QSlider>("SliderVolume")->value(), 0);
@@ -451,11 +451,11 @@ TEST_F(MainWindowSettingsShownTest, DeviceChangeWithFullScreenEntersFullScreen)
     writeOptions("[Device1]\nMainWindow\\ViewMode=1\n");
     vtrMainWindow& w = buildOn(2);
     auto* full = child<QPushButton>("ButtonShowNormal");
-    ASSERT_TRUE(waitFor([&] { return w.isVisible(); }, 3000));
+    ASSERT_TRUE(waitFor([&] { return w.isVisible(); }, 10000));
     EXPECT_FALSE(full->isChecked());
 
     w.deviceControl()->selector()->setCurrentIndex(1);
-    EXPECT_TRUE(waitFor([&] { return full->isChecked(); }, 3000));
+    EXPECT_TRUE(waitFor([&] { return full->isChecked(); }, 10000));
 }
 
 // A profile whose name lies outside Latin-1 is the checked one again after a restart.

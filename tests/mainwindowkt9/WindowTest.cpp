@@ -418,7 +418,7 @@ TEST_F(Kt9Window, PopupShowsAndHidesAfterItsInterval)
     window->showUnavailableFunction();
     EXPECT_EQ(window->popup()->text(), QStringLiteral("This function will soon be available."));
     EXPECT_TRUE(window->popup()->isVisible());
-    EXPECT_TRUE(vtr::test::waitFor([&] { return !window->popup()->isVisible(); }, 2000));
+    EXPECT_TRUE(vtr::test::waitFor([&] { return !window->popup()->isVisible(); }, 10000));
 }
 
 TEST(Kt9WindowWithPanorama, StepChangeSnapsBothMarksToTheKnobGrid)

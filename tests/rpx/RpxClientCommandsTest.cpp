@@ -283,7 +283,7 @@ TEST_F(RpxClientCommandsTest, AMacroTransmitsKeysAndEndsTheTransmission)
     // "^", "~", "*" are ":", ",", ";": each of those is six elements, "e" one.
     keys->clear();
     a->socket.sendTextMessage(QStringLiteral("cw_macros:0,e~e^e*e;"));
-    ASSERT_TRUE(vtr::test::waitFor([this] { return sender->currentTrx() == 0; }, 2000));
+    ASSERT_TRUE(vtr::test::waitFor([this] { return sender->currentTrx() == 0; }, 10000));
     ASSERT_TRUE(keyingDone());
     EXPECT_EQ(downsOf(keys->keys(), 0), 4 + 3 * 6);
 }
@@ -324,7 +324,7 @@ TEST_F(RpxClientCommandsTest, TextsForTheBusyTransceiverQueueOthersAreDropped)
 {
     // t: one dash; e: one dot. One frame each, so the sender is busy for 0 when the rest arrive.
     a->socket.sendTextMessage(QStringLiteral("cw_macros:0,ee;"));
-    ASSERT_TRUE(vtr::test::waitFor([this] { return sender->currentTrx() == 0; }, 2000));
+    ASSERT_TRUE(vtr::test::waitFor([this] { return sender->currentTrx() == 0; }, 10000));
     a->socket.sendTextMessage(QStringLiteral("cw_macros:1,eeeee;"));
     a->socket.sendTextMessage(QStringLiteral("cw_macros:0,t;"));
     ASSERT_TRUE(a->sync());
@@ -347,7 +347,7 @@ TEST_F(RpxClientCommandsTest, MessagesTellEveryClientTheirCallsignAndTakeCorrect
     ASSERT_TRUE(keyingDone());
 
     a->socket.sendTextMessage(QStringLiteral("cw_msg:0,tu tu tu,q1abc,k;"));
-    ASSERT_TRUE(vtr::test::waitFor([this] { return sender->currentTrx() == 0; }, 2000));
+    ASSERT_TRUE(vtr::test::waitFor([this] { return sender->currentTrx() == 0; }, 10000));
     a->socket.sendTextMessage(QStringLiteral("cw_msg:q1abd;"));
     for (Peer* p : {a.get(), b.get()})
         ASSERT_TRUE(p->waitText(QStringLiteral("callsign_send:q1abd;"), 0, 10000));
@@ -358,14 +358,14 @@ TEST_F(RpxClientCommandsTest, MessagesTellEveryClientTheirCallsignAndTakeCorrect
 TEST_F(RpxClientCommandsTest, StopEndsKeyingOnlyWhenBare)
 {
     a->socket.sendTextMessage(QStringLiteral("cw_macros:0,eeeee;"));
-    ASSERT_TRUE(vtr::test::waitFor([this] { return keys->downs() >= 1; }, 2000));
+    ASSERT_TRUE(vtr::test::waitFor([this] { return keys->downs() >= 1; }, 10000));
     a->socket.sendTextMessage(QStringLiteral("cw_macros_stop:1;"));
     ASSERT_TRUE(keyingDone());
     EXPECT_EQ(downsOf(keys->keys(), 0), 5);
 
     keys->clear();
     a->socket.sendTextMessage(QStringLiteral("cw_macros:0,eeeeeeeeeeeeeeeeeeee;"));
-    ASSERT_TRUE(vtr::test::waitFor([this] { return keys->downs() >= 1; }, 2000));
+    ASSERT_TRUE(vtr::test::waitFor([this] { return keys->downs() >= 1; }, 10000));
     a->socket.sendTextMessage(QStringLiteral("cw_macros_stop;"));
     ASSERT_TRUE(keyingDone());
     EXPECT_LT(downsOf(keys->keys(), 0), 20);

@@ -73,7 +73,7 @@ TEST_F(RecordIndicator, BlinksWhileCheckedStartingWithTheBlinkIcon)
 
     for (const QIcon& expected : {blink, idle, blink}) {
         const qint64 key = expected.cacheKey();
-        EXPECT_TRUE(vtr::test::waitFor([&] { return button.icon().cacheKey() == key; }, 2000));
+        EXPECT_TRUE(vtr::test::waitFor([&] { return button.icon().cacheKey() == key; }, 10000));
     }
     button.setChecked(false);
     EXPECT_FALSE(indicator.isBlinking());

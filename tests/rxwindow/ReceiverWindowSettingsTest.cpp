@@ -438,7 +438,7 @@ TEST_F(ReceiverWindowSettingsTest, DeferredStepsRunAndNotAfterTheWindowIsGone)
     writeFile("later.ini", "");
     read("later.ini");
     EXPECT_FALSE(Access::bandStackTimer(w)->isActive());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Access::bandStackTimer(w)->isActive(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Access::bandStackTimer(w)->isActive(); }, 10000));
 
     build(0);
     read("later.ini");

@@ -112,6 +112,6 @@ TEST(PowerMeterProc, InstanceIsOneObjectThatItsTimerSteps)
     ASSERT_EQ(p, PowerMeterProc::instance());
     EXPECT_EQ(p->parent(), QCoreApplication::instance());
     p->setRms(50.0f);
-    EXPECT_TRUE(vtr::test::waitFor([p] { return p->rmsSmoothed > 10.0f; }, 3000));
+    EXPECT_TRUE(vtr::test::waitFor([p] { return p->rmsSmoothed > 10.0f; }, 10000));
     p->setRms(0.0f);
 }

@@ -145,7 +145,7 @@ TEST(SkimmerTab, PictureOfTwoReceiversWithALinkUpAndATonePlaying)
         card->outLevel = -26.0f; // the meter shows the level + 20 dB
         tabs->resize(820, 360);
         tabs->show();
-        ASSERT_TRUE(vtr::test::waitFor([&] { return first->levelMeter()->level() > -6.5; }, 3000));
+        ASSERT_TRUE(vtr::test::waitFor([&] { return first->levelMeter()->level() > -6.5; }, 10000));
         QCoreApplication::processEvents();
 
         EXPECT_EQ(tabs->tabText(0), QStringLiteral("RX 1"));

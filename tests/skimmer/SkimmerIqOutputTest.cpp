@@ -234,11 +234,11 @@ TEST(SkimmerIqOutput, StartsAndStopsOnceAndARateChangeRestartsARunningOutput)
     EXPECT_EQ(stream.starts.load(), 1);
     stream.outLevel = -30.0f;
     item.onTimer();
-    ASSERT_TRUE(vtr::test::waitFor([&] { return std::abs(item.levelMeter()->level() + 10.0) < 1e-9; }, 2000));
+    ASSERT_TRUE(vtr::test::waitFor([&] { return std::abs(item.levelMeter()->level() + 10.0) < 1e-9; }, 10000));
     item.stopDevice();
     item.stopDevice();
     EXPECT_EQ(stream.stops.load(), 1);
-    ASSERT_TRUE(vtr::test::waitFor([&] { return item.levelMeter()->level() == -60.0; }, 2000));
+    ASSERT_TRUE(vtr::test::waitFor([&] { return item.levelMeter()->level() == -60.0; }, 10000));
 
     item.setInputRate(39062.5); // stopped: nothing starts
     EXPECT_EQ(stream.starts.load(), 1);

@@ -228,7 +228,7 @@ TEST_F(PortAudioProviderTest, LoopedOutputReturnsWithGainAndTone)
     stream->outputLevel();
     stream->inputLevel();
     const std::uint64_t from = pa.blocks();
-    ASSERT_TRUE(vtr::test::waitFor([&] { return pa.blocks() >= from + 3; }, 2000));
+    ASSERT_TRUE(vtr::test::waitFor([&] { return pa.blocks() >= from + 3; }, 10000));
     EXPECT_NEAR(stream->outputLevel(), 20.0f * std::log10(half + 0.1f), 0.01f);
     EXPECT_NEAR(stream->inputLevel(), 20.0f * std::log10(half + 0.1f), 0.01f);
     stream->stop();

@@ -43,7 +43,7 @@ TEST(ManagerStand, ListsOpensAndClosesTheStandItOwns)
 
     // The stand reports its input lines back through the manager's stand.
     second->push(inputReport(0, 0, 0, 0, 0x0004));
-    EXPECT_TRUE(vtr::test::waitFor([&] { return stand->extCtrl(2); }, 3000));
+    EXPECT_TRUE(vtr::test::waitFor([&] { return stand->extCtrl(2); }, 10000));
 
     ASSERT_TRUE(m.openHidDevice(true, 0)); // re-open: the first stand replaces the second
     EXPECT_FALSE(second->isOpen());

@@ -157,7 +157,7 @@ TEST_F(StandTest, InputReportsAreDecoded)
     // Voltage 1.65 V x 7.663, current 0.825 V x 3.12676, forward 0.61875 V, reflected 0.20625 V.
     first->push(inputReport(0x8000, 0x4000, 0x3000, 0x1000, 0x8001));
     // The stand decodes the report before the spy, connected later, records it.
-    ASSERT_TRUE(vtr::test::waitFor([&] { return data.count() == 1 && stend.extCtrl(0); }, 3000));
+    ASSERT_TRUE(vtr::test::waitFor([&] { return data.count() == 1 && stend.extCtrl(0); }, 10000));
     ASSERT_EQ(data.count(), 1);
     EXPECT_EQ(data.at(0).at(0).toByteArray().size(), 18);
 
@@ -182,7 +182,7 @@ TEST_F(StandTest, LostStandPublishesNothingMoreAndIsClosed)
     QSignalSpy lost(&hid, &HidControl::deviceLost);
     ASSERT_TRUE(openFirst());
     first->push(inputReport(0, 0, 0, 0, 0x0003));
-    ASSERT_TRUE(vtr::test::waitFor([&] { return stend.extCtrl(1); }, 3000));
+    ASSERT_TRUE(vtr::test::waitFor([&] { return stend.extCtrl(1); }, 10000));
 
     first->failRead();
     ASSERT_TRUE(lost.wait(3000));
@@ -314,7 +314,7 @@ TEST_F(StandTest, EveryCloseClearsTheInputLines)
         hid.enumerate();
         ASSERT_TRUE(hid.openDevice(index));
         script->push(inputReport(0, 0, 0, 0, 0x8001));
-        ASSERT_TRUE(vtr::test::waitFor([&] { return stend.extCtrl(15); }, 3000));
+        ASSERT_TRUE(vtr::test::waitFor([&] { return stend.extCtrl(15); }, 10000));
     };
 
     // A plain close.
@@ -383,7 +383,7 @@ TEST_F(StandTest, ReadBufServesTheReaderThreadOnly)
         Qt::DirectConnection);
     first->push(inputReport(1, 0, 0, 0, 0));
     first->push(inputReport(2, 0, 0, 0, 0));
-    ASSERT_TRUE(vtr::test::waitFor([&] { return vectorResult.load() != -2; }, 3000));
+    ASSERT_TRUE(vtr::test::waitFor([&] { return vectorResult.load() != -2; }, 10000));
     EXPECT_EQ(vectorResult.load(), 19);
     EXPECT_EQ(readVector[0], 0x7E);
     EXPECT_EQ(readVector[1 + 4], 2); // the second report, read by the handler

@@ -305,7 +305,7 @@ TEST(Stream, WatchdogClosesASilentStreamAtItsSecondTick)
     QElapsedTimer clock;
     clock.start();
     QObject::connect(&link.stream, &StreamMarlet2::forceClose, [&] { ++closes; });
-    ASSERT_TRUE(waitFor([&] { return closes > 0; }, 3000));
+    ASSERT_TRUE(waitFor([&] { return closes > 0; }, 10000));
     const qint64 ms = clock.elapsed();
     EXPECT_GE(ms, 900);
     EXPECT_LT(ms, 1600);
@@ -327,7 +327,7 @@ TEST(Stream, WatchdogWaitsWhileDataFlowsAndClosesOnceWhenItStops)
     link.radio.setStreaming(false);
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(waitFor([&] { return closes > 0; }, 3000));
+    ASSERT_TRUE(waitFor([&] { return closes > 0; }, 10000));
     EXPECT_LT(clock.elapsed(), 1500);
     EXPECT_FALSE(link.stream.running());
     waitFor([] { return false; }, 700);

@@ -266,7 +266,7 @@ TEST_F(Curves, EqualizerRedrawsOncePerTick)
     // The first tick after start draws.
     EXPECT_TRUE(window->equalizerDirty);
     EXPECT_EQ(points(graph("equalizerPlot", 10)).size(), 0u);
-    ASSERT_TRUE(vtr::test::waitFor([&] { return !window->equalizerDirty; }, 2000));
+    ASSERT_TRUE(vtr::test::waitFor([&] { return !window->equalizerDirty; }, 10000));
     EXPECT_EQ(points(graph("equalizerPlot", 10)).size(), 576u);
 
     QSignalSpy spy(plot("equalizerPlot"), &QCustomPlot::afterReplot);

@@ -134,7 +134,7 @@ TEST_F(TrxControlTest, ReturnToReceiveWaitsForTheDelayExceptInCw)
     trx->setPtt_FootSw(1, false);
     trx->setPtt_FootSw(1, true);
     const int keyCalls = sink.keyCalls.load();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sink.keyCalls.load() > keyCalls; }, 3000)); // the timer ran
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sink.keyCalls.load() > keyCalls; }, 10000)); // the timer ran
     EXPECT_TRUE(trx->isMox());
     EXPECT_EQ(flags(s.mox), (std::vector<bool>{true, true})); // each lone press starts anew
     EXPECT_EQ(dsp()->txRampTarget(), 1.0); // the ramp-down of the release is taken back

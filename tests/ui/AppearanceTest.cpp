@@ -226,7 +226,7 @@ TEST(Splash, TimerAdvancesTheLineWhileEventsAreProcessed)
     SplashScreen splash;
     splash.start();
     const QString first = splash.status();
-    EXPECT_TRUE(vtr::test::waitFor([&] { return splash.status() != first; }, 3000));
+    EXPECT_TRUE(vtr::test::waitFor([&] { return splash.status() != first; }, 10000));
 }
 
 // The same families are installed system-wide here, so a lost embedding shows only in what

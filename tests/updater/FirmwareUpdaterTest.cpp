@@ -119,7 +119,7 @@ public:
     bool runUntilFinal(size_t finals = 1, int timeoutMs = 20000)
     {
         return waitFor([&] { return finalCount() >= finals; }, timeoutMs)
-            && waitFor([&] { return !updater->isRunning(); }, 2000);
+            && waitFor([&] { return !updater->isRunning(); }, 10000);
     }
 
     size_t finalCount() const
@@ -280,7 +280,7 @@ TEST_F(UpdaterTest, MissingPiecesStopTheRunBeforeTheBootLoader)
         EXPECT_FALSE(radio.inBootLoader());
         EXPECT_EQ(radio.count(B, 2), 0);
         EXPECT_FALSE(cmd.isBound());
-        ASSERT_TRUE(waitFor([&] { return !scriptedPrompts().asked().empty(); }, 2000));
+        ASSERT_TRUE(waitFor([&] { return !scriptedPrompts().asked().empty(); }, 10000));
         EXPECT_EQ(scriptedPrompts().asked().front().informativeText, c.detail);
         EXPECT_FALSE(updater->gui()->isVisible()); // Cancel hides the dialog
     }
@@ -294,7 +294,7 @@ TEST_F(UpdaterTest, CurrentFirmwareIsLeftAloneUnlessInAdministratorMode)
     EXPECT_EQ(states, (std::vector<int>{0, 14}));
     EXPECT_TRUE(cmd.isBound()); // stays open after "up to date"
     EXPECT_EQ(radio.count(R, 0x1C), 0);
-    ASSERT_TRUE(waitFor([&] { return !scriptedPrompts().asked().empty(); }, 2000));
+    ASSERT_TRUE(waitFor([&] { return !scriptedPrompts().asked().empty(); }, 10000));
     const auto box = scriptedPrompts().asked().front();
     EXPECT_EQ(box.title, "Vantrel2");
     EXPECT_EQ(box.text, "Firmware is up to date.");

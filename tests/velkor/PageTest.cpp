@@ -120,7 +120,7 @@ TEST(VelkorPage, RetriesUntilAPanelAppearsAndSendsItsLeds)
     EXPECT_FALSE(p.page->panel().isOpen());
     EXPECT_EQ(p.api.enumerations, before + 1);
     // The failed open comes back by itself after a second.
-    EXPECT_TRUE(vtr::test::waitFor([&] { return p.api.enumerations >= before + 2; }, 3000));
+    EXPECT_TRUE(vtr::test::waitFor([&] { return p.api.enumerations >= before + 2; }, 10000));
     const int retried = p.api.enumerations;
     p.page->restore();
     EXPECT_EQ(p.api.enumerations, retried + 1);

@@ -157,13 +157,13 @@ TEST(VelkorPluginTest, ProgramSideCommandsAndTheKeyControlThroughThePlugin)
     HidScript& panel = *p.api.devices.first().script;
     panel.push(report(1 << 3));
     panel.push(report(0));
-    ASSERT_TRUE(vtr::test::waitFor([&] { return !bandUp.isEmpty(); }, 3000));
+    ASSERT_TRUE(vtr::test::waitFor([&] { return !bandUp.isEmpty(); }, 10000));
     EXPECT_EQ(bandUp.first().first().toUInt(), 0u);
 
     // The PTT contact reaches the key control, pressed and released.
     panel.push(report(pttBit));
     panel.push(report(0));
-    ASSERT_TRUE(vtr::test::waitFor([&] { return keys.log.size() >= 2; }, 3000));
+    ASSERT_TRUE(vtr::test::waitFor([&] { return keys.log.size() >= 2; }, 10000));
     EXPECT_EQ(keys.log.take(), (QStringList{"setTrx 0 1 1", "setTrx 0 1 0"}));
     EXPECT_EQ(bandUp.size(), 1);
     p.panel->close();

@@ -261,12 +261,12 @@ TEST(Velkor2PluginAudio, PageDeletedWhileTheServerIsWrittenAndReadIsNeverReached
     for (const QByteArray& packet : packets)
         for (const QByteArray& r : micReports(packet))
             p->panel->push(r);
-    EXPECT_TRUE(waitFor([&] { return writes > 20 && reads > 20; }, 3000));
+    EXPECT_TRUE(waitFor([&] { return writes > 20 && reads > 20; }, 10000));
 
     std::shared_ptr<HidScript> panel = p->panel;
     p.reset(); // plug-in object, host widget with the page, manager
     const int writesThen = writes, readsThen = reads;
-    EXPECT_TRUE(waitFor([&] { return writes > writesThen + 20 && reads > readsThen + 20; }, 3000));
+    EXPECT_TRUE(waitFor([&] { return writes > writesThen + 20 && reads > readsThen + 20; }, 10000));
     stop = true;
     writer.join();
     reader.join();

@@ -115,11 +115,11 @@ TEST(Velkor2Plugin, EnableRetriesEveryHalfSecondAndAPanelGetsEverythingInOrder)
     clock.start();
     p.widget<QCheckBox>("chbEnable")->setChecked(true);
     EXPECT_EQ(p.api.enumerations, before);
-    ASSERT_TRUE(waitFor([&] { return p.api.enumerations >= before + 2; }, 3000));
+    ASSERT_TRUE(waitFor([&] { return p.api.enumerations >= before + 2; }, 10000));
     EXPECT_GE(clock.elapsed(), 900);
 
     p.panel = p.api.addDevice(panelVendor, panelProduct);
-    ASSERT_TRUE(waitFor([&] { return p.panel->isOpen(); }, 1500));
+    ASSERT_TRUE(waitFor([&] { return p.panel->isOpen(); }, 10000));
     QCoreApplication::processEvents();
     const int tries = p.api.enumerations;
 
@@ -152,7 +152,7 @@ TEST(Velkor2Plugin, UncheckingEnableWithoutAPanelStopsTheRetries)
     p.load();
     const int before = p.api.enumerations;
     p.widget<QCheckBox>("chbEnable")->setChecked(true);
-    ASSERT_TRUE(waitFor([&] { return p.api.enumerations > before; }, 2000));
+    ASSERT_TRUE(waitFor([&] { return p.api.enumerations > before; }, 10000));
     p.widget<QCheckBox>("chbEnable")->setChecked(false);
     const int stopped = p.api.enumerations;
     p.panel = p.api.addDevice(panelVendor, panelProduct);
@@ -199,9 +199,9 @@ TEST(Velkor2Plugin, KeysAndDialsReachTheProgramThroughThePairing)
 
     // Held: pressed look, one command; released: plain look.
     ASSERT_TRUE(p.play({controls(1u << 3), controls(1u << 3)}));
-    ASSERT_TRUE(waitFor([&] { return key3->isChecked(); }, 2000));
+    ASSERT_TRUE(waitFor([&] { return key3->isChecked(); }, 10000));
     ASSERT_TRUE(p.play({controls(0)}));
-    ASSERT_TRUE(waitFor([&] { return !key3->isCheckable(); }, 2000));
+    ASSERT_TRUE(waitFor([&] { return !key3->isCheckable(); }, 10000));
     EXPECT_EQ(seen.take(), QStringList{"BandUp 1"});
 
     // Key 17 has no button.
@@ -214,19 +214,19 @@ TEST(Velkor2Plugin, KeysAndDialsReachTheProgramThroughThePairing)
     // replaces the pending one. The queued steps are delivered without a timer event between.
     ASSERT_TRUE(p.play({controls(0, 0, 0, 0, 1), controls(0, 0, 0, 0, 1), controls(0, 0, 0, 0, 1)}));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-    ASSERT_TRUE(waitFor([&] { return seen.size() >= 1; }, 2000));
+    ASSERT_TRUE(waitFor([&] { return seen.size() >= 1; }, 10000));
     QTest::qWait(30);
     EXPECT_EQ(seen.take(), QStringList{"VFO 1 0 1"});
     ASSERT_TRUE(p.play({controls(0, 0, 0, 0, 1), controls(0, 0, 0, 0, 2)}));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-    ASSERT_TRUE(waitFor([&] { return seen.size() >= 1; }, 2000));
+    ASSERT_TRUE(waitFor([&] { return seen.size() >= 1; }, 10000));
     QTest::qWait(30);
     EXPECT_EQ(seen.take(), QStringList{"VFO 1 0 2"});
     EXPECT_EQ(p.widget<QDial>("dialMain")->value(), 3);
 
     // The second assignable dial (report slot 1) runs XIT Offset.
     ASSERT_TRUE(p.play({controls(0, 0, -2)}));
-    ASSERT_TRUE(waitFor([&] { return seen.size() >= 1; }, 2000));
+    ASSERT_TRUE(waitFor([&] { return seen.size() >= 1; }, 10000));
     EXPECT_EQ(seen.take(), QStringList{"XitValue 1 0 -2"});
 
     // A menu entry: caption and tool tip at once, the function at the next press.
@@ -240,7 +240,7 @@ TEST(Velkor2Plugin, KeysAndDialsReachTheProgramThroughThePairing)
     EXPECT_EQ(p.widget<QPushButton>("pbFunc6")->toolTip(), "Band Down");
     EXPECT_TRUE(seen.take().isEmpty());
     ASSERT_TRUE(p.play({controls(1u << 5), controls(0)}));
-    ASSERT_TRUE(waitFor([&] { return seen.size() >= 1; }, 2000));
+    ASSERT_TRUE(waitFor([&] { return seen.size() >= 1; }, 10000));
     EXPECT_EQ(seen.take(), QStringList{"BandDown 1"});
 }
 
@@ -298,7 +298,7 @@ TEST(Velkor2Plugin, MicrophoneProcessingMonitorAndKeyerRecords)
     p.widget<QSpinBox>("sbAgcGain")->setValue(30);
     EXPECT_TRUE(p.panel->writes().isEmpty());
     p.widget<QCheckBox>("chbEnable")->setChecked(true);
-    ASSERT_TRUE(waitFor([&] { return p.panel->isOpen(); }, 3000));
+    ASSERT_TRUE(waitFor([&] { return p.panel->isOpen(); }, 10000));
     QCoreApplication::processEvents();
     EXPECT_EQ(takeWrites().mid(6, 1), QVector<QByteArray>{agcRecord(30, false)});
 

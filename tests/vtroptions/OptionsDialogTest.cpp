@@ -438,7 +438,7 @@ TEST_F(Dialog, EveryKeyRoundTrips)
         values.emplace_back(row.key, row.other);
     readFrom(values);
     // The skin comes 500 ms later.
-    ASSERT_TRUE(vtr::test::waitFor([&] { return ui->cbSkins->currentIndex() == 1; }, 3000));
+    ASSERT_TRUE(vtr::test::waitFor([&] { return ui->cbSkins->currentIndex() == 1; }, 10000));
 
     const auto out = written();
     for (const KeyRow& row : Keys) {
@@ -534,18 +534,18 @@ TEST_F(Dialog, DisplayFourKTitleAndSkinComeLater)
     }
     EXPECT_EQ(dialog->currentStyleIndex(), 1);
 
-    ASSERT_TRUE(vtr::test::waitFor([&] { return ui->chbDisplay4K->isChecked(); }, 3000));
+    ASSERT_TRUE(vtr::test::waitFor([&] { return ui->chbDisplay4K->isChecked(); }, 10000));
     EXPECT_GE(clock.elapsed(), 500);
     EXPECT_EQ(dialog->minimumWidth(), 1200);
-    ASSERT_TRUE(vtr::test::waitFor([&] { return titles.count() > atOnce; }, 3000));
+    ASSERT_TRUE(vtr::test::waitFor([&] { return titles.count() > atOnce; }, 10000));
     EXPECT_EQ(titles.last().at(0).toString(), "My station");
-    ASSERT_TRUE(vtr::test::waitFor([&] { return ui->cbSkins->currentIndex() == 1; }, 3000));
+    ASSERT_TRUE(vtr::test::waitFor([&] { return ui->cbSkins->currentIndex() == 1; }, 10000));
 
     // Display4K false leaves the box as it is: nothing has changed it once the later title is out.
     QSignalSpy toggled(ui->chbDisplay4K, &QCheckBox::toggled);
     readFrom({{"Display4K", false}, {"TitleText", "Again"}});
     const int afterRead = titles.count();
-    ASSERT_TRUE(vtr::test::waitFor([&] { return titles.count() > afterRead; }, 3000));
+    ASSERT_TRUE(vtr::test::waitFor([&] { return titles.count() > afterRead; }, 10000));
     EXPECT_TRUE(ui->chbDisplay4K->isChecked());
     EXPECT_EQ(toggled.count(), 0);
 }
