@@ -575,6 +575,17 @@ protected:
         QTest::qWait(200);
     }
 
+    // The first window of a picture test: 1400 x 800, shown, in the changed state.
+    void showChangedWindow()
+    {
+        vtrMainWindow& w = buildWith(1, true, steps);
+        w.resize(1400, 800);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        settle();
+        changeShownWindow(w);
+    }
+
     // That state as a fresh window shows it.
     void expectChangedState(vtrMainWindow& w)
     {
@@ -622,15 +633,8 @@ protected:
 // A profile made in one window and loaded into a fresh one shows the same bar and docks.
 TEST_F(MainWindowProfilesShownTest, ProfileShownInAFreshWindow)
 {
-    {
-        vtrMainWindow& w = buildWith(1, true, steps);
-        w.resize(1400, 800);
-        w.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-        settle();
-        changeShownWindow(w);
-        w.addProfileFile("Picture");
-    }
+    ASSERT_NO_FATAL_FAILURE(showChangedWindow());
+    window->addProfileFile("Picture");
     window.reset();
 
     vtrMainWindow& w = buildWith(1, true, steps);
@@ -656,15 +660,8 @@ TEST_F(MainWindowProfilesShownTest, ProfileShownInAFreshWindow)
 TEST_F(MainWindowProfilesShownTest, OptionsFileShownInAFreshWindow)
 {
     SettingsWorkingCopy::removeFiles();
-    {
-        vtrMainWindow& w = buildWith(1, true, steps);
-        w.resize(1400, 800);
-        w.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-        settle();
-        changeShownWindow(w);
-        w.applySettings();
-    }
+    ASSERT_NO_FATAL_FAILURE(showChangedWindow());
+    window->applySettings();
     window.reset();
 
     vtrMainWindow& w = buildWith(1, true, steps);

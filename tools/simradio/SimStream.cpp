@@ -209,20 +209,21 @@ void SimStream::setSensors(const SimSensors& sensors)
 void SimStream::loop()
 {
     while (m_running.load()) {
-        streamDue(nowUs());
+        streamDue();
         pollfd p{m_fd, POLLIN, 0};
         if (::poll(&p, 1, 1) > 0)
             receiveAll();
     }
 }
 
-void SimStream::streamDue(qint64 now)
+void SimStream::streamDue()
 {
     if (!m_streaming.load())
         return;
     std::lock_guard<std::mutex> guard(m_mutex);
-    // A setter may have stopped or restarted the schedule after `now` was read.
-    if (!m_streaming.load() || now < m_scheduleStartUs)
+    // Read under the lock: a setter restarts the schedule from its own reading of the clock.
+    const qint64 now = nowUs();
+    if (!m_streaming.load())
         return;
     const bool tx = m_transmitting.load();
     const double perSecond = (tx ? kTxRate / kSamples : m_rate / kSamples * m_receivers) * m_speed;

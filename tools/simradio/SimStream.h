@@ -173,7 +173,7 @@ private:
     };
 
     void loop();
-    void streamDue(qint64 nowUs);
+    void streamDue();
     void receiveAll();
     void record(const char* data, int size);
     void sendDatagram(const QByteArray& datagram);
