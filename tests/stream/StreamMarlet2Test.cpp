@@ -410,6 +410,11 @@ TEST(Stream, MuteEmptiesNewAnswersButNotThoseResentFromTheHistory)
 TEST(Stream, SensorsReachTheFeedAndTheStandInOrderAndTheSignalsAlways)
 {
     Link link(kPortSensors);
+    // Receive IQ keeps the watchdog from closing the stream (a second of silence) between the two
+    // sensor datagrams on a slow machine; the radio sends no sensors of its own.
+    link.radio.setSensorPeriod(0);
+    link.radio.setButtonPeriod(0);
+    link.radio.setStreaming(true);
     std::vector<std::pair<QString, double>> signalsSeen;
     std::mutex mutex;
     auto record = [&](const char* name) {
