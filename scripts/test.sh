@@ -34,7 +34,7 @@ BUILD_DIR=build-asan bash scripts/build.sh -DCMAKE_BUILD_TYPE=RelWithDebInfo -DV
 
 # The side builds, one after the other, in a process group of their own that ends with this script.
 side=""
-side_log=build-side.log
+side_log=build-asan/side-builds.log
 if fuzz_on || tsan_on; then
   setsid nice -n 19 bash -c 'set -e; if fuzz_on; then build_fuzz "$0"; fi; if tsan_on; then build_tsan "$0"; fi' \
     "$SIDE_JOBS" >"$side_log" 2>&1 &
