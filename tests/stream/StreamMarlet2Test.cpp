@@ -300,10 +300,11 @@ TEST(Stream, ShortLongForeignAndUnknownDatagramsAreIgnored)
 
 TEST(Stream, WatchdogClosesASilentStreamAtItsSecondTick)
 {
-    Link link(kPortWatchdogSilent);
-    int closes = 0;
+    // Started before the stream opens, so a slow opening cannot make the close look early.
     QElapsedTimer clock;
     clock.start();
+    Link link(kPortWatchdogSilent);
+    int closes = 0;
     QObject::connect(&link.stream, &StreamMarlet2::forceClose, [&] { ++closes; });
     ASSERT_TRUE(waitFor([&] { return closes > 0; }, 10000));
     const qint64 ms = clock.elapsed();
