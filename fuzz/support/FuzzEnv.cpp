@@ -1,13 +1,16 @@
 #include "FuzzEnv.h"
 
 #include "ConfigDirectory.h"
+#include "IniVariants.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -22,6 +25,19 @@ namespace vtr::fuzz {
 namespace {
 
 QTemporaryDir* g_root = nullptr;
+QString g_flushPath;
+
+// Qt 5 keeps the settings files it has read in a cache of cost 100, a file costing 10 plus a
+// quarter of the keys it has parsed, and makes room for a new entry by dropping the oldest ones. A
+// file of exactly that cost, once parsed, takes the whole cache when its reader goes: every other
+// file is dropped.
+void writeFlushFile(const QString& path)
+{
+    QByteArray text("[f]\n");
+    for (int i = 0; i < 360; ++i)
+        text += QByteArray::number(i) + "=\n";
+    writeFile(path, text);
+}
 
 void quiet(QtMsgType type, const QMessageLogContext&, const QString& text)
 {
@@ -58,6 +74,7 @@ void init(int* argc, char*** argv, App app)
     qputenv("XDG_DATA_HOME", base + "/data");
     qputenv("XDG_CACHE_HOME", base + "/cache");
     qputenv("XDG_RUNTIME_DIR", base + "/runtime");
+    qputenv("TMPDIR", base); // temporary copies of the input files, in memory too
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (!qEnvironmentVariableIsSet("VTR_FUZZ_VERBOSE"))
         qInstallMessageHandler(quiet);
@@ -69,6 +86,8 @@ void init(int* argc, char*** argv, App app)
     QCoreApplication::setOrganizationName(QStringLiteral("Korvane"));
     QCoreApplication::setApplicationName(QStringLiteral("Vantrel2"));
     QDir().mkpath(configDirectory());
+    g_flushPath = g_root->path() + QStringLiteral("/settings-flush.ini");
+    writeFlushFile(g_flushPath);
 }
 
 QString root()
@@ -93,6 +112,67 @@ void settle()
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+}
+
+void forgetSettingsFiles()
+{
+    QSettings flush(g_flushPath, QSettings::IniFormat);
+    flush.value(QStringLiteral("f/0")); // parses it
+}
+
+void forgetSettingsFile(const QString& path)
+{
+    if (path.isEmpty())
+        return;
+    QFile::remove(path);
+    // This reader takes the kept copy, finds the file gone and empties it; an empty copy is
+    // dropped with its last reader.
+    QSettings gone(path, QSettings::IniFormat);
+}
+
+IniInput::IniInput(const QString& path)
+    : m_path(path)
+    , m_read(readableIniPath(path, m_copy))
+    , m_settings(std::make_unique<QSettings>(m_read, QSettings::IniFormat))
+{
+}
+
+IniInput::~IniInput()
+{
+    // Read again with its file gone, the parsed copy empties, and an empty copy is dropped with
+    // its last reader instead of being kept: cheaper than forgetting it afterwards. A reader that
+    // set a value writes the file back at the first sync.
+    for (int pass = 0; pass < 2; ++pass) {
+        m_copy.remove();
+        QFile::remove(m_path);
+        m_settings->sync();
+    }
+    m_settings.reset();
+}
+
+void dropDeferredCalls()
+{
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher)
+        return;
+    // Qt parents each pending delayed single-shot call to the dispatcher until it has run.
+    const QObjectList pending = dispatcher->children();
+    for (QObject* timer : pending)
+        if (timer->inherits("QSingleShotTimer"))
+            delete timer;
+}
+
+void endInput()
+{
+    settle();
+    dropDeferredCalls();
+    forgetSettingsFiles();
+}
+
+bool checkReuse()
+{
+    static const bool on = qEnvironmentVariableIsSet("VTR_FUZZ_CHECK_REUSE");
+    return on;
 }
 
 void fail(const char* what)

@@ -2,11 +2,9 @@
 // exponent and both level sets come out in their ranges, and the zoom steps the main window makes
 // after reading, and the display tick, end.
 #include "FuzzEnv.h"
-#include "IniVariants.h"
 #include "PanBandScope.h"
 
 #include <QSettings>
-#include <QTemporaryFile>
 
 #include <cmath>
 #include <memory>
@@ -41,17 +39,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString path = vtr::fuzz::root() + "/bandscope.ini";
     vtr::fuzz::writeFile(path, vtr::fuzz::bytes(data, size));
     {
-        QTemporaryFile readable;
-        QSettings settings(readableIniPath(path, readable), QSettings::IniFormat);
-        settings.beginGroup("BandScope");
-        scope->readSettings(&settings);
-        settings.endGroup();
+        vtr::fuzz::IniInput input(path);
+        input.settings()->beginGroup("BandScope");
+        scope->readSettings(input.settings());
+        input.settings()->endGroup();
     }
     checkRanges(*scope);
     scope->setZoomValueStep(-1);
     scope->setZoomValueStep(1);
     scope->onTimeout();
     checkRanges(*scope);
-    vtr::fuzz::settle();
+    vtr::fuzz::endInput();
     return 0;
 }

@@ -1,7 +1,6 @@
 // The panorama's group "Panorama" of the settings file: whatever it holds, every value read is a
 // finite number within its range.
 #include "FuzzEnv.h"
-#include "IniVariants.h"
 #include "Manager.h"
 #include "ManagerLoader.h"
 #include "Panorama.h"
@@ -9,7 +8,6 @@
 #include "vtrOptions.h"
 
 #include <QSettings>
-#include <QTemporaryFile>
 
 #include <cmath>
 #include <memory>
@@ -68,13 +66,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vtr::fuzz::writeFile(path, vtr::fuzz::bytes(data, size));
     {
         // Read as the program reads its options file: values Qt cannot read safely left out.
-        QTemporaryFile readable;
-        QSettings settings(readableIniPath(path, readable), QSettings::IniFormat);
-        settings.beginGroup(QStringLiteral("Receiver0"));
-        fixture->panorama->readSettings(&settings);
-        settings.endGroup();
+        vtr::fuzz::IniInput input(path);
+        input.settings()->beginGroup(QStringLiteral("Receiver0"));
+        fixture->panorama->readSettings(input.settings());
+        input.settings()->endGroup();
     }
     PanoramaPeer::check(*fixture->panorama);
-    vtr::fuzz::settle();
+    vtr::fuzz::endInput();
     return 0;
 }

@@ -21,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     vtr::fuzz::writeFile(g_path, vtr::fuzz::bytes(data, size));
     g_window->readProfileFile(g_path);
-    vtr::fuzz::settle();
+    vtr::fuzz::forgetSettingsFile(g_path);
+    vtr::fuzz::endInput();
     return 0;
 }
