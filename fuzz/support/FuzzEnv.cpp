@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaProperty>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -173,6 +174,53 @@ bool checkReuse()
 {
     static const bool on = qEnvironmentVariableIsSet("VTR_FUZZ_CHECK_REUSE");
     return on;
+}
+
+// Per object: its class and name, then its stored properties that print as text.
+ObjectState stateOf(const QObject* root)
+{
+    QList<const QObject*> objects{root};
+    for (const QObject* child : root->findChildren<QObject*>())
+        objects.append(child);
+    ObjectState states;
+    for (const QObject* object : objects) {
+        const QMetaObject* meta = object->metaObject();
+        QStringList state{QString::fromLatin1(meta->className()) + QLatin1Char(' ') + object->objectName()};
+        for (int i = 0; i < meta->propertyCount(); ++i) {
+            const QMetaProperty property = meta->property(i);
+            if (!property.isStored(object) || !property.isReadable())
+                continue;
+            const QVariant value = property.read(object);
+            if (value.canConvert<QString>())
+                state.append(QString::fromLatin1(property.name()) + QLatin1Char('=') + value.toString());
+        }
+        states.append(state);
+    }
+    return states;
+}
+
+void expectSameState(const ObjectState& a, const ObjectState& b)
+{
+    for (int i = 0; i < qMin(a.size(), b.size()); ++i) {
+        if (a[i] == b[i])
+            continue;
+        if (a[i].front() != b[i].front()) {
+            std::fprintf(stderr, "object %d, kept %s, fresh %s\n", i, qPrintable(a[i].front()),
+                         qPrintable(b[i].front()));
+            fail("a kept object differs from one built for the input");
+        }
+        std::fprintf(stderr, "object %d, kept %s, fresh %s\n", i, qPrintable(a[i].front()), qPrintable(b[i].front()));
+        for (int k = 1; k < qMin(a[i].size(), b[i].size()); ++k)
+            if (a[i][k] != b[i][k])
+                std::fprintf(stderr, "  kept %s, fresh %s\n", qPrintable(a[i][k]), qPrintable(b[i][k]));
+        fail("a kept object differs from one built for the input");
+    }
+    if (a.size() != b.size()) {
+        const ObjectState& longer = a.size() > b.size() ? a : b;
+        std::fprintf(stderr, "kept: %d objects, fresh: %d; the first extra one: %s\n", int(a.size()),
+                     int(b.size()), qPrintable(longer[qMin(a.size(), b.size())].front()));
+        fail("a kept object differs from one built for the input");
+    }
 }
 
 void fail(const char* what)

@@ -1,13 +1,16 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryFile>
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
+class QObject;
 class QSettings;
 
 // What every fuzz target shares: a private configuration folder (HOME and the XDG folders point
@@ -77,6 +80,13 @@ void endInput();
 // input into objects built for it alone and fail when the two disagree, which shows a reset that
 // left some earlier input's state behind. Slow; for checking a target after it changed.
 bool checkReuse();
+
+// The classes, names and stored property values of 'root' and the objects below it, in creation
+// order.
+using ObjectState = QList<QStringList>;
+ObjectState stateOf(const QObject* root);
+// Fails, naming the first difference, unless the two are the same.
+void expectSameState(const ObjectState& kept, const ObjectState& fresh);
 
 // Aborts with a message: a broken invariant is a finding like a crash.
 [[noreturn]] void fail(const char* what);
