@@ -92,10 +92,10 @@ void readInput(vtrOptions& dialog, const QString& path, const QByteArray& input)
 }
 
 // One dialog for the run, as the program has: building it took almost all of an input's time.
-// Before each input it reads an empty file, which restores every default (a control whose value
+// After each input it reads an empty file, which restores every default (a control whose value
 // is refused goes back to its last accepted one, which would otherwise come from an earlier
-// input); the steps readSettings defers are dropped after each input, as they were when the
-// dialog was deleted after it.
+// input), and what the input made is freed within it, as libFuzzer's leak check wants; the steps
+// readSettings defers are dropped, as they were when the dialog was deleted after the input.
 vtrCommand* g_command = nullptr;
 vtrOptions* g_dialog = nullptr;
 
@@ -107,6 +107,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     vtr::setPromptService(&g_prompts);
     g_command = new vtrCommand;
     g_dialog = new vtrOptions(g_command, false);
+    readInput(*g_dialog, vtr::fuzz::root() + "/options.ini", QByteArray());
     vtr::fuzz::endInput();
     return 0;
 }
@@ -115,7 +116,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const QString path = vtr::fuzz::root() + "/options.ini";
     const QByteArray input = vtr::fuzz::bytes(data, size);
-    readInput(*g_dialog, path, QByteArray());
     readInput(*g_dialog, path, input);
     check(*g_dialog);
     if (vtr::fuzz::checkReuse()) {
@@ -127,6 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         readInput(*g_dialog, path, input);
         vtr::fuzz::expectSameState(kept, vtr::fuzz::stateOf(g_dialog));
     }
+    readInput(*g_dialog, path, QByteArray());
     vtr::fuzz::endInput();
     return 0;
 }
