@@ -11,9 +11,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaProperty>
+#include <QPointer>
+#include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimerEvent>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -163,6 +167,33 @@ void dropDeferredCalls()
             delete timer;
 }
 
+void runDeferredCalls()
+{
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    for (int round = 0; dispatcher && round < 100; ++round) {
+        QList<QPair<int, QPointer<QObject>>> pending;
+        const QObjectList children = dispatcher->children();
+        for (QObject* timer : children) {
+            if (!timer->inherits("QSingleShotTimer"))
+                continue;
+            const auto timers = dispatcher->registeredTimers(timer);
+            pending.append({timers.isEmpty() ? 0 : timers.front().interval, QPointer<QObject>(timer)});
+        }
+        if (pending.isEmpty())
+            return;
+        std::stable_sort(pending.begin(), pending.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        // A single-shot timer runs its call on any timer event and then deletes itself.
+        for (const auto& entry : qAsConst(pending)) {
+            QTimerEvent event(0);
+            if (entry.second)
+                QCoreApplication::sendEvent(entry.second, &event);
+        }
+        settle();
+    }
+    fail("delayed calls keep starting others");
+}
+
 void endInput()
 {
     settle();
@@ -176,6 +207,21 @@ bool checkReuse()
     return on;
 }
 
+namespace {
+
+// What depends on the moment it is read rather than on what the object was given: a running
+// timer's time left, and the geometry of widgets never shown, which follows whenever their
+// layouts last ran.
+bool isMomentary(const char* property)
+{
+    static const QSet<QByteArray> names{"remainingTime", "geometry", "frameGeometry", "normalGeometry",
+                                        "pos", "x", "y", "size", "width", "height", "rect", "frameSize",
+                                        "childrenRect", "childrenRegion", "sizeHint", "minimumSizeHint"};
+    return names.contains(QByteArray(property));
+}
+
+} // namespace
+
 // Per object: its class and name, then its stored properties that print as text.
 ObjectState stateOf(const QObject* root)
 {
@@ -188,7 +234,7 @@ ObjectState stateOf(const QObject* root)
         QStringList state{QString::fromLatin1(meta->className()) + QLatin1Char(' ') + object->objectName()};
         for (int i = 0; i < meta->propertyCount(); ++i) {
             const QMetaProperty property = meta->property(i);
-            if (!property.isStored(object) || !property.isReadable())
+            if (!property.isStored(object) || !property.isReadable() || isMomentary(property.name()))
                 continue;
             const QVariant value = property.read(object);
             if (value.canConvert<QString>())

@@ -72,6 +72,11 @@ private:
 // speed. The object built for each input and deleted after it lost them the same way.
 void dropDeferredCalls();
 
+// Runs the delayed single-shot calls that have not run yet at once, those of the shortest delay
+// first, and those they start in turn: what would follow the input over the next seconds, without
+// the wait and in an order that does not depend on the machine's speed.
+void runDeferredCalls();
+
 // Ends an input of a target that keeps its objects: settle(), dropDeferredCalls() and
 // forgetSettingsFiles().
 void endInput();
