@@ -245,6 +245,21 @@ ObjectState stateOf(const QObject* root)
     return states;
 }
 
+ObjectState writtenState(const std::function<void(QSettings*)>& write)
+{
+    const QString path = root() + QStringLiteral("/written.ini");
+    QFile::remove(path);
+    QStringList lines{QStringLiteral("written")};
+    {
+        QSettings settings(path, QSettings::IniFormat);
+        write(&settings);
+        for (const QString& key : settings.allKeys())
+            lines.append(key + QLatin1Char('=') + settings.value(key).toString());
+    }
+    forgetSettingsFile(path);
+    return {lines};
+}
+
 void expectSameState(const ObjectState& a, const ObjectState& b)
 {
     for (int i = 0; i < qMin(a.size(), b.size()); ++i) {

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QObject;
@@ -92,6 +93,9 @@ using ObjectState = QList<QStringList>;
 ObjectState stateOf(const QObject* root);
 // Fails, naming the first difference, unless the two are the same.
 void expectSameState(const ObjectState& kept, const ObjectState& fresh);
+// What 'write' writes into an empty settings file, one "key=value" line per key: the state of an
+// object whose values are members rather than properties, as its own writer saves it.
+ObjectState writtenState(const std::function<void(QSettings*)>& write);
 
 // Aborts with a message: a broken invariant is a finding like a crash.
 [[noreturn]] void fail(const char* what);
