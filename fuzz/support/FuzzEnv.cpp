@@ -232,7 +232,9 @@ ObjectState stateOf(const QObject* root)
     for (const QObject* object : objects) {
         const QMetaObject* meta = object->metaObject();
         QStringList state{QString::fromLatin1(meta->className()) + QLatin1Char(' ') + object->objectName()};
-        for (int i = 0; i < meta->propertyCount(); ++i) {
+        // Plot items follow their data when a display timer redraws them.
+        const bool plotItem = qstrncmp(meta->className(), "QCP", 3) == 0;
+        for (int i = 0; i < meta->propertyCount() && !plotItem; ++i) {
             const QMetaProperty property = meta->property(i);
             if (!property.isStored(object) || !property.isReadable() || isMomentary(property.name()))
                 continue;
