@@ -267,13 +267,9 @@ void expectSameState(const ObjectState& a, const ObjectState& b)
     for (int i = 0; i < qMin(a.size(), b.size()); ++i) {
         if (a[i] == b[i])
             continue;
-        if (a[i].front() != b[i].front()) {
-            std::fprintf(stderr, "object %d, kept %s, fresh %s\n", i, qPrintable(a[i].front()),
-                         qPrintable(b[i].front()));
-            fail("a kept object differs from one built for the input");
-        }
-        std::fprintf(stderr, "object %d, kept %s, fresh %s\n", i, qPrintable(a[i].front()), qPrintable(b[i].front()));
-        for (int k = 1; k < qMin(a[i].size(), b[i].size()); ++k)
+        std::fprintf(stderr, "object %d, kept %s, fresh %s\n", i, qPrintable(a[i].front()),
+                     qPrintable(b[i].front()));
+        for (int k = 1; a[i].front() == b[i].front() && k < qMin(a[i].size(), b[i].size()); ++k)
             if (a[i][k] != b[i][k])
                 std::fprintf(stderr, "  kept %s, fresh %s\n", qPrintable(a[i][k]), qPrintable(b[i][k]));
         fail("a kept object differs from one built for the input");

@@ -86,7 +86,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const vtr::fuzz::ObjectState kept = vtr::fuzz::stateOf(g_switcher);
         delete g_switcher;
         g_switcher = buildSwitcher();
-        vtr::fuzz::settle(); // the selector rows the build replaced
         readInput(*g_switcher, settings, profile);
         stopTimers(*g_switcher);
         vtr::fuzz::expectSameState(kept, vtr::fuzz::stateOf(g_switcher));
