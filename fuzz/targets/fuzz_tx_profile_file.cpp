@@ -1,7 +1,6 @@
 // A transmit profile file (".txp") loaded into the transmitter window: every control set from
-// its key, missing or wrong keys giving the defaults. One window for the run, as the program has;
-// an empty file read after each input brings every control, and what they set in the manager,
-// back to the defaults.
+// its key, missing or wrong keys giving the defaults. One window for the run, as the program has:
+// reading sets every control, so nothing of an earlier input remains.
 #include "FuzzEnv.h"
 #include "Manager.h"
 #include "Transmitter.h"
@@ -30,7 +29,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     vtr::fuzz::init(argc, argv, vtr::fuzz::App::Widgets);
     g_path = vtr::fuzz::root() + QStringLiteral("/profile.txp");
     build();
-    readInput(QByteArray());
     vtr::fuzz::endInput();
     return 0;
 }
@@ -49,7 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         vtr::fuzz::settle();
         vtr::fuzz::expectSameState(kept, vtr::fuzz::stateOf(g_window));
     }
-    readInput(QByteArray());
     vtr::fuzz::endInput();
     return 0;
 }
