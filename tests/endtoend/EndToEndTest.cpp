@@ -1,8 +1,8 @@
 // The program whole, started as scripts/run.sh starts it, against the simulated radio's executable
-// on its default address with a carrier on the air: receiver 0 tuned as a user tunes it, the power
-// button clicked, and then what the program gives out: the line-out recording holds the carrier as
-// a 1 kHz tone (only while the radio is on), and the panorama shows it at its pixel, also after the
-// device page switches to the widest sample rate.
+// on a loopback address of its own with a carrier on the air: receiver 0 tuned as a user tunes it,
+// the power button clicked, and then what the program gives out: the line-out recording holds the
+// carrier as a 1 kHz tone (only while the radio is on), and the panorama shows it at its pixel, also
+// after the device page switches to the widest sample rate.
 #include "DeviceAbstract.h"
 #include "KeepGlDriverLoaded.h"
 #include "DeviceControl.h"
@@ -264,6 +264,17 @@ QImage freshFrame(Panorama* pan, int ms)
     return pan->grabFramebuffer();
 }
 
+// The radio's address and command port typed into the device options.
+void typeRadioAddress(vtrMainWindow* w, const RadioProcess& radio)
+{
+    auto* address = w->deviceControl()->findChild<QLineEdit*>("leSdrAddr");
+    auto* port = w->deviceControl()->findChild<QSpinBox*>("sbPort");
+    ASSERT_TRUE(address && port);
+    address->setText(radio.address().toString());
+    port->setValue(radio.port());
+    ASSERT_EQ(address->text(), radio.address().toString());
+}
+
 unsigned long long lastTune(RadioProcess& radio, unsigned receiver)
 {
     unsigned long long value = 0;
@@ -283,7 +294,8 @@ TEST(EndToEnd, CarrierHeardAndSeenFromPowerOnToPowerOff)
     vtr::test::keepGlDriverLoaded(); // the panoramas' GL contexts exist now
     w->resize(1600, 900);
 
-    // The device: the built plug-in, its page showing the radio's default address.
+    // The device: the built plug-in, its page showing the radio's default address, where the
+    // address and port of this run's radio are typed.
     DeviceControl* devices = w->deviceControl();
     ASSERT_NE(devices, nullptr);
     ASSERT_FALSE(devices->devices().isEmpty());
@@ -299,6 +311,7 @@ TEST(EndToEnd, CarrierHeardAndSeenFromPowerOnToPowerOff)
 
     RadioProcess radio;
     ASSERT_TRUE(radio.start(kCarrier, kCarrierDbfs, kNoiseDbfs)) << radio.output().toStdString();
+    ASSERT_NO_FATAL_FAILURE(typeRadioAddress(w, radio));
 
     // Receiver 0 tuned as a user tunes it: 7074 kHz typed on the keypad into VFO A, then USB.
     vtrReceiverWindow* rx = receiverWindow(w, 0);
@@ -549,6 +562,7 @@ TEST(EndToEnd, RpxClientSwitchesBothReceiversOnAndOff)
 
     RadioProcess radio;
     ASSERT_TRUE(radio.start(kCarrier, kCarrierDbfs, kNoiseDbfs)) << radio.output().toStdString();
+    ASSERT_NO_FATAL_FAILURE(typeRadioAddress(w, radio));
 
     // The RPX server on a free loopback port, switched on from its page; a client connected.
     RpxManager* server = RpxManager::instance();
