@@ -38,6 +38,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTcpServer>
@@ -370,9 +371,7 @@ TEST(EndToEnd, CarrierHeardAndSeenFromPowerOnToPowerOff)
     // On: the radio is opened and started, streams, and gets answers.
     auto* power = w->findChild<QPushButton*>("ButtonPower");
     ASSERT_NE(power, nullptr);
-    // A new radio's user calibration does not check out: a user lets the program write defaults.
-    vtr::test::scriptedPrompts().answer(QMessageBox::Yes);
-    vtr::test::scriptedPrompts().answer(QMessageBox::Yes);
+    // A new radio's calibration checks out: nothing is asked.
     QTest::mouseClick(power, Qt::LeftButton);
     ASSERT_TRUE(power->isChecked());
     ASSERT_TRUE(waitFor([&] { return radio.count(0x01) >= 1 && radio.answered() > 200; }, 20000))
@@ -426,6 +425,26 @@ TEST(EndToEnd, CarrierHeardAndSeenFromPowerOnToPowerOff)
                     c.waterfall);
     }
 
+    // The band scope: switched on, the radio is told and sends its frames, which the program turns
+    // into spectra; switched off, the radio is told again.
+    {
+        SCOPED_TRACE("band scope");
+        auto* scope = w->findChild<QPushButton*>("ButtonBandScope");
+        ASSERT_NE(scope, nullptr);
+        QSignalSpy spectra(device, SIGNAL(bsSpectrum()));
+        const int told = radio.count(0x22);
+        scope->click();
+        EXPECT_TRUE(scope->isChecked());
+        EXPECT_TRUE(waitFor([&] { return radio.count(0x22) > told; }, 10000));
+        EXPECT_TRUE(waitFor([&] { return spectra.count() >= 5; }, 10000)) << spectra.count();
+        runFor(500);
+        EXPECT_TRUE(w->grab().toImage().save(picturesDir() + "/main-window-band-scope.png"));
+        const int on = radio.count(0x22);
+        scope->click();
+        EXPECT_FALSE(scope->isChecked());
+        EXPECT_TRUE(waitFor([&] { return radio.count(0x22) > on; }, 10000));
+    }
+
     // Off again: the radio is stopped and nothing more is heard.
     QTest::mouseClick(power, Qt::LeftButton);
     EXPECT_FALSE(power->isChecked());
@@ -436,7 +455,7 @@ TEST(EndToEnd, CarrierHeardAndSeenFromPowerOnToPowerOff)
         const Recording silent = record(waveButton, folder, 1000);
         EXPECT_FALSE(silent.holdsTone()) << silent.toneAboveMedian() << " dB at 1 kHz";
     }
-    EXPECT_EQ(vtr::test::scriptedPrompts().asked().size(), 2u);
+    EXPECT_TRUE(vtr::test::scriptedPrompts().asked().empty()) << vtr::test::scriptedPrompts().asked().front().text.toStdString();
     radio.stop();
 }
 
@@ -614,8 +633,6 @@ TEST(EndToEnd, RpxClientSwitchesBothReceiversOnAndOff)
     }
 
     // "start;": the power button is checked through the RPX state and both receivers stream.
-    vtr::test::scriptedPrompts().answer(QMessageBox::Yes);
-    vtr::test::scriptedPrompts().answer(QMessageBox::Yes);
     peer.sendTextMessage(QStringLiteral("start;"));
     ASSERT_TRUE(waitFor([power] { return power->isChecked(); }, 10000));
     ASSERT_TRUE(waitFor([&] { return radio.count(0x01) >= 1 && radio.answered() > 200; }, 20000))
@@ -734,7 +751,7 @@ TEST(EndToEnd, RpxClientSwitchesBothReceiversOnAndOff)
     runFor(1000);
     EXPECT_EQ(radio.sent(), sent) << "the radio sent receive datagrams after stop";
 
-    EXPECT_EQ(vtr::test::scriptedPrompts().asked().size(), 2u);
+    EXPECT_TRUE(vtr::test::scriptedPrompts().asked().empty()) << vtr::test::scriptedPrompts().asked().front().text.toStdString();
     peer.close();
     enable->setChecked(false);
     radio.stop();
