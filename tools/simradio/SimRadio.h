@@ -55,9 +55,9 @@ struct Received
 
 // A simulated radio on its own address (127.0.0.2 .. 127.0.0.254) and command port, served on a
 // thread of its own. It answers discovery and the command protocol, and records the newest
-// datagrams it received. It holds its address and port alone: a second radio there is refused, while
-// the program's socket on the same port of any address may join it (the program's command port is
-// the radio's).
+// datagrams it received. It starts on its address and port alone: a second radio there is refused,
+// while the program's socket on the same port of any address may join it (the program's command
+// port is the radio's). A move by the address command shares, as the program's socket is there.
 class SimRadio
 {
 public:

@@ -448,7 +448,6 @@ SimStream::BandScope SimStream::bandScope() const
 
 std::vector<QByteArray> SimStream::bandScopeFrame()
 {
-    constexpr int kSamplesPerFrame = kBandScopePackets * kBandScopePacketSamples;
     // The converter's own noise, about 1.5 steps of the 16-bit samples, under the air's.
     constexpr double kConverterNoise = 1.5 / 32767.0;
     const SimSignalSetting& air = m_generators[0].setting;
@@ -481,7 +480,6 @@ std::vector<QByteArray> SimStream::bandScopeFrame()
         }
         packets.push_back(std::move(d));
     }
-    static_assert(kSamplesPerFrame == 4096);
     return packets;
 }
 

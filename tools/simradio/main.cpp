@@ -91,9 +91,11 @@ int main(int argc, char** argv)
     if (parser.isSet(QStringLiteral("blank-calibration")))
         radio.blankCalibration();
     auto taken = [&err, &address](uint at, const QString& why) {
-        err << "vtr-simradio: cannot listen on " << address.toString() << ':' << at << ": " << why
-            << " (another radio or program holds this port on this address or on all addresses; "
-               "choose another --address or --port)\n";
+        err << "vtr-simradio: cannot listen on " << address.toString() << ':' << at << ": " << why;
+        if (why == QLatin1String("Address already in use"))
+            err << " (another radio or program holds this port on this address or on all addresses; "
+                   "choose another --address or --port)";
+        err << '\n';
         return 1;
     };
     if (!radio.start(address, quint16(port)))
