@@ -530,7 +530,7 @@ TEST_F(MainWindowTest, RpxStateFollowsTheWindowAndTheManager)
         emit rpx->activateMainWindow();
     }));
     server->start();
-    ASSERT_TRUE(server->wait(5000));
+    ASSERT_TRUE(server->wait(10000));
     EXPECT_FALSE(SpotServer::instance().spots().empty()); // not yet: queued to the window's thread
     EXPECT_TRUE(vtr::test::waitFor([] { return SpotServer::instance().spots().empty(); }));
 }

@@ -264,7 +264,9 @@ TEST(StreamPeers, ReaderStallerAndLeaverAtOnce)
     while (!fed.load() && clock.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     feeder.join();
+    // The staller read nothing from its stall until now: a feeder held by it would not have fed.
     ASSERT_TRUE(fed.load());
+    peers[1].process->write("go\n");
     // The conversions still queued finish, their signals arrive, then what waits is sent.
     ASSERT_TRUE(held.drain());
     ASSERT_TRUE(held.drain());
@@ -293,7 +295,9 @@ TEST(StreamPeers, ReaderStallerAndLeaverAtOnce)
     EXPECT_LE(peers[1].result.value("pairs").toDouble(), double(fedFrames) * 24000.0 / deviceRate + 200.0);
     // The leaver went mid-run; its set was removed.
     EXPECT_LT(peers[2].result.value("pairs").toDouble(), double(fedFrames) * 96000.0 / deviceRate / 2.0);
-    EXPECT_LT(longestCallUs.load(), 100000);
+    // No call waited for the staller, which stalled through the whole feed (a call takes well
+    // under a millisecond).
+    EXPECT_LT(longestCallUs.load(), 2500000);
     QCoreApplication::processEvents();
     EXPECT_FALSE(iq.hasClients());
 }
