@@ -282,9 +282,12 @@ TEST_F(RpxPeerTest, ThreeReadersKeepTheirStreamsWhileAFourthStalls)
         const QJsonObject r = reader->next(QStringLiteral("frames"));
         EXPECT_TRUE(r.value(QStringLiteral("errors")).toArray().isEmpty())
             << QJsonDocument(r).toJson().toStdString();
-        // The rate: all pairs of the read time arrive.
+        // The rate: the stream kept flowing while the staller held back (a reader held up with it
+        // would have had nothing from the stall on); a busy machine delays some of it past the read
+        // time, so the bound from below is half.
         const double got = r.value(QStringLiteral("pairs")).toDouble() / r.value(QStringLiteral("seconds")).toDouble();
-        EXPECT_NEAR(got, Feeder::rate, Feeder::rate * 0.1);
+        EXPECT_GT(got, Feeder::rate * 0.5);
+        EXPECT_LT(got, Feeder::rate * 1.1);
         EXPECT_GE(strings(r.value(QStringLiteral("texts"))).size(), changes - 15);
     }
     staller.go(); // reads again

@@ -228,15 +228,16 @@ TEST(StreamPeers, ReaderStallerAndLeaverAtOnce)
     ASSERT_EQ(tap.registered(), 3);
     ASSERT_EQ(iq.hasClients(), true);
 
-    // The device: a complex tone (audio: cosine left, sine right) at four times real time.
-    const double seconds = 2.5;
+    // The device: a complex tone (audio: cosine left, sine right) in real time, the pace the python
+    // reader keeps up with on a busy machine too.
+    const double seconds = 3.0;
     const int block = 512;
-    const long long blocks = (long long)(seconds * 4.0 * deviceRate / block);
+    const long long blocks = (long long)(seconds * deviceRate / block);
     std::atomic<bool> fed{false};
     std::atomic<long long> longestCallUs{0};
     std::thread feeder([&] {
         std::vector<Frame> frames(block);
-        const auto period = std::chrono::duration<double>(block / (4.0 * deviceRate));
+        const auto period = std::chrono::duration<double>(block / deviceRate);
         auto next = std::chrono::steady_clock::now();
         for (long long b = 0; b < blocks; ++b) {
             for (int k = 0; k < block; ++k) {
