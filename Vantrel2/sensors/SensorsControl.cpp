@@ -117,20 +117,24 @@ void SensorsControl::setSwrCoeff(float value) { m_readings.setSwrOffset(value); 
 void SensorsControl::setEnableU(bool state)
 {
     m_readings.setShown(SensorReadings::Readout::U, state);
-    m_labelU->setVisible(state);
+    if (m_labelU)
+        m_labelU->setVisible(state);
 }
 
 void SensorsControl::setEnableI(bool state)
 {
     m_readings.setShown(SensorReadings::Readout::I, state);
-    m_labelI->setVisible(state);
+    if (m_labelI)
+        m_labelI->setVisible(state);
 }
 
 void SensorsControl::setEnableTemperature(bool state)
 {
     m_readings.setShown(SensorReadings::Readout::Temperature, state);
-    m_labelThermometer->setVisible(state);
-    m_labelThermometerIcon->setVisible(state);
+    if (m_labelThermometer)
+        m_labelThermometer->setVisible(state);
+    if (m_labelThermometerIcon)
+        m_labelThermometerIcon->setVisible(state);
     emit temperatureChanged(m_readings.temperatureSent());
 }
 
@@ -176,16 +180,20 @@ void SensorsControl::tick()
 
 void SensorsControl::showUpit(float value)
 {
-    m_labelU->setText(QLatin1String(" U:") + oneDecimal(value) + QLatin1Char('V'));
+    if (m_labelU)
+        m_labelU->setText(QLatin1String(" U:") + oneDecimal(value) + QLatin1Char('V'));
 }
 
 void SensorsControl::showIpit(float value)
 {
-    m_labelI->setText(QLatin1String(" I:") + oneDecimal(value) + QLatin1Char('A'));
+    if (m_labelI)
+        m_labelI->setText(QLatin1String(" I:") + oneDecimal(value) + QLatin1Char('A'));
 }
 
 void SensorsControl::showTemperature(float value)
 {
+    if (!m_labelThermometer)
+        return;
     if (value > -100.0f)
         m_labelThermometer->setText(
             oneDecimal(value) + QLatin1String(" <span style=\" vertical-align:super;\">o</span>C"));

@@ -82,9 +82,10 @@ private:
     MovingMean<8> m_uWindow;
     MovingMean<14> m_iWindow;
     QBasicTimer m_timer;
+    // The window that shows the read-out owns it from then on and may delete it.
     QPointer<QWidget> m_readout;
-    QLabel* m_labelU = nullptr;
-    QLabel* m_labelI = nullptr;
-    QLabel* m_labelThermometerIcon = nullptr;
-    QLabel* m_labelThermometer = nullptr;
+    QPointer<QLabel> m_labelU;
+    QPointer<QLabel> m_labelI;
+    QPointer<QLabel> m_labelThermometerIcon;
+    QPointer<QLabel> m_labelThermometer;
 };

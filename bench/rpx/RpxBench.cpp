@@ -4,9 +4,12 @@
 //   BM_FanOut/<readers>/0: a thread writes 16448-byte blocks to as many QTcpSocket readers;
 //   BM_FanOut/<readers>/1: the RPX server thread sends 384 kHz IQ frames to as many WebSocket
 //     readers. Time is the sending thread's CPU time per frame.
+//   BM_ParseFrame/<entries>: the text parser takes a frame of that many unknown entries followed
+//     by as many dds entries; twice the entries should cost about twice the time.
 // The ratios of the medians are printed at the end.
 #include "BenchSupport.h"
 #include "RpxControlItem.h"
+#include "RpxParser.h"
 #include "RpxManager.h"
 #include "RpxServer.h"
 #include "StreamServers.h"
@@ -272,6 +275,41 @@ void BM_FanOut(benchmark::State& state)
 }
 BENCHMARK(BM_FanOut)->ArgsProduct({{1, 8, 32}, {0, 1}})->UseManualTime()->Iterations(40)->Unit(benchmark::kMicrosecond);
 
+// A command that takes "dds:<n>" entries and reads their number, like the frequency commands.
+class DdsCommand : public Korvane::RpxParserCommandAbsract
+{
+public:
+    using RpxParserCommandAbsract::RpxParserCommandAbsract;
+    bool parse(QStringList& entries) override
+    {
+        return consumeEntries(entries, QStringLiteral("dds"), 2, 2, [this](const Entry& entry) {
+            int v = 0;
+            if (toInt(entry.args.value(0), v))
+                sum += v;
+        });
+    }
+    long long sum = 0;
+};
+
+void BM_ParseFrame(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    QString frame;
+    for (int i = 0; i < n; ++i)
+        frame += QStringLiteral("unknown:%1;").arg(i);
+    for (int i = 0; i < n; ++i)
+        frame += QStringLiteral("dds:%1;").arg(i);
+    Korvane::RpxParser parser;
+    DdsCommand dds(&parser, nullptr);
+    parser.addCommand(&dds);
+    for (auto _ : state) {
+        parser.parse(frame);
+        benchmark::DoNotOptimize(dds.sum);
+    }
+    state.SetItemsProcessed(state.iterations() * 2 * n);
+}
+BENCHMARK(BM_ParseFrame)->Arg(25000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
 class RatioReporter : public vtr::bench::MedianReporter
 {
 public:
@@ -287,6 +325,8 @@ public:
             ratio("  %-40s %8.2fx\n", std::to_string(readers) + " readers", stem + "/1" + tail,
                   stem + "/0" + tail);
         }
+        std::printf("\nText frame parse, twice the entries / the entries (about 2x wanted, 4x is quadratic):\n");
+        ratio("  %-40s %8.2fx\n", "50,000 / 25,000 of each kind", "BM_ParseFrame/50000", "BM_ParseFrame/25000");
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "AppearanceResources.h"
 #include "StyleSheetControl.h"
+#include "SystemLocale.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -9,6 +10,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+// The download button picks its page by the system locale: a Russian one for this executable.
+VTR_TEST_SYSTEM_LOCALE("ru_RU.UTF-8");
 
 namespace {
 
@@ -80,8 +84,7 @@ TEST(About, ButtonsOpenTheSiteAndTheSystemLocalesDownloadPage)
     about.pushButton_2->click();
     ASSERT_EQ(catcher.opened.size(), 2);
     EXPECT_EQ(catcher.opened.at(0).toString(), QStringLiteral("https://korvane.example/"));
-    // The test runs with a Russian system locale (see CMakeLists.txt).
-    ASSERT_EQ(QLocale::system().language(), QLocale::Russian);
+    ASSERT_EQ(QLocale::system().language(), QLocale::Russian); // set at the top of this file
     EXPECT_EQ(catcher.opened.at(1).toString(), QStringLiteral("https://korvane.example/ru/download/"));
 }
 

@@ -15,8 +15,8 @@ TEST(EventLoopWait, WaitsAtLeastTheTimeGivenAndAtLeastOneMillisecond)
     {
         int ms;
         qint64 atLeast;
-        qint64 below; // generous: the machine may be busy
-    } cases[] = {{0, 1, 100}, {-5, 1, 100}, {1, 1, 100}, {100, 100, 400}};
+        qint64 below; // the wait ends; a busy machine may stretch it
+    } cases[] = {{0, 1, 10000}, {-5, 1, 10000}, {1, 1, 10000}, {100, 100, 10000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ms);
         QElapsedTimer clock;

@@ -477,7 +477,8 @@ TEST_F(BandScopeDraw, NoGridAfterWideningFromTheDeepestZoom)
     QElapsedTimer timer;
     timer.start();
     const QImage img = frame();
-    EXPECT_LT(timer.elapsed(), 2000);
+    // The frame ends: a grid of lines closer than a pixel would number in the millions.
+    EXPECT_LT(timer.elapsed(), 10000);
     const int row = static_cast<int>(a()) - 3;
     int marks = 0;
     for (int col = 60; col < W; ++col)

@@ -415,7 +415,7 @@ TEST_F(PanBandScopeTest, CentreIsReportedOnlyWhenItChanges)
     EXPECT_EQ(centre.at(0).at(0).toDouble(), 7100000.0);
     // The 30 ms timer reports by itself.
     scope->setCenterFreq(7200000);
-    ASSERT_TRUE(centre.wait(1000));
+    ASSERT_TRUE(centre.wait(10000));
     EXPECT_EQ(centre.last().at(0).toDouble(), 7200000.0);
 }
 

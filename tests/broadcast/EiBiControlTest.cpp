@@ -105,7 +105,7 @@ TEST(EiBiControl, AnnouncesEmptyThenOnAirAndFollowsTheClock)
     }
 
     control->running = false;
-    EXPECT_TRUE(control->wait(1000));
+    EXPECT_TRUE(control->wait(10000));
 }
 
 // The owner's connection is queued into the GUI thread.
@@ -129,15 +129,16 @@ TEST(EiBiControl, SignalReachesTheGuiThreadQueued)
 TEST(EiBiControl, ThreadEndsWithinASecondOfRunningCleared)
 {
     const QString path = writeSchedule(vtr::test::freshDir(QStringLiteral("eibi-stop")), "s.csv", kSchedule);
-    EiBiControl::Timing timing; // the production period and stop check
+    EiBiControl::Timing timing; // the production stop check, a period of ten minutes
     timing.firstWaitMs = 0;
+    timing.periodMs = 600000;
     EiBiControl control(path, timing);
     ASSERT_TRUE(waitFor([&] { return control.evaluations() >= 1; }));
     QElapsedTimer stopping;
     stopping.start();
     control.running = false;
-    ASSERT_TRUE(control.wait(3000));
-    EXPECT_LT(stopping.elapsed(), 1500); // one stop-check slice, and room for a busy machine
+    ASSERT_TRUE(control.wait(30000));
+    EXPECT_LT(stopping.elapsed(), 10 * timing.stopCheckMs); // a stop-check slice, not the period
 }
 
 TEST(EiBiControl, DestructorStopsTheThread)
@@ -155,9 +156,11 @@ TEST(EiBiControl, DeletionWakesTheThreadInEitherWait)
 {
     const QString path = writeSchedule(vtr::test::freshDir(QStringLiteral("eibi-wake")), "s.csv", kSchedule);
     for (const bool inFirstWait : {true, false}) {
-        EiBiControl::Timing timing; // the production waits and stop check
-        if (!inFirstWait)
-            timing.firstWaitMs = 0;
+        // Waits and stop checks of ten minutes: only a wake-up ends them in time.
+        EiBiControl::Timing timing;
+        timing.firstWaitMs = inFirstWait ? 600000 : 0;
+        timing.periodMs = 600000;
+        timing.stopCheckMs = 600000;
         auto control = std::make_unique<EiBiControl>(path, timing);
         if (!inFirstWait) {
             ASSERT_TRUE(waitFor([&] { return control->evaluations() >= 1; }));
@@ -165,7 +168,7 @@ TEST(EiBiControl, DeletionWakesTheThreadInEitherWait)
         QElapsedTimer deleting;
         deleting.start();
         control.reset();
-        EXPECT_LT(deleting.elapsed(), 500) << (inFirstWait ? "first wait" : "period");
+        EXPECT_LT(deleting.elapsed(), 10000) << (inFirstWait ? "first wait" : "period");
     }
 }
 

@@ -174,7 +174,7 @@ TEST(CatMirror, ManagerCallsRunOnTheManagersThread)
     QByteArray replies;
     QThread* worker = QThread::create([&] { replies = c.send("AG0000;XT1;AG0;XT;"); });
     worker->start();
-    ASSERT_TRUE(worker->wait(5000));
+    ASSERT_TRUE(worker->wait(10000));
     delete worker;
     EXPECT_EQ(replies, QByteArray("AG0000;XT1;")); // the mirror had both at once
 

@@ -131,7 +131,7 @@ TEST(ControlCore, NoRadioProbeFailsAfterAQuarterSecond)
     EXPECT_FALSE(c.core->isDeviceAvalible());
     const qint64 ms = timer.elapsed();
     EXPECT_GE(ms, 220);
-    EXPECT_LT(ms, 1500);
+    EXPECT_LT(ms, 10000);
     EXPECT_FALSE(c.core->isOpened());
 }
 

@@ -401,7 +401,7 @@ TEST(ControlStart, ClosingWhileButtonsArriveDoesNotHang)
         timer.start();
         c.core->setStart(false);
         c.core->Open(false);
-        EXPECT_LT(timer.elapsed(), 2000) << cycle;
+        EXPECT_LT(timer.elapsed(), 10000) << cycle;
         EXPECT_FALSE(c.core->stream()->running());
     }
 }

@@ -79,7 +79,7 @@ protected:
     }
     bool waitRequests(quint16 code, int count) const
     {
-        return waitFor([&] { return radio.count(kRunning, code) >= count; }, 3000);
+        return waitFor([&] { return radio.count(kRunning, code) >= count; }, 10000);
     }
     // The start command waits only 30 ms for its answer: on a busy machine a start that misses it
     // gets another try (a fault of the core fails every try).

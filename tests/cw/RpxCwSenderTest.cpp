@@ -34,7 +34,7 @@ public:
 
 // Waits (bounded) until 'done' holds.
 template <typename Condition>
-bool waitFor(Condition done, int ms = 5000)
+bool waitFor(Condition done, int ms = 10000)
 {
     QElapsedTimer clock;
     clock.start();

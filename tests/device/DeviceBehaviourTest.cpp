@@ -100,7 +100,7 @@ TEST(Marlet2dxBehaviour, ManagerGetsTheMenuLaterAndTheSampleRate)
     r.device->setManager(&r.manager);
     r.device->setManager(&r.manager);
     EXPECT_TRUE(menus.isEmpty());
-    ASSERT_TRUE(menus.wait(3000));
+    ASSERT_TRUE(menus.wait(10000));
     // The host owns the menu and its action from here on.
     auto* menu = menus.first().at(0).value<QMenu*>();
     ASSERT_NE(menu, nullptr);

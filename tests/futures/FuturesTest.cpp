@@ -335,7 +335,7 @@ TEST(Futures, ProgramIgnoringTerminateIsKilledAfterTheWait)
     p.page->closeButtons[2]->click();
     const qint64 took = clock.elapsed();
     EXPECT_GE(took, 400);
-    EXPECT_LT(took, 5000);
+    EXPECT_LT(took, 10000); // killed, not waited for until its sleep ends
     EXPECT_EQ(p.process(2)->state(), QProcess::NotRunning);
     EXPECT_EQ(p.process(2)->exitStatus(), QProcess::CrashExit);
     EXPECT_TRUE(gone(pid));

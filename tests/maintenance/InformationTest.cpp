@@ -220,6 +220,6 @@ TEST(DelayMs, RunsTheThreadsEventsForAtLeastOneMillisecond)
         delayMs(ms); // a negative time never fired a timer: the wait did not end
         EXPECT_TRUE(ran);
         EXPECT_GE(t.elapsed(), std::max(ms, 1) - 1);
-        EXPECT_LT(t.elapsed(), std::max(ms, 1) + 1000);
+        EXPECT_LT(t.elapsed(), std::max(ms, 1) + 10000);
     }
 }

@@ -199,7 +199,7 @@ TEST_F(MainWindowDisplayTest, OneReceiverDeviceKeepsItsLayout)
 {
     for (int receivers : {1, 0}) {
         SCOPED_TRACE(receivers);
-        window.reset();
+        dropWindow();
         vtrMainWindow& w = buildWith(receivers, 1);
         ASSERT_EQ(w.receiverWindows().size(), receivers);
         QSplitter* splitter = child<QSplitter>("SplitterItems");
@@ -283,7 +283,7 @@ TEST_F(MainWindowDisplayTest, CwWarningFollowsTheActiveReceivers)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        window.reset();
+        dropWindow();
         vtrMainWindow& w = buildWith(row.receivers, row.transmitters);
         ASSERT_EQ(w.receiverWindows().size(), row.receivers);
         QLabel* label = w.cwWarning()->label();
@@ -381,7 +381,7 @@ TEST_F(MainWindowDisplayTest, SecondReceiverButtonFromOutside)
 {
     for (int receivers : {2, 1}) {
         SCOPED_TRACE(receivers);
-        window.reset();
+        dropWindow();
         vtrMainWindow& w = buildWith(receivers, 1);
         QPushButton* button = rx2Button();
         const bool shown = receivers == 2;

@@ -407,7 +407,7 @@ TEST_F(MainWindowEventsTest, CloseWhileAutoStartWaitsEndsItsLoop)
 {
     withDevice();
     vtrMainWindow& w = build();
-    vtrMainWindow::delays.autoStartRetry = 10000;
+    vtrMainWindow::delays.autoStartRetry = 60000;
     int asked = 0;
     QObject context;
     QObject::connect(w.manager(), &DeviceManagerAbstract::sDeviceAvalible, &context, [&] {
@@ -418,7 +418,7 @@ TEST_F(MainWindowEventsTest, CloseWhileAutoStartWaitsEndsItsLoop)
     QElapsedTimer elapsed;
     elapsed.start();
     w.autoStart();
-    EXPECT_LT(elapsed.elapsed(), 5000);
+    EXPECT_LT(elapsed.elapsed(), 20000); // the close ended the wait for the next attempt
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(w.manager()->closing);
     EXPECT_FALSE(child<QPushButton>("ButtonPower")->isChecked());
@@ -526,7 +526,7 @@ TEST_F(MainWindowEventsTest, CloseEndsLaunchedProgramsWithinTheGrace)
     for (qint64 pid : pids)
         EXPECT_NE(::kill(pid_t(pid), 0), 0) << pid << " is gone";
     EXPECT_GE(took, vtrMainWindow::delays.launcherGrace) << "the stubborn one had its grace";
-    EXPECT_LT(took, 4 * vtrMainWindow::delays.launcherGrace + 2000);
+    EXPECT_LT(took, 10 * vtrMainWindow::delays.launcherGrace) << "the stubborn one did not run out its sleep";
 }
 
 // A line-out WAV being recorded when the window closes is a whole file afterwards.

@@ -1,9 +1,26 @@
 #pragma once
 
+#include "AtuControl.h"
 #include "ConfigDirectory.h"
 #include "KeepGlDriverLoaded.h"
+#include "KeySequence.h"
+#include "LineOutManager.h"
+#include "LineOutManagerOptions.h"
 #include "LoaderFixture.h"
+#include "RpxManager.h"
+#include "RpxSettings.h"
+#include "SensorsControl.h"
 #include "SettingsWorkingCopy.h"
+#include "SoundOut.h"
+#include "SoundOutOptions.h"
+#include "SoundOutStatusbar.h"
+#include "SpotServer.h"
+#include "SpotSettings.h"
+#include "SyncControl.h"
+#include "SyncOptions.h"
+#include "TrafficManager.h"
+#include "VacManager.h"
+#include "VacManagerOptions.h"
 #include "vtrCommand.h"
 #include "vtrMainWindow.h"
 
@@ -11,7 +28,9 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QMutex>
+#include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <QVariant>
 #include <QtGlobal>
 
@@ -66,6 +85,35 @@ public:
     QStringList calls;
 };
 
+// The program's objects live as long as the process and lend their pages and status-bar widgets
+// to the window, which deletes them with itself: the program makes one window. The cases of this
+// executable each make their own, so before a window goes the lent widgets are taken back into a
+// holder, where the next window finds them as a window of a process of its own would; the holder
+// goes at the end of the run, while the application still exists.
+class LentWidgets : public ::testing::Environment
+{
+public:
+    static void takeBack()
+    {
+        QWidget* lent[] = {SoundOut::instance()->options(),        SoundOut::instance()->statusbar(),
+                           TrafficManager::instance()->widget(),   SensorsControl::instance()->readoutWidget(),
+                           AtuControl::instance()->widget(),       SyncControl::instance()->options(),
+                           KeySequence::instance(),                SpotServer::instance().settings(),
+                           VacManager::instance()->options(),      LineOutManager::instance()->options(),
+                           RpxManager::instance()->settingsPage()};
+        if (!s_holder)
+            s_holder = new QWidget;
+        for (QWidget* widget : lent) {
+            if (widget && widget->parent() != s_holder)
+                widget->setParent(s_holder);
+        }
+    }
+    void TearDown() override { delete s_holder.data(); }
+
+private:
+    static inline QPointer<QWidget> s_holder;
+};
+
 // A program folder with the plug-ins a test asks for, and the window built on it.
 class MainWindowTest : public ::testing::Test
 {
@@ -82,16 +130,29 @@ protected:
     {
         if (QGuiApplication::platformName() == QLatin1String("xcb"))
             vtr::test::keepGlDriverLoaded(); // shown panoramas made GL contexts
-        window.reset();
+        dropWindow();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         vtrMainWindow::delays = m_delays;
         vtrMainWindow::setProgramFolder(QString());
         EXPECT_EQ(WarningTrap::take(), QStringList());
+        // A window's close quits the application, after which Qt ends every event loop of the
+        // process at once until the application runs again: run it for one turn, so the next
+        // case of this process starts as in a process of its own.
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QCoreApplication::exec();
     }
     vtrMainWindow& build()
     {
+        dropWindow();
         window = std::make_unique<vtrMainWindow>();
         return *window;
+    }
+    // Deletes the window, the program objects' widgets taken back first.
+    void dropWindow()
+    {
+        if (window)
+            LentWidgets::takeBack();
+        window.reset();
     }
     template <typename T = QWidget>
     T* child(const char* name) const

@@ -519,7 +519,7 @@ TEST_F(MainWindowTextsTest, AttenuatorTipsFollowTheDevice)
 {
     for (const char* device : {"WendrikDDC", "Marlet2DX"}) {
         SCOPED_TRACE(device);
-        window.reset();
+        dropWindow();
         QDir(folder.folder("device")).removeRecursively();
         QDir().mkpath(folder.folder("device"));
         folder.recording("device", "RecordingDevice", device);
@@ -635,7 +635,7 @@ TEST_F(MainWindowProfilesShownTest, ProfileShownInAFreshWindow)
 {
     ASSERT_NO_FATAL_FAILURE(showChangedWindow());
     window->addProfileFile("Picture");
-    window.reset();
+    dropWindow();
 
     vtrMainWindow& w = buildWith(1, true, steps);
     w.resize(1000, 700);
@@ -662,7 +662,7 @@ TEST_F(MainWindowProfilesShownTest, OptionsFileShownInAFreshWindow)
     SettingsWorkingCopy::removeFiles();
     ASSERT_NO_FATAL_FAILURE(showChangedWindow());
     window->applySettings();
-    window.reset();
+    dropWindow();
 
     vtrMainWindow& w = buildWith(1, true, steps);
     w.show();
@@ -677,6 +677,6 @@ TEST_F(MainWindowProfilesShownTest, OptionsFileShownInAFreshWindow)
     menu->hide();
 
     keepTranslated(w, "options-window-translated.png");
-    window.reset();
+    dropWindow();
     SettingsWorkingCopy::removeFiles();
 }

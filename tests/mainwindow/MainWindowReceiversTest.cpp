@@ -136,6 +136,7 @@ TEST_P(ReceiversTable, CapabilitiesShapeTheWindowTheServicesAndThePlugIns)
     folder.recording("velkor", "RecordingPanel", "Panel0");
 
     Korvane::RpxTrxState* rpx = RpxManager::instance()->trxState();
+    rpx->setVfoLimits(0, 30000000); // the state's own limits, whatever an earlier case of this process set
     QSignalSpy limits(rpx, &Korvane::RpxTrxState::vfoLimitsChanged);
     vtrMainWindow& w = build();
     DeviceFunctionsAbstract* f = w.deviceControl()->deviceFunctions();

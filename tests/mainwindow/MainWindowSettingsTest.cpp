@@ -140,7 +140,7 @@ protected:
     }
     void rebuild(bool reset = true)
     {
-        window.reset();
+        dropWindow();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (reset)
             resetShared();

@@ -73,6 +73,8 @@ using namespace mainwindowtest;
 
 namespace {
 
+[[maybe_unused]] ::testing::Environment* const lentWidgets = ::testing::AddGlobalTestEnvironment(new LentWidgets);
+
 QString optionsFile(const QString& name = QStringLiteral("options.ini"))
 {
     return configDirectory() + QLatin1Char('/') + name;
@@ -460,7 +462,7 @@ TEST_F(MainWindowTest, PlugInsSeeTheManagerWithItsServicesAndPanelsCloseFirst)
     CallsCatcher recorder;
     const bool captured = QObject::connect(panel, SIGNAL(finalCalls(QStringList)), &recorder, SLOT(take(QStringList)));
     ASSERT_TRUE(captured);
-    window.reset();
+    dropWindow();
     ASSERT_FALSE(recorder.calls.isEmpty());
     EXPECT_EQ(recorder.calls.first(), QStringLiteral("close"));
 }
@@ -530,7 +532,7 @@ TEST_F(MainWindowTest, RpxStateFollowsTheWindowAndTheManager)
         emit rpx->activateMainWindow();
     }));
     server->start();
-    ASSERT_TRUE(server->wait(5000));
+    ASSERT_TRUE(server->wait(10000));
     EXPECT_FALSE(SpotServer::instance().spots().empty()); // not yet: queued to the window's thread
     EXPECT_TRUE(vtr::test::waitFor([] { return SpotServer::instance().spots().empty(); }));
 }
@@ -591,7 +593,7 @@ TEST_F(MainWindowTest, BuiltAndDeletedThreeTimesWithAndWithoutADevice)
             folder.recording("device", "RecordingDevice", "Device0");
         vtrMainWindow& w = build();
         EXPECT_EQ(w.selectedDevice(), round == 0 ? -1 : 0);
-        window.reset();
+        dropWindow();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_FALSE(qApp->property("AppMainWindow").isValid());
         EXPECT_EQ(CwKeyControl::instance()->device(), nullptr); // the device went with the window

@@ -300,7 +300,7 @@ TEST_F(MainWindowWiringTest, InitialStateSendsAPreampIndexOnlyWhenOneIsChecked)
         // The rest of the initial state reached the radio all the same.
         EXPECT_FALSE(callsOf(device(), "setMute").isEmpty());
         EXPECT_FALSE(callsOf(device(), "setPA").isEmpty());
-        window.reset();
+        dropWindow();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }

@@ -105,7 +105,7 @@ TEST(ValueTimeout, RealTimerEmitsOnceWithinAFewPeriods)
     QSignalSpy spy(&throttle, &ValueTimeout::valueChanged);
     throttle.setValue(42);
     throttle.setValue(43);
-    ASSERT_TRUE(spy.wait(2000));
+    ASSERT_TRUE(spy.wait(10000));
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.at(0).at(0).value<QVariant>().toInt(), 43);
     // The timer keeps running, but nothing is pending.

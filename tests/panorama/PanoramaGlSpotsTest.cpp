@@ -109,7 +109,7 @@ TEST(PanoramaGl, SpotsPointsLabelsAndFrames)
     pan->setColorGrid(Qt::blue);
     pan->setWfOffsetTop(3);
     p.tick();
-    ASSERT_TRUE(frames.wait(5000));
+    ASSERT_TRUE(frames.wait(10000));
     QCoreApplication::processEvents();
     EXPECT_EQ(frames.count(), 1);
     p.tick();

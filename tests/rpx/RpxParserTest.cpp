@@ -1,6 +1,6 @@
 #include "RpxParser.h"
 
-#include <QElapsedTimer>
+#include <QSet>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -142,21 +142,64 @@ TEST(RpxParser, ACommandSeesOnlyWhatEarlierCommandsLeft)
     EXPECT_EQ(tail.seen, QStringList({"x:1", "dds:0:1", "y"})); // more parts than dds takes
 }
 
-// 50,000 unknown entries before 50,000 known ones: one pass per command keeps it linear.
+// A large frame costs work in proportion to its entries: the parser offers the remaining list to
+// each command once, and a command takes its entries in one walk, rebuilding the live list once
+// instead of removing entries from it one by one (which made 50,000 entries take seconds). Counts,
+// not time: the parser's speed is measured by bench_rpx.
 TEST(RpxParser, ALargeFrameIsTakenInLinearTime)
 {
+    // Counts the calls and the entries offered to it; the walk records the live list's size at
+    // every entry it takes.
+    struct Counting : RpxParserCommandAbsract
+    {
+        using RpxParserCommandAbsract::RpxParserCommandAbsract;
+        bool parse(QStringList& entries) override
+        {
+            ++calls;
+            offered += entries.size();
+            return consumeEntries(entries, QStringLiteral("dds"), 2, 2, [&](const Entry&) {
+                ++taken;
+                liveSizes.insert(entries.size());
+            });
+        }
+        int calls = 0;
+        qint64 offered = 0;
+        qint64 taken = 0;
+        QSet<int> liveSizes;
+    };
+    for (const int n : {25000, 50000}) {
+        SCOPED_TRACE(n);
+        RpxParser parser;
+        Counting first(&parser, nullptr);
+        Counting last(&parser, nullptr);
+        parser.addCommand(&first);
+        parser.addCommand(&last);
+        QString frame;
+        frame.reserve(n * 30);
+        for (int i = 0; i < n; ++i)
+            frame += QStringLiteral("unknown:%1;").arg(i);
+        for (int i = 0; i < n; ++i)
+            frame += QStringLiteral("dds:%1;").arg(i);
+        parser.parse(frame);
+        EXPECT_EQ(first.calls, 1);
+        EXPECT_EQ(first.offered, 2 * n);
+        EXPECT_EQ(first.taken, n);
+        EXPECT_EQ(first.liveSizes, QSet<int>{2 * n}) << "the live list shrank entry by entry";
+        EXPECT_EQ(last.calls, 1);
+        EXPECT_EQ(last.offered, n) << "what the first command took was gone for the next";
+        EXPECT_EQ(last.taken, 0);
+    }
+
+    // The registered commands still take every known entry of a large frame, in order.
     Fixture f;
     QString frame;
-    frame.reserve(1500000);
     for (int i = 0; i < 50000; ++i)
         frame += QStringLiteral("unknown:%1;").arg(i);
     for (int i = 0; i < 50000; ++i)
         frame += QStringLiteral("dds:%1;").arg(i);
-    QElapsedTimer clock;
-    clock.start();
     f.parser.parse(frame);
-    EXPECT_LT(clock.elapsed(), 2000);
-    EXPECT_EQ(f.log.size(), 50000);
+    ASSERT_EQ(f.log.size(), 50000);
+    EXPECT_EQ(f.log.front(), "dds(0)");
     EXPECT_EQ(f.log.back(), "dds(49999)");
 }
 

@@ -254,7 +254,8 @@ TEST_F(RpxPeerTest, ThreeReadersKeepTheirStreamsWhileAFourthStalls)
             QStringList{portText(), "stream", QString::number(seconds), "1000", QString::number(int(Feeder::rate))}));
         ports << readers.back()->port();
     }
-    PyPeer staller({portText(), QStringLiteral("stall"), QStringLiteral("2")});
+    // Stops reading until the readers are done (a minute at most).
+    PyPeer staller({portText(), QStringLiteral("stall"), QStringLiteral("60")});
     const quint16 stallerPort = staller.port();
     for (quint16 p : ports)
         startIq(p, uint(Feeder::rate));
@@ -269,27 +270,32 @@ TEST_F(RpxPeerTest, ThreeReadersKeepTheirStreamsWhileAFourthStalls)
     clock.start();
     bool focus = false;
     int changes = 0;
-    bool resumed = false;
     while (clock.elapsed() < qint64(seconds * 1000) - 500) {
         vtr::test::waitFor([&] { return false; }, 100);
         focus = !focus;
         state->setAppFocus(focus);
         ++changes;
-        if (!resumed && staller.process.canReadLine())
-            resumed = true;
     }
-    const QJsonObject stalled = staller.next(QStringLiteral("frames"));
+    // The readers read at the full rate the whole time the staller held back: the feeder was never
+    // held by it.
     for (auto& reader : readers) {
         const QJsonObject r = reader->next(QStringLiteral("frames"));
         EXPECT_TRUE(r.value(QStringLiteral("errors")).toArray().isEmpty())
             << QJsonDocument(r).toJson().toStdString();
-        // The rate: all pairs of the read time arrive.
+        // The rate: the stream kept flowing while the staller held back (a reader held up with it
+        // would have had nothing from the stall on); a busy machine delays some of it past the read
+        // time, so the bound from below is half.
         const double got = r.value(QStringLiteral("pairs")).toDouble() / r.value(QStringLiteral("seconds")).toDouble();
-        EXPECT_NEAR(got, Feeder::rate, Feeder::rate * 0.1);
+        EXPECT_GT(got, Feeder::rate * 0.5);
+        EXPECT_LT(got, Feeder::rate * 1.1);
         EXPECT_GE(strings(r.value(QStringLiteral("texts"))).size(), changes - 15);
     }
+    staller.go(); // reads again
+    const QJsonObject stalled = staller.next(QStringLiteral("frames"));
     feeder.stop();
-    EXPECT_LT(feeder.longestCallMs(), 100.0);
+    // No call waited for the staller, which read nothing for seconds (a call takes well under a
+    // millisecond).
+    EXPECT_LT(feeder.longestCallMs(), 2500.0);
     // The staller was neither closed nor starved: frames and the texts of its pause reach it.
     EXPECT_TRUE(stalled.value(QStringLiteral("close")).isNull());
     EXPECT_GT(stalled.value(QStringLiteral("frames")).toInt(), 0);

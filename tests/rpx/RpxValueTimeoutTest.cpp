@@ -34,7 +34,7 @@ bool waitTick(Ticks& ticks, int before)
 {
     QElapsedTimer clock;
     clock.start();
-    while (ticks.lines.size() == before && clock.elapsed() < 3000)
+    while (ticks.lines.size() == before && clock.elapsed() < 10000)
         QTest::qWait(5);
     return ticks.lines.size() > before;
 }

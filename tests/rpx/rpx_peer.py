@@ -4,7 +4,8 @@
 Usage: rpx_peer.py PORT MODE [ARGS]
   burst                      prints the texts of the initial burst and leaves
   stream SECONDS TONE RATE   reads IQ frames for SECONDS and checks headers and the tone's phase
-  stall SECONDS              stops reading for SECONDS, then reads for 2 s
+  stall SECONDS              stops reading for SECONDS or until a line on standard input, then
+                             reads for 2 s
   bad KIND                   sends a bad entry list or a broken message and reports the close code
   replay FILE                sends each line of FILE as one text frame ("#expect TEXT" lines wait
                              for that text) and prints every text received, up to a final query
@@ -199,7 +200,9 @@ def stall(port, seconds):
     p.until_burst_end()
     say({"port": p.sock.getsockname()[1]})
     sys.stdin.readline()
-    time.sleep(seconds)  # a client that stops reading: the point of this mode
+    # A client that stops reading: the point of this mode. A line on standard input ends it early.
+    if select.select([sys.stdin], [], [], seconds)[0]:
+        sys.stdin.readline()
     say({"resumed": True})
     frames, texts = 0, []
     end = time.monotonic() + 2

@@ -1,6 +1,7 @@
 #include "AmateurRegion.h"
 
 #include "ConfigDirectory.h"
+#include "SystemLocale.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+// A German system: the first start takes its country from the system locale.
+VTR_TEST_SYSTEM_LOCALE("de_DE.UTF-8");
 
 namespace {
 
@@ -56,7 +60,7 @@ protected:
 
 TEST_F(AmateurRegionTest, FirstStartWritesTheDefaultsOfTheSystemCountry)
 {
-    ASSERT_EQ(QLocale::system().country(), QLocale::Germany) << "the test runs under LC_ALL=de_DE";
+    ASSERT_EQ(QLocale::system().country(), QLocale::Germany) << "set at the top of this file";
     ASSERT_FALSE(QFile::exists(ituPath()));
     AmateurRegion plan;
 

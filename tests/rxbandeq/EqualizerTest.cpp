@@ -517,7 +517,7 @@ TEST_F(EqualizerSettings, RoundTripWithANameOutsideTheLocalEncoding)
     EXPECT_EQ(read.cbRxEqProfile->currentIndex(), 1);
     // The selected preset reaches the sliders after the delay, with one report.
     EXPECT_EQ(applied.size(), 0);
-    ASSERT_TRUE(applied.wait(2000));
+    ASSERT_TRUE(applied.wait(10000));
     QTest::qWait(30);
     ASSERT_EQ(applied.size(), 1);
     EXPECT_EQ(read.rxLevels(), a);

@@ -49,8 +49,8 @@ TEST(VtrSlider, ChangeOutsideReportsLeaveEveryIntervalAndNoneInside)
 
     slider.setValue(-5);
     EXPECT_EQ(leaved.count(), 0);
-    ASSERT_TRUE(leaved.wait(2000));
-    ASSERT_TRUE(leaved.wait(2000));
+    ASSERT_TRUE(leaved.wait(10000));
+    ASSERT_TRUE(leaved.wait(10000));
     EXPECT_EQ(leaved.count(), 2);
 
     sendEnter(&slider);

@@ -426,7 +426,7 @@ TEST_F(ReceiverWindowSyncTest, BurstToneRestartRunsItsFullTime)
     QTest::qWait(700);
     EXPECT_TRUE(bt->isChecked());
     EXPECT_TRUE(mox->isChecked());
-    QTRY_VERIFY_WITH_TIMEOUT(!bt->isChecked(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!bt->isChecked(), 10000);
     EXPECT_FALSE(mox->isChecked());
 
     // Remain in TX: the tone ends, MOX stays.

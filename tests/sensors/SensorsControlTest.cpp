@@ -343,7 +343,31 @@ TEST_F(SensorsControlTest, TimerAnnouncesWithoutBeingStepped)
     SensorsControl running;
     QSignalSpy spy(&running, &SensorsAbstract::powerPeakChanged);
     running.setPowerPeak(42.0f);
-    ASSERT_TRUE(spy.wait(2000));
+    ASSERT_TRUE(spy.wait(10000));
     EXPECT_EQ(spy.at(0).at(0).toFloat(), 42.0f);
     EXPECT_EQ(SensorsControl::instance(), SensorsControl::instance());
+}
+
+// The window that shows the read-out owns it: once a window has deleted it, the hub keeps its
+// readings and signals and a later window finds no read-out, instead of the hub writing to
+// deleted labels.
+TEST_F(SensorsControlTest, ReadoutDeletedByItsWindowLeavesTheHubWorking)
+{
+    {
+        QWidget window;
+        s.readoutWidget()->setParent(&window);
+    }
+    EXPECT_EQ(s.readoutWidget(), nullptr);
+    QSignalSpy temperature(&s, &SensorsAbstract::temperatureChanged);
+    QSignalSpy u(&s, &SensorsAbstract::uChanged);
+    s.setEnableU(true);
+    s.setEnableI(true);
+    s.setEnableTemperature(true);
+    s.setU(13.8f);
+    s.setI(2.0f);
+    s.setTemperature(41.0f);
+    s.tick();
+    EXPECT_GE(temperature.count(), 2);
+    EXPECT_EQ(u.count(), 1);
+    EXPECT_TRUE(s.enableTemperature());
 }

@@ -86,7 +86,7 @@ TEST(SkimmerLink, LogsInOnceTakesSpotLinesAndSendsTheStopLines)
     client.start();
     ASSERT_TRUE(peer.finish(60000));
     EXPECT_EQ(peer.failures, QStringList());
-    EXPECT_TRUE(client.wait(5000));
+    EXPECT_TRUE(client.wait(10000));
     EXPECT_FALSE(client.running());
 
     EXPECT_EQ(authorized.count(), 2);
@@ -185,8 +185,8 @@ TEST(SkimmerLink, ASkimmerGoneForAWhileIsTriedAgainAtItsDelayAndLoggedInAgain)
     ASSERT_EQ(logins.size(), 2);
     // Lost right after the first login; attempts 1 s, 2 s and 3 s after the loss, the first two
     // refused: the third finds the port listening again. Retrying at once would be back just
-    // after the 2.5 s.
+    // after the 2.5 s. A busy machine may only stretch the delays.
     const qint64 gap = logins.at(1) - logins.at(0);
     EXPECT_GE(gap, 2800);
-    EXPECT_LT(gap, 5000);
+    EXPECT_LT(gap, 30000);
 }

@@ -196,7 +196,9 @@ TEST(ClusterConnection, StopCancelsAWaitingRetryAndAnAttemptUnderWay)
 
 TEST(ClusterConnection, ANodeThatAcceptsAndClosesIsRetriedAtGrowingDelaysUntilALineArrives)
 {
-    const int base = 50;
+    // Long enough that the sixth delay, had it grown, is seconds: a busy machine stretches the
+    // base delay far less.
+    const int base = 100;
     BaseDelay delay(base);
     QTcpServer node;
     ASSERT_TRUE(node.listen(QHostAddress::LocalHost));

@@ -112,6 +112,9 @@ TEST(ClusterThread, FollowsThePageFromAddingToRemoval)
     // Started in list order: the node's first connection logs in as the first server's callsign.
     ASSERT_GE(node.clients.size(), 2u);
     const size_t base = node.clients.size() - 2;
+    // The status changes when the client answers the prompt; its callsign line may still be on the way.
+    EXPECT_TRUE(waitFor([&] { return node.received[base].endsWith('\n') && node.received[base + 1].endsWith('\n'); },
+                        10000));
     EXPECT_TRUE(node.received[base].endsWith("N1AAA\n")) << node.received[base].toStdString();
     EXPECT_TRUE(node.received[base + 1].endsWith("N2BBB\n")) << node.received[base + 1].toStdString();
 

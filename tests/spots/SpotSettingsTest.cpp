@@ -267,7 +267,7 @@ TEST(SpotSettingsPage, EnableReadOnRepeatsConnectAllASecondLater)
     p.page.readSettings(&s);
     EXPECT_EQ(connectAll.count(), 1);
     EXPECT_TRUE(p.enable->isChecked());
-    ASSERT_TRUE(connectAll.wait(5000));
+    ASSERT_TRUE(connectAll.wait(10000));
     EXPECT_GE(clock.elapsed(), 1000);
     EXPECT_EQ(connectAll.count(), 2);
 }

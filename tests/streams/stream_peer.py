@@ -3,7 +3,8 @@
 
 Usage: stream_peer.py PORT KIND RATE TRX TONE_HZ MODE
   KIND iq or audio; RATE the output rate asked for; TONE_HZ the tone the feeder writes;
-  MODE read (the whole run), stall (stops reading for 1 s once settled) or leave (goes mid-run).
+  MODE read (the whole run), stall (stops reading once settled, until a line arrives on standard
+  input or a minute has passed) or leave (goes mid-run).
 
 Each frame: a 64-byte header of 16 little-endian u32 (receiver, rate, 3, 0, 0, length in floats,
 type 0 IQ or 1 audio, zeros), then `length` float32 values as pairs. Past the first 4096 pairs the
@@ -12,6 +13,7 @@ Prints one JSON line of results; exits 1 on a fault.
 """
 import json
 import math
+import select
 import socket
 import struct
 import sys
@@ -103,7 +105,8 @@ def main():
         last = (values[2 * n - 2], values[2 * n - 1])
         pairs += n
         if mode == "stall" and not stalled and amplitude is not None and pairs > 2 * SETTLE:
-            time.sleep(1.0)
+            if select.select([sys.stdin], [], [], 60.0)[0]:
+                sys.stdin.readline()
             stalled = True
         if mode == "leave" and time.monotonic() - start > 0.6 and pairs > 2 * SETTLE:
             break

@@ -430,7 +430,7 @@ TEST_F(Stores, ProcessingFileStructure)
             store.readTxProcProfiles();
         else
             store = readProc(c.text);
-        EXPECT_LT(clock.elapsed(), 2000);
+        EXPECT_LT(clock.elapsed(), 10000); // a huge count is not walked group by group
         EXPECT_EQ(store.txProcProfileNames(), c.names);
         if (c.text.contains("dc_block_tau=11")) {
             EXPECT_EQ(store.profiles()[0].dcBlockTau, 11);

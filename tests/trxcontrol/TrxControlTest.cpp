@@ -120,7 +120,7 @@ TEST_F(TrxControlTest, ReturnToReceiveWaitsForTheDelayExceptInCw)
     EXPECT_EQ(s.startTimeout.count(), 1);
     EXPECT_TRUE(trx->isMox());
     EXPECT_LT(dsp()->txRampTarget(), 1e-6); // the gain ramps down while the delay runs
-    ASSERT_TRUE(s.mox.wait(3000));
+    ASSERT_TRUE(s.mox.wait(10000));
     EXPECT_GE(clock.elapsed(), 280);
     EXPECT_EQ(flags(s.mox), (std::vector<bool>{true, false}));
     EXPECT_EQ(pairs(s.moxChacked), (Pairs{{1, true}, {1, false}}));
@@ -165,7 +165,7 @@ TEST_F(TrxControlTest, VoxWithinTheHangTimeKeepsTransmitting)
     QElapsedTimer clock;
     clock.start();
     trx->setPtt_VOX(false);
-    ASSERT_TRUE(s.mox.wait(3000));
+    ASSERT_TRUE(s.mox.wait(10000));
     EXPECT_GE(clock.elapsed(), 130);
     EXPECT_EQ(flags(s.mox), (std::vector<bool>{true, false}));
 

@@ -73,7 +73,7 @@ TEST_F(Styles, OutOfRangeStyleClampsAndKeepsTheRequest)
     EXPECT_EQ(control.secondColor(), QColor(65, 65, 65, 255));
     EXPECT_EQ(styleChanged.count(), 1);
     EXPECT_EQ(updateGui.count(), 0); // only after 200 ms
-    EXPECT_TRUE(updateGui.wait(2000));
+    EXPECT_TRUE(updateGui.wait(10000));
 
     // The style in force again: nothing reloads, nothing is announced.
     qApp->setStyleSheet(QStringLiteral("QWidget {}"));
@@ -90,7 +90,7 @@ TEST_F(Styles, OutOfRangeStyleClampsAndKeepsTheRequest)
 TEST_F(Styles, FourKSwitchesTheVariantOfTheStyleInForce)
 {
     control.setStyle(1);
-    ASSERT_TRUE(updateGui.wait(2000));
+    ASSERT_TRUE(updateGui.wait(10000));
     styleChanged.clear();
     updateGui.clear();
 
@@ -103,7 +103,7 @@ TEST_F(Styles, FourKSwitchesTheVariantOfTheStyleInForce)
     EXPECT_EQ(switched4k.at(0).at(0).toBool(), true);
     EXPECT_EQ(styleChanged.count(), 1);
     EXPECT_EQ(updateGui.count(), 0);
-    ASSERT_TRUE(updateGui.wait(2000));
+    ASSERT_TRUE(updateGui.wait(10000));
     EXPECT_GE(elapsed.elapsed(), 190);
 
     control.set4K(true);
@@ -123,7 +123,7 @@ TEST_F(Styles, MissingSheetKeepsTheOldOneButStillAnnounces)
     control.applyStyleSheet(QStringLiteral(":/style/resource/stylesheet/none.qss"));
     EXPECT_EQ(qApp->styleSheet(), QStringLiteral("QLabel { color: red; }"));
     EXPECT_EQ(styleChanged.count(), 1);
-    EXPECT_TRUE(updateGui.wait(2000));
+    EXPECT_TRUE(updateGui.wait(10000));
 }
 
 namespace {

@@ -248,7 +248,7 @@ TEST(VelkorFunctionsTest, TurnedDialStaysPressedUntilFiftyMsAfterTheLastStep)
     EXPECT_TRUE(f.page->options->dialTimers.at(3)->isActive());
     QElapsedTimer bound;
     bound.start();
-    while (b->isChecked() && bound.elapsed() < 2000)
+    while (b->isChecked() && bound.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     EXPECT_FALSE(b->isChecked());
     EXPECT_FALSE(b->isCheckable());

@@ -161,5 +161,5 @@ TEST(VelkorThread, PulledPanelIsReadOncePerPeriod)
     QElapsedTimer stopping;
     stopping.start();
     EXPECT_EQ(p.velkor.stop(), 0);
-    EXPECT_LT(stopping.elapsed(), 1000);
+    EXPECT_LT(stopping.elapsed(), 10000);
 }

@@ -243,7 +243,7 @@ TEST(VelkorPluginTest, StoredEnableReopensHalfASecondAfterReadingOnTheGuiThread)
     p.panel->readSettings(&ini);
     const int opened = p.api.opens.size();
     EXPECT_EQ(opened, 1);
-    while (p.api.opens.size() == opened && since.elapsed() < 3000)
+    while (p.api.opens.size() == opened && since.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(p.api.opens.size(), opened + 1);
     EXPECT_GE(since.elapsed(), 500);

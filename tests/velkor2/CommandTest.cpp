@@ -207,8 +207,8 @@ TEST_F(PanelTraffic, QueryWaitsForTheAnswerOrItsTimeOut)
     }
     QElapsedTimer t;
     t.start();
-    const std::optional<Record> got = cmd.query(5000);
-    EXPECT_LT(t.elapsed(), 2000); // the answer ended the wait
+    const std::optional<Record> got = cmd.query(60000);
+    EXPECT_LT(t.elapsed(), 30000); // the answer ended the wait
     ASSERT_TRUE(got.has_value());
     EXPECT_EQ(got->a, 0xA1B2C3D4u);
     EXPECT_EQ(got->b, 0x0506u);

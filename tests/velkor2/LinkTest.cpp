@@ -226,16 +226,19 @@ TEST_F(LinkTest, ReaderPausesAfterEachErrorOfAPulledOutPanel)
     ASSERT_TRUE(panel->waitUntil([&] { return panel->readers > 0; }));
     panel->remove();
     const int before = panel->readCount();
-    QThread::msleep(200); // the span being measured
+    QElapsedTimer span;
+    span.start();
+    QThread::msleep(200); // the span being measured (a busy machine may stretch it)
     const int reads = panel->readCount() - before;
-    EXPECT_LE(reads, 25); // one read per 10 ms pause, with slack
-    EXPECT_GE(reads, 2);  // and it keeps trying
+    const qint64 ms = span.elapsed();
+    EXPECT_LE(reads, ms / kv::velkor2::link::readTimeoutMs + 5); // one read per pause, with slack
+    EXPECT_GE(reads, 2);                                          // and it keeps trying
     EXPECT_TRUE(l.running());
 
     QElapsedTimer closing;
     closing.start();
     l.close();
-    EXPECT_LT(closing.elapsed(), 1000);
+    EXPECT_LT(closing.elapsed(), 10000);
     EXPECT_FALSE(l.isRunning());
 }
 

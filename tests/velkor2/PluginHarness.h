@@ -73,7 +73,7 @@ struct Plugin
     bool enable()
     {
         widget<QCheckBox>("chbEnable")->setChecked(true);
-        if (!vtr::test::waitFor([&] { return panel->isOpen(); }, 3000))
+        if (!vtr::test::waitFor([&] { return panel->isOpen(); }, 10000))
             return false;
         // Open writes everything in one go on this thread: done once the retry returned.
         QCoreApplication::processEvents();
