@@ -9,6 +9,8 @@
 #include "TestEnv.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -18,7 +20,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
+
+#include <unistd.h>
 
 using cattest::CallLog;
 using cattest::Client;
@@ -375,4 +381,66 @@ TEST(SorrelPluginPeer, CatHostServesRigctl)
     out += host.readAllStandardOutput();
     EXPECT_EQ(host.exitCode(), 0);
     EXPECT_TRUE(out.contains("setTrx(0,2,0)\n")) << out.toStdString(); // released on the way out
+}
+
+// The host tool with an outside client: the client's power is the drive in per cent both ways,
+// and when the pseudo-terminal's peer goes away the host releases the client's transmit, says so
+// and goes idle (no thread left spinning on the dead port).
+TEST(SorrelPluginPeer, CatHostPowerAndHangUp)
+{
+    if (QStandardPaths::findExecutable("rigctl").isEmpty() || QStandardPaths::findExecutable("socat").isEmpty())
+        FAIL() << "rigctl or socat missing (scripts/setup.sh installs them)";
+    PtyPair pty(testDir());
+    ASSERT_TRUE(pty.ok());
+    QProcess host;
+    host.setProcessChannelMode(QProcess::SeparateChannels);
+    host.start(QStringLiteral(VTR_CAT_HOST), {QStringLiteral("--plugin"),
+                                              QStringLiteral(VTR_CAT_PLUGIN_DIR "/Sorrelv1.so"), pty.channel});
+    ASSERT_TRUE(host.waitForStarted(5000));
+    QByteArray out, err;
+    auto printed = [&](const QByteArray& line) {
+        return vtr::test::waitFor(
+            [&] {
+                out += host.readAllStandardOutput();
+                err += host.readAllStandardError();
+                return out.contains(line);
+            },
+            10000);
+    };
+    ASSERT_TRUE(printed("channel 0 open on " + pty.channel.toLatin1())) << host.readAllStandardError().toStdString();
+
+    runRigctl(pty.client, {"L", "RFPOWER", "0.5"});
+    EXPECT_TRUE(printed("command 70 0 50\n")) << out.toStdString(); // txDrive(0,50)
+    EXPECT_DOUBLE_EQ(runRigctl(pty.client, {"l", "RFPOWER"}).toDouble(), 0.5);
+    runRigctl(pty.client, {"T", "1"});
+    ASSERT_TRUE(printed("setTrx(0,2,1)\n")) << out.toStdString();
+    out.clear();
+
+    pty.hangUp();
+    EXPECT_TRUE(printed("setTrx(0,2,0)\n")) << out.toStdString();
+    EXPECT_TRUE(err.contains("was closed!")) << err.toStdString();
+    EXPECT_EQ(host.state(), QProcess::Running);
+
+    // Idle once the port is gone: well under 5 % of one core over 3 s.
+    const auto cpuTicks = [&] {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(host.processId()));
+        if (!stat.open(QIODevice::ReadOnly))
+            return -1LL;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        return fields.size() > 12 ? fields.at(11).toLongLong() + fields.at(12).toLongLong() : -1LL;
+    };
+    const long long before = cpuTicks();
+    QElapsedTimer window;
+    window.start();
+    // A window to measure over: there is nothing to wait for.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const long long used = cpuTicks() - before;
+    const double seconds = double(window.elapsed()) / 1000.0;
+    ASSERT_GE(before, 0);
+    EXPECT_LT(double(used) / double(sysconf(_SC_CLK_TCK)), 0.05 * seconds) << used << " ticks";
+
+    host.terminate();
+    EXPECT_TRUE(host.waitForFinished(10000));
+    EXPECT_EQ(host.exitCode(), 0);
 }
