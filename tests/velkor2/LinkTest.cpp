@@ -222,6 +222,8 @@ TEST_F(LinkTest, WritesWholeReportsOnlyWhileOpen)
 TEST_F(LinkTest, ReaderPausesAfterEachErrorOfAPulledOutPanel)
 {
     kv::velkor2::link l;
+    std::atomic<int> failures{0};
+    l.setReadFailed([&] { ++failures; });
     ASSERT_TRUE(l.open(panelPath()));
     ASSERT_TRUE(panel->waitUntil([&] { return panel->readers > 0; }));
     panel->remove();
@@ -231,6 +233,7 @@ TEST_F(LinkTest, ReaderPausesAfterEachErrorOfAPulledOutPanel)
     EXPECT_LE(reads, 25); // one read per 10 ms pause, with slack
     EXPECT_GE(reads, 2);  // and it keeps trying
     EXPECT_TRUE(l.running());
+    EXPECT_EQ(failures, 1); // told once, at the first failure
 
     QElapsedTimer closing;
     closing.start();
