@@ -9,6 +9,7 @@
 #include "TestEnv.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHBoxLayout>
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -145,6 +147,32 @@ QString runRigctl(const QString& port, const QStringList& commands)
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     return QString::fromLatin1(process.readAllStandardOutput()).trimmed();
 }
+
+// The host tool serving channel 0 on 'port'; what it prints is gathered as it comes.
+struct CatHost
+{
+    QProcess process;
+    QByteArray out, err;
+
+    explicit CatHost(const QString& port)
+    {
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        process.start(QStringLiteral(VTR_CAT_HOST),
+                      {QStringLiteral("--plugin"), QStringLiteral(VTR_CAT_PLUGIN_DIR "/Sorrelv1.so"), port});
+        EXPECT_TRUE(process.waitForStarted(5000));
+    }
+    // Waits until the standard output holds 'line'.
+    bool printed(const QByteArray& line)
+    {
+        return vtr::test::waitFor(
+            [&] {
+                out += process.readAllStandardOutput();
+                err += process.readAllStandardError();
+                return out.contains(line);
+            },
+            10000);
+    }
+};
 
 } // namespace
 
@@ -354,21 +382,10 @@ TEST(SorrelPluginPeer, CatHostServesRigctl)
         FAIL() << "rigctl or socat missing (scripts/setup.sh installs them)";
     PtyPair pty(testDir());
     ASSERT_TRUE(pty.ok());
-    QProcess host;
-    host.setProcessChannelMode(QProcess::SeparateChannels);
-    host.start(QStringLiteral(VTR_CAT_HOST), {QStringLiteral("--plugin"),
-                                              QStringLiteral(VTR_CAT_PLUGIN_DIR "/Sorrelv1.so"), pty.channel});
-    ASSERT_TRUE(host.waitForStarted(5000));
-    QByteArray out;
-    auto printed = [&](const QByteArray& line) {
-        return vtr::test::waitFor(
-            [&] {
-                out += host.readAllStandardOutput();
-                return out.contains(line);
-            },
-            10000);
-    };
-    ASSERT_TRUE(printed("channel 0 open on " + pty.channel.toLatin1())) << host.readAllStandardError().toStdString();
+    CatHost host(pty.channel);
+    QByteArray& out = host.out;
+    const auto printed = [&](const QByteArray& line) { return host.printed(line); };
+    ASSERT_TRUE(printed("channel 0 open on " + pty.channel.toLatin1())) << host.err.toStdString();
 
     runRigctl(pty.client, {"F", "14074000"});
     EXPECT_TRUE(printed("command 19 0 0 14074000\n")) << out.toStdString();
@@ -376,10 +393,10 @@ TEST(SorrelPluginPeer, CatHostServesRigctl)
     runRigctl(pty.client, {"T", "1"});
     EXPECT_TRUE(printed("setTrx(0,2,1)\n")) << out.toStdString();
 
-    host.terminate();
-    EXPECT_TRUE(host.waitForFinished(10000));
-    out += host.readAllStandardOutput();
-    EXPECT_EQ(host.exitCode(), 0);
+    host.process.terminate();
+    EXPECT_TRUE(host.process.waitForFinished(10000));
+    out += host.process.readAllStandardOutput();
+    EXPECT_EQ(host.process.exitCode(), 0);
     EXPECT_TRUE(out.contains("setTrx(0,2,0)\n")) << out.toStdString(); // released on the way out
 }
 
@@ -392,22 +409,11 @@ TEST(SorrelPluginPeer, CatHostPowerAndHangUp)
         FAIL() << "rigctl or socat missing (scripts/setup.sh installs them)";
     PtyPair pty(testDir());
     ASSERT_TRUE(pty.ok());
-    QProcess host;
-    host.setProcessChannelMode(QProcess::SeparateChannels);
-    host.start(QStringLiteral(VTR_CAT_HOST), {QStringLiteral("--plugin"),
-                                              QStringLiteral(VTR_CAT_PLUGIN_DIR "/Sorrelv1.so"), pty.channel});
-    ASSERT_TRUE(host.waitForStarted(5000));
-    QByteArray out, err;
-    auto printed = [&](const QByteArray& line) {
-        return vtr::test::waitFor(
-            [&] {
-                out += host.readAllStandardOutput();
-                err += host.readAllStandardError();
-                return out.contains(line);
-            },
-            10000);
-    };
-    ASSERT_TRUE(printed("channel 0 open on " + pty.channel.toLatin1())) << host.readAllStandardError().toStdString();
+    CatHost host(pty.channel);
+    QByteArray& out = host.out;
+    QByteArray& err = host.err;
+    const auto printed = [&](const QByteArray& line) { return host.printed(line); };
+    ASSERT_TRUE(printed("channel 0 open on " + pty.channel.toLatin1())) << err.toStdString();
 
     runRigctl(pty.client, {"L", "RFPOWER", "0.5"});
     EXPECT_TRUE(printed("command 70 0 50\n")) << out.toStdString(); // txDrive(0,50)
@@ -419,28 +425,39 @@ TEST(SorrelPluginPeer, CatHostPowerAndHangUp)
     pty.hangUp();
     EXPECT_TRUE(printed("setTrx(0,2,0)\n")) << out.toStdString();
     EXPECT_TRUE(err.contains("was closed!")) << err.toStdString();
-    EXPECT_EQ(host.state(), QProcess::Running);
+    EXPECT_EQ(host.process.state(), QProcess::Running);
 
-    // Idle once the port is gone: well under 5 % of one core over 3 s.
+    // Idle once the port is gone: no thread of the host uses 5 % of a core over 3 s (one that
+    // spun on the dead port would use all of one).
     const auto cpuTicks = [&] {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(host.processId()));
-        if (!stat.open(QIODevice::ReadOnly))
-            return -1LL;
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        return fields.size() > 12 ? fields.at(11).toLongLong() + fields.at(12).toLongLong() : -1LL;
+        std::map<QString, long long> ticks;
+        const QString tasks = QStringLiteral("/proc/%1/task").arg(host.process.processId());
+        for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile stat(tasks + QLatin1Char('/') + task + QStringLiteral("/stat"));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray line = stat.readAll();
+            const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+            if (fields.size() > 12)
+                ticks[task] = fields.at(11).toLongLong() + fields.at(12).toLongLong();
+        }
+        return ticks;
     };
-    const long long before = cpuTicks();
+    const std::map<QString, long long> before = cpuTicks();
+    ASSERT_FALSE(before.empty());
     QElapsedTimer window;
     window.start();
     // A window to measure over: there is nothing to wait for.
     std::this_thread::sleep_for(std::chrono::seconds(3));
-    const long long used = cpuTicks() - before;
-    const double seconds = double(window.elapsed()) / 1000.0;
-    ASSERT_GE(before, 0);
-    EXPECT_LT(double(used) / double(sysconf(_SC_CLK_TCK)), 0.05 * seconds) << used << " ticks";
+    const std::map<QString, long long> after = cpuTicks();
+    const double limit = 0.05 * double(window.elapsed()) / 1000.0 * double(sysconf(_SC_CLK_TCK));
+    for (const auto& [task, ticks] : after) {
+        const auto start = before.find(task);
+        const long long used = ticks - (start == before.end() ? 0 : start->second);
+        EXPECT_LT(double(used), limit) << "thread " << task.toStdString();
+    }
 
-    host.terminate();
-    EXPECT_TRUE(host.waitForFinished(10000));
-    EXPECT_EQ(host.exitCode(), 0);
+    host.process.terminate();
+    EXPECT_TRUE(host.process.waitForFinished(10000));
+    EXPECT_EQ(host.process.exitCode(), 0);
 }
