@@ -148,18 +148,20 @@ QString runRigctl(const QString& port, const QStringList& commands)
     return QString::fromLatin1(process.readAllStandardOutput()).trimmed();
 }
 
-// The host tool serving channel 0 on 'port'; what it prints is gathered as it comes.
+// The host tool serving channel 0 on 'port' ('serving' once it says so); what it prints is
+// gathered as it comes.
 struct CatHost
 {
     QProcess process;
     QByteArray out, err;
+    bool serving = false;
 
     explicit CatHost(const QString& port)
     {
         process.setProcessChannelMode(QProcess::SeparateChannels);
         process.start(QStringLiteral(VTR_CAT_HOST),
                       {QStringLiteral("--plugin"), QStringLiteral(VTR_CAT_PLUGIN_DIR "/Sorrelv1.so"), port});
-        EXPECT_TRUE(process.waitForStarted(5000));
+        serving = process.waitForStarted(5000) && printed("channel 0 open on " + port.toLatin1());
     }
     // Waits until the standard output holds 'line'.
     bool printed(const QByteArray& line)
@@ -383,9 +385,9 @@ TEST(SorrelPluginPeer, CatHostServesRigctl)
     PtyPair pty(testDir());
     ASSERT_TRUE(pty.ok());
     CatHost host(pty.channel);
+    ASSERT_TRUE(host.serving) << host.err.toStdString();
     QByteArray& out = host.out;
     const auto printed = [&](const QByteArray& line) { return host.printed(line); };
-    ASSERT_TRUE(printed("channel 0 open on " + pty.channel.toLatin1())) << host.err.toStdString();
 
     runRigctl(pty.client, {"F", "14074000"});
     EXPECT_TRUE(printed("command 19 0 0 14074000\n")) << out.toStdString();
@@ -410,10 +412,10 @@ TEST(SorrelPluginPeer, CatHostPowerAndHangUp)
     PtyPair pty(testDir());
     ASSERT_TRUE(pty.ok());
     CatHost host(pty.channel);
+    ASSERT_TRUE(host.serving) << host.err.toStdString();
     QByteArray& out = host.out;
     QByteArray& err = host.err;
     const auto printed = [&](const QByteArray& line) { return host.printed(line); };
-    ASSERT_TRUE(printed("channel 0 open on " + pty.channel.toLatin1())) << err.toStdString();
 
     runRigctl(pty.client, {"L", "RFPOWER", "0.5"});
     EXPECT_TRUE(printed("command 70 0 50\n")) << out.toStdString(); // txDrive(0,50)
@@ -424,7 +426,10 @@ TEST(SorrelPluginPeer, CatHostPowerAndHangUp)
 
     pty.hangUp();
     EXPECT_TRUE(printed("setTrx(0,2,0)\n")) << out.toStdString();
-    EXPECT_TRUE(err.contains("was closed!")) << err.toStdString();
+    EXPECT_TRUE(vtr::test::waitFor([&] {
+        err += host.process.readAllStandardError();
+        return err.contains("was closed!");
+    })) << err.toStdString();
     EXPECT_EQ(host.process.state(), QProcess::Running);
 
     // Idle once the port is gone: no thread of the host uses 5 % of a core over 3 s (one that
