@@ -176,6 +176,17 @@ struct CatHost
     }
 };
 
+// A socat pair with the host tool serving channel 0 on its channel end.
+void serveOnPty(std::unique_ptr<PtyPair>& pty, std::unique_ptr<CatHost>& host)
+{
+    if (QStandardPaths::findExecutable("rigctl").isEmpty() || QStandardPaths::findExecutable("socat").isEmpty())
+        FAIL() << "rigctl or socat missing (scripts/setup.sh installs them)";
+    pty = std::make_unique<PtyPair>(testDir());
+    ASSERT_TRUE(pty->ok());
+    host = std::make_unique<CatHost>(pty->channel);
+    ASSERT_TRUE(host->serving) << host->err.toStdString();
+}
+
 } // namespace
 
 // The poll reads CTS, then DSR, of each running channel only, and passes changes on per channel.
@@ -380,12 +391,11 @@ TEST(SorrelPluginPeer, RigctlDrivesEachChannel)
 // The host tool serves channel 0 to an outside client.
 TEST(SorrelPluginPeer, CatHostServesRigctl)
 {
-    if (QStandardPaths::findExecutable("rigctl").isEmpty() || QStandardPaths::findExecutable("socat").isEmpty())
-        FAIL() << "rigctl or socat missing (scripts/setup.sh installs them)";
-    PtyPair pty(testDir());
-    ASSERT_TRUE(pty.ok());
-    CatHost host(pty.channel);
-    ASSERT_TRUE(host.serving) << host.err.toStdString();
+    std::unique_ptr<PtyPair> pair;
+    std::unique_ptr<CatHost> served;
+    ASSERT_NO_FATAL_FAILURE(serveOnPty(pair, served));
+    PtyPair& pty = *pair;
+    CatHost& host = *served;
     QByteArray& out = host.out;
     const auto printed = [&](const QByteArray& line) { return host.printed(line); };
 
@@ -407,12 +417,11 @@ TEST(SorrelPluginPeer, CatHostServesRigctl)
 // and goes idle (no thread left spinning on the dead port).
 TEST(SorrelPluginPeer, CatHostPowerAndHangUp)
 {
-    if (QStandardPaths::findExecutable("rigctl").isEmpty() || QStandardPaths::findExecutable("socat").isEmpty())
-        FAIL() << "rigctl or socat missing (scripts/setup.sh installs them)";
-    PtyPair pty(testDir());
-    ASSERT_TRUE(pty.ok());
-    CatHost host(pty.channel);
-    ASSERT_TRUE(host.serving) << host.err.toStdString();
+    std::unique_ptr<PtyPair> pair;
+    std::unique_ptr<CatHost> served;
+    ASSERT_NO_FATAL_FAILURE(serveOnPty(pair, served));
+    PtyPair& pty = *pair;
+    CatHost& host = *served;
     QByteArray& out = host.out;
     QByteArray& err = host.err;
     const auto printed = [&](const QByteArray& line) { return host.printed(line); };
