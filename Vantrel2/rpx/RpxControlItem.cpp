@@ -190,7 +190,18 @@ void RpxControlItem::createCommands()
         onShared(&RpxTrxState::txEnableChanged, c, &RpxCommandEnable::currentStatus);
         onSet(c, &RpxCommandTxEnable::txEnableChanged, &RpxTrxState::setTxEnable);
     }
-    add<RpxCommandTrx>();                                                            // 20 trx
+    {                                                                                // 20 trx
+        auto* c = add<RpxCommandTrx>();
+        // What this client keyed, so that its going away releases it.
+        m_connections << connect(c, &RpxCommandTrx::trxChanged, this, [this](uint trx, bool on) {
+            if (trx >= 32)
+                return;
+            if (on && m_shared->trx(trx))
+                m_keyed |= 1u << trx;
+            else if (!on)
+                m_keyed &= ~(1u << trx);
+        });
+    }
     add<RpxCommandTune>();                                                           // 21 tune
     addOwn<RpxCommandIqSampleRate>();                                                // 22 iq_samplerate
     addOwn<RpxCommandIqStart>();                                                     // 23 iq_start
@@ -345,6 +356,14 @@ void RpxControlItem::shutdown()
 
 void RpxControlItem::onDisconnected()
 {
+    // A transceiver this client keyed and that still transmits goes back to receive.
+    for (uint trx = 0; m_keyed != 0; ++trx) {
+        if (!(m_keyed & 1u << trx))
+            continue;
+        m_keyed &= ~(1u << trx);
+        if (m_shared->trx(trx))
+            m_shared->setTrx(trx, false);
+    }
     deleteLater();
 }
 

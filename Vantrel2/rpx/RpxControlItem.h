@@ -105,6 +105,8 @@ private:
 
     RpxTrxState* m_shared;
     RpxTrxState m_own;
+    // Transceivers this client switched to transmit (bit per transceiver), until it switched them back.
+    quint32 m_keyed = 0;
     std::shared_ptr<std::mutex> m_sendMutex;
     std::unique_ptr<QWebSocket> m_socket;
     RpxParser m_parser;

@@ -222,6 +222,18 @@ bool RigctldRig::write(const QByteArray& command)
     return a.ok;
 }
 
+bool RigctldRig::confirmed(const QByteArray& command, const char* query, const QString& expected)
+{
+    if (!write(command))
+        return false;
+    Answer a;
+    if (!exchange(query, a, QDeadlineTimer(RigctldServer::timeoutMs))) {
+        m_server->rigStatusChanged(m_number);
+        return false;
+    }
+    return a.ok && a.value() == expected;
+}
+
 int RigctldRig::refresh(QDeadlineTimer deadline)
 {
     if (!online()) {
@@ -336,7 +348,8 @@ void RigctldRig::setSplit(int param)
         return;
     const bool on = param == PM_SPLITON;
     // Split transmits on the other VFO.
-    if (write("S " + QByteArray(on ? "1 " : "0 ") + vfoName(on ? !m_vfoB : m_vfoB)))
+    if (confirmed("S " + QByteArray(on ? "1 " : "0 ") + vfoName(on ? !m_vfoB : m_vfoB), "s",
+                  QLatin1String(on ? "1" : "0")))
         m_split = on;
 }
 
@@ -363,7 +376,8 @@ void RigctldRig::setVfo(int param)
 void RigctldRig::setTx(int param)
 {
     const bool on = param == PM_TX;
-    if ((param == PM_TX || param == PM_RX) && online() && write(on ? "T 1" : "T 0"))
+    if ((param == PM_TX || param == PM_RX) && online()
+        && confirmed(on ? "T 1" : "T 0", "t", QLatin1String(on ? "1" : "0")))
         m_tx = on;
 }
 

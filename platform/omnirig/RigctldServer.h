@@ -30,7 +30,8 @@ struct RigctldSettings
 class RigctldServer;
 
 // One rig over a rigctld daemon, spoken to in its extended line protocol. Properties answer from
-// what the last refresh read; writes go out at once and wait for the daemon's answer.
+// what the last refresh read; writes go out at once and wait for the daemon's answer (split and
+// transmit writes are read back before they count).
 class RigctldRig : public Rig, public PortBits
 {
 public:
@@ -83,6 +84,9 @@ private:
     // Sends one command; false when the daemon did not answer in time (it is then dropped).
     bool exchange(const QByteArray& command, Answer& answer, QDeadlineTimer deadline);
     bool write(const QByteArray& command);
+    // A write that the rig shows when asked back ('query' answers 'expected'): "RPRT 0" alone
+    // says little, as a rig may ignore a setting (split while it transmits) without an error.
+    bool confirmed(const QByteArray& command, const char* query, const QString& expected);
     QByteArray vfoName(bool b) const { return b ? "VFOB" : "VFOA"; }
 
     RigctldServer* m_server;

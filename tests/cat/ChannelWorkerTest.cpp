@@ -355,6 +355,47 @@ TEST(CatWorker, SwitchingOffReleasesWhatWasLeftOn)
     }
 }
 
+// The other end goes away (the pseudo-terminal's peer closes): the worker ends instead of spinning
+// on the dead port, what the client keyed is released, "Enable CAT" is unticked, the manager and
+// the user are told, and a later Enable opens a port again.
+TEST(CatWorker, HangUpSwitchesCatOffAndReleasesTheClientsTransmit)
+{
+    const QString dir = testDir();
+    PtyPair pty(dir);
+    ASSERT_TRUE(pty.ok());
+    WorkerChannel ch;
+    ch.program.command.start(true);
+    ASSERT_TRUE(ch.enableCat(pty.channel));
+    {
+        Client client(pty.client);
+        ASSERT_TRUE(client.isOpen());
+        client.ask("TX;", 0);
+        ASSERT_TRUE(vtr::test::waitFor([&] { return ch.calls.peek().contains("setTrx(0,2,1)"); }));
+    }
+    ch.calls.take();
+    takePrompts();
+
+    pty.hangUp();
+    ASSERT_TRUE(vtr::test::waitFor([&] { return !ch.ui().chbEnable->isChecked(); }));
+    EXPECT_TRUE(vtr::test::waitFor([&] { return !ch.control->isRunning(); }));
+    EXPECT_FALSE(ch.control->catOpen());
+    EXPECT_FALSE(ch.control->catPortRunning());
+    EXPECT_EQ(ch.calls.take(), QStringList{"setTrx(0,2,0)"});
+    EXPECT_FALSE(ch.manager.catEnable(0));
+    const auto asked = takePrompts();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].kind, vtr::PromptService::Kind::Warning);
+    EXPECT_EQ(asked[0].title, "Vantrel2 CAT");
+    EXPECT_EQ(asked[0].text, "Serial port " + pty.channel + " was closed!\n");
+
+    PtyPair again(dir);
+    ASSERT_TRUE(again.ok());
+    ASSERT_TRUE(ch.enableCat(again.channel));
+    Client client(again.client);
+    EXPECT_EQ(client.ask("FA;"), "FA00001900000;");
+    EXPECT_TRUE(takePrompts().empty());
+}
+
 TEST(CatWorker, NoTransmitterHidesAndClosesTheTransmitControls)
 {
     WorkerChannel ch;

@@ -96,8 +96,9 @@ TEST(CatCommandSet, RepliesAndProgramCalls)
         {"NR", nullptr, "NR;NR1;NR;", "NR0;NR1;", {"rxNR(0,1)"}},
         {"PA", nullptr, "PA;PA1;PA;PA+;PA;", "PA00;PA10;PA00;",
             {"setCatAttPreAmp(0,0,1)", "setCatAttPreAmp(0,0,0)"}},
-        {"PC in 5 % steps, 25 is full drive", nullptr, "PC025;PC;PC010;PC;", "PC020;PC010;",
-            {"txDrive(0,100)", "txDrive(0,50)"}},
+        // The client's watts of a 100 W rig: the drive in per cent, never more than full.
+        {"PC", nullptr, "PC025;PC;PC050;PC;PC150;PC;", "PC025;PC050;PC100;",
+            {"txDrive(0,25)", "txDrive(0,50)", "txDrive(0,100)"}},
         {"PR", nullptr, "PR;PR1;PR;", "PR0;PR1;", {"txComp(0,1)"}},
         {"PS", nullptr, "PS;PS1;PS;PS-;PS;", "PS0;PS1;PS0;", {"vtrStart(0,1)", "vtrStart(0,0)"}},
         {"RA", nullptr, "RA;RA01;RA;RA+-;RA;", "RA0000;RA0100;RA0000;",
@@ -175,7 +176,9 @@ TEST(CatCommandSet, RepliesAndProgramCalls)
             "NL;SQ0;RG;PC;ML;", "NL000;SQ0999;RG000;PC999;ML000;", {}},
 
         // A sign in a count is a number that does not parse.
-        {"negative PC, KS and SD", nullptr, "PC-10;KS-10;SD-100;PC;KS;SD;", "PC000;KS040;SD0010;", {}},
+        {"negative PC, KS, SD, MG, NL, RG and SQ", nullptr,
+            "PC-10;KS-10;SD-100;MG-50;NL-08;RG-50;SQ0-50;PC;KS;SD;MG;NL;RG;SQ0;",
+            "PC000;KS040;SD0010;MG000;NL006;RG085;SQ0072;", {}},
     };
 
     for (const CommandCase& k : cases) {

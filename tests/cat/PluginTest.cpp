@@ -9,6 +9,9 @@
 #include "TestEnv.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -18,7 +21,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <map>
 #include <memory>
+#include <thread>
+
+#include <unistd.h>
 
 using cattest::CallLog;
 using cattest::Client;
@@ -139,6 +147,39 @@ QString runRigctl(const QString& port, const QStringList& commands)
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     return QString::fromLatin1(process.readAllStandardOutput()).trimmed();
 }
+
+// A socat pair with the host tool serving channel 0 on its channel end ('start' asserts it
+// runs); what the host prints is gathered as it comes.
+struct CatHost
+{
+    std::unique_ptr<PtyPair> pty;
+    QProcess process;
+    QByteArray out, err;
+
+    void start()
+    {
+        if (QStandardPaths::findExecutable("rigctl").isEmpty() || QStandardPaths::findExecutable("socat").isEmpty())
+            FAIL() << "rigctl or socat missing (scripts/setup.sh installs them)";
+        pty = std::make_unique<PtyPair>(testDir());
+        ASSERT_TRUE(pty->ok());
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        process.start(QStringLiteral(VTR_CAT_HOST),
+                      {QStringLiteral("--plugin"), QStringLiteral(VTR_CAT_PLUGIN_DIR "/Sorrelv1.so"), pty->channel});
+        ASSERT_TRUE(process.waitForStarted(5000));
+        ASSERT_TRUE(printed("channel 0 open on " + pty->channel.toLatin1())) << err.toStdString();
+    }
+    // Waits until the standard output holds 'line'.
+    bool printed(const QByteArray& line)
+    {
+        return vtr::test::waitFor(
+            [&] {
+                out += process.readAllStandardOutput();
+                err += process.readAllStandardError();
+                return out.contains(line);
+            },
+            10000);
+    }
+};
 
 } // namespace
 
@@ -344,35 +385,78 @@ TEST(SorrelPluginPeer, RigctlDrivesEachChannel)
 // The host tool serves channel 0 to an outside client.
 TEST(SorrelPluginPeer, CatHostServesRigctl)
 {
-    if (QStandardPaths::findExecutable("rigctl").isEmpty() || QStandardPaths::findExecutable("socat").isEmpty())
-        FAIL() << "rigctl or socat missing (scripts/setup.sh installs them)";
-    PtyPair pty(testDir());
-    ASSERT_TRUE(pty.ok());
-    QProcess host;
-    host.setProcessChannelMode(QProcess::SeparateChannels);
-    host.start(QStringLiteral(VTR_CAT_HOST), {QStringLiteral("--plugin"),
-                                              QStringLiteral(VTR_CAT_PLUGIN_DIR "/Sorrelv1.so"), pty.channel});
-    ASSERT_TRUE(host.waitForStarted(5000));
-    QByteArray out;
-    auto printed = [&](const QByteArray& line) {
-        return vtr::test::waitFor(
-            [&] {
-                out += host.readAllStandardOutput();
-                return out.contains(line);
-            },
-            10000);
-    };
-    ASSERT_TRUE(printed("channel 0 open on " + pty.channel.toLatin1())) << host.readAllStandardError().toStdString();
+    CatHost host;
+    ASSERT_NO_FATAL_FAILURE(host.start());
+    QByteArray& out = host.out;
 
-    runRigctl(pty.client, {"F", "14074000"});
-    EXPECT_TRUE(printed("command 19 0 0 14074000\n")) << out.toStdString();
-    EXPECT_EQ(runRigctl(pty.client, {"f"}), "14074000");
-    runRigctl(pty.client, {"T", "1"});
-    EXPECT_TRUE(printed("setTrx(0,2,1)\n")) << out.toStdString();
+    runRigctl(host.pty->client, {"F", "14074000"});
+    EXPECT_TRUE(host.printed("command 19 0 0 14074000\n")) << out.toStdString();
+    EXPECT_EQ(runRigctl(host.pty->client, {"f"}), "14074000");
+    runRigctl(host.pty->client, {"T", "1"});
+    EXPECT_TRUE(host.printed("setTrx(0,2,1)\n")) << out.toStdString();
 
-    host.terminate();
-    EXPECT_TRUE(host.waitForFinished(10000));
-    out += host.readAllStandardOutput();
-    EXPECT_EQ(host.exitCode(), 0);
+    host.process.terminate();
+    EXPECT_TRUE(host.process.waitForFinished(10000));
+    out += host.process.readAllStandardOutput();
+    EXPECT_EQ(host.process.exitCode(), 0);
     EXPECT_TRUE(out.contains("setTrx(0,2,0)\n")) << out.toStdString(); // released on the way out
+}
+
+// The host tool with an outside client: the client's power is the drive in per cent both ways,
+// and when the pseudo-terminal's peer goes away the host releases the client's transmit, says so
+// and goes idle (no thread left spinning on the dead port).
+TEST(SorrelPluginPeer, CatHostPowerAndHangUp)
+{
+    CatHost host;
+    ASSERT_NO_FATAL_FAILURE(host.start());
+    QByteArray& out = host.out;
+
+    runRigctl(host.pty->client, {"L", "RFPOWER", "0.5"});
+    EXPECT_TRUE(host.printed("command 70 0 50\n")) << out.toStdString(); // txDrive(0,50)
+    EXPECT_DOUBLE_EQ(runRigctl(host.pty->client, {"l", "RFPOWER"}).toDouble(), 0.5);
+    runRigctl(host.pty->client, {"T", "1"});
+    ASSERT_TRUE(host.printed("setTrx(0,2,1)\n")) << out.toStdString();
+    out.clear();
+
+    host.pty->hangUp();
+    EXPECT_TRUE(host.printed("setTrx(0,2,0)\n")) << out.toStdString();
+    EXPECT_TRUE(vtr::test::waitFor([&] {
+        host.err += host.process.readAllStandardError();
+        return host.err.contains("was closed!");
+    })) << host.err.toStdString();
+    EXPECT_EQ(host.process.state(), QProcess::Running);
+
+    // Idle once the port is gone: no thread of the host uses 5 % of a core over 3 s (one that
+    // spun on the dead port would use all of one).
+    const auto cpuTicks = [&] {
+        std::map<QString, long long> ticks;
+        const QString tasks = QStringLiteral("/proc/%1/task").arg(host.process.processId());
+        for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile stat(tasks + QLatin1Char('/') + task + QStringLiteral("/stat"));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray line = stat.readAll();
+            const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+            if (fields.size() > 12)
+                ticks[task] = fields.at(11).toLongLong() + fields.at(12).toLongLong();
+        }
+        return ticks;
+    };
+    const std::map<QString, long long> before = cpuTicks();
+    ASSERT_FALSE(before.empty());
+    QElapsedTimer window;
+    window.start();
+    // A window to measure over: there is nothing to wait for.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const std::map<QString, long long> after = cpuTicks();
+    const double limit = 0.05 * double(window.elapsed()) / 1000.0 * double(sysconf(_SC_CLK_TCK));
+    for (const auto& [task, ticks] : after) {
+        const auto start = before.find(task);
+        const long long used = ticks - (start == before.end() ? 0 : start->second);
+        EXPECT_LT(double(used), limit) << "thread " << task.toStdString();
+    }
+
+    host.process.terminate();
+    EXPECT_TRUE(host.process.waitForFinished(10000));
+    EXPECT_EQ(host.process.exitCode(), 0);
 }

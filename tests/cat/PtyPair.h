@@ -40,6 +40,12 @@ public:
     PtyPair& operator=(const PtyPair&) = delete;
 
     bool ok() const { return m_started; }
+    // Ends socat: both pseudo-terminals hang up.
+    void hangUp()
+    {
+        m_socat.terminate();
+        m_socat.waitForFinished(5000);
+    }
 
     QString client;
     QString channel;

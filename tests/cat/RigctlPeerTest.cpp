@@ -133,7 +133,7 @@ protected:
 
 // Each client command becomes the program calls the command set gives for the bytes the client
 // sends; the client's own scaling is part of the path (0.2 of full range is 51 of 255 for AG and
-// SQ, 0.5 is 50 of 100 for RG and MG, 0.1 is 10 of 100 for PC).
+// SQ, 0.5 is 50 of 100 for RG and MG, 0.1 is 10 W of 100 for PC).
 TEST_F(RigctlPeer, ClientSettingsReachTheProgram)
 {
     m_channel->control.changedAntSwEnable(true);
@@ -153,7 +153,7 @@ TEST_F(RigctlPeer, ClientSettingsReachTheProgram)
         {{"L", "AF", "0.2"}, {"rxVolume(0,0,-48)"}}, // 51 / 255 * 60 - 60
         {{"L", "RF", "0.5"}, {"rxAgcGain(0,0,50)"}}, // 50 / 100 * 140 - 20
         {{"L", "SQL", "0.2"}, {"rxSqlValue(0,0,-112)"}}, // 51 / 255 * 140 - 140
-        {{"L", "RFPOWER", "0.1"}, {"txDrive(0,50)"}}, // 5 % steps
+        {{"L", "RFPOWER", "0.1"}, {"txDrive(0,10)"}}, // watts of a 100 W rig
         {{"L", "MICGAIN", "0.5"}, {"txMicValue(0,35)"}}, // 50 / 100 * 70
         {{"L", "KEYSPD", "25"}, {"cwSpeed(25)"}},
         {{"L", "PREAMP", "12"}, {"setCatAttPreAmp(0,0,1)"}},

@@ -6,6 +6,7 @@
 #include "ControlMarlet2.h"
 #include "DspHostFixture.h"
 #include "Manager.h"
+#include "MicrophoneMarlet2.h"
 #include "MonControl.h"
 #include "ScriptedPrompts.h"
 #include "SensorsControl.h"
@@ -153,6 +154,38 @@ TEST_F(ControlTrx, PttFromTheStatusWordKeysTheRadio)
     ASSERT_TRUE(waitFor([&] { return !enable->txPermitted(); }));
     status(0);
     ASSERT_TRUE(waitFor([&] { return enable->txPermitted(); }));
+    core->setStart(false);
+}
+
+// The microphone's VOX record (with input 2 requested) gives the VOX bit and nothing more: its
+// zeros neither release the radio's own PTT input nor permit transmitting on a radio in alarm,
+// nor clear the tuner flag.
+TEST_F(ControlTrx, MicrophoneRecordGivesTheVoxBitOnly)
+{
+    // No delay to receive: a release would show at once.
+    host->options.ui.sbTxTimeDelayTxToRx->setValue(0);
+    ASSERT_EQ(trx->timeoutTxToRxMs(), 0u);
+    ASSERT_TRUE(start());
+    core->setMic(2);
+    MicrophoneMarlet2 mic;
+    QObject::connect(&mic, &MicrophoneMarlet2::buttons, core.get(), &ControlMarlet2::setButtons);
+    radio.clearReceived();
+
+    status(1u << 0 | 1u << 11);
+    ASSERT_TRUE(waitRequests(0x06, 1));
+    EXPECT_EQ(values(0x06), (QList<quint32>{1}));
+    ASSERT_TRUE(waitFor([&] { return host->options.ui.chbAtuIndicator->isChecked(); }));
+    ASSERT_TRUE(trx->isMox());
+    mic.setVoxActive(true);
+    mic.setVoxActive(false);
+    EXPECT_TRUE(trx->isMox());
+    EXPECT_TRUE(host->options.ui.chbAtuIndicator->isChecked());
+
+    status(2u << 24);
+    ASSERT_TRUE(waitFor([&] { return !enable->txPermitted(); }));
+    mic.setVoxActive(true);
+    mic.setVoxActive(false);
+    EXPECT_FALSE(enable->txPermitted());
     core->setStart(false);
 }
 

@@ -235,9 +235,9 @@ struct Held
 TEST(CwKeyer, SwitchOffReleasesHeldLinesBeforeClosing)
 {
     const std::vector<Held> cases{
-        {Add, {{"cbDashDotMode", 0}}, {"keyer 0 0 1", "keyer 0 1 1"}, {"keyer 0 1 0", "keyer 0 0 0"}},
-        {Second, {{"cbPttLine", 2}, {"cbKeyLine", 1}}, {"ptt 0 1", "keyer 0 1"}, {"ptt 0 0", "keyer 0 0"}},
-        {Add2, {{"cbDashDotMode_2", 1}}, {"keyer2 1 1 0", "keyer2 1 1 1"}, {"keyer2 1 0 1", "keyer2 1 0 0"}},
+        {Add, {{"cbDashDotMode", 0}}, {"keyer 0 0 1", "keyer 0 1 1"}, {"keyer 0 0 0"}},
+        {Second, {{"cbPttLine", 2}, {"cbKeyLine", 1}}, {"ptt 0 1", "keyer 0 1"}, {"keyer 0 0", "ptt 0 0"}},
+        {Add2, {{"cbDashDotMode_2", 1}}, {"keyer2 1 1 0", "keyer2 1 1 1"}, {"keyer2 1 0 0"}},
         {Second2, {{"cbPttLine_2", 1}, {"cbKeyLine_2", 2}}, {"keyer2 1 1", "ptt2 1 1"}, {"keyer2 1 0", "ptt2 1 0"}},
     };
     for (const Held& c : cases) {
@@ -262,7 +262,7 @@ TEST(CwKeyer, SwitchOffReleasesHeldLinesBeforeClosing)
 
         rig.enableBox(c.port)->setChecked(false);
         EXPECT_EQ(rig.recorder.take(), c.released);
-        EXPECT_EQ(openAtRelease, std::vector<bool>(2, true));
+        EXPECT_EQ(openAtRelease, std::vector<bool>(std::size_t(c.released.size()), true));
         EXPECT_FALSE(port.isOpen());
         EXPECT_EQ(port.closes(), 1);
         // Off means off: the held lines are no longer read.
@@ -270,6 +270,81 @@ TEST(CwKeyer, SwitchOffReleasesHeldLinesBeforeClosing)
         EXPECT_EQ(rig.tick(), QStringList());
         EXPECT_EQ(port.lineReads(), reads);
     }
+}
+
+struct Reselect
+{
+    const char* name;
+    int port;
+    std::vector<std::pair<const char*, int>> selections;
+    bool cts, dsr;
+    QStringList pressed;
+    std::pair<const char*, int> change;
+    QStringList released;
+};
+
+// What a port reported is released through the state it reported: a new mode, PTT-line or
+// key-line selection releases at once, and the lines going low later or the port going off add
+// nothing that presses (the old routing sent the release to a line no box named any more).
+TEST(CwKeyer, ANewSelectionReleasesWhatTheOldOneHeld)
+{
+    const std::vector<Reselect> cases{
+        {"PTT on CTS, then none", Second, {{"cbPttLine", 2}}, true, false, {"ptt 0 1"}, {"cbPttLine", 0}, {"ptt 0 0"}},
+        {"PTT on CTS, then DSR", Second, {{"cbPttLine", 2}}, true, false, {"ptt 0 1"}, {"cbPttLine", 1}, {"ptt 0 0"}},
+        {"key on DSR, then CTS", Second, {{"cbKeyLine", 1}}, false, true, {"keyer 0 1"}, {"cbKeyLine", 2}, {"keyer 0 0"}},
+        {"set 2 PTT and key on DSR, PTT to none", Second2, {{"cbPttLine_2", 1}, {"cbKeyLine_2", 1}}, false, true,
+         {"ptt2 1 1", "keyer2 1 1"}, {"cbPttLine_2", 0}, {"keyer2 1 0", "ptt2 1 0"}},
+        {"dot on CTS, then dash on CTS", Add, {{"cbDashDotMode", 0}}, true, false, {"keyer 0 0 1"}, {"cbDashDotMode", 1},
+         {"keyer 0 0 0"}},
+        {"set 2 dash on CTS, then dot on CTS", Add2, {{"cbDashDotMode_2", 1}}, true, false, {"keyer2 1 1 0"},
+         {"cbDashDotMode_2", 0}, {"keyer2 1 0 0"}},
+    };
+    for (const Reselect& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.keyer->setOption(rig.options.get());
+        for (const auto& [box, index] : c.selections)
+            rig.select(box, index);
+        rig.enableBox(c.port)->setChecked(true);
+        rig.setLines(c.port, c.cts, c.dsr);
+        EXPECT_EQ(rig.tick(), c.pressed);
+
+        rig.select(c.change.first, c.change.second);
+        EXPECT_EQ(rig.recorder.take(), c.released);
+        rig.setLines(c.port, false, false);
+        const QStringList later = rig.tick();
+        rig.enableBox(c.port)->setChecked(false);
+        // Nothing presses again; a release repeated through the new selection is harmless.
+        for (const QString& event : later + rig.recorder.take())
+            EXPECT_FALSE(event.section(QLatin1Char(' '), 2).contains(QLatin1Char('1'))) << event.toStdString();
+    }
+}
+
+// A port that fails (a pulled adapter) reads its lines low: what it held is released on the
+// next tick, and the keyer being destroyed releases what a port still holds.
+TEST(CwKeyer, FailedPortAndDestructionRelease)
+{
+    {
+        Rig rig;
+        rig.keyer->setOption(rig.options.get());
+        rig.select("cbPttLine", 2);
+        rig.select("cbKeyLine", 1);
+        rig.enableBox(Second)->setChecked(true);
+        rig.setLines(Second, true, true);
+        EXPECT_EQ(rig.tick(), (QStringList{"ptt 0 1", "keyer 0 1"}));
+        rig.setLines(Second, false, false);
+        EXPECT_EQ(rig.tick(), (QStringList{"ptt 0 0", "keyer 0 0"}));
+    }
+    Rig rig;
+    rig.keyer->setOption(rig.options.get());
+    rig.select("cbPttLine_2", 1);
+    rig.enableBox(Second2)->setChecked(true);
+    rig.enableBox(Add)->setChecked(true);
+    rig.setLines(Second2, false, true);
+    rig.setLines(Add, true, false);
+    EXPECT_EQ(rig.tick(), (QStringList{"keyer 0 0 1", "ptt2 1 1"}));
+    rig.keyer.reset();
+    EXPECT_EQ(rig.recorder.take(), (QStringList{"keyer 0 0 0", "ptt2 1 0"}));
 }
 
 TEST(CwKeyer, ReenablingReopensAndReportsAHeldLineLowOnce)

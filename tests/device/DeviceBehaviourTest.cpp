@@ -389,6 +389,38 @@ TEST(Marlet2dxBehaviour, RadioPaddleKeysTheSidetoneCores)
     r.device->close();
 }
 
+// Keying from a serial port reaches the sidetone: key set 1's key line keys the sound card's CW
+// core and line-out 0's two, key set 2's paddles the sound card's core and line-out 1's.
+TEST(Marlet2dxBehaviour, SerialKeyerKeysTheSidetoneCores)
+{
+    Plugin p;
+    p.init();
+    QObject* keyer = nullptr;
+    for (QObject* child : p.root->findChildren<QObject*>())
+        if (QByteArray(child->metaObject()->className()) == "CwKeyer")
+            keyer = child;
+    ASSERT_NE(keyer, nullptr);
+    ASSERT_EQ(p.lineOuts.list.size(), 2u);
+    LineOutChannel& line0 = *p.lineOuts.list[0];
+    LineOutChannel& line1 = *p.lineOuts.list[1];
+
+    p.find<QComboBox>("cbKeyLine")->setCurrentIndex(2); // CTS
+    ASSERT_TRUE(QMetaObject::invokeMethod(keyer, "onCtsSecond1", Q_ARG(bool, true)));
+    EXPECT_EQ(p.sound.core->keys, 1);
+    EXPECT_EQ(line0.sc->keys, 1);
+    EXPECT_EQ(line0.wave->keys, 1);
+    EXPECT_EQ(line1.sc->keys + line1.wave->keys, 0);
+    ASSERT_TRUE(QMetaObject::invokeMethod(keyer, "onCtsSecond1", Q_ARG(bool, false)));
+
+    p.find<QComboBox>("cbDashDotMode_2")->setCurrentIndex(0); // dash on DSR
+    ASSERT_TRUE(QMetaObject::invokeMethod(keyer, "onDsrAdd2", Q_ARG(bool, true)));
+    EXPECT_EQ(p.sound.core->dashes, 1);
+    EXPECT_EQ(line1.sc->dashes, 1);
+    EXPECT_EQ(line1.wave->dashes, 1);
+    EXPECT_EQ(line0.sc->dashes + line0.wave->dashes, 0);
+    ASSERT_TRUE(QMetaObject::invokeMethod(keyer, "onDsrAdd2", Q_ARG(bool, false)));
+}
+
 TEST(Marlet2dxBehaviour, RadioControlFollowsTheAntennaSwitchersVhfChoices)
 {
     Radio r("127.0.0.70", 50131);

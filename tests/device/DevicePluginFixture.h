@@ -26,7 +26,7 @@
 
 namespace devicetest {
 
-// A CW core that records the paddle and key states it was given (from any thread).
+// A CW core that counts the paddle and key presses it was given (from any thread).
 struct RecordingCore : CwCoreAbstract
 {
     bool process(CwSampleBlock) override { return true; }
@@ -48,8 +48,10 @@ struct RecordingCore : CwCoreAbstract
     void setReversePaddle(bool) override {}
     void dash(bool state) override { dashes += state; }
     void dot(bool state) override { dots += state; }
+    void key(bool state) override { keys += state; }
     std::atomic<int> dashes{0};
     std::atomic<int> dots{0};
+    std::atomic<int> keys{0};
 };
 
 // An output that keeps the source the plug-in hands it and can ask it for one block.

@@ -120,8 +120,6 @@ TEST_F(PaDefender, ProtectionLowersTheDriveAndRestoresItAfterTransmission)
     EXPECT_EQ(state(), "RestoreDriveState");
     ASSERT_EQ(drives.size(), 5u);
     EXPECT_EQ(drives.back().value, 0.8f);
-    ctx.setMode(Transmit); // a restore state ignores modes
-    EXPECT_EQ(state(), "RestoreDriveState");
     ctx.onProcess();
     EXPECT_EQ(state(), "IdleState");
     EXPECT_EQ(drives.size(), 5u);
@@ -131,6 +129,54 @@ TEST_F(PaDefender, ProtectionLowersTheDriveAndRestoresItAfterTransmission)
     ctx.onProcess();
     EXPECT_EQ(state(), "ProtectionState");
     EXPECT_EQ(alerts.size(), 2);
+}
+
+// Fast break-in or a quick PTT: a transmission that starts before the tick after the restore is
+// watched from its start, with the restored drive as the one to lower and to give back.
+TEST_F(PaDefender, TransmissionRightAfterARestoreIsProtected)
+{
+    struct Case
+    {
+        Mode first;
+        Mode next;
+        const char* restoring;
+        const char* watching;
+        const char* protecting;
+    };
+    const Case cases[] = {
+        {Transmit, Transmit, "RestoreDriveState", "ObservationState", "ProtectionState"},
+        {Tune, Tune, "RestoreTuneDriveState", "ObservationTuneState", "ProtectionTuneState"},
+        {Transmit, Tune, "RestoreDriveState", "ObservationTuneState", "ProtectionTuneState"},
+        {Tune, Transmit, "RestoreTuneDriveState", "ObservationState", "ProtectionState"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.first << " then " << c.next);
+        PaDefenderContext pa;
+        std::vector<float> levels;
+        QObject::connect(&pa, &PaDefenderContext::driveChanged, [&](quint32, float v) { levels.push_back(v); });
+        QObject::connect(&pa, &PaDefenderContext::tuneDriveChanged, [&](quint32, float v) { levels.push_back(v); });
+        pa.setDrive(0.8f);
+        pa.setTuneDrive(0.5f);
+        pa.setMode(c.first);
+        pa.setPower(50.0f);
+        pa.setSwr(6.0f);
+        pa.onProcess();
+        pa.onProcess();
+        pa.setMode(Receive);
+        ASSERT_EQ(std::string(pa.currentStateName()), c.restoring);
+        const float restored = c.first == Transmit ? 0.8f : 0.5f;
+        ASSERT_EQ(levels.back(), restored);
+
+        pa.setMode(c.next);
+        EXPECT_EQ(std::string(pa.currentStateName()), c.watching);
+        pa.onProcess();
+        EXPECT_EQ(std::string(pa.currentStateName()), c.protecting);
+        pa.onProcess();
+        const float start = c.next == Transmit ? 0.8f : 0.5f;
+        EXPECT_NEAR(levels.back(), start - 0.02, 1e-6);
+        pa.setMode(Receive);
+        EXPECT_EQ(levels.back(), start);
+    }
 }
 
 // The tune carrier's protection lowers and restores the tune drive and leaves the drive alone.

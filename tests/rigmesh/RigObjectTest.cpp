@@ -82,6 +82,28 @@ TEST(RigObject, PollWritesOnlyGivenValuesThatDiffer)
     EXPECT_EQ(f.takeCalls(), (Calls{{1, "SetFreqA", 3573000}}));
 }
 
+// Receive is written before anything else and transmit after everything else: a rig ignores or
+// undoes a split or frequency change while it transmits.
+TEST(RigObject, TransmitOffGoesFirstAndTransmitOnLast)
+{
+    Fixture f;
+    auto& r1 = f.server().rigOne;
+    r1.freqAValue = 7000000;
+    r1.splitValue = P::PM_SPLITON;
+    r1.txValue = P::PM_TX;
+    f.rig.setTarget(0, 0, 7001000);
+    f.rig.setWantedSplit(0, false);
+    f.rig.setWantedTx(0, false);
+    f.rig.poll();
+    EXPECT_EQ(f.takeCalls(), (Calls{{1, "SetTx", P::PM_RX}, {1, "SetFreqA", 7001000}, {1, "SetSplit", P::PM_SPLITOFF}}));
+
+    f.rig.setTarget(0, 0, 7002000);
+    f.rig.setWantedSplit(0, true);
+    f.rig.setWantedTx(0, true);
+    f.rig.poll();
+    EXPECT_EQ(f.takeCalls(), (Calls{{1, "SetFreqA", 7002000}, {1, "SetSplit", P::PM_SPLITON}, {1, "SetTx", P::PM_TX}}));
+}
+
 TEST(RigObject, SingleFrequencyRigsFollowVfoAInAndOutOfSplit)
 {
     Fixture f(allButFreqAB);

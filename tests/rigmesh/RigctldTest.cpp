@@ -107,14 +107,18 @@ TEST(Rigctld, ProgramAndDaemonFollowEachOtherAndAKilledDaemonIsNotConfigured)
         seen = rigctl(port, {"f", "m", "s", "t"});
         return seen.size() == 6 && seen[0] == "7074000" && seen[1] == "LSB" && seen[3] == "1" && seen[5] == "1";
     }, 5000)) << seen.join(QLatin1Char(' ')).toStdString();
-    // Back to receive first: the dummy rig keeps its split while it transmits.
+    // Transmit and split off together: the dummy rig keeps its split while it transmits, so
+    // receive goes first; the split written after it holds, and the program's stays off.
     manager.setMox(0, false);
-    EXPECT_TRUE(vtr::test::waitFor([&] { return rigctl(port, {"t"}).value(0) == "0"; }, 5000));
     manager.setSplit(0, false);
     EXPECT_TRUE(vtr::test::waitFor([&] {
-        seen = rigctl(port, {"s"});
-        return seen.value(0) == "0";
+        seen = rigctl(port, {"s", "t"});
+        return seen.size() == 3 && seen[0] == "0" && seen[2] == "0";
     }, 5000)) << seen.join(QLatin1Char(' ')).toStdString();
+    // Two polls of the daemon later it still holds (the split write taken as done on "RPRT 0"
+    // came back from the rig as split on).
+    EXPECT_FALSE(vtr::test::waitFor([&] { return manager.split(0); }, 3 * vtr::omnirig::RigctldServer::pollMs));
+    EXPECT_EQ(rigctl(port, {"s"}).value(0), QStringLiteral("0"));
 
     // A change made on the daemon reaches the manager.
     rigctl(port, {"F", "3573000", "M", "CW", "500"});

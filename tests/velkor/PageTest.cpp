@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -288,6 +289,52 @@ TEST(VelkorPage, PaddlesGoToTheKeyControlOnTheReadingThread)
     EXPECT_EQ(p.keys.log.take(), QStringList({"setPaddles 1 1 1 1", "setPaddles 1 1 0 1",
                                               "setPaddles 1 1 0 0"}));
     EXPECT_NE(p.keys.lastThread(), std::this_thread::get_id());
+}
+
+// A PTT and a paddle held on the panel are released, on the transceiver and the route they keyed,
+// however the panel goes away or the page changes under them.
+TEST(VelkorPage, HeldPttAndPaddleAreReleasedWhereTheyWent)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(Page&)> goAway;
+        QStringList released;
+    };
+    const QStringList held{"setTrx 1 1 1", "setPaddles 1 1 1 0"};
+    const Case cases[] = {
+        {"enable unticked", [](Page& p) { p.ui().chbEnable->setChecked(false); },
+         {"setPaddles 1 1 0 0", "setTrx 1 1 0"}},
+        {"panel pulled out", [](Page& p) { p.panel->remove(); }, {"setPaddles 1 1 0 0", "setTrx 1 1 0"}},
+        {"page removed", [](Page& p) {
+             std::unique_ptr<VelkorControl> gone = std::move(p.page);
+             QWidget* form = gone->options;
+             gone.reset();
+             delete form;
+             p.page = std::make_unique<VelkorControl>();
+         },
+         {"setPaddles 1 1 0 0", "setTrx 1 1 0"}},
+        {"receiver switched, then let go", [](Page& p) {
+             p.page->setCurrentRx(0);
+             p.ui().cbPttTransfer->setCurrentIndex(1);
+             p.play(0);
+         },
+         {"setTrx 1 1 0", "setPaddles 1 1 0 0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Page p;
+        p.page->setChannels(2);
+        p.page->setCurrentRx(1);
+        p.page->setDevManager(&p.manager);
+        p.enable();
+        p.play(pttBit | dashBit);
+        EXPECT_EQ(p.keys.log.take(), held);
+        c.goAway(p);
+        EXPECT_TRUE(vtr::test::waitFor([&] { return p.keys.log.size() >= c.released.size(); }));
+        EXPECT_EQ(p.keys.log.take(), c.released);
+        EXPECT_EQ(p.transfers.size(), 0);
+    }
 }
 
 TEST(VelkorPage, PttPortOpeningAndItsFailures)

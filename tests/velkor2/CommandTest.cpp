@@ -293,9 +293,17 @@ TEST_F(PanelTraffic, IncomingReportsBecomeSignals)
         for (const QByteArray& r : c.reports)
             panel->push(r);
         ASSERT_TRUE(readerPassed(*panel));
+        QStringList before;
+        {
+            std::lock_guard<std::mutex> lock(seenMutex);
+            before = seen;
+        }
+        EXPECT_EQ(before, c.expected);
+        // Closing releases what is still held, and nothing else.
         velkor->close();
         std::lock_guard<std::mutex> lock(seenMutex);
-        EXPECT_EQ(seen, c.expected);
+        for (const QString& after : seen.mid(before.size()))
+            EXPECT_TRUE(after == "dashdot 0 0" || after == "ptt 0") << after.toStdString();
     }
 }
 

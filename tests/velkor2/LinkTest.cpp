@@ -222,6 +222,8 @@ TEST_F(LinkTest, WritesWholeReportsOnlyWhileOpen)
 TEST_F(LinkTest, ReaderPausesAfterEachErrorOfAPulledOutPanel)
 {
     kv::velkor2::link l;
+    std::atomic<int> failures{0};
+    l.setReadFailed([&] { ++failures; });
     ASSERT_TRUE(l.open(panelPath()));
     ASSERT_TRUE(panel->waitUntil([&] { return panel->readers > 0; }));
     panel->remove();
@@ -234,6 +236,7 @@ TEST_F(LinkTest, ReaderPausesAfterEachErrorOfAPulledOutPanel)
     EXPECT_LE(reads, ms / kv::velkor2::link::readTimeoutMs + 5); // one read per pause, with slack
     EXPECT_GE(reads, 2);                                          // and it keeps trying
     EXPECT_TRUE(l.running());
+    EXPECT_EQ(failures, 1); // told once, at the first failure
 
     QElapsedTimer closing;
     closing.start();

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -87,6 +88,43 @@ TEST(Velkor2Page, PaddlesGoToTheKeyControlOnTheReaderThread)
     EXPECT_EQ(f.manager.keys.log.take(),
               QStringList({"setPaddles 1 1 1 0", "setPaddles 1 1 1 1", "setPaddles 1 1 0 0"}));
     EXPECT_NE(f.manager.keys.log.thread(), std::this_thread::get_id());
+}
+
+// A PTT and a paddle held on the panel are released, on the transceiver and the route they keyed,
+// however the panel goes away or the page changes under them.
+TEST(Velkor2Page, HeldPttAndPaddleAreReleasedWhereTheyWent)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(PageFixture&)> goAway;
+        QStringList released;
+    };
+    const QStringList letGo{"setPaddles 1 1 0 0", "setTrx 1 1 0"};
+    const Case cases[] = {
+        {"enable unticked", [](PageFixture& f) { f.ui().chbEnable->setChecked(false); }, letGo},
+        {"panel pulled out", [](PageFixture& f) { f.panel->remove(); }, letGo},
+        {"page removed", [](PageFixture& f) { f.page.reset(); }, letGo},
+        {"receiver switched, then let go", [](PageFixture& f) {
+             f.ui().cbReceiver->setCurrentIndex(0);
+             f.ui().cbPttTransfer->setCurrentIndex(1);
+             f.play({contacts(false)});
+         },
+         {"setTrx 1 1 0", "setPaddles 1 1 0 0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PageFixture f;
+        f.page->setReceiverCount(2);
+        f.ui().cbReceiver->setCurrentIndex(1);
+        ASSERT_TRUE(f.open());
+        ASSERT_TRUE(f.play({contacts(true, true)}));
+        EXPECT_EQ(f.manager.keys.log.take(), QStringList({"setTrx 1 1 1", "setPaddles 1 1 1 0"}));
+        c.goAway(f);
+        EXPECT_TRUE(vtr::test::waitFor([&] { return f.manager.keys.log.size() >= c.released.size(); }));
+        EXPECT_EQ(f.manager.keys.log.take(), c.released);
+        EXPECT_EQ(f.manager.transfers.take(), QStringList());
+    }
 }
 
 TEST(Velkor2Page, PttPortOpensARealTerminalAndReportsAMissingOne)

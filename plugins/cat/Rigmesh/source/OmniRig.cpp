@@ -140,6 +140,13 @@ void OmniRig::pollRig(int n)
         return;
     const int r = n - 1;
     const int has = known[r];
+    // Receive goes first and transmit last: a rig ignores or undoes split and frequency changes
+    // while it transmits.
+    const bool txDiffers = (has & KnownTx) && worker->isParamWriteable(n, P::PM_TX) && worker->tx(n) != tx[r];
+    if (txDiffers && !tx[r]) {
+        worker->setTx(n, false);
+        wrote();
+    }
     int wantA = 0, wantB = 0;
     const bool haveA = (has & KnownVfoA) && wantedHz(target[r][0], wantA);
     const bool haveB = (has & KnownVfoB) && wantedHz(target[r][1], wantB);
@@ -183,8 +190,8 @@ void OmniRig::pollRig(int n)
         worker->setXit(n, xit[r]);
         wrote();
     }
-    if ((has & KnownTx) && worker->isParamWriteable(n, P::PM_TX) && worker->tx(n) != tx[r]) {
-        worker->setTx(n, tx[r]);
+    if (txDiffers && tx[r]) {
+        worker->setTx(n, true);
         wrote();
     }
 }

@@ -237,6 +237,8 @@ private:
     };
 
     void createObjects();
+    // The CAT port hung up (GUI thread): CAT off as if unticked, and a warning.
+    void onCatPortLost();
     void switchAuxPort(int index, bool state);
     void pollAuxPorts();
     void auxLine(int index, bool cts, bool state, bool compare);

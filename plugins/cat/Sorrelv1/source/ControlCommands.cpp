@@ -530,7 +530,7 @@ void Control::executeCommand(quint16 cmd, const QString& parameter, QIODevice* p
     case code('M', 'G'):
         if (query) {
             reply(port, numeric("MG", m_micGain / 70.0 * 100.0, 3));
-        } else if (length == 3 && parseNumber(parameter, &n)) {
+        } else if (length == 3 && parseCount(parameter, &n)) {
             m_micGain = int(n / 100.0 * 70.0);
             m_command->txMicValue(m_trxIndex, m_micGain);
         }
@@ -554,7 +554,7 @@ void Control::executeCommand(quint16 cmd, const QString& parameter, QIODevice* p
     case code('N', 'L'):
         if (query) {
             reply(port, numeric("NL", std::min(m_nb1Level * 4.0, 10.0), 3));
-        } else if (length == 3 && parseNumber(parameter, &n)) {
+        } else if (length == 3 && parseCount(parameter, &n)) {
             m_nb1Level = n * 0.25;
             m_command->rxNB1Level(m_trxIndex, int(n * 0.25));
         }
@@ -577,9 +577,10 @@ void Control::executeCommand(quint16 cmd, const QString& parameter, QIODevice* p
         return;
     case code('P', 'C'):
         if (query) {
-            reply(port, numeric("PC", m_drive / 5, 3));
+            reply(port, numeric("PC", m_drive, 3));
         } else if (length == 3 && parseCount(parameter, &n)) {
-            m_drive = quint32(std::min(5 * n, 100));
+            // The client's power in watts of a 100 W rig: the drive in per cent.
+            m_drive = quint32(std::min(n, 100));
             m_command->txDrive(0, m_drive);
         }
         return;
@@ -628,7 +629,7 @@ void Control::executeCommand(quint16 cmd, const QString& parameter, QIODevice* p
     case code('R', 'G'):
         if (query) {
             reply(port, numeric("RG", (m_agcGain + 20.0) / 140.0 * 100.0, 3));
-        } else if (length == 3 && parseNumber(parameter, &n)) {
+        } else if (length == 3 && parseCount(parameter, &n)) {
             m_agcGain = int(n / 100.0 * 140.0 - 20.0);
             m_command->rxAgcGain(m_trxIndex, 0, m_agcGain);
         }
@@ -666,7 +667,7 @@ void Control::executeCommand(quint16 cmd, const QString& parameter, QIODevice* p
         if (length == 1) {
             const double level = std::abs((m_sqlLevel + 140.0) / 140.0 * 255.0);
             reply(port, numeric("SQ0", level, 3));
-        } else if (length == 4 && parseNumber(parameter.right(3), &n)) {
+        } else if (length == 4 && parseCount(parameter.right(3), &n)) {
             m_sqlLevel = int(n / 255.0 * 140.0 - 140.0);
             m_command->rxSqlValue(m_trxIndex, 0, m_sqlLevel);
         }

@@ -15,6 +15,8 @@
 
 #include <chrono>
 
+#include <poll.h>
+
 namespace {
 
 QSerialPort::Parity parityOf(int index)
@@ -50,6 +52,18 @@ QSerialPort::StopBits stopBitsOf(int index)
 QString failedToOpen(const QString& name)
 {
     return QStringLiteral("Failed to open serial port ") + name + QStringLiteral("!\n");
+}
+
+// Whether the port's other end went away: the device is gone, or a failed read finds the line
+// hung up (a pseudo-terminal whose peer closed reads nothing for ever).
+bool hungUp(QSerialPort& port, QSerialPort::SerialPortError error)
+{
+    if (error == QSerialPort::ResourceError)
+        return true;
+    if (error != QSerialPort::ReadError)
+        return false;
+    pollfd line{int(port.handle()), POLLIN, 0};
+    return ::poll(&line, 1, 0) > 0 && (line.revents & (POLLHUP | POLLERR | POLLNVAL));
 }
 
 } // namespace
@@ -155,6 +169,15 @@ void Control::run()
 
     const QMetaObject::Connection reader
         = connect(&port, &QSerialPort::readyRead, &port, [this, &port] { readCommands(&port); });
+    // A hang-up ends the worker; the GUI thread then switches CAT off and says so.
+    const QMetaObject::Connection lost
+        = connect(&port, &QSerialPort::errorOccurred, &port, [this, &port](QSerialPort::SerialPortError error) {
+              if (!hungUp(port, error))
+                  return;
+              disconnect(&port, nullptr, &port, nullptr);
+              quit();
+              QMetaObject::invokeMethod(this, [this] { onCatPortLost(); }, Qt::QueuedConnection);
+          });
     exec();
     {
         // The line poll is not inside its read of this port once the lock is ours.
@@ -164,6 +187,19 @@ void Control::run()
         m_catDescriptor = -1;
     }
     disconnect(reader);
+    disconnect(lost);
+}
+
+void Control::onCatPortLost()
+{
+    if (!m_catOpen)
+        return;
+    Ui::SorrelV1Options& ui = m_page->ui;
+    // Through openCAT(false): the worker ends, what the client keyed is released and the
+    // manager hears that CAT is off.
+    ui.chbEnable->setChecked(false);
+    vtr::prompts().warning(nullptr, QStringLiteral("Vantrel2 CAT"),
+                           QStringLiteral("Serial port ") + ui.cbPortName->currentText() + QStringLiteral(" was closed!\n"));
 }
 
 // --- CAT port lines -----------------------------------------------------------------------------

@@ -211,7 +211,8 @@ bool Marlet2DX::init(BridgeAbstract* bridge, QHBoxLayout* layout, bool debug, bo
     m_dsp->voiceRecorders() = m_voiceRecorders;
 
     // 15.
-    m_keyer = std::make_unique<CwKeyer>();
+    // A child of the device object, so the keyer can be found among its children.
+    m_keyer = std::make_unique<CwKeyer>(this);
     m_keyer->setOption(m_options.get());
     m_keyerTick = [keyer = m_keyer.get()] { keyer->update(); };
 

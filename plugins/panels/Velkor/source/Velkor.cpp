@@ -59,6 +59,7 @@ int Velkor::stop()
     m_queueCondition.notify_all();
     wait();
     m_device.reset();
+    releaseKeying();
     return 0;
 }
 
@@ -114,8 +115,9 @@ void Velkor::run()
         if (n == reportSize) {
             decode(m_input.data());
         } else if (n < 0) {
-            // A pulled panel fails every read at once: wait one read period (a queued report
-            // or stop() ends the wait) instead of spinning.
+            // A pulled panel leaves nothing keyed. It fails every read at once: wait one read
+            // period (a queued report or stop() ends the wait) instead of spinning.
+            releaseKeying();
             std::unique_lock<std::mutex> lock(m_queueMutex);
             m_queueCondition.wait_for(lock, std::chrono::milliseconds(readTimeoutMs),
                                       [this] { return !m_running.load() || !m_queue.empty(); });
@@ -148,4 +150,16 @@ void Velkor::decode(const quint8* report)
             emit dial(Dials(d), value);
     }
     m_lastKeys = keys;
+}
+
+void Velkor::releaseKeying()
+{
+    const int held = m_lastKeys & (1 << pttBit | 1 << dashBit | 1 << dotBit);
+    m_lastKeys &= ~held;
+    if (held & 1 << dashBit)
+        emit dash(false);
+    if (held & 1 << dotBit)
+        emit dot(false);
+    if (held & 1 << pttBit)
+        emit ptt(false);
 }

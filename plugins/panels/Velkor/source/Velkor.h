@@ -54,8 +54,8 @@ public:
     // Opens the panel at index() and starts reading; false when there is none there, it is open
     // already or it refuses.
     bool open();
-    // Lights the LEDs off one by one, lets the thread write them, ends the thread and closes the
-    // panel: 0. Closed already: 2.
+    // Lights the LEDs off one by one, lets the thread write them, ends the thread, closes the
+    // panel and releases the PTT and paddles it held: 0. Closed already: 2.
     int stop();
     bool isOpen() const { return m_running.load(); }
     // Queues one output report.
@@ -78,6 +78,8 @@ protected:
 private:
     void drain();
     void decode(const quint8* report);
+    // Reports the PTT and paddles the panel holds as released and forgets them.
+    void releaseKeying();
 
     QVector<vtr::HidDeviceInfo> m_devices;
     std::unique_ptr<vtr::HidDevice> m_device;

@@ -275,17 +275,18 @@ void VelkorControl::onPtt(bool state)
     DeviceManagerAbstract* m = m_manager.load();
     if (!m)
         return;
-    const uint rx = uint(m_rx.load());
-    const int mode = m_transferMode.load();
-    if (mode == pttToRpx) {
+    const PanelKeying::PttRoute route
+        = keying.ptt(state, {m_transferMode.load(), uint(m_rx.load()), m_dtr.load(), m_rts.load()});
+    const uint rx = route.receiver;
+    if (route.mode == pttToRpx) {
         m->setTxTransfer(rx, state);
         return;
     }
-    if (mode == pttToPort && m_portEnabled.load()) {
+    if (route.mode == pttToPort && m_portEnabled.load()) {
         SerialPortAbstract* port = pttPort.port();
-        if (m_dtr.load())
+        if (route.dtr)
             port->setDataTerminalReady(state);
-        if (m_rts.load())
+        if (route.rts)
             port->setRequestToSend(state);
         return;
     }
@@ -301,17 +302,21 @@ void VelkorControl::KeyPtt(bool Status)
 void VelkorControl::KeyDash(bool Status)
 {
     dashState = Status;
-    DeviceManagerAbstract* m = m_manager.load();
-    if (m && m->cwKeyControl)
-        m->cwKeyControl->setPaddles(uint(m_rx.load()), 1, dashState, dotState);
+    sendPaddles();
 }
 
 void VelkorControl::KeyDot(bool Status)
 {
     dotState = Status;
+    sendPaddles();
+}
+
+void VelkorControl::sendPaddles()
+{
+    const uint rx = keying.paddles(dashState, dotState, uint(m_rx.load()));
     DeviceManagerAbstract* m = m_manager.load();
     if (m && m->cwKeyControl)
-        m->cwKeyControl->setPaddles(uint(m_rx.load()), 1, dashState, dotState);
+        m->cwKeyControl->setPaddles(rx, 1, dashState, dotState);
 }
 
 void VelkorControl::onLedEncoder(bool state)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AdaptiveSpeed.h"
+#include "PanelKeying.h"
 #include "SerialPortControl.h"
 #include "ValueTimeout.h"
 #include "Velkor.h"
@@ -200,6 +201,8 @@ private:
     void runButtonFunction(int n);
     void runDialFunction(int n, int steps);
     void pressKey(int holder, bool state);
+    // The paddle state to the receiver that the first paddle down went to.
+    void sendPaddles();
     void turnDial(int dial, int steps);
     void tuneIf(int steps);
     void nextReceiver();
@@ -218,6 +221,7 @@ private:
     DeviceManagerAbstract* manager = nullptr;
     bool dashState = false;
     bool dotState = false;
+    PanelKeying keying;
 
 public:
     int index = 0;

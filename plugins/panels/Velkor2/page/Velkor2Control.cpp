@@ -422,14 +422,16 @@ void Velkor2Control::onDial(Velkor2::Knobs dial, int steps)
 void Velkor2Control::onPtt(bool state)
 {
     ptt = state;
-    const uint r = uint(std::max(0, receiverIndex.load()));
-    switch (transferMode.load()) {
+    const PanelKeying::PttRoute route = keying.ptt(
+        state, {transferMode.load(), uint(std::max(0, receiverIndex.load())), portDtr.load(), portRts.load()});
+    const uint r = route.receiver;
+    switch (route.mode) {
     case pttToPort:
         if (portEnabled.load()) {
             SerialPortAbstract* port = pttPort.port();
-            if (portDtr.load())
+            if (route.dtr)
                 port->setDataTerminalReady(state);
-            if (portRts.load())
+            if (route.rts)
                 port->setRequestToSend(state);
         }
         break;
@@ -448,8 +450,9 @@ void Velkor2Control::onDashDot(bool dash_, bool dot_)
 {
     dash = dash_;
     dot = dot_;
+    const uint r = keying.paddles(dash_, dot_, uint(std::max(0, receiverIndex.load())));
     if (CwKeyControlAbstract* keys = keyControl())
-        keys->setPaddles(uint(std::max(0, receiverIndex.load())), 1, dash_, dot_);
+        keys->setPaddles(r, 1, dash_, dot_);
 }
 
 void Velkor2Control::showKeyFunction(int key, int function)

@@ -2,6 +2,7 @@
 
 #include "CwParam.h"
 #include "PanelAudio.h"
+#include "PanelKeying.h"
 #include "SerialPortControl.h"
 #include "ValueTimeout.h"
 #include "Velkor2.h"
@@ -134,6 +135,7 @@ private:
 
     // The reader thread's state and its copies of the widgets it acts on, written by the GUI
     // thread when they change.
+    PanelKeying keying;
     std::atomic<bool> ptt{false};
     std::atomic<bool> dash{false};
     std::atomic<bool> dot{false};

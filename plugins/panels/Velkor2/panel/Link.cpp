@@ -161,15 +161,20 @@ bool link::write(cmd_abstract& cmd)
 void link::run()
 {
     cmd_abstract::report_t report{};
+    bool failing = false;
     while (running()) {
         const result r = m_device.read(report.size(), report.data(), readTimeoutMs);
         if (const bool* got = boost::get<bool>(&r)) {
+            failing = false;
             if (*got) {
                 if (cmd_abstract* cmd = command(report[0]))
                     cmd->onReport(report);
             }
             continue;
         }
+        if (!failing && m_readFailed)
+            m_readFailed();
+        failing = true;
         // A pulled-out panel fails every read at once: pause for one read period, or until
         // the link closes.
         std::unique_lock<std::mutex> lock(m_pauseMutex);

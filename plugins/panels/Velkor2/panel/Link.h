@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -108,6 +109,9 @@ public:
     bool write(cmd_abstract& cmd) override;
 
     const HidDevice& device() const { return m_device; }
+    // Called on the reader thread at the first failed read after an open or a good read (a
+    // pulled-out panel). Set it while the link is closed.
+    void setReadFailed(std::function<void()> handler) { m_readFailed = std::move(handler); }
 
 protected:
     void run() override;
@@ -121,6 +125,7 @@ private:
     // Wakes the reader's pause after a read error when the link closes.
     std::mutex m_pauseMutex;
     std::condition_variable m_pause;
+    std::function<void()> m_readFailed;
 };
 
 } // namespace kv::velkor2

@@ -98,6 +98,18 @@ void Velkor2::impl::onKeys(std::uint8_t bits)
     }
 }
 
+void Velkor2::impl::releaseKeys()
+{
+    if (lastDash || lastDot) {
+        lastDash = lastDot = false;
+        emit owner->dashDotChanged(false, false);
+    }
+    if (lastPtt) {
+        lastPtt = false;
+        emit owner->pttChanged(false);
+    }
+}
+
 void Velkor2::impl::onStatus(ErrorID flags)
 {
     if (flags == DacBarrelOverflow) {
@@ -125,7 +137,10 @@ void Velkor2::impl::onMicrophone(kv::audio::AudioSpan block)
     phones.send(block);
 }
 
-Velkor2::Velkor2(QObject* parent) : QObject(parent), m_d(std::make_unique<impl>(this)) {}
+Velkor2::Velkor2(QObject* parent) : QObject(parent), m_d(std::make_unique<impl>(this))
+{
+    m_d->link.setReadFailed([d = m_d.get()] { d->releaseKeys(); });
+}
 
 Velkor2::~Velkor2()
 {
@@ -139,7 +154,7 @@ bool Velkor2::open(const QString& path)
         return false;
     // The reader has not started yet, so its state is reset without a race.
     d.lastButtons = 0;
-    d.lastPtt = d.lastDash = d.lastDot = false;
+    d.releaseKeys();
     d.microphone.reset();
     if (!d.link.open(path))
         return false;
@@ -165,6 +180,7 @@ void Velkor2::close()
     if (d.link.running())
         d.link.close();
     d.microphone.reset();
+    d.releaseKeys();
 }
 
 bool Velkor2::isOpen() const

@@ -73,6 +73,8 @@ public:
 
     // Opens the panel at 'path', sends every held record and starts streaming.
     bool open(const QString& path);
+    // Stops streaming and the reader; a PTT or paddle held is reported released. A panel pulled
+    // out releases them as well, at its first failed read.
     void close();
     bool isOpen() const;
 

@@ -82,6 +82,9 @@ struct Velkor2::impl
 
     void onControls(const controls_t& controls);
     void onKeys(std::uint8_t keys);
+    // Reports the PTT and paddles last seen held as released and forgets them. On the reader
+    // thread, or while the reader is stopped.
+    void releaseKeys();
     void onStatus(kv::velkor2::ErrorID flags);
     void onMicrophone(kv::audio::AudioSpan block);
 

@@ -24,7 +24,22 @@ OmniRigControl::OmniRigControl()
     CHECKED_CONNECT(rig, SIGNAL(trxChanged(quint32,bool)), this, SLOT(changeTx(quint32,bool)));
 }
 
-OmniRigControl::~OmniRigControl() { delete rig; }
+OmniRigControl::~OmniRigControl()
+{
+    manager = managerGuard;
+    releaseRigTx(0);
+    releaseRigTx(1);
+    delete rig;
+}
+
+void OmniRigControl::releaseRigTx(uint tranceiver)
+{
+    if (tranceiver >= 2 || !rigKeyed[tranceiver])
+        return;
+    rigKeyed[tranceiver] = false;
+    if (manager && manager->mox(tranceiver))
+        manager->setMox(tranceiver, false);
+}
 
 int OmniRigControl::toRigMode(long long modulation) { return vtr::modes::modulationToSyncMode(modulation); }
 int OmniRigControl::toModulation(long long rigMode) { return vtr::modes::syncModeToModulation(rigMode); }
@@ -32,6 +47,7 @@ int OmniRigControl::toModulation(long long rigMode) { return vtr::modes::syncMod
 void OmniRigControl::setManager(DeviceManagerAbstract* m)
 {
     manager = m;
+    managerGuard = m;
     if (!manager)
         return;
     CHECKED_CONNECT(manager, SIGNAL(vfoChanged(quint32,quint32,double)), this, SLOT(changeVfo(quint32,quint32,double)));
@@ -83,6 +99,8 @@ void OmniRigControl::setEnable(bool state)
     if (state == was)
         return;
     if (!state) {
+        releaseRigTx(0);
+        releaseRigTx(1);
         disconnect(rig, SIGNAL(visibleChanged(bool)), this, SIGNAL(visibleOptionsChanged(bool)));
         setVisibleOptions(false);
         return;
@@ -113,7 +131,12 @@ void OmniRigControl::setSwapRigs(bool state)
 
 bool OmniRigControl::fromRig() const { return sender() == rig; }
 
-void OmniRigControl::changeStatus(quint32 rigIndex, QString status) { emit rigStatus(mapped(rigIndex), status); }
+void OmniRigControl::changeStatus(quint32 rigIndex, QString status)
+{
+    if (status != OmniRig_p::statusText(OmniRig_p::ST_ONLINE))
+        releaseRigTx(mapped(rigIndex));
+    emit rigStatus(mapped(rigIndex), status);
+}
 
 void OmniRigControl::changeVfo(quint32 t, quint32 channel, double value)
 {
@@ -193,8 +216,12 @@ void OmniRigControl::changeTx(quint32 t, bool state)
             return;
         if (manager->receiveOnly)
             manager->setMute(mapped(t), state); // no transmitter: mute the receiver instead
-        else if (txChannels)
-            manager->setMox(mapped(t), state);
+        else if (txChannels) {
+            const uint tp = mapped(t);
+            if (tp < 2)
+                rigKeyed[tp] = state;
+            manager->setMox(tp, state);
+        }
         return;
     }
     rig->setWantedTx(mapped(t), state);

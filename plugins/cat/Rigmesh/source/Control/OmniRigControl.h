@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QThread>
 
@@ -58,4 +59,10 @@ private:
     bool fromRig() const;
     // Copies the manager's current state of transceivers 0 and 1 into the wanted state.
     void seed();
+    // A transceiver that a rig's report switched to transmit goes back to receive when that rig
+    // goes away (offline, link off, plug-in gone) while it still transmits.
+    void releaseRigTx(uint tranceiver);
+
+    bool rigKeyed[2] = {false, false};
+    QPointer<DeviceManagerAbstract> managerGuard;
 };

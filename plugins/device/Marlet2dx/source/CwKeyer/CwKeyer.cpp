@@ -49,13 +49,8 @@ CwKeyer::CwKeyer(QObject* parent)
 
 CwKeyer::~CwKeyer()
 {
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_pollLock);
-        for (Port* port : ports())
-            port->enabled = false;
-    }
     for (Port* port : ports())
-        port->control->port()->close();
+        switchOff(*port);
 }
 
 std::array<CwKeyer::Port*, 4> CwKeyer::ports()
@@ -76,12 +71,12 @@ void CwKeyer::setOption(Options* options)
     m_second2.enableBox = ui.chbEnableSecondKey_2;
     m_second2.portNameBox = ui.cbPortNameSecond_2;
 
-    mirror(ui.cbDashDotMode, m_add.dashDotMode);
-    mirror(ui.cbPttLine, m_second.pttLine);
-    mirror(ui.cbKeyLine, m_second.keyLine);
-    mirror(ui.cbDashDotMode_2, m_add2.dashDotMode);
-    mirror(ui.cbPttLine_2, m_second2.pttLine);
-    mirror(ui.cbKeyLine_2, m_second2.keyLine);
+    mirror(ui.cbDashDotMode, m_add.dashDotMode, m_add);
+    mirror(ui.cbPttLine, m_second.pttLine, m_second);
+    mirror(ui.cbKeyLine, m_second.keyLine, m_second);
+    mirror(ui.cbDashDotMode_2, m_add2.dashDotMode, m_add2);
+    mirror(ui.cbPttLine_2, m_second2.pttLine, m_second2);
+    mirror(ui.cbKeyLine_2, m_second2.keyLine, m_second2);
 
     for (Port* port : ports())
         port->portNameBox->addItems(port->control->port()->availablePorts());
@@ -92,12 +87,18 @@ void CwKeyer::setOption(Options* options)
     CHECKED_CONNECT(ui.chbEnableSecondKey_2, SIGNAL(toggled(bool)), this, SLOT(setEnableSecond2(bool)));
 }
 
-// The timer thread reads a box's selection from an atomic copy that follows the box here.
-void CwKeyer::mirror(QComboBox* box, std::atomic<int>& copy)
+// The timer thread reads a box's selection from an atomic copy that follows the box here. A new
+// selection first releases what the port reported under the old one.
+void CwKeyer::mirror(QComboBox* box, std::atomic<int>& copy, Port& port)
 {
     copy = box->currentIndex();
-    connect(box, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [&copy](int index) { copy = index; });
-    connect(box, &QObject::destroyed, this, [&copy] { copy = -1; });
+    const auto follow = [this, &copy, &port](int index) {
+        std::lock_guard<std::recursive_mutex> lock(m_pollLock);
+        releaseHeld(port);
+        copy = index;
+    };
+    connect(box, QOverload<int>::of(&QComboBox::currentIndexChanged), this, follow);
+    connect(box, &QObject::destroyed, this, [follow] { follow(-1); });
 }
 
 void CwKeyer::update()
@@ -166,22 +167,48 @@ void CwKeyer::setEnable(Port& port, bool on)
 }
 
 // Takes the port out of the polling, releases what it holds, then closes it: a key or PTT held
-// when its port goes never stays on.
+// when its port goes never stays on. A line still held reads as new once the port reopens.
 void CwKeyer::switchOff(Port& port)
 {
-    bool ctsHeld = false;
-    bool dsrHeld = false;
     {
         std::lock_guard<std::recursive_mutex> lock(m_pollLock);
         port.enabled = false;
-        ctsHeld = port.cts.exchange(false);
-        dsrHeld = port.dsr.exchange(false);
+        port.cts = false;
+        port.dsr = false;
+        releaseHeld(port);
     }
-    if (ctsHeld)
-        (this->*port.ctsHandler)(false);
-    if (dsrHeld)
-        (this->*port.dsrHandler)(false);
     port.control->port()->close();
+}
+
+void CwKeyer::releaseHeld(Port& port)
+{
+    const uint transmitter = &port == &m_add || &port == &m_second ? 0 : 1;
+    if (&port == &m_add || &port == &m_add2) {
+        auto& paddle = static_cast<PaddlePort&>(port);
+        const bool dash = paddle.dashState.exchange(false);
+        const bool dot = paddle.dotState.exchange(false);
+        if (!dash && !dot)
+            return;
+        if (transmitter == 0)
+            emit keyer(transmitter, false, false);
+        else
+            emit keyer2(transmitter, false, false);
+        return;
+    }
+    auto& key = static_cast<KeyPort&>(port);
+    // Key up before PTT off.
+    if (key.keyState.exchange(false)) {
+        if (transmitter == 0)
+            emit keyer(transmitter, false);
+        else
+            emit keyer2(transmitter, false);
+    }
+    if (key.pttState.exchange(false)) {
+        if (transmitter == 0)
+            emit ptt(transmitter, false);
+        else
+            emit ptt2(transmitter, false);
+    }
 }
 
 void CwKeyer::setCtsAdd(bool state)
@@ -226,6 +253,7 @@ void CwKeyer::setDsrSecond2(bool state)
 
 void CwKeyer::paddleLine(PaddlePort& port, uint transmitter, Line line, bool state)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_pollLock);
     const int mode = port.dashDotMode;
     if (mode < 0)
         return;
@@ -242,18 +270,21 @@ void CwKeyer::paddleLine(PaddlePort& port, uint transmitter, Line line, bool sta
 
 void CwKeyer::keyLine(KeyPort& port, uint transmitter, Line line, bool state)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_pollLock);
     const int pttLine = port.pttLine;
     const int keyLine = port.keyLine;
     if (pttLine < 0 || keyLine < 0)
         return;
     const int selection = line == Line::Cts ? kLineCts : kLineDsr;
     if (pttLine == selection) {
+        port.pttState = state;
         if (transmitter == 0)
             emit ptt(transmitter, state);
         else
             emit ptt2(transmitter, state);
     }
     if (keyLine == selection) {
+        port.keyState = state;
         if (transmitter == 0)
             emit keyer(transmitter, state);
         else

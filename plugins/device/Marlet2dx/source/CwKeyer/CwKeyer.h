@@ -19,9 +19,12 @@ class SerialPortControl;
 //
 // update() polls the open ports; it runs on the high-resolution timer's thread, the rest on the
 // GUI thread. The line handlers read copies of the CW tab's selections that the GUI thread
-// publishes whenever a box changes. Signals from update() come from the timer thread; a port that
-// is switched off releases its held lines first, on the GUI thread, so receivers should take the
-// signals queued to keep their order.
+// publishes whenever a box changes. Signals from update() come from the timer thread.
+//
+// What a port keyed is released through the state it reported, never through the selections in
+// force now: a port that is switched off or reopened, and a port whose mode, PTT-line or key-line
+// box changes, first releases what it holds (on the GUI thread, under the poll lock, so no press
+// read before the release is reported after it).
 class CwKeyer : public QObject
 {
     Q_OBJECT
@@ -108,15 +111,20 @@ private:
         // The PTT-line and key-line boxes' selections. 0: no line, 1: DSR, 2: CTS; -1: no box.
         std::atomic<int> pttLine{-1};
         std::atomic<int> keyLine{-1};
+        // The PTT and key states last reported.
+        std::atomic<bool> pttState{false};
+        std::atomic<bool> keyState{false};
     };
 
     enum class Line { Cts, Dsr };
 
     std::array<Port*, 4> ports();
-    void mirror(QComboBox* box, std::atomic<int>& copy);
+    void mirror(QComboBox* box, std::atomic<int>& copy, Port& port);
     void poll(Port& port);
     void setEnable(Port& port, bool on);
     void switchOff(Port& port);
+    // Reports the release of whatever the port holds; call with the poll lock held.
+    void releaseHeld(Port& port);
     void setLine(Port& port, Line line, bool state);
     void paddleLine(PaddlePort& port, uint transmitter, Line line, bool state);
     void keyLine(KeyPort& port, uint transmitter, Line line, bool state);
@@ -125,7 +133,7 @@ private:
     KeyPort m_second;
     PaddlePort m_add2;
     KeyPort m_second2;
-    // Held by update() while it polls, and by a switch-off while it takes a port out of the
-    // polling, so no line read before the switch-off is reported after its release.
+    // Held by update() while it polls, by the line handlers and by a release, so no line read
+    // before a release is reported after it.
     std::recursive_mutex m_pollLock;
 };

@@ -60,20 +60,25 @@ void MicrophoneMarlet2::quiet()
 
 void MicrophoneMarlet2::setStart(bool start)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (start == m_started)
-        return;
-    m_started = start;
-    m_micRing.clear();
-    quiet();
-    m_armed = m_micId.load() > 1 && m_running.load();
-    if (start && !m_resampler->running()) {
-        m_resampler->init(48000.0, 39062.5);
-        m_resampler->startResampling();
-    } else if (!start && m_resampler->running()) {
-        m_resampler->stopResampling();
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (start == m_started)
+            return;
+        m_started = start;
+        m_micRing.clear();
+        quiet();
+        m_armed = m_micId.load() > 1 && m_running.load();
+        if (start && !m_resampler->running()) {
+            m_resampler->init(48000.0, 39062.5);
+            m_resampler->startResampling();
+        } else if (!start && m_resampler->running()) {
+            m_resampler->stopResampling();
+        }
+        m_startTicks = nowTicks();
     }
-    m_startTicks = nowTicks();
+    // A stopped microphone leaves nothing keyed.
+    if (!start)
+        setVoxActive(false);
 }
 
 void MicrophoneMarlet2::setVoxEnable(bool state)
@@ -89,10 +94,12 @@ void MicrophoneMarlet2::setVoxEnable(bool state)
         quiet();
         m_startTicks = nowTicks();
     }
-    if (state)
+    if (state) {
         start(QThread::InheritPriority);
-    else
+    } else {
         wait();
+        setVoxActive(false);
+    }
 }
 
 void MicrophoneMarlet2::setVoxTimeout(uint ms)

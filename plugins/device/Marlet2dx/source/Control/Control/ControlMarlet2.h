@@ -270,6 +270,7 @@ private:
     void trxSetTxPermitted(bool permitted);
     void trxStart(bool start);
     void trxStatusWord(quint32 word, bool vox);
+    void trxVox(bool state);
     void trxSetVoxAvalible(bool state);
     void trxSetTimeoutTxToRx(uint ms);
     void monSetTx(bool state);

@@ -45,11 +45,16 @@ void ControlMarlet2::handleButtons(const QByteArray& data, ButtonsSource source)
 {
     if (!m_opened.load() || !m_started || data.size() < kHeader + 4)
         return;
-    m_buttonsWindow->setButtons(data);
     const quint32 w = qFromLittleEndian<quint32>(data.constData() + kHeader);
-    const bool fromMicrophone = source == ButtonsSource::Microphone;
-    const bool vox = (m_micRequested < 2) != fromMicrophone;
-    trxStatusWord(w, vox);
+    // The microphone's record carries its VOX bit and nothing else: its zeros are not the radio's
+    // keys, alarm or tuner flag.
+    if (source == ButtonsSource::Microphone) {
+        if (m_micRequested >= 2)
+            trxVox(w & (1u << 8));
+        return;
+    }
+    m_buttonsWindow->setButtons(data);
+    trxStatusWord(w, m_micRequested < 2);
 
     const bool dash = w & (1u << 1);
     const bool dot = w & (1u << 2);

@@ -78,6 +78,12 @@ void ControlMarlet2::trxStatusWord(quint32 word, bool vox)
     m_trx->setDot(word & (1u << 2));
 }
 
+void ControlMarlet2::trxVox(bool state)
+{
+    if (m_trx)
+        m_trx->setPtt_VOX(state);
+}
+
 void ControlMarlet2::trxSetVoxAvalible(bool state)
 {
     if (m_trx)

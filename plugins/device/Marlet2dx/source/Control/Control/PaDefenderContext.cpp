@@ -20,10 +20,11 @@ void PaDefenderContext::State::setMode(int) {}
 void PaDefenderContext::State::onDrive() {}
 void PaDefenderContext::State::onTuneDrive() {}
 
+// Idle and the restore states watch a new transmission from its start.
 class PaDefenderContext::IdleState : public State
 {
 public:
-    explicit IdleState(PaDefenderContext* ctx) : State(ctx, "IdleState") {}
+    explicit IdleState(PaDefenderContext* ctx, const char* name = "IdleState") : State(ctx, name) {}
 
     void setMode(int mode) override
     {
@@ -163,19 +164,20 @@ public:
     }
 };
 
-class PaDefenderContext::RestoreDriveState : public State
+// The drive is back on entry, so a transmission that starts before the next tick is watched.
+class PaDefenderContext::RestoreDriveState : public IdleState
 {
 public:
-    explicit RestoreDriveState(PaDefenderContext* ctx) : State(ctx, "RestoreDriveState") {}
+    explicit RestoreDriveState(PaDefenderContext* ctx) : IdleState(ctx, "RestoreDriveState") {}
 
     void enter(float, float) override { context->applyDrive(context->m_savedDrive); }
     void process() override { context->changeState(context->m_idle.get()); }
 };
 
-class PaDefenderContext::RestoreTuneDriveState : public State
+class PaDefenderContext::RestoreTuneDriveState : public IdleState
 {
 public:
-    explicit RestoreTuneDriveState(PaDefenderContext* ctx) : State(ctx, "RestoreTuneDriveState") {}
+    explicit RestoreTuneDriveState(PaDefenderContext* ctx) : IdleState(ctx, "RestoreTuneDriveState") {}
 
     void enter(float, float) override { context->applyTuneDrive(context->m_savedDrive); }
     void process() override { context->changeState(context->m_idle.get()); }
