@@ -10,6 +10,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTextBrowser>
 
@@ -447,6 +448,48 @@ TEST_F(RpxServerTest, AHandshakeWithAnOriginIsRefusedUnlessListed)
     EXPECT_FALSE(other.open(manager->serverPort(), QStringLiteral("http://example.test")));
     settings.setValue(QStringLiteral("RPX/allowed_origins"), QStringList{});
     manager->readSettings(settings);
+}
+
+} // namespace
+
+namespace {
+
+// A GUI follower of "start" stays inside the emit for 30 s, running a nested event loop as a
+// question box does. Meanwhile a second client keeps asking: its answers and pongs keep coming,
+// each within a few seconds.
+TEST_F(RpxServerTest, AGuiFollowerThatBlocksHoldsNoClientBack)
+{
+    constexpr qint64 blockMs = 30000;
+    auto starter = connectPeer();
+    auto asker = connectPeer();
+    int answered = 0;
+    int pongs = 0;
+    QObject::connect(&asker->socket, &QWebSocket::pong, [&pongs] { ++pongs; });
+
+    bool blocked = false;
+    QObject context;
+    QObject::connect(state, &Korvane::RpxTrxState::started, &context, [&] {
+        blocked = true;
+        QElapsedTimer held;
+        held.start();
+        while (held.elapsed() < blockMs) {
+            const int before = pongs;
+            asker->socket.ping();
+            EXPECT_TRUE(asker->sync()) << "no answer after " << held.elapsed() << " ms";
+            EXPECT_TRUE(vtr::test::waitFor([&] { return pongs > before; }, 5000))
+                << "no pong after " << held.elapsed() << " ms";
+            ++answered;
+            vtr::test::waitFor([] { return false; }, 200);
+        }
+    });
+
+    starter->socket.sendTextMessage(QStringLiteral("start;"));
+    ASSERT_TRUE(vtr::test::waitFor([&] { return blocked; }, 10000));
+    EXPECT_GE(answered, 10);
+    EXPECT_FALSE(asker->closed);
+    // The blocked emit ends and the start reaches both clients.
+    EXPECT_TRUE(starter->waitText(QStringLiteral("start;"), 0, 10000));
+    EXPECT_TRUE(asker->waitText(QStringLiteral("start;"), 0, 10000));
 }
 
 } // namespace
