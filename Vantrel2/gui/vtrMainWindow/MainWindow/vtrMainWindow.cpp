@@ -47,6 +47,7 @@
 #include "PowerMeterProc.h"
 #include "ProfileManager.h"
 #include "RpxManager.h"
+#include "RpxPanelTable.h"
 #include "RpxSettings.h"
 #include "RpxTrxState.h"
 #include "SensorsControl.h"
@@ -303,12 +304,7 @@ vtrMainWindow::vtrMainWindow(QWidget*) : QMainWindow(nullptr)
     connect(rpx, &Korvane::RpxTrxState::muteChanged, ButtonMute, &QPushButton::setChecked);
     connect(ButtonMute, &QPushButton::toggled, rpx, &Korvane::RpxTrxState::setMute);
     rpx->setMute(ButtonMute->isChecked());
-    connect(rpx, &Korvane::RpxTrxState::velkorSwitchRxChanged, mgr, &DeviceManagerAbstract::setVelkorSwitchRx);
-    connect(rpx, &Korvane::RpxTrxState::velkorSwitchChannelChanged, mgr,
-            &DeviceManagerAbstract::setVelkorSwitchChannel);
-    connect(mgr, &DeviceManagerAbstract::velkorSwitchRxChanged, rpx, &Korvane::RpxTrxState::setVelkorSwitchRx);
-    connect(mgr, &DeviceManagerAbstract::velkorSwitchChannelChanged, rpx,
-            &Korvane::RpxTrxState::setVelkorSwitchChannel);
+    Korvane::connectPanelTable(rpx, static_cast<DeviceManagerAbstract*>(mgr));
     rpx->setVelkorSwitchRx(0, mgr->velkorSwitchRx(0));
     rpx->setVelkorSwitchChannel(0, mgr->velkorSwitchChannel(0));
 
