@@ -108,3 +108,4 @@ TEST_F(PanoramaTest, AClientsFilterOnTheOtherSidebandComesBackAsSent)
     client.reset();
     server->onEnable(false, 0);
 }
+
