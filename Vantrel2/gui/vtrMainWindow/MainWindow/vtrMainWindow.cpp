@@ -217,9 +217,10 @@ vtrMainWindow::vtrMainWindow(QWidget*) : QMainWindow(nullptr)
     DeviceFunctionsAbstract* functions = selectedFunctions();
     const bool remote = functions && functions->isRemote();
     const int transmitters = functions ? functions->transmitterCount() : 0;
-    const bool receiveOnly = !remote && transmitters == 0;
+    const bool receiveOnly = isReceiveOnly(functions);
     m_volumeMenu->setReceiveOnly(receiveOnly);
     mgr->receiveOnly = receiveOnly;
+    applyReceiveOnly(receiveOnly);
 
     loadSettings(functions, false);
     connectObjects();
