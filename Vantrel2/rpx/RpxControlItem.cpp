@@ -42,6 +42,13 @@ int audioBlock(double rate)
 
 constexpr qint64 dropLogIntervalMs = 5000;
 
+void disconnectAll(QList<QMetaObject::Connection>& connections)
+{
+    for (const QMetaObject::Connection& connection : qAsConst(connections))
+        QObject::disconnect(connection);
+    connections.clear();
+}
+
 } // namespace
 
 RpxControlItem::RpxControlItem(RpxTrxState* shared, QWebSocket* socket, QObject* parent)
@@ -315,9 +322,7 @@ void RpxControlItem::releaseIq()
         return;
     // Leave the server first, so no feeder is inside a walk over the set; then stop.
     IqServer::instance()->removeClientSet(m_iqSet.get());
-    for (const QMetaObject::Connection& connection : qAsConst(m_iqConnections))
-        disconnect(connection);
-    m_iqConnections.clear();
+    disconnectAll(m_iqConnections);
     m_iqWired = 0;
     m_iqSet->stopAll();
     m_iqSet.reset();
@@ -330,9 +335,7 @@ void RpxControlItem::releaseAudio()
     if (!m_audioSet)
         return;
     AudioServer::instance()->removeClientSet(m_audioSet.get());
-    for (const QMetaObject::Connection& connection : qAsConst(m_audioConnections))
-        disconnect(connection);
-    m_audioConnections.clear();
+    disconnectAll(m_audioConnections);
     m_audioWired = 0;
     m_audioSet->stopAll();
     m_audioSet.reset();
@@ -379,9 +382,7 @@ void RpxControlItem::onTrxCountChanged(uint count)
 
 void RpxControlItem::shutdown()
 {
-    for (const QMetaObject::Connection& connection : qAsConst(m_connections))
-        disconnect(connection);
-    m_connections.clear();
+    disconnectAll(m_connections);
     m_closing = true;
     releaseIq();
     releaseAudio();
