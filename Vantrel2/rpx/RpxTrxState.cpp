@@ -598,8 +598,7 @@ void RpxTrxState::setDrive(int power) { setMember(m_drive, qBound(0, power, 100)
 void RpxTrxState::setTuneDrive(int power) { setMember(m_tuneDrive, qBound(0, power, 100), &RpxTrxState::tuneDriveChanged); }
 void RpxTrxState::setMute(bool state) { setMember(m_mute, state, &RpxTrxState::muteChanged); }
 
-// Under the state mutex alone: setTrx emits under it and may reach this, so a second lock
-// would be taken in both orders.
+// Under the state mutex alone: a second lock beside it would be taken in both orders.
 void RpxTrxState::setRxMute(uint trx, bool state) { setFlag("rx_mute", trx, state, &RpxTrxState::rxMuteChanged); }
 bool RpxTrxState::rxMute(uint trx) const { return flag("rx_mute", trx); }
 
