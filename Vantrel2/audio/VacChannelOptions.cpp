@@ -290,3 +290,10 @@ void VacChannelOptions::readSettings(QSettings* settings)
     if (settings->value(QStringLiteral("Enable"), ui.chbEnable->isChecked()).toBool())
         QTimer::singleShot(1000, this, [this] { ui.chbEnable->setChecked(true); });
 }
+
+void VacChannelOptions::setTxCaptureHidden(bool hidden)
+{
+    for (QWidget* widget : std::initializer_list<QWidget*>{ui.cbDevicesTx, ui.lbStatus, ui.lbStatusTx, ui.label_5,
+                                                          ui.sbTxGain, txMeter})
+        widget->setHidden(hidden);
+}

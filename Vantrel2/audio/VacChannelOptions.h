@@ -54,6 +54,9 @@ public:
     void updateInfo();
     void writeSettings(QSettings* settings) const;
     void readSettings(QSettings* settings);
+    // Hides (or shows again) what belongs to the TX capture device: its list, label, icon, gain
+    // and meter, for a receive-only device.
+    void setTxCaptureHidden(bool hidden);
 
     Form ui;
     int bufferSamples = 256;

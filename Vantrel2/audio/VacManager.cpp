@@ -66,11 +66,28 @@ void VacManager::shutdown()
 void VacManager::addChannel()
 {
     auto channel = std::make_shared<VacChannel>(m_devices);
+    channel->inputDisabled = inputDisabled;
+    if (VacChannelOptions* page = channel->options())
+        page->setTxCaptureHidden(inputDisabled);
     m_channels.push_back(channel);
     if (m_options && channel->options())
         m_options->tabWidget->addTab(channel->options(), tr("Channel ") + QString::number(m_channels.size()));
     connect(channel.get(), &VacAbstract::opened, this, &VacManager::onOpen);
     connect(channel.get(), &VacAbstract::closed, this, &VacManager::onClose);
+}
+
+void VacManager::setInputDisabled(bool disabled)
+{
+    inputDisabled = disabled;
+    for (const std::shared_ptr<VacChannel>& channel : m_channels) {
+        if (VacChannelOptions* page = channel->options())
+            page->setTxCaptureHidden(disabled);
+        if (channel->inputDisabled == disabled)
+            continue;
+        channel->inputDisabled = disabled;
+        // Takes the page's devices afresh and reopens an open channel.
+        channel->onDevice();
+    }
 }
 
 void VacManager::setChannelCount(uint count)

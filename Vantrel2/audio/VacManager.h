@@ -39,8 +39,12 @@ public:
     // Closes every channel and deletes the widget when no window adopted it.
     void shutdown();
 
-    // Set by the main window.
+    // Set by the main window through setInputDisabled.
     bool inputDisabled = false;
+    // A receive-only device: no channel may use a TX capture device. Copies the flag into every
+    // channel (and those added later), hides the pages' TX capture parts and reopens a changed
+    // open channel without (or with) its TX device.
+    void setInputDisabled(bool disabled);
 
 signals:
     void channelOpenChanged(uint ch, bool enable);

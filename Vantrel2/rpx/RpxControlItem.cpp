@@ -42,6 +42,13 @@ int audioBlock(double rate)
 
 constexpr qint64 dropLogIntervalMs = 5000;
 
+void disconnectAll(QList<QMetaObject::Connection>& connections)
+{
+    for (const QMetaObject::Connection& connection : qAsConst(connections))
+        QObject::disconnect(connection);
+    connections.clear();
+}
+
 } // namespace
 
 RpxControlItem::RpxControlItem(RpxTrxState* shared, QWebSocket* socket, QObject* parent)
@@ -55,30 +62,12 @@ RpxControlItem::RpxControlItem(RpxTrxState* shared, QWebSocket* socket, QObject*
     m_socket->setMaxAllowedIncomingFrameSize(maxIncomingMessage);
     m_socket->setMaxAllowedIncomingMessageSize(maxIncomingMessage);
 
-    m_iqSet = std::make_unique<IqClientSet>();
-    m_audioSet = std::make_unique<AudioClientSet>();
     ValueTimeout::registerMetaType();
-    m_iqSend.resize(iqBlock);
-    m_audioSend.reserve(4096);
-    m_iqFrame.reserve(16384);
-    m_audioFrame.reserve(16384);
     m_requestFrame.resize(headerSize);
-
-    const uint count = m_shared->trxCount();
-    m_iqSet->create(int(count));
-    m_iqSet->setSampleRate(m_shared->sampleRate());
-    m_iqSet->setClientRate(m_own.iqOutSampleRate());
-    m_audioSet->create(int(count));
-    m_audioSet->setClientRate(m_own.audioSampleRate());
 
     createCommands();
     makeOwnConnections();
-    m_own.setTrxCount(count);
-
-    IqServer::instance()->addClientSet(m_iqSet.get());
-    m_audioSet->setSampleRate(AudioServer::instance()->sampleRate());
-    AudioServer::instance()->addClientSet(m_audioSet.get());
-    m_registered = true;
+    m_own.setTrxCount(m_shared->trxCount());
 
     for (RpxParserCommandAbsract* command : m_parser.commands())
         command->announce();
@@ -89,8 +78,6 @@ RpxControlItem::~RpxControlItem()
     shutdown();
     // The commands go before the parser and the states they point to.
     qDeleteAll(findChildren<RpxParserCommandAbsract*>(QString(), Qt::FindDirectChildrenOnly));
-    m_audioSet.reset();
-    m_iqSet.reset();
 }
 
 template <class Command>
@@ -291,30 +278,99 @@ void RpxControlItem::makeOwnConnections()
                              Qt::QueuedConnection)
                   << connect(
                          m_shared, &RpxTrxState::sampleRateChanged, this,
-                         [this](double rate) { m_iqSet->setSampleRate(rate); }, Qt::QueuedConnection)
+                         [this](double rate) {
+                             if (m_iqSet)
+                                 m_iqSet->setSampleRate(rate);
+                         },
+                         Qt::QueuedConnection)
                   << connect(&m_own, &RpxTrxState::iqOutSampleRateChanged, this,
-                             [this](uint rate) { m_iqSet->setClientRate(rate); })
+                             [this](uint rate) {
+                                 if (m_iqSet)
+                                     m_iqSet->setClientRate(rate);
+                             })
                   << connect(&m_own, &RpxTrxState::audioSampleRateChanged, this,
-                             [this](uint rate) { m_audioSet->setClientRate(rate); })
+                             [this](uint rate) {
+                                 if (m_audioSet)
+                                     m_audioSet->setClientRate(rate);
+                             })
                   << connect(&m_own, &RpxTrxState::iqStartChanged, this, &RpxControlItem::onStartIQ)
                   << connect(&m_own, &RpxTrxState::audioStartChanged, this, &RpxControlItem::onStartAudio);
-    wireStreamClients();
     m_connections << connect(m_shared, &RpxTrxState::trxChanged, this, &RpxControlItem::transmitFlush,
                              Qt::QueuedConnection);
 }
 
-void RpxControlItem::wireStreamClients()
+void RpxControlItem::openIq()
 {
-    const std::size_t count = std::min(m_iqSet->size(), m_audioSet->size());
-    for (std::size_t i = m_wiredClients; i < count; ++i) {
-        m_connections << connect(m_audioSet->receiver(i).get(), &AudioReceiverClient::readyRead, this,
-                                 &RpxControlItem::onSendAudio, Qt::QueuedConnection)
-                      << connect(m_audioSet->transmitter(i).get(), &AudioTransmitterClient::needSignal, this,
-                                 &RpxControlItem::onReceiveAudio, Qt::QueuedConnection)
-                      << connect(m_iqSet->client(i).get(), &IQReceiverChannelClient::readyRead, this,
-                                 &RpxControlItem::onSendIQ, Qt::QueuedConnection);
-    }
-    m_wiredClients = count;
+    if (m_iqSet)
+        return;
+    m_iqSet = std::make_unique<IqClientSet>();
+    m_iqSet->create(int(m_shared->trxCount()));
+    m_iqSet->setSampleRate(m_shared->sampleRate());
+    m_iqSet->setClientRate(m_own.iqOutSampleRate());
+    m_iqSend.resize(iqBlock);
+    m_iqFrame.reserve(headerSize + 8 * iqBlock);
+    wireIq();
+    IqServer::instance()->addClientSet(m_iqSet.get());
+}
+
+void RpxControlItem::openAudio()
+{
+    if (m_audioSet)
+        return;
+    m_audioSet = std::make_unique<AudioClientSet>();
+    m_audioSet->create(int(m_shared->trxCount()));
+    m_audioSet->setClientRate(m_own.audioSampleRate());
+    m_audioSend.reserve(4096);
+    m_audioFrame.reserve(headerSize + 8 * 4096);
+    wireAudio();
+    m_audioSet->setSampleRate(AudioServer::instance()->sampleRate());
+    AudioServer::instance()->addClientSet(m_audioSet.get());
+}
+
+void RpxControlItem::releaseIq()
+{
+    if (!m_iqSet)
+        return;
+    // Leave the server first, so no feeder is inside a walk over the set; then stop.
+    IqServer::instance()->removeClientSet(m_iqSet.get());
+    disconnectAll(m_iqConnections);
+    m_iqWired = 0;
+    m_iqSet->stopAll();
+    m_iqSet.reset();
+    std::vector<Frame>().swap(m_iqSend);
+    QByteArray().swap(m_iqFrame);
+}
+
+void RpxControlItem::releaseAudio()
+{
+    if (!m_audioSet)
+        return;
+    AudioServer::instance()->removeClientSet(m_audioSet.get());
+    disconnectAll(m_audioConnections);
+    m_audioWired = 0;
+    m_audioSet->stopAll();
+    m_audioSet.reset();
+    std::vector<Frame>().swap(m_audioSend);
+    std::vector<Frame>().swap(m_txAudio);
+    QByteArray().swap(m_audioFrame);
+}
+
+void RpxControlItem::wireIq()
+{
+    for (std::size_t i = m_iqWired, n = m_iqSet->size(); i < n; ++i)
+        m_iqConnections << connect(m_iqSet->client(i).get(), &IQReceiverChannelClient::readyRead, this,
+                                   &RpxControlItem::onSendIQ, Qt::QueuedConnection);
+    m_iqWired = m_iqSet->size();
+}
+
+void RpxControlItem::wireAudio()
+{
+    for (std::size_t i = m_audioWired, n = m_audioSet->size(); i < n; ++i)
+        m_audioConnections << connect(m_audioSet->receiver(i).get(), &AudioReceiverClient::readyRead, this,
+                                      &RpxControlItem::onSendAudio, Qt::QueuedConnection)
+                           << connect(m_audioSet->transmitter(i).get(), &AudioTransmitterClient::needSignal, this,
+                                      &RpxControlItem::onReceiveAudio, Qt::QueuedConnection);
+    m_audioWired = m_audioSet->size();
 }
 
 void RpxControlItem::onTrxCountChanged(uint count)
@@ -323,30 +379,24 @@ void RpxControlItem::onTrxCountChanged(uint count)
         return;
     m_own.setTrxCount(count);
     // Clients of a lower count go with their connections; new ones are wired.
-    m_iqSet->create(int(count));
-    m_audioSet->create(int(count));
-    m_wiredClients = std::min<std::size_t>(m_wiredClients, count);
-    wireStreamClients();
+    if (m_iqSet) {
+        m_iqSet->create(int(count));
+        m_iqWired = std::min<std::size_t>(m_iqWired, count);
+        wireIq();
+    }
+    if (m_audioSet) {
+        m_audioSet->create(int(count));
+        m_audioWired = std::min<std::size_t>(m_audioWired, count);
+        wireAudio();
+    }
 }
 
 void RpxControlItem::shutdown()
 {
-    for (const QMetaObject::Connection& connection : qAsConst(m_connections))
-        disconnect(connection);
-    m_connections.clear();
+    disconnectAll(m_connections);
     m_closing = true;
-    // Leave the servers first, so no feeder is inside a walk over the sets; then stop.
-    if (m_registered) {
-        IqServer::instance()->removeClientSet(m_iqSet.get());
-        AudioServer::instance()->removeClientSet(m_audioSet.get());
-        m_registered = false;
-    }
-    if (m_iqSet) {
-        for (std::size_t i = 0, n = m_iqSet->size(); i < n; ++i)
-            m_iqSet->client(i)->stop();
-    }
-    if (m_audioSet)
-        m_audioSet->stopAll();
+    releaseIq();
+    releaseAudio();
     if (m_socket) {
         std::lock_guard<std::mutex> guard(*m_sendMutex);
         if (m_socket->state() != QAbstractSocket::UnconnectedState)
@@ -403,14 +453,18 @@ void RpxControlItem::onSendMessage(QString message)
 qint64 RpxControlItem::streamBytesPerSecond() const
 {
     qint64 bytes = 0;
-    const double iqRate = m_iqSet->outputRate();
-    const double audioRate = m_audioSet->clientRate();
-    for (std::size_t i = 0, n = m_iqSet->size(); i < n; ++i)
-        if (m_iqSet->client(i)->isRunning())
-            bytes += qint64(iqRate * 8);
-    for (std::size_t i = 0, n = m_audioSet->size(); i < n; ++i)
-        if (m_audioSet->receiver(i)->isRunning())
-            bytes += qint64(audioRate * 8);
+    if (m_iqSet) {
+        const double iqRate = m_iqSet->outputRate();
+        for (std::size_t i = 0, n = m_iqSet->size(); i < n; ++i)
+            if (m_iqSet->client(i)->isRunning())
+                bytes += qint64(iqRate * 8);
+    }
+    if (m_audioSet) {
+        const double audioRate = m_audioSet->clientRate();
+        for (std::size_t i = 0, n = m_audioSet->size(); i < n; ++i)
+            if (m_audioSet->receiver(i)->isRunning())
+                bytes += qint64(audioRate * 8);
+    }
     return bytes;
 }
 
@@ -475,7 +529,7 @@ void RpxControlItem::toFloats(const Frame* in, int pairs, char* out)
 
 void RpxControlItem::onSendIQ(int rx)
 {
-    if (rx < 0 || std::size_t(rx) >= m_iqSet->size())
+    if (rx < 0 || !m_iqSet || std::size_t(rx) >= m_iqSet->size())
         return;
     const auto client = m_iqSet->client(std::size_t(rx));
     const auto rate = quint32(m_iqSet->outputRate());
@@ -492,7 +546,7 @@ void RpxControlItem::onSendIQ(int rx)
 
 void RpxControlItem::onSendAudio(int rx)
 {
-    if (rx < 0 || std::size_t(rx) >= m_audioSet->size())
+    if (rx < 0 || !m_audioSet || std::size_t(rx) >= m_audioSet->size())
         return;
     const auto client = m_audioSet->receiver(std::size_t(rx));
     const double rate = m_audioSet->clientRate();
@@ -511,7 +565,7 @@ void RpxControlItem::onSendAudio(int rx)
 
 void RpxControlItem::onReceiveAudio(int rx)
 {
-    if (rx < 0 || m_closing)
+    if (rx < 0 || m_closing || !m_audioSet)
         return;
     const double rate = m_audioSet->clientRate();
     m_requestFrame.resize(headerSize);
@@ -527,7 +581,7 @@ void RpxControlItem::onBinaryReceived(QByteArray data)
     const quint32 receiver = qFromLittleEndian<quint32>(frame);
     const quint32 length = qFromLittleEndian<quint32>(frame + 20);
     const quint32 type = qFromLittleEndian<quint32>(frame + 24);
-    if (type != TxAudioFrame || receiver >= m_shared->trxCount() || receiver >= m_audioSet->size())
+    if (type != TxAudioFrame || !m_audioSet || receiver >= m_shared->trxCount() || receiver >= m_audioSet->size())
         return;
     // The data part must hold exactly the values the length word promises.
     if (qint64(data.size()) != headerSize + 4 * qint64(length))
@@ -550,33 +604,49 @@ void RpxControlItem::onBinaryReceived(QByteArray data)
 
 void RpxControlItem::onStartIQ(uint rx, bool enable)
 {
-    if (rx >= m_shared->trxCount() || rx >= m_iqSet->size())
+    if (m_closing || rx >= m_shared->trxCount())
         return;
-    const auto client = m_iqSet->client(rx);
     if (enable)
-        client->start();
-    else
-        client->stop();
+        openIq();
+    if (!m_iqSet || rx >= m_iqSet->size())
+        return;
+    if (enable) {
+        m_iqSet->client(rx)->start();
+        return;
+    }
+    m_iqSet->client(rx)->stop();
+    for (std::size_t i = 0, n = m_iqSet->size(); i < n; ++i)
+        if (m_iqSet->client(i)->isRunning())
+            return;
+    releaseIq();
 }
 
 void RpxControlItem::onStartAudio(uint rx, bool enable)
 {
-    if (rx >= m_shared->trxCount() || rx >= m_audioSet->size())
+    if (m_closing || rx >= m_shared->trxCount())
+        return;
+    if (enable)
+        openAudio();
+    if (!m_audioSet || rx >= m_audioSet->size())
         return;
     const auto receiver = m_audioSet->receiver(rx);
     const auto transmitter = m_audioSet->transmitter(rx);
     if (enable) {
         receiver->start();
         transmitter->start();
-    } else {
-        receiver->stop();
-        transmitter->stop();
+        return;
     }
+    receiver->stop();
+    transmitter->stop();
+    for (std::size_t i = 0, n = m_audioSet->size(); i < n; ++i)
+        if (m_audioSet->receiver(i)->isRunning())
+            return;
+    releaseAudio();
 }
 
 void RpxControlItem::transmitFlush(uint trx, bool state)
 {
-    if (!state || trx >= m_audioSet->size())
+    if (!state || !m_audioSet || trx >= m_audioSet->size())
         return;
     const auto client = m_audioSet->transmitter(trx);
     // A running client restarts empty: audio sent before the transmission is dropped.

@@ -22,6 +22,8 @@ namespace Korvane {
 // One connected RPX client: its socket, its parser with one object of every command, its own
 // stream clients and a private state with its stream settings. Lives in the server thread; sends
 // the initial state burst from its constructor and deletes itself when the socket disconnects.
+// The IQ and audio client sets (rings and converters of every transceiver, megabytes) exist only
+// while one of their streams runs: built at the first start, freed when the last one stops.
 class RpxControlItem : public QObject
 {
     Q_OBJECT
@@ -53,8 +55,9 @@ public:
     RpxTrxState* ownState() { return &m_own; }
     RpxParser* parser() { return &m_parser; }
     QWebSocket* socket() const { return m_socket.get(); }
-    IqClientSet& iqClients() { return *m_iqSet; }
-    AudioClientSet& audioClients() { return *m_audioSet; }
+    // Null while none of their streams runs.
+    IqClientSet* iqClients() { return m_iqSet.get(); }
+    AudioClientSet* audioClients() { return m_audioSet.get(); }
     // Binary frames left unsent because the client did not read.
     quint64 droppedFrames() const { return m_droppedFrames; }
 
@@ -94,8 +97,16 @@ private:
     QMetaObject::Connection onSet(Command* command, Signal signal, Slot slot);
     void createCommands();
     void makeOwnConnections();
-    // Wires the stream clients from number m_wiredClients up to the sets' size.
-    void wireStreamClients();
+    // Build the set with a client per transceiver, wire it and join its stream server; nothing
+    // when it exists.
+    void openIq();
+    void openAudio();
+    // Leave the stream server, stop and free the set; nothing when there is none.
+    void releaseIq();
+    void releaseAudio();
+    // Wires the clients from number m_iqWired (m_audioWired) up to the set's size.
+    void wireIq();
+    void wireAudio();
     void transmitFlush(uint trx, bool state);
     // Sends one binary frame unless the client's backlog is too large.
     void sendBinary(const QByteArray& frame);
@@ -119,9 +130,11 @@ private:
     QByteArray m_audioFrame;
     QByteArray m_requestFrame;
     QList<QMetaObject::Connection> m_connections;
+    QList<QMetaObject::Connection> m_iqConnections;
+    QList<QMetaObject::Connection> m_audioConnections;
     SpinLockFlag m_binaryLock{0};
-    std::size_t m_wiredClients = 0;
-    bool m_registered = false;
+    std::size_t m_iqWired = 0;
+    std::size_t m_audioWired = 0;
     bool m_closing = false;
     quint64 m_droppedFrames = 0;
     quint64 m_droppedSinceLog = 0;

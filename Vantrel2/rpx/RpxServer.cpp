@@ -105,6 +105,13 @@ void RpxServer::onOrigin(QWebSocketCorsAuthenticator* authenticator)
 void RpxServer::onNewConnection()
 {
     while (QWebSocket* socket = m_server->nextPendingConnection()) {
+        if (m_control.items().size() >= maxClients) {
+            spdlog::warn("RPX client from {} port {} refused: {} clients are connected already",
+                         socket->peerAddress().toString().toStdString(), socket->peerPort(), maxClients);
+            connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+            socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("too many clients"));
+            continue;
+        }
         spdlog::info("RPX client connected from {} port {}", socket->peerAddress().toString().toStdString(),
                      socket->peerPort());
         auto* item = new RpxControlItem(m_state, socket);

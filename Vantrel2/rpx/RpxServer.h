@@ -42,6 +42,9 @@ class RpxServer : public QObject
     Q_OBJECT
 
 public:
+    // Clients served at once; a connection beyond them is closed at once, with a reason.
+    static constexpr int maxClients = 32;
+
     // 'allowedOrigins': the Origin header values a handshake may carry; one without is accepted.
     RpxServer(RpxTrxState* state, const QStringList& allowedOrigins, QObject* parent = nullptr);
     ~RpxServer() override;

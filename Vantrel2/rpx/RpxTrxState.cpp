@@ -61,6 +61,40 @@ RpxTrxState::RpxTrxState(bool withCwSender)
 
 RpxTrxState::~RpxTrxState() = default;
 
+RpxTrxState::Step::Step(const RpxTrxState& state)
+    : m_state(const_cast<RpxTrxState&>(state))
+{
+    m_state.m_mutex.lock();
+    ++m_state.m_depth;
+}
+
+RpxTrxState::Step::~Step()
+{
+    const bool deliver = --m_state.m_depth == 0 && !m_state.m_pending.empty() && !m_state.m_delivering;
+    if (deliver)
+        m_state.m_delivering = true;
+    m_state.m_mutex.unlock();
+    if (deliver)
+        m_state.deliver();
+}
+
+void RpxTrxState::deliver()
+{
+    for (;;) {
+        std::function<void()> signal;
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_mutex);
+            if (m_pending.empty()) {
+                m_delivering = false;
+                return;
+            }
+            signal = std::move(m_pending.front());
+            m_pending.pop_front();
+        }
+        signal();
+    }
+}
+
 void RpxTrxState::createCwSender()
 {
     m_cwSender = std::make_shared<CwStateMachine>();
@@ -101,13 +135,13 @@ QString RpxTrxState::key(const char* name, uint trx, uint channel)
 
 QJsonValue RpxTrxState::stored(const QString& key) const
 {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    Step step(*this);
     return m_values.value(key);
 }
 
 void RpxTrxState::store(const QString& key, const QJsonValue& value)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    Step step(*this);
     m_values.insert(key, value);
 }
 
@@ -122,16 +156,16 @@ bool RpxTrxState::changeStored(const QString& key, const QJsonValue& value, cons
 
 void RpxTrxState::setFlag(const char* name, uint trx, bool state, FlagSignal signal)
 {
-    Lock lock(m_mutex);
+    Step step(*this);
     if (trx < trxCount() && changeStored(key(name, trx), state, false))
-        emit(this->*signal)(trx, state);
+        post(signal, trx, state);
 }
 
 void RpxTrxState::setNumber(const char* name, uint trx, int value, int fallback, IntSignal signal)
 {
-    Lock lock(m_mutex);
+    Step step(*this);
     if (trx < trxCount() && changeStored(key(name, trx), value, fallback))
-        emit(this->*signal)(trx, value);
+        post(signal, trx, value);
 }
 
 bool RpxTrxState::flag(const char* name, uint trx) const
@@ -147,11 +181,11 @@ int RpxTrxState::number(const char* name, uint trx, int fallback) const
 template <typename T, typename Signal>
 void RpxTrxState::setMember(std::atomic<T>& member, T value, Signal signal)
 {
-    Lock lock(m_mutex);
+    Step step(*this);
     if (member.load() == value)
         return;
     member.store(value);
-    emit(this->*signal)(value);
+    post(signal, value);
 }
 
 void RpxTrxState::setVfoLimits(qint64 min, qint64 max)
@@ -160,23 +194,23 @@ void RpxTrxState::setVfoLimits(qint64 min, qint64 max)
     constexpr qint64 limit = qint64(1) << 53;
     if (min > max || min <= -limit || max >= limit)
         return;
-    Lock lock(m_mutex);
+    Step step(*this);
     if (m_vfoMin.load() == min && m_vfoMax.load() == max)
         return;
     m_vfoMin.store(min);
     m_vfoMax.store(max);
-    emit vfoLimitsChanged(qulonglong(min), qulonglong(max));
+    post(&RpxTrxState::vfoLimitsChanged, qulonglong(min), qulonglong(max));
 }
 
 void RpxTrxState::setSampleRate(double rate)
 {
     if (!std::isfinite(rate) || rate <= 0)
         return;
-    Lock lock(m_mutex);
+    Step step(*this);
     if (qFuzzyCompare(m_sampleRate.load(), rate))
         return;
     m_sampleRate.store(rate);
-    emit sampleRateChanged(rate);
+    post(&RpxTrxState::sampleRateChanged, rate);
 }
 
 void RpxTrxState::setReceiveOnly(bool state) { setMember(m_receiveOnly, state, &RpxTrxState::receiveOnlyChanged); }
@@ -186,7 +220,7 @@ void RpxTrxState::setTrxCount(uint value)
     const uint n = value == 0 ? 1 : value;
     if (n > maxTrxCount)
         return;
-    Lock lock(m_mutex);
+    Step step(*this);
     if (n == m_trxCount.load())
         return;
     m_trxCount.store(n);
@@ -197,7 +231,7 @@ void RpxTrxState::setTrxCount(uint value)
         m_pendingCw.removeLast();
     for (uint i = 0; i < n; ++i)
         m_values.insert(key("rx_channel", i, 0), true);
-    emit trxCountChanged(n);
+    post(&RpxTrxState::trxCountChanged, n);
 }
 
 void RpxTrxState::setRxEnable(uint trx, bool state)
@@ -210,32 +244,32 @@ void RpxTrxState::setTxEnable(uint trx, bool state) { setFlag("tx_enable", trx, 
 
 void RpxTrxState::start()
 {
-    Lock lock(m_mutex);
+    Step step(*this);
     if (!changeStored(QStringLiteral("start"), true, false))
         return;
     if (m_cwSender)
         m_cwSender->open();
     IqServer::instance()->setTxRequest(false);
-    emit started();
+    post(&RpxTrxState::started);
 }
 
 void RpxTrxState::stop()
 {
-    Lock lock(m_mutex);
+    Step step(*this);
     if (!changeStored(QStringLiteral("start"), false, false))
         return;
     if (m_cwSender)
         m_cwSender->close();
-    emit stoped();
+    post(&RpxTrxState::stoped);
 }
 
 bool RpxTrxState::isStart() const { return stored(QStringLiteral("start")).toBool(false); }
 
 void RpxTrxState::setPreamp(int value)
 {
-    Lock lock(m_mutex);
+    Step step(*this);
     if (changeStored(QStringLiteral("preamp"), value, 0))
-        emit preampChanged(value);
+        post(&RpxTrxState::preampChanged, value);
 }
 
 int RpxTrxState::preamp() const { return stored(QStringLiteral("preamp")).toInt(0); }
@@ -244,14 +278,14 @@ void RpxTrxState::setDdsFreq(uint trx, double freq)
 {
     if (!(freq >= 0 && freq < hertzLimit))
         return;
-    Lock lock(m_mutex);
+    Step step(*this);
     if (trx >= trxCount())
         return;
     const QString k = key("dds", trx);
     if (truncated(m_values.value(k).toDouble(0)) == truncated(freq))
         return;
     m_values.insert(k, freq);
-    emit ddsFreqChanged(trx, freq);
+    post(&RpxTrxState::ddsFreqChanged, trx, freq);
 }
 
 double RpxTrxState::ddsFreq(uint trx) const
@@ -263,14 +297,14 @@ void RpxTrxState::setIfFreq(uint trx, uint channel, double freq)
 {
     if (!(std::abs(freq) < hertzLimit))
         return;
-    Lock lock(m_mutex);
+    Step step(*this);
     if (trx >= trxCount() || channel >= channelCount())
         return;
     const QString k = key("if", trx, channel);
     if (truncated(m_values.value(k).toDouble(0)) == truncated(freq))
         return;
     m_values.insert(k, freq);
-    emit ifFreqChanged(trx, channel, freq);
+    post(&RpxTrxState::ifFreqChanged, trx, channel, freq);
 }
 
 double RpxTrxState::ifFreq(uint trx, uint channel) const
@@ -282,7 +316,7 @@ double RpxTrxState::ifFreq(uint trx, uint channel) const
 
 bool RpxTrxState::setTrx(uint trx, bool state)
 {
-    Lock lock(m_mutex);
+    Step step(*this);
     if (trx >= trxCount())
         return false;
     const QString k = key("trx", trx);
@@ -298,16 +332,16 @@ bool RpxTrxState::setTrx(uint trx, bool state)
         IqServer::instance()->setTxRequest(false);
     }
     m_values.insert(k, state);
-    emit trxChanged(trx, state);
+    post(&RpxTrxState::trxChanged, trx, state);
     return true;
 }
 
 bool RpxTrxState::setTune(uint trx, bool state)
 {
-    Lock lock(m_mutex);
+    Step step(*this);
     if (trx >= trxCount() || !changeStored(key("tune", trx), state, false))
         return false;
-    emit tuneChanged(trx, state);
+    post(&RpxTrxState::tuneChanged, trx, state);
     return true;
 }
 
@@ -318,7 +352,7 @@ bool RpxTrxState::rxEnable(uint trx) const { return trx == 0 || flag("rx_enable"
 
 int RpxTrxState::transmittingTrx() const
 {
-    Lock lock(m_mutex);
+    Step step(*this);
     const uint count = trxCount();
     for (uint i = 0; i < count; ++i)
         if (trx(i))
@@ -331,9 +365,9 @@ void RpxTrxState::setModulation(uint trx, QString mode)
     const QString lower = mode.toLower();
     if (!modulationNames().contains(lower))
         return;
-    Lock lock(m_mutex);
+    Step step(*this);
     if (trx < trxCount() && changeStored(key("mode", trx), lower, modulationNames().first()))
-        emit modulationChanged(trx, lower);
+        post(&RpxTrxState::modulationChanged, trx, lower);
 }
 
 QString RpxTrxState::modulation(uint trx) const
@@ -372,7 +406,11 @@ bool RpxTrxState::iqStart(uint trx) const { return flag("iq_start", trx); }
 void RpxTrxState::setAudioStart(uint trx, bool state) { setFlag("audio_start", trx, state, &RpxTrxState::audioStartChanged); }
 bool RpxTrxState::audioStart(uint trx) const { return flag("audio_start", trx); }
 
-void RpxTrxState::setCwMakrosStop() { emit cwMakrosStop(); }
+void RpxTrxState::setCwMakrosStop()
+{
+    Step step(*this);
+    post(&RpxTrxState::cwMakrosStop);
+}
 
 // Clamped before the comparison, so a repeated out-of-range request stays silent.
 void RpxTrxState::setCwMakrosSpeed(uint wpm)
@@ -384,19 +422,19 @@ void RpxTrxState::setCwMakrosSpeedUp(uint wpm)
 {
     if (wpm == 0)
         return;
-    Lock lock(m_mutex);
+    Step step(*this);
     m_cwSpeed.store(uint(qMin<qulonglong>(qulonglong(m_cwSpeed.load()) + wpm, 60)));
-    emit cwMakrosSpeedUpChanged(wpm);
+    post(&RpxTrxState::cwMakrosSpeedUpChanged, wpm);
 }
 
 void RpxTrxState::setCwMakrosSpeedDown(uint wpm)
 {
     if (wpm == 0)
         return;
-    Lock lock(m_mutex);
+    Step step(*this);
     const uint speed = m_cwSpeed.load();
     m_cwSpeed.store(speed > wpm ? qMin(speed - wpm, 60u) : 1u);
-    emit cwMakrosSpeedDownChanged(wpm);
+    post(&RpxTrxState::cwMakrosSpeedDownChanged, wpm);
 }
 
 void RpxTrxState::setCwMakrosDelay(uint value)
@@ -426,9 +464,9 @@ void RpxTrxState::setChannelEnable(uint trx, uint channel, bool state)
 {
     if (channel == 0 || channel >= channelCount())
         return;
-    Lock lock(m_mutex);
+    Step step(*this);
     if (trx < trxCount() && changeStored(key("rx_channel", trx, channel), state, false))
-        emit channelEnableChanged(trx, channel, state);
+        post(&RpxTrxState::channelEnableChanged, trx, channel, state);
 }
 
 bool RpxTrxState::channelEnable(uint trx, uint channel) const
@@ -440,7 +478,7 @@ bool RpxTrxState::channelEnable(uint trx, uint channel) const
 
 void RpxTrxState::setRxFilter(uint trx, int low, int high)
 {
-    Lock lock(m_mutex);
+    Step step(*this);
     if (trx >= trxCount())
         return;
     const QString lowKey = key("rx_filter_l", trx);
@@ -449,12 +487,12 @@ void RpxTrxState::setRxFilter(uint trx, int low, int high)
         return;
     m_values.insert(lowKey, low);
     m_values.insert(highKey, high);
-    emit rxFilterChanged(trx, low, high);
+    post(&RpxTrxState::rxFilterChanged, trx, low, high);
 }
 
 bool RpxTrxState::rxFilter(uint trx, int& low, int& high) const
 {
-    Lock lock(m_mutex);
+    Step step(*this);
     if (trx >= trxCount())
         return false;
     low = m_values.value(key("rx_filter_l", trx)).toInt(0);
@@ -466,50 +504,62 @@ void RpxTrxState::setSmeter(uint trx, uint channel, float value)
 {
     if (!std::isfinite(value))
         return;
-    Lock lock(m_mutex);
+    Step step(*this);
     if (trx < trxCount() && channel < channelCount() && holdOffIndex(trx, channel) < smeterEntries)
         m_smeter[holdOffIndex(trx, channel)] = value;
 }
 
 float RpxTrxState::smeter(uint trx, uint channel) const
 {
-    Lock lock(m_mutex);
+    Step step(*this);
     if (trx >= trxCount() || channel >= channelCount() || holdOffIndex(trx, channel) >= smeterEntries)
         return smeterFloor;
     return m_smeter[holdOffIndex(trx, channel)];
 }
 
-void RpxTrxState::setTxTransfer(uint trx, bool state) { emit txTransfer(trx, state); }
+void RpxTrxState::setTxTransfer(uint trx, bool state)
+{
+    Step step(*this);
+    post(&RpxTrxState::txTransfer, trx, state);
+}
 
 void RpxTrxState::setDevice(QString name)
 {
-    Lock lock(m_mutex);
+    Step step(*this);
     m_deviceName = std::move(name);
 }
 
 QString RpxTrxState::deviceName() const
 {
-    Lock lock(m_mutex);
+    Step step(*this);
     return m_deviceName;
 }
 
-void RpxTrxState::setAppInFocus() { emit activateMainWindow(); }
+void RpxTrxState::setAppInFocus()
+{
+    Step step(*this);
+    post(&RpxTrxState::activateMainWindow);
+}
 void RpxTrxState::setAppFocus(bool enable) { setMember(m_appFocus, enable, &RpxTrxState::appFocusChanged); }
 bool RpxTrxState::appFocus() const { return m_appFocus.load(); }
-void RpxTrxState::clearSpot() { emit clearAllSpots(); }
+void RpxTrxState::clearSpot()
+{
+    Step step(*this);
+    post(&RpxTrxState::clearAllSpots);
+}
 
 void RpxTrxState::setTxPower(float watts)
 {
-    Lock lock(m_mutex);
+    Step step(*this);
     m_txPower.store(watts);
-    emit txPower(watts);
+    post(&RpxTrxState::txPower, watts);
 }
 
 void RpxTrxState::setTxSwr(float value)
 {
-    Lock lock(m_mutex);
+    Step step(*this);
     m_txSwr.store(value);
-    emit txSwr(value);
+    post(&RpxTrxState::txSwr, value);
 }
 
 void RpxTrxState::setVolume(int value) { setMember(m_volume, qBound(-60, value, 0), &RpxTrxState::volumeChanged); }
@@ -519,9 +569,9 @@ void RpxTrxState::setRxVolume(uint trx, uint channel, int dB)
     if (trx >= rxTableSize || channel >= rxTableSize)
         return;
     const int v = qBound(-60, dB, 0);
-    Lock lock(m_mutex);
+    Step step(*this);
     if (m_rxVolume[trx][channel].exchange(v) != v)
-        emit rxVolumeChanged(trx, channel, v);
+        post(&RpxTrxState::rxVolumeChanged, trx, channel, v);
 }
 
 void RpxTrxState::setRxBalance(uint trx, uint channel, int dB)
@@ -529,9 +579,9 @@ void RpxTrxState::setRxBalance(uint trx, uint channel, int dB)
     if (trx >= rxTableSize || channel >= rxTableSize)
         return;
     const int v = qBound(-40, dB, 40);
-    Lock lock(m_mutex);
+    Step step(*this);
     if (m_rxBalance[trx][channel].exchange(v) != v)
-        emit rxBalanceChanged(trx, channel, v);
+        post(&RpxTrxState::rxBalanceChanged, trx, channel, v);
 }
 
 int RpxTrxState::rxVolume(uint trx, uint channel) const
@@ -548,8 +598,7 @@ void RpxTrxState::setDrive(int power) { setMember(m_drive, qBound(0, power, 100)
 void RpxTrxState::setTuneDrive(int power) { setMember(m_tuneDrive, qBound(0, power, 100), &RpxTrxState::tuneDriveChanged); }
 void RpxTrxState::setMute(bool state) { setMember(m_mute, state, &RpxTrxState::muteChanged); }
 
-// Under the state mutex alone: setTrx emits under it and may reach this, so a second lock
-// would be taken in both orders.
+// Under the state mutex alone: a second lock beside it would be taken in both orders.
 void RpxTrxState::setRxMute(uint trx, bool state) { setFlag("rx_mute", trx, state, &RpxTrxState::rxMuteChanged); }
 bool RpxTrxState::rxMute(uint trx) const { return flag("rx_mute", trx); }
 
@@ -557,33 +606,33 @@ void RpxTrxState::setVelkorSwitchRx(uint velkor_id, uint trx)
 {
     if (velkor_id >= velkorEntries)
         return;
-    Lock lock(m_mutex);
+    Step step(*this);
     if (m_velkorSwitch[velkor_id].trx == trx)
         return;
     m_velkorSwitch[velkor_id].trx = trx;
-    emit velkorSwitchRxChanged(velkor_id, trx);
+    post(&RpxTrxState::velkorSwitchRxChanged, velkor_id, trx);
 }
 
 void RpxTrxState::setVelkorSwitchChannel(uint velkor_id, uint trx)
 {
     if (velkor_id >= velkorEntries)
         return;
-    Lock lock(m_mutex);
+    Step step(*this);
     if (m_velkorSwitch[velkor_id].channel == trx)
         return;
     m_velkorSwitch[velkor_id].channel = trx;
-    emit velkorSwitchChannelChanged(velkor_id, trx);
+    post(&RpxTrxState::velkorSwitchChannelChanged, velkor_id, trx);
 }
 
 uint RpxTrxState::velkorSwitchRx(uint velkorId) const
 {
-    Lock lock(m_mutex);
+    Step step(*this);
     return velkorId < velkorEntries ? m_velkorSwitch[velkorId].trx : 0;
 }
 
 uint RpxTrxState::velkorSwitchChannel(uint velkorId) const
 {
-    Lock lock(m_mutex);
+    Step step(*this);
     return velkorId < velkorEntries ? m_velkorSwitch[velkorId].channel : 0;
 }
 
@@ -600,7 +649,7 @@ int RpxTrxState::ctcssLevel(uint trx) const { return number("ctcss_level", trx, 
 
 bool RpxTrxState::appendPendingCwText(uint trx, const QString& text)
 {
-    Lock lock(m_mutex);
+    Step step(*this);
     if (trx >= uint(m_pendingCw.size()))
         return false;
     m_pendingCw[int(trx)].append(text);
@@ -609,7 +658,7 @@ bool RpxTrxState::appendPendingCwText(uint trx, const QString& text)
 
 QString RpxTrxState::takePendingCwText(uint trx)
 {
-    Lock lock(m_mutex);
+    Step step(*this);
     if (trx >= uint(m_pendingCw.size()))
         return QString();
     QString text;
@@ -619,7 +668,7 @@ QString RpxTrxState::takePendingCwText(uint trx)
 
 QList<PendingCwText> RpxTrxState::pendingCwTexts() const
 {
-    Lock lock(m_mutex);
+    Step step(*this);
     return m_pendingCw;
 }
 
@@ -648,7 +697,7 @@ bool RpxTrxState::acceptVfo(uint trx, uint channel, qlonglong Hz, qint64& limite
 
 void RpxTrxState::setVfo(uint trx, uint channel, qlonglong Hz)
 {
-    Lock lock(m_mutex);
+    Step step(*this);
     qint64 v = 0;
     if (!acceptVfo(trx, channel, Hz, v))
         return;
@@ -664,7 +713,7 @@ void RpxTrxState::setVfo(uint trx, uint channel, qlonglong Hz)
         const qint64 newOffset = v - dds;
         store(key("vfo", trx, 1), double(dds + newOffset));
         setIfFreq(trx, 1, double(newOffset));
-        emit vfoChanged(trx, 1, dds + newOffset);
+        post(&RpxTrxState::vfoChanged, trx, 1, dds + newOffset);
         return;
     }
 
@@ -687,12 +736,12 @@ void RpxTrxState::setVfo(uint trx, uint channel, qlonglong Hz)
     store(key("vfo", trx, 0), double(newDds + newOffset));
     setDdsFreq(trx, double(newDds));
     setIfFreq(trx, 0, double(newOffset));
-    emit vfoChanged(trx, 0, newDds + newOffset);
+    post(&RpxTrxState::vfoChanged, trx, 0, newDds + newOffset);
 }
 
 void RpxTrxState::setVfo2(uint trx, uint channel, qlonglong Hz)
 {
-    Lock lock(m_mutex);
+    Step step(*this);
     qint64 v = 0;
     if (!acceptVfo(trx, channel, Hz, v))
         return;
@@ -704,7 +753,7 @@ void RpxTrxState::setVfo2(uint trx, uint channel, qlonglong Hz)
 
 void RpxTrxState::emitVfo(uint trx, uint channel)
 {
-    Lock lock(m_mutex);
+    Step step(*this);
     if (trx >= trxCount() || channel > 1)
         return;
     const qint64 v = truncated(ddsFreq(trx)) + truncated(ifFreq(trx, channel));
@@ -712,7 +761,7 @@ void RpxTrxState::emitVfo(uint trx, uint channel)
     if (truncated(stored(k).toDouble(0)) == v)
         return;
     store(k, double(v));
-    emit vfoChanged(trx, channel, v);
+    post(&RpxTrxState::vfoChanged, trx, channel, v);
     m_vfoPublished[holdOffIndex(trx, channel)].store(vtr::currentClock().monotonicMs());
 }
 

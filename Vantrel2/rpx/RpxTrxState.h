@@ -8,6 +8,8 @@
 
 #include <array>
 #include <atomic>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -30,9 +32,17 @@ struct PendingCwText
 
 // The RPX server's mirror of the transceiver state. Setters store a value only when it differs
 // and then emit its change signal. The shared instance belongs to the GUI thread, yet the server
-// thread reads and sets it too: every compare-store-emit, every table and the pending CW texts
-// are guarded by the state mutex, and the signal is emitted while it is held, so the last signal
-// of a value always carries the stored one. withLock() runs several steps as one.
+// thread reads and sets it too: every compare-store, every table and the pending CW texts are
+// guarded by the state mutex. withLock() runs several steps as one.
+//
+// The rule for everything added here: no signal is ever emitted while the state mutex is held.
+// The server thread takes that mutex for every read; a GUI follower (a question box, a device
+// start) may run for seconds inside an emit, and the server would stop answering its clients.
+// A setter decides and stores under the mutex and only queues its signals (post()); they go out
+// once the mutex is released, in the order they were decided, across all threads: one thread at
+// a time delivers the queue, and a step that ends while another thread delivers leaves its
+// signals to that thread. A setter called from inside a delivered signal therefore emits after
+// that signal's receivers have all run (breadth first), never in the middle of them.
 class RpxTrxState : public QObject
 {
     Q_OBJECT
@@ -57,7 +67,7 @@ public:
     template <typename F>
     auto withLock(F&& f) -> decltype(f(*this))
     {
-        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        Step step(*this);
         return f(*this);
     }
 
@@ -249,7 +259,29 @@ public slots:
     void setCtcssLevel(uint trx, int percent);
 
 private:
-    using Lock = std::lock_guard<std::recursive_mutex>;
+    // Holds the state mutex; the outermost step of a thread delivers the queued signals after
+    // releasing it (see the class comment).
+    class Step
+    {
+    public:
+        explicit Step(const RpxTrxState& state);
+        ~Step();
+        Step(const Step&) = delete;
+        Step& operator=(const Step&) = delete;
+
+    private:
+        RpxTrxState& m_state;
+    };
+    friend class Step;
+
+    // Queues a signal with its arguments (the mutex is held).
+    template <typename... Args, typename... Values>
+    void post(void (RpxTrxState::*signal)(Args...), Values... values)
+    {
+        m_pending.emplace_back([this, signal, values...] { (this->*signal)(values...); });
+    }
+    // With the mutex released: delivers the queue until it is empty.
+    void deliver();
     using FlagSignal = void (RpxTrxState::*)(uint, bool);
     using IntSignal = void (RpxTrxState::*)(uint, int);
 
@@ -308,6 +340,10 @@ private:
     std::array<std::array<std::atomic<int>, rxTableSize>, rxTableSize> m_rxVolume{};
     std::array<std::array<std::atomic<int>, rxTableSize>, rxTableSize> m_rxBalance{};
     mutable std::recursive_mutex m_mutex;
+    // Guarded by the mutex: its hold count, the queued signals and whether a thread delivers them.
+    int m_depth = 0;
+    std::deque<std::function<void()>> m_pending;
+    bool m_delivering = false;
 };
 
 } // namespace Korvane

@@ -1,4 +1,4 @@
-// RPX binary frames on their hot paths.
+// RPX binary frames on their hot paths, and the memory an idle client costs.
 //   BM_FrameBuild/0: a plain double->float loop over 2048 pairs (the baseline);
 //   BM_FrameBuild/1: the header and the saturating conversion into the client's reserved frame.
 //   BM_FanOut/<readers>/0: a thread writes 16448-byte blocks to as many QTcpSocket readers;
@@ -6,6 +6,8 @@
 //     readers. Time is the sending thread's CPU time per frame.
 //   BM_ParseFrame/<entries>: the text parser takes a frame of that many unknown entries followed
 //     by as many dds entries; twice the entries should cost about twice the time.
+//   BM_IdleClientMemory/0: resident memory per idle plain WebSocket connection (the baseline);
+//   BM_IdleClientMemory/1: per idle RPX client that took its burst.
 // The ratios of the medians are printed at the end.
 #include "BenchSupport.h"
 #include "RpxControlItem.h"
@@ -21,8 +23,16 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <QWebSocket>
+#include <QWebSocketServer>
 
+#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <functional>
 #include <ctime>
 #include <memory>
 #include <vector>
@@ -310,12 +320,143 @@ void BM_ParseFrame(benchmark::State& state)
 }
 BENCHMARK(BM_ParseFrame)->Arg(25000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
+// Resident memory of the process, in bytes.
+double residentBytes()
+{
+    long pages = 0;
+    long resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE));
+}
+
+// The plain baseline of a connection: a WebSocket server in a thread of its own that accepts and
+// holds its sockets and does nothing else.
+class PlainWebSocketServer
+{
+public:
+    PlainWebSocketServer()
+    {
+        m_thread.start();
+        m_context.moveToThread(&m_thread);
+        QMetaObject::invokeMethod(&m_context, [this] {
+            m_server = std::make_unique<QWebSocketServer>(QStringLiteral("plain"), QWebSocketServer::NonSecureMode);
+            m_server->listen(QHostAddress::LocalHost, 0);
+            m_port = m_server->serverPort();
+            QObject::connect(m_server.get(), &QWebSocketServer::newConnection, &m_context, [this] {
+                while (QWebSocket* s = m_server->nextPendingConnection())
+                    m_sockets.emplace_back(s);
+                m_count.store(int(m_sockets.size()));
+            });
+        }, Qt::BlockingQueuedConnection);
+    }
+    ~PlainWebSocketServer()
+    {
+        QMetaObject::invokeMethod(&m_context, [this] {
+            m_sockets.clear();
+            m_server.reset();
+        }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    quint16 port() const { return m_port; }
+    int count() const { return m_count.load(); }
+    void closeAll()
+    {
+        QMetaObject::invokeMethod(&m_context, [this] {
+            m_sockets.clear();
+            m_count.store(0);
+        }, Qt::BlockingQueuedConnection);
+    }
+
+private:
+    QThread m_thread;
+    QObject m_context;
+    std::unique_ptr<QWebSocketServer> m_server;
+    std::vector<std::unique_ptr<QWebSocket>> m_sockets;
+    std::atomic<int> m_count{0};
+    quint16 m_port = 0;
+};
+
+int rpxClientCount()
+{
+    int n = 0;
+    RpxManager::instance()->runInServerThread([&](Korvane::RpxServer& server) { n = server.control().items().size(); });
+    return n;
+}
+
+bool waitUntil(const std::function<bool()>& condition)
+{
+    for (int tries = 0; tries < 1000; ++tries) {
+        if (condition())
+            return true;
+        QThread::msleep(10);
+    }
+    return false;
+}
+
+// Resident memory per idle connection (clients and server in this process): 32 clients connect,
+// take their burst (RPX) and stay idle. /0: a plain WebSocket server; /1: the RPX server.
+double g_bytesPerConnection[2] = {0, 0};
+
+void BM_IdleClientMemory(benchmark::State& state)
+{
+    const bool rpx = state.range(0) == 1;
+    constexpr int clients = Korvane::RpxServer::maxClients;
+    RpxManager* manager = RpxManager::instance();
+    std::unique_ptr<PlainWebSocketServer> plain;
+    if (rpx) {
+        manager->trxState()->setTrxCount(2);
+        manager->trxState()->setSampleRate(192000.0);
+        manager->onEnable(true, 0);
+    } else {
+        plain = std::make_unique<PlainWebSocketServer>();
+    }
+    const quint16 port = rpx ? manager->serverPort() : plain->port();
+    const auto connected = [&] { return rpx ? rpxClientCount() : plain->count(); };
+    double perConnection = 0;
+    for (auto _ : state) {
+        malloc_trim(0);
+        const double before = residentBytes();
+        {
+            Readers sink;
+            sink.openWebSockets(clients, port);
+            if (!waitUntil([&] { return connected() == clients; })) {
+                state.SkipWithError("clients did not connect");
+                break;
+            }
+            QThread::msleep(200); // the bursts are sent and read
+            // The largest growth of the rounds: a later round may reuse what an earlier one freed.
+            perConnection = std::max(perConnection, (residentBytes() - before) / clients);
+        }
+        if (plain)
+            plain->closeAll();
+        waitUntil([&] { return connected() == 0; });
+        state.SetIterationTime(1e-3);
+    }
+    if (rpx) {
+        manager->onEnable(false, 0);
+        manager->trxState()->setTrxCount(1);
+    }
+    g_bytesPerConnection[rpx ? 1 : 0] = perConnection;
+    state.counters["KiB_per_client"] = perConnection / 1024.0;
+}
+BENCHMARK(BM_IdleClientMemory)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Repetitions(1);
+
 class RatioReporter : public vtr::bench::MedianReporter
 {
 public:
     void Finalize() override
     {
         MedianReporter::Finalize();
+        std::printf("\nResident memory per idle connection, two transceivers (RPX under 1024 KiB wanted):\n");
+        std::printf("  %-40s %8.0f KiB\n", "plain WebSocket connection", g_bytesPerConnection[0] / 1024.0);
+        std::printf("  %-40s %8.0f KiB\n", "RPX client", g_bytesPerConnection[1] / 1024.0);
+        if (g_bytesPerConnection[0] > 0)
+            std::printf("  %-40s %8.2fx\n", "RPX / plain", g_bytesPerConnection[1] / g_bytesPerConnection[0]);
         std::printf("\nIQ frame build / plain double->float loop (at most 1.5x wanted):\n");
         ratio("  %-40s %8.2fx\n", "2048 pairs", "BM_FrameBuild/1", "BM_FrameBuild/0");
         std::printf("\nServer-thread CPU per frame, RPX / plain TCP writes (at most 1.5x wanted):\n");

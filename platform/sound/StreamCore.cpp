@@ -113,6 +113,7 @@ void StreamCore::setOutputGain(double dB)
 
 void StreamCore::setHook(std::shared_ptr<BlockHook> hook)
 {
+    std::lock_guard<std::mutex> lock(m_hookLock);
     std::shared_ptr<BlockHook> previous = std::move(m_hook);
     m_hook = std::move(hook);
     m_hookPtr.store(m_hook.get());
@@ -125,6 +126,7 @@ void StreamCore::setHook(std::shared_ptr<BlockHook> hook)
 
 std::shared_ptr<BlockHook> StreamCore::hook() const
 {
+    std::lock_guard<std::mutex> lock(m_hookLock);
     return m_hook;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace vtr::sound {
@@ -85,7 +86,9 @@ private:
     std::atomic<float> m_outputPeak{0.0f};
 
     // The audio thread sees the hook only through the raw pointer, and marks the span in which it
-    // uses it; the owning reference stays with the controlling side.
+    // uses it; the owning reference stays with the controlling side, under m_hookLock (setHook and
+    // hook() may be called from several threads; the audio thread never takes it).
+    mutable std::mutex m_hookLock;
     std::shared_ptr<BlockHook> m_hook;
     std::atomic<BlockHook*> m_hookPtr{nullptr};
     std::atomic<bool> m_hookBusy{false};

@@ -13,12 +13,19 @@
 #include "PanoramaOptions.h"
 #include "PanoramaOptionsForm.h"
 #include "RadioNotchFilterControl.h"
+#include "RenderArea.h"
 #include "RpxManager.h"
 #include "RpxTrxState.h"
 #include "SkimmerControl.h"
+#include "SoundOut.h"
+#include "SoundOutOptions.h"
+#include "SoundOutStatusbar.h"
 #include "StreamServers.h"
 #include "SyncControl.h"
 #include "SyncOptions.h"
+#include "VacChannel.h"
+#include "VacChannelOptions.h"
+#include "VacManager.h"
 #include "VelkorAbstract.h"
 #include "VelkorLoader.h"
 #include "vtrBandScope.h"
@@ -31,6 +38,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
+#include <QSpinBox>
 #include <QMenu>
 #include <QPluginLoader>
 #include <QPointer>
@@ -353,4 +362,69 @@ TEST_F(MainWindowTest, DeviceChangesKeepWindowZeroAndEveryConnectionSingle)
     EXPECT_EQ(w.receiverWindows(), windows);
     EXPECT_EQ(w.preampActions(), preamps);
     EXPECT_EQ(connectionCounts(w), atStart);
+}
+
+// A device without a transmitter: no capture device for the sound card or the virtual cables,
+// and their capture parts hidden; a device with one brings them all back.
+TEST_F(MainWindowTest, AReceiveOnlyDeviceDisablesEveryCaptureDevice)
+{
+    clearSettings();
+    folder.recording("device", "RecordingDevice", "Device0");
+    folder.recording("device", "RecordingDevice", "Device1");
+    prepareRecordingDevice(folder.folder("device") + "/Device0.so", 1, 0, false, {"0 dB"});
+    prepareRecordingDevice(folder.folder("device") + "/Device1.so", 1, 1, false, {"0 dB"});
+    VacManager* vac = VacManager::instance();
+    vac->setChannelCount(2);
+    SoundOut* sound = SoundOut::instance();
+    vtrMainWindow& w = build();
+    ASSERT_NE(sound->options(), nullptr);
+    ASSERT_NE(sound->statusbar(), nullptr);
+    QComboBox* selector = w.deviceControl()->selector();
+    ASSERT_EQ(selector->currentIndex(), 0);
+
+    const auto expectReceiveOnly = [&](bool receiveOnly) {
+        EXPECT_EQ(sound->inputDisabled, receiveOnly);
+        SoundOutOptions* page = sound->options();
+        EXPECT_EQ(page->inputDisabled, receiveOnly);
+        for (QWidget* widget : std::initializer_list<QWidget*>{page->ui.cbDevicesIn, page->ui.lbStatusIn, page->inputMeter,
+                                                              sound->statusbar()->lbMic})
+            EXPECT_EQ(widget->isHidden(), receiveOnly) << widget->objectName().toStdString();
+        if (receiveOnly) {
+            EXPECT_EQ(page->ui.cbDevicesIn->currentIndex(), 0);
+            EXPECT_EQ(page->selectedInput(), nullptr);
+        }
+        EXPECT_EQ(vac->inputDisabled, receiveOnly);
+        ASSERT_EQ(vac->channelCount(), 2);
+        for (uint i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            const std::shared_ptr<VacChannel> channel = vac->vacChannel(i);
+            EXPECT_EQ(channel->inputDisabled, receiveOnly);
+            VacChannelOptions* vacPage = channel->options();
+            ASSERT_NE(vacPage, nullptr);
+            for (QWidget* widget : std::initializer_list<QWidget*>{vacPage->ui.cbDevicesTx, vacPage->ui.lbStatus,
+                                                                  vacPage->ui.lbStatusTx, vacPage->ui.label_5,
+                                                                  vacPage->ui.sbTxGain, vacPage->txMeter})
+                EXPECT_EQ(widget->isHidden(), receiveOnly) << widget->objectName().toStdString();
+            EXPECT_FALSE(vacPage->ui.cbDevicesRx->isHidden());
+        }
+    };
+    {
+        SCOPED_TRACE("no transmitter");
+        expectReceiveOnly(true);
+    }
+    selector->setCurrentIndex(1);
+    {
+        SCOPED_TRACE("a transmitter");
+        expectReceiveOnly(false);
+    }
+    // A cable added while receive only starts without its TX capture too.
+    selector->setCurrentIndex(0);
+    vac->setChannelCount(3);
+    EXPECT_TRUE(vac->vacChannel(2)->inputDisabled);
+    EXPECT_TRUE(vac->vacChannel(2)->options()->ui.cbDevicesTx->isHidden());
+    vac->setChannelCount(2);
+    {
+        SCOPED_TRACE("no transmitter again");
+        expectReceiveOnly(true);
+    }
 }

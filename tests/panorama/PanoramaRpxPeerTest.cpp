@@ -41,3 +41,71 @@ TEST_F(PanoramaTest, RpxClientTunesThePanoramaAndHearsItsChanges)
     }
     server->onEnable(false, 0);
 }
+
+// A client's filter on the other side of the carrier than the mode's limits allow: the panorama
+// shows it within its limits and passes that on to the radio and the window, but the state keeps
+// what the client sent, and the client hears it once.
+TEST_F(PanoramaTest, AClientsFilterOnTheOtherSidebandComesBackAsSent)
+{
+    RpxManager* server = RpxManager::instance();
+    Korvane::RpxTrxState* state = server->trxState();
+    pan->setSampleRate(48000.0);
+    // The receiver window's answer to the panorama's filter (as its changedBandFilter slot does).
+    QObject window;
+    QObject::connect(pan.get(), &Panorama::changedBandFilterA, &window, [this](double low, double high) {
+        if (!qFuzzyCompare(low, pan->vfoA.filterLow * 0.1) || !qFuzzyCompare(high, pan->vfoA.filterHigh * 0.1))
+            pan->setBandFilterAFreq(low, high, false);
+    });
+    server->onEnable(true, 0);
+    ASSERT_TRUE(server->isServerRunning());
+    auto client = rpxtest::openPeer(server->serverPort(), int(state->trxCount()));
+
+    const struct
+    {
+        const char* mode;
+        double limitLow, limitHigh; // the mode's filter limits, Hz
+        bool symmetric;
+        double low, high;           // the mode's own filter
+        const char* sent;           // the client's filter
+    } rows[] = {
+        {"lsb", -10000, 0, false, -2700, -100, "0,100,2900"},
+        {"usb", 0, 10000, false, 100, 2700, "0,-2900,-100"},
+        {"digl", -15000, 0, false, -3000, -200, "0,200,3000"},
+        {"digu", 0, 15000, false, 200, 3000, "0,-3000,-200"},
+        {"cw", -10000, 10000, true, -250, 250, "0,-20000,20000"},
+        {"am", -18000, 18000, true, -4000, 4000, "0,300,4500"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.mode);
+        pan->setSimmetricVaribleFilterA(row.symmetric);
+        pan->setFilterALimits(row.limitLow, row.limitHigh);
+        pan->setBandFilterAFreq(row.low, row.high, false);
+        pan->updateFreq();
+        // The mode's own filter reaches the client 10 ms after the state took it.
+        rpxtest::twoThrottlePeriods();
+        ASSERT_TRUE(client->sync());
+        const int from = client->texts.size();
+        client->socket.sendTextMessage(QStringLiteral("rx_filter_band:%1;").arg(QLatin1String(row.sent)));
+        const QString back = QStringLiteral("rx_filter_band:%1;").arg(QLatin1String(row.sent));
+        ASSERT_TRUE(client->waitText(back, from));
+        // The panorama's ticks publish what it shows; then everything said has arrived.
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            pan->updateFreq();
+        }
+        rpxtest::twoThrottlePeriods();
+        ASSERT_TRUE(client->sync());
+        QStringList filters;
+        for (const QString& text : client->textsSince(from))
+            if (text.startsWith(QLatin1String("rx_filter_band:")))
+                filters << text;
+        EXPECT_EQ(filters, QStringList{back});
+        int low = 0;
+        int high = 0;
+        ASSERT_TRUE(state->rxFilter(0, low, high));
+        EXPECT_EQ(QStringLiteral("0,%1,%2").arg(low).arg(high), QLatin1String(row.sent));
+    }
+    client.reset();
+    server->onEnable(false, 0);
+}
+

@@ -5,6 +5,7 @@
 #include "CwStateMachine.h"
 #include "HighResTimer.h"
 #include "Manager.h"
+#include "RpxPanelTable.h"
 #include "RpxTrxState.h"
 #include "SpotServer.h"
 #include "StreamServers.h"
@@ -145,10 +146,7 @@ protected:
         using S = Korvane::RpxTrxState;
         using D = DeviceManagerAbstract;
         Manager* m = manager.get();
-        wiring << QObject::connect(state, &S::velkorSwitchRxChanged, m, &D::setVelkorSwitchRx)
-               << QObject::connect(state, &S::velkorSwitchChannelChanged, m, &D::setVelkorSwitchChannel)
-               << QObject::connect(m, &D::velkorSwitchRxChanged, state, &S::setVelkorSwitchRx)
-               << QObject::connect(m, &D::velkorSwitchChannelChanged, state, &S::setVelkorSwitchChannel)
+        wiring << Korvane::connectPanelTable(state, static_cast<D*>(m))
                << QObject::connect(m, &D::txTransfer, state, &S::setTxTransfer)
                << QObject::connect(state, &S::clearAllSpots, &spots, &SpotServer::clear);
     }
@@ -443,6 +441,10 @@ TEST_F(RpxClientCommandsTest, SpotsPanelsAndPassedOnPtt)
         {"velkor_switch_rx:0,1;", {"velkor_switch_rx:0,1;"}, {}, 1, 0},
         {"velkor_switch_rx:0,1;", {}, {}, 1, 0},
         {"velkor_switch_channel:0,1;", {"velkor_switch_channel:0,1;"}, {}, 1, 1},
+        // Two quick sets: one text each, and the manager's echo does not flip the table back.
+        {"velkor_switch_rx:0,0;velkor_switch_rx:0,1;", {"velkor_switch_rx:0,0;", "velkor_switch_rx:0,1;"}, {}, 1, 1},
+        {"velkor_switch_channel:0,0;velkor_switch_channel:0,1;velkor_switch_channel:0,0;",
+         {"velkor_switch_channel:0,0;", "velkor_switch_channel:0,1;", "velkor_switch_channel:0,0;"}, {}, 1, 0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.frame);

@@ -193,6 +193,26 @@ TEST_F(RpxCommandsTest, AVfoSetThatMovesTheDdsSendsDdsIfThenVfo)
     EXPECT_EQ(atB, (QStringList{"dds:0,7010800;", "if:0,0,19200;", "vfo:0,0,7030000;"}));
 }
 
+// A follower of the centre that re-sets the offset from its own view (the panorama is connected
+// before any client): its set comes after the centre's text, and being equal to what the VFO step
+// stored, it sends no second offset.
+TEST_F(RpxCommandsTest, AnOffsetSetInsideTheCentreSignalIsToldAfterIt)
+{
+    using S = Korvane::RpxTrxState;
+    QObject follower;
+    QObject::connect(state, &S::ddsFreqChanged, &follower, [this](uint trx, double dds) {
+        state->setIfFreq(trx, 0, state->vfo(trx, 0) - dds);
+    });
+    auto c = open();
+    ASSERT_TRUE(c->sync());
+    const int from = c->texts.size();
+    const auto [atA, atB] = exchange(QStringLiteral("vfo:0,0,7030000;"), 3);
+    ASSERT_TRUE(c->sync());
+    const QStringList expected{"dds:0,7010800;", "if:0,0,19200;", "vfo:0,0,7030000;"};
+    EXPECT_EQ(c->textsSince(from), expected);
+    EXPECT_EQ(atB, expected);
+}
+
 TEST_F(RpxCommandsTest, TransmittingRefusesFirstFrequencySetsAndLaterModeSets)
 {
     // One accepted set before the transmission: that key keeps working.

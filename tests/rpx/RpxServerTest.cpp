@@ -10,10 +10,15 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTextBrowser>
 
 #include <cmath>
+#include <sstream>
+
+#include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/spdlog.h>
 
 using rpxtest::Peer;
 
@@ -356,6 +361,10 @@ TEST_F(RpxServerTest, SwitchOffClosesEveryClientAndLeavesTheStreamServers)
 {
     auto a = connectPeer();
     auto b = connectPeer();
+    // Idle clients are not stream clients; one that streams is.
+    EXPECT_FALSE(IqServer::instance()->hasClients());
+    a->socket.sendTextMessage(QStringLiteral("iq_start:0;"));
+    ASSERT_TRUE(a->waitText(QStringLiteral("iq_start:0;")));
     EXPECT_TRUE(IqServer::instance()->hasClients());
     manager->onEnable(false, 0);
     EXPECT_FALSE(manager->isServerRunning());
@@ -370,11 +379,16 @@ TEST_F(RpxServerTest, SwitchOffClosesEveryClientAndLeavesTheStreamServers)
     auto c = connectPeer();
     manager->onEnable(true, 1); // already on: keeps its port
     const quint16 first = manager->serverPort();
+    c->socket.sendTextMessage(QStringLiteral("audio_start:0;"));
+    ASSERT_TRUE(c->waitText(QStringLiteral("audio_start:0;")));
+    EXPECT_TRUE(rpxtest::withItem(*c, [](Korvane::RpxControlItem& item) { EXPECT_NE(item.audioClients(), nullptr); }));
     c->socket.close();
-    ASSERT_TRUE(vtr::test::waitFor([&] { return !IqServer::instance()->hasClients(); }));
-    int listed = -1;
-    manager->runInServerThread([&](Korvane::RpxServer& server) { listed = server.control().items().size(); });
-    EXPECT_EQ(listed, 0);
+    const auto listed = [&] {
+        int n = -1;
+        manager->runInServerThread([&](Korvane::RpxServer& server) { n = server.control().items().size(); });
+        return n;
+    };
+    ASSERT_TRUE(vtr::test::waitFor([&] { return listed() == 0; }));
     EXPECT_EQ(manager->serverPort(), first);
 }
 
@@ -447,6 +461,129 @@ TEST_F(RpxServerTest, AHandshakeWithAnOriginIsRefusedUnlessListed)
     EXPECT_FALSE(other.open(manager->serverPort(), QStringLiteral("http://example.test")));
     settings.setValue(QStringLiteral("RPX/allowed_origins"), QStringList{});
     manager->readSettings(settings);
+}
+
+} // namespace
+
+namespace {
+
+// A GUI follower of "start" stays inside the emit for 30 s, running a nested event loop as a
+// question box does. Meanwhile a second client keeps asking: its answers and pongs keep coming,
+// each within a few seconds.
+TEST_F(RpxServerTest, AGuiFollowerThatBlocksHoldsNoClientBack)
+{
+    constexpr qint64 blockMs = 30000;
+    auto starter = connectPeer();
+    auto asker = connectPeer();
+    int answered = 0;
+    int pongs = 0;
+    QObject::connect(&asker->socket, &QWebSocket::pong, [&pongs] { ++pongs; });
+
+    bool blocked = false;
+    QObject context;
+    QObject::connect(state, &Korvane::RpxTrxState::started, &context, [&] {
+        blocked = true;
+        QElapsedTimer held;
+        held.start();
+        while (held.elapsed() < blockMs) {
+            const int before = pongs;
+            asker->socket.ping();
+            EXPECT_TRUE(asker->sync()) << "no answer after " << held.elapsed() << " ms";
+            EXPECT_TRUE(vtr::test::waitFor([&] { return pongs > before; }, 5000))
+                << "no pong after " << held.elapsed() << " ms";
+            ++answered;
+            vtr::test::waitFor([] { return false; }, 200);
+        }
+    });
+
+    starter->socket.sendTextMessage(QStringLiteral("start;"));
+    ASSERT_TRUE(vtr::test::waitFor([&] { return blocked; }, 10000));
+    EXPECT_GE(answered, 10);
+    EXPECT_FALSE(asker->closed);
+    // The blocked emit ends and the start reaches both clients.
+    EXPECT_TRUE(starter->waitText(QStringLiteral("start;"), 0, 10000));
+    EXPECT_TRUE(asker->waitText(QStringLiteral("start;"), 0, 10000));
+}
+
+} // namespace
+
+namespace {
+
+// Forty clients: the first 32 are served, the other eight are closed at once with a reason and a
+// log line. A client's stream sets exist only while one of its streams runs.
+TEST_F(RpxServerTest, ThirtyTwoClientsAreServedTheRestRefusedWithAReason)
+{
+    std::ostringstream log;
+    const auto previous = spdlog::default_logger();
+    spdlog::set_default_logger(
+        std::make_shared<spdlog::logger>("capture", std::make_shared<spdlog::sinks::ostream_sink_mt>(log)));
+
+    std::vector<std::unique_ptr<Peer>> served;
+    for (int i = 0; i < Korvane::RpxServer::maxClients; ++i)
+        served.push_back(connectPeer());
+    std::vector<std::unique_ptr<Peer>> refused;
+    for (int i = 0; i < 8; ++i) {
+        refused.push_back(std::make_unique<Peer>());
+        refused.back()->socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(port)));
+    }
+    for (auto& peer : refused) {
+        EXPECT_TRUE(vtr::test::waitFor([&] { return peer->closed; }, 10000));
+        EXPECT_EQ(peer->closeCode, 1008);
+        EXPECT_EQ(peer->socket.closeReason(), QStringLiteral("too many clients"));
+        EXPECT_TRUE(peer->texts.isEmpty());
+    }
+    spdlog::set_default_logger(previous);
+    const std::string lines = log.str();
+    std::size_t logged = 0;
+    for (std::size_t at = lines.find("refused: 32 clients"); at != std::string::npos;
+         at = lines.find("refused: 32 clients", at + 1))
+        ++logged;
+    EXPECT_EQ(logged, 8u) << lines;
+
+    // Every served client still answers.
+    for (auto& peer : served) {
+        EXPECT_FALSE(peer->closed);
+        EXPECT_TRUE(peer->sync());
+    }
+
+    // Streams build the sets; stopping the last stream of a kind frees its set.
+    Peer& streamer = *served.front();
+    const auto sets = [&] {
+        std::pair<bool, bool> exist{false, false};
+        rpxtest::withItem(streamer, [&](Korvane::RpxControlItem& item) {
+            exist = {item.iqClients() != nullptr, item.audioClients() != nullptr};
+        });
+        return exist;
+    };
+    EXPECT_EQ(sets(), std::make_pair(false, false));
+    int from = streamer.texts.size();
+    streamer.socket.sendTextMessage(QStringLiteral("iq_start:0;audio_start:0;"));
+    ASSERT_TRUE(streamer.waitText(QStringLiteral("audio_start:0;"), from));
+    EXPECT_EQ(sets(), std::make_pair(true, true));
+    EXPECT_TRUE(IqServer::instance()->hasClients());
+    from = streamer.texts.size();
+    streamer.socket.sendTextMessage(QStringLiteral("iq_stop:0;"));
+    ASSERT_TRUE(streamer.waitText(QStringLiteral("iq_stop:0;"), from));
+    EXPECT_EQ(sets(), std::make_pair(false, true));
+    EXPECT_FALSE(IqServer::instance()->hasClients());
+    from = streamer.texts.size();
+    streamer.socket.sendTextMessage(QStringLiteral("audio_stop:0;"));
+    ASSERT_TRUE(streamer.waitText(QStringLiteral("audio_stop:0;"), from));
+    EXPECT_EQ(sets(), std::make_pair(false, false));
+
+    // A place that frees up is taken again.
+    served.back()->socket.close();
+    served.pop_back();
+    auto next = std::make_unique<Peer>();
+    EXPECT_TRUE(vtr::test::waitFor(
+        [&] {
+            if (next->closed)
+                next = std::make_unique<Peer>();
+            if (next->socket.state() == QAbstractSocket::UnconnectedState)
+                next->socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(port)));
+            return next->hasText(QStringLiteral("protocol:"), true);
+        },
+        10000));
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -130,6 +132,43 @@ TEST(StreamCore, GainAndLevelConversions)
     EXPECT_NEAR(StreamCore::peakToDb(0.5f), -6.0206f, 1e-4);
     EXPECT_FLOAT_EQ(StreamCore::peakToDb(0.0f), -100.0f);
     EXPECT_FLOAT_EQ(StreamCore::peakToDb(1e-9f), -100.0f);
+}
+
+// Two controlling threads swap and read the hook while blocks run (the CW core is set from the
+// GUI while a level meter reads it): every hook handed out is whole, and every one set is
+// released once replaced and no longer held.
+TEST(StreamCore, TwoThreadsSwapAndReadTheHook)
+{
+    StreamCore core;
+    core.prepare(0, 2, 64);
+    std::atomic<bool> stop{false};
+    std::thread audio([&] {
+        std::vector<float> out(128);
+        while (!stop.load())
+            core.process(nullptr, out.data(), 64);
+    });
+    std::mutex made;
+    std::vector<std::weak_ptr<AddingHook>> hooks;
+    const auto control = [&](float add) {
+        for (int i = 0; i < 300; ++i) {
+            auto hook = std::make_shared<AddingHook>(add);
+            {
+                std::lock_guard<std::mutex> lock(made);
+                hooks.push_back(hook);
+            }
+            core.setHook(std::move(hook));
+            const std::shared_ptr<BlockHook> seen = core.hook();
+            ASSERT_NE(dynamic_cast<AddingHook*>(seen.get()), nullptr);
+        }
+    };
+    std::thread other(control, 1.0f);
+    control(2.0f);
+    other.join();
+    stop.store(true);
+    audio.join();
+    core.setHook(nullptr);
+    for (const auto& hook : hooks)
+        EXPECT_TRUE(hook.expired());
 }
 
 // Blocks run on one thread while another swaps hooks, sets gains and reads levels: every

@@ -446,6 +446,13 @@ private:
     void followDdsFreq(uint trx, double freq);
     void followIfFreq(uint trx, uint channel, double freq);
     void followRxFilter(uint trx, int low, int high);
+    // A filter followed from the RPX state goes to the radio at the next tick but not back to the
+    // state, which holds the client's edges: the edges it left on VFO A (tenths of a hertz) until
+    // then, and whether such a filter is being published now.
+    bool rpxFilterFollowed = false;
+    qint64 rpxFollowedLow = 0;
+    qint64 rpxFollowedHigh = 0;
+    bool rpxFilterQuiet = false;
     void zoomFollowsVfoA();
     // Spot ageing, once a second.
     void ageSpots();

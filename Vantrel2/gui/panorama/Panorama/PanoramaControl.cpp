@@ -206,7 +206,8 @@ void Panorama::setBandFilterAFreq(double low, double high, bool isEmitState)
             m->setFilter(trx, vfoA.reportedLow * 0.1, vfoA.reportedHigh * 0.1);
     }
     needsRepaint = true;
-    rpxState()->setRxFilter(trx, vfoA.filterLow / 10, vfoA.filterHigh / 10);
+    if (!rpxFilterQuiet)
+        rpxState()->setRxFilter(trx, vfoA.filterLow / 10, vfoA.filterHigh / 10);
 }
 
 void Panorama::setBandFilterAFreq(double low, double high)
@@ -675,6 +676,11 @@ void Panorama::followRxFilter(uint t, int low, int high)
     vfoA.filterLow = vfoA.filterLowBase = static_cast<qint32>(std::clamp<qint64>(lo, INT32_MIN, INT32_MAX));
     vfoA.filterHigh = vfoA.filterHighBase = static_cast<qint32>(std::clamp<qint64>(hi, INT32_MIN, INT32_MAX));
     vfoA.filterLowDelta = vfoA.filterHighDelta = 0;
+    // Shown within this mode's limits, the edges may differ from the state's: they are not written
+    // back (see updateFreq).
+    rpxFilterFollowed = true;
+    rpxFollowedLow = vfoA.filterLow;
+    rpxFollowedHigh = vfoA.filterHigh;
     needsRepaint = true;
 }
 

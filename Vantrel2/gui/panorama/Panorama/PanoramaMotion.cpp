@@ -434,10 +434,18 @@ void Panorama::updateFreq()
         vfoA.reportedHigh = vfoA.filterHigh;
         const double low = vfoA.reportedLow * 0.1;
         const double high = vfoA.reportedHigh * 0.1;
+        // A filter taken from the RPX state reaches the radio and the window, not the state again:
+        // neither here nor through the window's answer.
+        const bool followed =
+            rpxFilterFollowed && vfoA.reportedLow == rpxFollowedLow && vfoA.reportedHigh == rpxFollowedHigh;
+        rpxFilterFollowed = false;
+        rpxFilterQuiet = followed;
         if (m)
             m->setFilter(trx, low, high);
         emit changedBandFilterA(low, high);
-        state->setRxFilter(trx, static_cast<int>(vfoA.reportedLow / 10), static_cast<int>(vfoA.reportedHigh / 10));
+        rpxFilterQuiet = false;
+        if (!followed)
+            state->setRxFilter(trx, static_cast<int>(vfoA.reportedLow / 10), static_cast<int>(vfoA.reportedHigh / 10));
     }
 
     const auto hertz = [](qint32 tenthsOfHz) { return static_cast<int>(tenthsOfHz / 10); };

@@ -47,6 +47,7 @@
 #include "PowerMeterProc.h"
 #include "ProfileManager.h"
 #include "RpxManager.h"
+#include "RpxPanelTable.h"
 #include "RpxSettings.h"
 #include "RpxTrxState.h"
 #include "SensorsControl.h"
@@ -216,9 +217,10 @@ vtrMainWindow::vtrMainWindow(QWidget*) : QMainWindow(nullptr)
     DeviceFunctionsAbstract* functions = selectedFunctions();
     const bool remote = functions && functions->isRemote();
     const int transmitters = functions ? functions->transmitterCount() : 0;
-    const bool receiveOnly = !remote && transmitters == 0;
+    const bool receiveOnly = isReceiveOnly(functions);
     m_volumeMenu->setReceiveOnly(receiveOnly);
     mgr->receiveOnly = receiveOnly;
+    applyReceiveOnly(receiveOnly);
 
     loadSettings(functions, false);
     connectObjects();
@@ -303,12 +305,7 @@ vtrMainWindow::vtrMainWindow(QWidget*) : QMainWindow(nullptr)
     connect(rpx, &Korvane::RpxTrxState::muteChanged, ButtonMute, &QPushButton::setChecked);
     connect(ButtonMute, &QPushButton::toggled, rpx, &Korvane::RpxTrxState::setMute);
     rpx->setMute(ButtonMute->isChecked());
-    connect(rpx, &Korvane::RpxTrxState::velkorSwitchRxChanged, mgr, &DeviceManagerAbstract::setVelkorSwitchRx);
-    connect(rpx, &Korvane::RpxTrxState::velkorSwitchChannelChanged, mgr,
-            &DeviceManagerAbstract::setVelkorSwitchChannel);
-    connect(mgr, &DeviceManagerAbstract::velkorSwitchRxChanged, rpx, &Korvane::RpxTrxState::setVelkorSwitchRx);
-    connect(mgr, &DeviceManagerAbstract::velkorSwitchChannelChanged, rpx,
-            &Korvane::RpxTrxState::setVelkorSwitchChannel);
+    Korvane::connectPanelTable(rpx, static_cast<DeviceManagerAbstract*>(mgr));
     rpx->setVelkorSwitchRx(0, mgr->velkorSwitchRx(0));
     rpx->setVelkorSwitchChannel(0, mgr->velkorSwitchChannel(0));
 

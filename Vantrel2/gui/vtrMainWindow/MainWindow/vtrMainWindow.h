@@ -274,6 +274,12 @@ private:
     int captureWindowState();
     // The selected device's capability interface, null without a device.
     DeviceFunctionsAbstract* selectedFunctions() const;
+    // Receive only: no device, or a local one without a transmitter.
+    static bool isReceiveOnly(DeviceFunctionsAbstract* functions);
+    // No capture device for the sound card and the virtual cables while receive only: their
+    // flags, the capture parts of their pages and the status bar's microphone; reopens what
+    // changed. Clearing it reverses all of that.
+    void applyReceiveOnly(bool receiveOnly);
     // Replaces the preamplifier menu's steps with one checkable action per name (none checked).
     void setPreampActions(const QStringList& names);
 

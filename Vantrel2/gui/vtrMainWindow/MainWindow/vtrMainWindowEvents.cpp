@@ -140,8 +140,7 @@ void vtrMainWindow::resizeEvent(QResizeEvent* event)
 void vtrMainWindow::applyWidthRule(const QSize& size)
 {
     DeviceFunctionsAbstract* functions = selectedFunctions();
-    const bool receiveOnly = !functions || (!functions->isRemote() && functions->transmitterCount() == 0);
-    if (receiveOnly) {
+    if (isReceiveOnly(functions)) {
         m_volumeMenu->setMonitorVisible(false);
         m_volumeMenu->setVolumeVisible(true);
         return;

@@ -19,11 +19,16 @@
 #include "PanoramaOptions.h"
 #include "PanoramaOptionsForm.h"
 #include "RadioNotchFilterControl.h"
+#include "RenderArea.h"
 #include "RpxManager.h"
 #include "RpxTrxState.h"
 #include "SkimmerControl.h"
+#include "SoundOut.h"
+#include "SoundOutOptions.h"
+#include "SoundOutStatusbar.h"
 #include "StreamServers.h"
 #include "SyncControl.h"
+#include "VacManager.h"
 #include "VelkorAbstract.h"
 #include "VelkorLoader.h"
 #include "vtrBandScope.h"
@@ -34,6 +39,7 @@
 #include <QActionGroup>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
@@ -85,6 +91,8 @@ void vtrMainWindow::loadSettings(DeviceFunctionsAbstract* functions, bool saveFi
         m_windowState = captureWindowState();
         writeSettings();
     }
+    // After the old device's settings were written, before the new ones are read.
+    applyReceiveOnly(isReceiveOnly(functions));
 
     m_selectedDevice = m_deviceControl->selector()->currentIndex();
 
@@ -292,4 +300,26 @@ void vtrMainWindow::initReceivers(DeviceFunctionsAbstract* functions)
         if (Panorama* panorama = m_receivers.last()->findChild<Panorama*>())
             panorama->updateTextures();
     }
+}
+
+bool vtrMainWindow::isReceiveOnly(DeviceFunctionsAbstract* functions)
+{
+    return !functions || (!functions->isRemote() && functions->transmitterCount() == 0);
+}
+
+void vtrMainWindow::applyReceiveOnly(bool receiveOnly)
+{
+    SoundOut* sound = SoundOut::instance();
+    sound->inputDisabled = receiveOnly;
+    if (SoundOutOptions* page = sound->options()) {
+        page->inputDisabled = receiveOnly;
+        for (QWidget* widget : std::initializer_list<QWidget*>{page->ui.cbDevicesIn, page->ui.lbStatusIn, page->inputMeter})
+            widget->setHidden(receiveOnly);
+        // "Unused" heads the list; choosing it reopens an open output without its capture device.
+        if (receiveOnly)
+            page->ui.cbDevicesIn->setCurrentIndex(0);
+    }
+    if (SoundOutStatusbar* bar = sound->statusbar())
+        bar->lbMic->setHidden(receiveOnly);
+    VacManager::instance()->setInputDisabled(receiveOnly);
 }
