@@ -346,7 +346,17 @@ void vtrReceiverWindow::initGui()
     buttonVfoBTx = makeButton("ButtonVfoTx", tr("TX"), true);
     layoutVfoBTx->addWidget(labelVfoB);
     layoutVfoBTx->addWidget(buttonVfoBTx);
-    layoutVfoBTx->addWidget(new QWidget);
+    // Under VFO B, where VFO A shows its band-stack place: "CTCSS" while the receiver detects the
+    // tone. Its holder keeps the place, so showing it moves nothing.
+    auto* ctcssHolder = makeContainer("WidgetCtcssIndicator");
+    auto* ctcssHolderLayout = makeLayout<QVBoxLayout>("LayoutCtcssIndicator", 0, 0);
+    auto* labelCtcss = makeLabel("LabelCtcssIndicator", tr("CTCSS"));
+    labelCtcss->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+    labelCtcss->hide();
+    ctcssHolderLayout->addWidget(labelCtcss);
+    ctcssHolder->setLayout(ctcssHolderLayout);
+    ctcssControl->indicator = labelCtcss;
+    layoutVfoBTx->addWidget(ctcssHolder);
     widgetVfoBTx->setLayout(layoutVfoBTx);
     groupVfoTx = new QButtonGroup(this);
     groupVfoTx->setObjectName("GroupVfoTx");
