@@ -347,16 +347,15 @@ void vtrReceiverWindow::initGui()
     layoutVfoBTx->addWidget(labelVfoB);
     layoutVfoBTx->addWidget(buttonVfoBTx);
     // Under VFO B, where VFO A shows its band-stack place: "CTCSS" while the receiver detects the
-    // tone. Its holder keeps the place, so showing it moves nothing.
-    auto* ctcssHolder = makeContainer("WidgetCtcssIndicator");
-    auto* ctcssHolderLayout = makeLayout<QVBoxLayout>("LayoutCtcssIndicator", 0, 0);
+    // tone. It keeps its room while hidden, so showing it moves nothing.
     auto* labelCtcss = makeLabel("LabelCtcssIndicator", tr("CTCSS"));
     labelCtcss->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+    QSizePolicy keepRoom = labelCtcss->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    labelCtcss->setSizePolicy(keepRoom);
     labelCtcss->hide();
-    ctcssHolderLayout->addWidget(labelCtcss);
-    ctcssHolder->setLayout(ctcssHolderLayout);
     ctcssControl->indicator = labelCtcss;
-    layoutVfoBTx->addWidget(ctcssHolder);
+    layoutVfoBTx->addWidget(labelCtcss);
     widgetVfoBTx->setLayout(layoutVfoBTx);
     groupVfoTx = new QButtonGroup(this);
     groupVfoTx->setObjectName("GroupVfoTx");
