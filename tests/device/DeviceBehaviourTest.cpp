@@ -59,6 +59,19 @@ struct Radio : Plugin
         timer.stopTicks();
         stream.stop();
     }
+    // Opens and starts the radio; a start that fails is closed and tried again, twice at most.
+    bool openAndStart()
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!device->open())
+                return false;
+            if (device->start())
+                return true;
+            device->close();
+            vtr::test::scriptedPrompts().clear();
+        }
+        return false;
+    }
     int tunings() const { return radio.count(vtr::sim::SimRadio::kRunning, 0x08); }
     // Whether the radio was told to tune to 'hz' (the command carries tenths of a hertz).
     bool toldToTune(double hz) const
@@ -135,16 +148,7 @@ TEST(Marlet2dxBehaviour, OpenStartTuneStopClose)
 {
     Radio r("127.0.0.62", 50051);
     r.device->setManager(&r.manager);
-    bool started = false;
-    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
-        ASSERT_TRUE(r.device->open());
-        started = r.device->start();
-        if (!started) {
-            r.device->close();
-            vtr::test::scriptedPrompts().clear();
-        }
-    }
-    ASSERT_TRUE(started);
+    ASSERT_TRUE(r.openAndStart());
     EXPECT_TRUE(r.device->isOpen());
     EXPECT_TRUE(r.device->isStart());
 
@@ -173,16 +177,7 @@ TEST(Marlet2dxBehaviour, TuningDuringTransmitIsAppliedWhenItEnds)
 {
     Radio r("127.0.0.64", 50071);
     r.device->setManager(&r.manager);
-    bool started = false;
-    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
-        ASSERT_TRUE(r.device->open());
-        started = r.device->start();
-        if (!started) {
-            r.device->close();
-            vtr::test::scriptedPrompts().clear();
-        }
-    }
-    ASSERT_TRUE(started);
+    ASSERT_TRUE(r.openAndStart());
     ASSERT_TRUE(r.device->setRxFreq(0, 7074000.0));
     ASSERT_TRUE(waitFor([&] { return r.toldToTune(7074000.0); }, 10000));
 
@@ -242,16 +237,7 @@ TEST(Marlet2dxBehaviour, IqRecordingNamesFollowTheClock)
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
 
     r.device->setManager(&r.manager);
-    bool started = false;
-    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
-        ASSERT_TRUE(r.device->open());
-        started = r.device->start();
-        if (!started) {
-            r.device->close();
-            vtr::test::scriptedPrompts().clear();
-        }
-    }
-    ASSERT_TRUE(started);
+    ASSERT_TRUE(r.openAndStart());
     r.device->writeIQ(true, 0);
     r.device->writeIQ(false, 0);
     const QString expected =
@@ -276,16 +262,7 @@ TEST(Marlet2dxBehaviour, AnIqRecordingThatCannotBeWrittenIsReportedOff)
     Radio r("127.0.0.73", 50151);
     r.bridge.iqRecorder = &config;
     r.device->setManager(&r.manager);
-    bool started = false;
-    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
-        ASSERT_TRUE(r.device->open());
-        started = r.device->start();
-        if (!started) {
-            r.device->close();
-            vtr::test::scriptedPrompts().clear();
-        }
-    }
-    ASSERT_TRUE(started);
+    ASSERT_TRUE(r.openAndStart());
     vtr::test::scriptedPrompts().clear();
     QSignalSpy writes(r.device, &DeviceAbstract::sWriteIQ);
     r.device->writeIQ(true, 0);
@@ -445,16 +422,7 @@ TEST(Marlet2dxBehaviour, RadioPaddleKeysTheSidetoneCores)
 {
     Radio r("127.0.0.69", 50121);
     r.device->setManager(&r.manager);
-    bool started = false;
-    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
-        ASSERT_TRUE(r.device->open());
-        started = r.device->start();
-        if (!started) {
-            r.device->close();
-            vtr::test::scriptedPrompts().clear();
-        }
-    }
-    ASSERT_TRUE(started);
+    ASSERT_TRUE(r.openAndStart());
     r.stream.setStatusWord(1u << 1 | 1u << 2);
     EXPECT_TRUE(waitFor([&] { return r.sound.core->dashes > 0 && r.sound.core->dots > 0; }, 10000));
     EXPECT_TRUE(waitFor([&] { return r.lineOuts.list[0]->sc->dashes > 0 && r.lineOuts.list[0]->wave->dots > 0; }, 10000));

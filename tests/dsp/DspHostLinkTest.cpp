@@ -55,6 +55,19 @@ struct Link
         EXPECT_TRUE(radio.start(kRadio, port));
         EXPECT_TRUE(stream.open(port, kRadio));
     }
+    // USB transmission of receiver 0 with the radio's own microphone silent, the radio asking
+    // for transmit IQ.
+    void transmitUsb()
+    {
+        host.setDspMode(0, 4);
+        host.setStart(true);
+        stream.resetTx();
+        stream.setTx(true);
+        host.setTx(true);
+        radio.setSignal(0, {SimSignal::Silence, 0.0, 0.0});
+        radio.setTransmitting(true);
+        radio.setStreaming(true);
+    }
     ~Link()
     {
         radio.setStreaming(false);
@@ -150,6 +163,34 @@ double rms(const std::vector<COMPLEX>& v, std::size_t from)
     return v.size() > from ? std::sqrt(sum / double(v.size() - from)) : 0.0;
 }
 
+// A 1 kHz tone at 48 kHz fed to a receiver's VAC input, 480 frames every 10 ms, while it lives.
+class VacTone
+{
+public:
+    explicit VacTone(const Guarded<vtrReceiverMarlet2>& receiver)
+        : m_thread([this, receiver] {
+              std::vector<float> in(960), out(960);
+              long phase = 0;
+              while (m_feeding.load()) {
+                  for (std::size_t k = 0; k < 480; ++k, ++phase)
+                      in[2 * k] = in[2 * k + 1] = float(0.3 * std::sin(2.0 * kPi * 1000.0 / 48000.0 * double(phase)));
+                  receiver.object()->vacCallback(in, out, 480, 2);
+                  QThread::msleep(10);
+              }
+          })
+    {
+    }
+    ~VacTone()
+    {
+        m_feeding.store(false);
+        m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_feeding{true};
+    std::thread m_thread;
+};
+
 // Mean power of the tone at +-hz in the answers' frames, taken answer by answer (a lost answer
 // breaks the phase).
 double tonePower(const std::vector<COMPLEX>& frames, double hz)
@@ -175,14 +216,7 @@ TEST_P(HostTransmit, EachSourceReachesTheRadio)
 {
     Link link(GetParam().port, GetParam().index);
     DspMarlet2DX& host = link.host;
-    host.setDspMode(0, 4);
-    host.setStart(true);
-    link.stream.resetTx();
-    link.stream.setTx(true);
-    host.setTx(true);
-    link.radio.setSignal(0, {SimSignal::Silence, 0.0, 0.0}); // the radio's own microphone
-    link.radio.setTransmitting(true);
-    link.radio.setStreaming(true);
+    link.transmitUsb();
 
     // Collects this many transmit answers after the switch and tells the IQ's level.
     auto level = [&](const char* what) {
@@ -244,14 +278,7 @@ TEST(HostTransmitSources, VacAndVoicePlaybackReachTheRadio)
 {
     Link link(27957, 0);
     DspMarlet2DX& host = link.host;
-    host.setDspMode(0, 4);
-    host.setStart(true);
-    link.stream.resetTx();
-    link.stream.setTx(true);
-    host.setTx(true);
-    link.radio.setSignal(0, {SimSignal::Silence, 0.0, 0.0}); // the radio's own microphone
-    link.radio.setTransmitting(true);
-    link.radio.setStreaming(true);
+    link.transmitUsb();
 
     auto level = [&](const char* what) {
         const int start = link.radio.answers(kTx).size();
@@ -263,20 +290,11 @@ TEST(HostTransmitSources, VacAndVoicePlaybackReachTheRadio)
     Guarded<vtrReceiverMarlet2> r0 = host.receiver(0);
     r0.lock()->vacOpen();
     host.setVacState(true);
-    std::atomic<bool> feeding{true};
-    std::thread vac([&] {
-        std::vector<float> in(960), out(960);
-        long phase = 0;
-        while (feeding.load()) {
-            for (std::size_t k = 0; k < 480; ++k, ++phase)
-                in[2 * k] = in[2 * k + 1] = float(0.3 * std::sin(2.0 * kPi * 1000.0 / 48000.0 * double(phase)));
-            r0.object()->vacCallback(in, out, 480, 2);
-            QThread::msleep(10);
-        }
-    });
-    const double vacLevel = level("vac");
-    feeding.store(false);
-    vac.join();
+    double vacLevel = 0.0;
+    {
+        VacTone vac(r0);
+        vacLevel = level("vac");
+    }
     host.setVacState(false);
     r0.lock()->vacClose();
     EXPECT_GT(vacLevel, 1e-3);
@@ -301,28 +319,11 @@ TEST(HostTransmitSources, RemoteRequestsTakeTheAudioTheyName)
 {
     Link link(27961, 0);
     DspMarlet2DX& host = link.host;
-    host.setDspMode(0, 4);
-    host.setStart(true);
-    link.stream.resetTx();
-    link.stream.setTx(true);
-    host.setTx(true);
-    link.radio.setSignal(0, {SimSignal::Silence, 0.0, 0.0});
-    link.radio.setTransmitting(true);
-    link.radio.setStreaming(true);
+    link.transmitUsb();
 
     Guarded<vtrReceiverMarlet2> r0 = host.receiver(0);
     r0.lock()->vacOpen();
-    std::atomic<bool> feeding{true};
-    std::thread vac([&] {
-        std::vector<float> in(960), out(960);
-        long phase = 0;
-        while (feeding.load()) {
-            for (std::size_t k = 0; k < 480; ++k, ++phase)
-                in[2 * k] = in[2 * k + 1] = float(0.3 * std::sin(2.0 * kPi * 1000.0 / 48000.0 * double(phase)));
-            r0.object()->vacCallback(in, out, 480, 2);
-            QThread::msleep(10);
-        }
-    });
+    auto vac = std::make_unique<VacTone>(r0);
     RemoteTx remote;
     remote.hz = 2000.0;
     RemoteIq iq;
@@ -350,7 +351,6 @@ TEST(HostTransmitSources, RemoteRequestsTakeTheAudioTheyName)
     }
     host.setIqServer(nullptr);
     host.setAudioServer(nullptr);
-    feeding.store(false);
-    vac.join();
+    vac.reset();
     r0.lock()->vacClose();
 }
