@@ -1,6 +1,5 @@
 #include "SkimmerBuffers.h"
 
-#ifdef VTR_HAVE_SKIMMER_ITEMS
 #include "SkimmerControl.h"
 #include "SkimmerControlItem.h"
 
@@ -9,12 +8,3 @@ void vtr::setSkimmerReceiverBuffer(SkimmerControl* control, int index, void* buf
     if (control && index >= 0 && index < control->items.size())
         control->items.at(index)->setReceiverBuffer(buffer);
 }
-#else
-// A build without the skimmer's items has no item to hand a ring to.
-void vtr::setSkimmerReceiverBuffer(SkimmerControl* control, int index, void* buffer)
-{
-    (void)control;
-    (void)index;
-    (void)buffer;
-}
-#endif

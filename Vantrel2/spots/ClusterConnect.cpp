@@ -110,6 +110,8 @@ void ClusterConnect::onConnected()
 {
     m_pending.clear();
     m_skipping = false;
+    m_loginAnswered = false;
+    m_promptRest = false;
 }
 
 void ClusterConnect::scheduleRetry()
@@ -134,7 +136,10 @@ void ClusterConnect::onMessage(const QString& text)
         setStatus(3);
         return;
     }
-    m_pending += text;
+    QString incoming = text;
+    if (m_promptRest)
+        incoming = dropPromptRest(incoming);
+    m_pending += incoming;
     int start = 0;
     for (;;) {
         const auto end = std::find_if(m_pending.cbegin() + start, m_pending.cend(), [](QChar c) {
@@ -157,11 +162,33 @@ void ClusterConnect::onMessage(const QString& text)
         m_skipping = true;
         return;
     }
+    // A prompt waits without a line end: it is taken (answered on the first time) and the rest
+    // of its line dropped, so that it cannot glue itself onto the next line.
     const QString tail = printable(m_pending);
     if (!tail.isEmpty() && !isSpotLine(tail) && isLoginPrompt(tail)) {
         m_pending.clear();
-        answerPrompt();
+        m_promptRest = true;
+        if (!m_loginAnswered)
+            answerPrompt();
     }
+}
+
+QString ClusterConnect::dropPromptRest(const QString& text)
+{
+    // The prompt's rest runs to the next line end; a spot line after the answer is no part of it.
+    const auto end = std::find_if(text.cbegin(), text.cend(), [](QChar c) {
+        return c == QLatin1Char('\r') || c == QLatin1Char('\n');
+    });
+    const int at = int(end - text.cbegin());
+    const QString head = printable(text.left(at));
+    if (!head.isEmpty() && (isSpotLine(head) || QStringLiteral("DX de").startsWith(head, Qt::CaseInsensitive))) {
+        m_promptRest = false;
+        return text;
+    }
+    if (end == text.cend())
+        return {};
+    m_promptRest = false;
+    return text.mid(at);
 }
 
 void ClusterConnect::handleLine(const QString& raw)
@@ -172,7 +199,7 @@ void ClusterConnect::handleLine(const QString& raw)
     m_delay = m_baseDelay;
     if (isSpotLine(line))
         spotLine(line);
-    else if (isLoginPrompt(line))
+    else if (!m_loginAnswered && isLoginPrompt(line))
         answerPrompt();
     else if (line.contains(QLatin1String("dx"), Qt::CaseInsensitive)
              && line.contains(QLatin1String("de"), Qt::CaseInsensitive))
@@ -181,6 +208,7 @@ void ClusterConnect::handleLine(const QString& raw)
 
 void ClusterConnect::answerPrompt()
 {
+    m_loginAnswered = true;
     m_telnet->sendData(m_callsign.trimmed().toUpper());
     setStatus(1);
 }
@@ -196,7 +224,7 @@ void ClusterConnect::spotLine(const QString& line)
         return;
     bool ok = false;
     const double khz = tokens.at(0).toDouble(&ok);
-    if (!ok || !std::isfinite(khz) || khz <= 0.0)
+    if (!ok || !std::isfinite(khz) || khz <= 0.0 || tokens.at(1).size() > maxCallsignLength)
         return;
     const double hz = std::floor(khz * 1000.0);
     if (!(hz >= 1.0 && hz < 18446744073709551616.0))

@@ -20,6 +20,8 @@ public:
     static constexpr int maxLineLength = 4096;
     // Reconnection delays double from the base up to this.
     static constexpr int maxRetryDelayMs = 60000;
+    // A spotted callsign longer than this gives no spot.
+    static constexpr int maxCallsignLength = 32;
 
     ClusterConnect();
     ~ClusterConnect() override;
@@ -50,6 +52,7 @@ public slots:
 private:
     void onConnectionError(QAbstractSocket::SocketError error);
     void onConnected();
+    QString dropPromptRest(const QString& text);
     void handleLine(const QString& line);
     void spotLine(const QString& line);
     void answerPrompt();
@@ -69,6 +72,8 @@ private:
 
     QString m_pending;      // text after the last line end
     bool m_skipping = false; // inside a line already dropped as too long
+    bool m_loginAnswered = false; // the callsign went out on this connection
+    bool m_promptRest = false;    // the rest of an answered prompt line is still to come
     QTimer m_retry;
     int m_baseDelay;
     int m_delay;

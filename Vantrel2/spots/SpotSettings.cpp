@@ -78,8 +78,8 @@ void SpotSettings::onNewConnect()
         return;
     }
     bool ok = false;
-    parts.at(1).toInt(&ok);
-    if (!ok) {
+    const int port = parts.at(1).toInt(&ok);
+    if (!ok || port < 1 || port > 65535) {
         warn(vtr::PromptService::Kind::Warning, tr("Please enter server port!"));
         return;
     }
@@ -106,6 +106,28 @@ void SpotSettings::addConnectToList(QString str, QColor color)
     ui->tableWidget->insertRow(row);
     ui->tableWidget->setItem(row, 0, item);
     ui->tableWidget->setCellWidget(row, 0, status);
+}
+
+void SpotSettings::replaceServers(const std::vector<std::pair<QString, QColor>>& stored)
+{
+    const QString callsign = ui->leCallsing->text();
+    std::vector<std::pair<QString, QColor>> listed;
+    for (int row = 0; row < ui->tableWidget->rowCount(); ++row) {
+        const QTableWidgetItem* item = ui->tableWidget->item(row, 0);
+        const QString address = item ? item->text() : QString();
+        listed.emplace_back(address, serverColors[address]);
+    }
+    // The same servers under the same callsign keep their rows and running connections.
+    if (listed == stored && callsign == m_connectedCallsign)
+        return;
+    for (const auto& server : listed)
+        emit deleteConnect(server.first);
+    ui->tableWidget->setRowCount(0);
+    for (const auto& server : stored) {
+        addConnectToList(server.first, server.second);
+        emit newConnect(server.first + QLatin1Char(':') + callsign, server.second);
+    }
+    m_connectedCallsign = callsign;
 }
 
 bool SpotSettings::eventFilter(QObject* watched, QEvent* event)
@@ -171,23 +193,26 @@ void SpotSettings::readSettings(QSettings* settings)
     ui->sbSpotsCount->setValue(readInt(settings, QStringLiteral("max_spots"), 50, 10, 300));
     ui->leCallsing->setText(QString::fromUtf8(settings->value(QStringLiteral("callsign")).toByteArray()));
 
+    // Re-reading replaces the listed servers: rows and connections that differ from the stored
+    // ones go, the stored ones come (each once).
+    std::vector<std::pair<QString, QColor>> stored;
     if (!ui->leCallsing->text().isEmpty()) {
         const int servers = settings->value(QStringLiteral("servers"), -1).toInt();
-        if (servers <= 0)
+        if (servers <= 0) {
+            replaceServers({});
             return;
+        }
         for (int i = 0; i < std::min(servers, maxStoredServers); ++i) {
             const QColor color = settings->value(QStringLiteral("server_color") + QString::number(i),
                                                  serverColorPicker->color())
                                      .value<QColor>();
             const QByteArray address = settings->value(QStringLiteral("server") + QString::number(i))
                                            .toByteArray();
-            if (address.isEmpty())
-                continue;
-            const QString text = QString::fromUtf8(address);
-            addConnectToList(text, color);
-            emit newConnect(text + QLatin1Char(':') + ui->leCallsing->text(), color);
+            if (!address.isEmpty())
+                stored.emplace_back(QString::fromUtf8(address), color);
         }
     }
+    replaceServers(stored);
 
     ui->chbEnable->setChecked(settings->value(QStringLiteral("enable"), false).toBool());
     if (ui->chbEnable->isChecked())

@@ -6,6 +6,8 @@
 
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class ColorPicker;
 class QSettings;
@@ -50,8 +52,11 @@ private slots:
     void addConnectToList(QString str, QColor color);
 
 private:
+    void replaceServers(const std::vector<std::pair<QString, QColor>>& stored);
+
     std::unique_ptr<Ui::SpotSettings> ui;
     ColorPicker* defaultColorPicker;
     ColorPicker* serverColorPicker;
     std::map<QString, QColor> serverColors;
+    QString m_connectedCallsign; // the callsign the listed connections were requested with
 };

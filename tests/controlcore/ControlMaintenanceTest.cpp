@@ -99,7 +99,7 @@ TEST(ControlMaintenance, TunerAndAmplifierImagesReachTheRadio)
     c.radio.clearReceived();
     const QByteArray paFile = pattern(100);
     c.core->updatePaFirmware(writeFile(dir, QStringLiteral("pa.mcu"), paFile));
-    EXPECT_TRUE(askedTexts().isEmpty());
+    EXPECT_TRUE(askedTexts().isEmpty()) << askedTexts().join(" | ").toStdString();
     EXPECT_EQ(c.radio.paImage(), marlet2::firmware::accessoryImage(paFile, 0x5000));
     EXPECT_EQ(c.radio.count(kRunning, 0x53), 0);
     EXPECT_EQ(writeOffsets(c.radio.requests(kRunning, 0x51)).size(), 2560u);
@@ -117,8 +117,9 @@ TEST(ControlMaintenance, TunerAndAmplifierImagesReachTheRadio)
     EXPECT_EQ(dialog->progressBar()->value(), 100);
 }
 
-// Failures end with one critical box each; the shipped images are not there, an operator's file
-// with data past the flash is refused, and a radio that stops answering leaves the link open.
+// Failures end with one critical box each; the built-in images are not shipped, an operator's file
+// with data past the flash is refused, and every failure closes the link the update opened (a link
+// open before stays open).
 TEST(ControlMaintenance, AccessoryUpdateFailures)
 {
     Core c("127.0.0.141", 28502);
@@ -132,9 +133,12 @@ TEST(ControlMaintenance, AccessoryUpdateFailures)
     };
     const Case cases[] = {
         {"missing tuner resource", [&] { c.core->updateAtuFirmware(QStringLiteral(":/Merlet2DX/atu.mcu")); }, "ATU",
-         "Failed to read firmware file!"},
+         "The firmware image is not included."},
         {"missing amplifier resource", [&] { c.core->updatePaFirmware(QStringLiteral(":/Merlet2DX/pa.mcu")); },
-         "PA firmware", "Failed to read firmware file!"},
+         "PA firmware", "The firmware image is not included."},
+        {"missing operator file", [&] { c.core->updatePaFirmware(dir + QStringLiteral("/none.mcu")); },
+         "PA firmware",
+         "Failed to read firmware file!"},
         {"operator file too long",
          [&] {
              QByteArray big = pattern(0x5000 + 16);
@@ -165,9 +169,14 @@ TEST(ControlMaintenance, AccessoryUpdateFailures)
         EXPECT_EQ(asked.back().kind, vtr::PromptService::Kind::Critical) << k.name;
         EXPECT_EQ(asked.back().title, QString::fromLatin1(k.title)) << k.name;
         EXPECT_EQ(asked.back().text, QString::fromLatin1(k.text)) << k.name;
+        EXPECT_FALSE(c.core->isOpened()) << k.name;
     }
-    EXPECT_TRUE(c.core->isOpened()) << "a failure after opening leaves the link open";
     EXPECT_EQ(c.radio.count(kRunning, 0x51), 1) << "the refused write is the only one";
+    c.core->Open(true);
+    ASSERT_TRUE(c.core->isOpened());
+    c.core->updatePaFirmware(QStringLiteral(":/Merlet2DX/pa.mcu"));
+    EXPECT_TRUE(c.core->isOpened());
+    c.core->Open(false);
 }
 
 // A wiped radio's user record fails its CRC: the question offers the defaults, which are written

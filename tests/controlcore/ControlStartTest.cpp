@@ -203,11 +203,11 @@ INSTANTIATE_TEST_SUITE_P(
                "The transceiver is not in boot-loader mode!", false, true, true},
         Branch{"TooNew", 73, 9, 13, 0, 2, 0, false, QMessageBox::NoButton,
                "The current Vantrel2 version is old.\nPlease download the latest version.", false, true, false},
-        Branch{"OldAmplifier", 72, 8, 12, 0, 2, 0, false, QMessageBox::NoButton, "Failed to read firmware file!",
-               false, false, true},
+        Branch{"OldAmplifier", 72, 8, 12, 0, 2, 0, false, QMessageBox::NoButton, "The firmware image is not included.",
+               false, false, false},
         Branch{"NoTuner", 72, 8, 13, 0, 255, 1, false, QMessageBox::NoButton, nullptr, true, true, true},
         Branch{"TunerInBootLoader", 72, 8, 13, 0, 2, 1, false, QMessageBox::NoButton,
-               "Failed to read firmware file!", false, false, true}),
+               "The firmware image is not included.", false, false, false}),
     [](const testing::TestParamInfo<Branch>& info) { return std::string(info.param.name); });
 
 // Open, start, tune, hear the tone, key the radio, stop and close: the simulated radio streams at

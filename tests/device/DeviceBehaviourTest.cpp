@@ -3,6 +3,7 @@
 #include "AntSwitcher.h"
 #include "CalibrationRecord.h"
 #include "DeviceFunctionsAbstract.h"
+#include "FullDisk.h"
 #include "HighResTimer.h"
 #include "IQRecorderConfigure.h"
 #include "ManualClock.h"
@@ -57,6 +58,19 @@ struct Radio : Plugin
             device->shutdown();
         timer.stopTicks();
         stream.stop();
+    }
+    // Opens and starts the radio; a start that fails is closed and tried again, twice at most.
+    bool openAndStart()
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!device->open())
+                return false;
+            if (device->start())
+                return true;
+            device->close();
+            vtr::test::scriptedPrompts().clear();
+        }
+        return false;
     }
     int tunings() const { return radio.count(vtr::sim::SimRadio::kRunning, 0x08); }
     // Whether the radio was told to tune to 'hz' (the command carries tenths of a hertz).
@@ -134,16 +148,7 @@ TEST(Marlet2dxBehaviour, OpenStartTuneStopClose)
 {
     Radio r("127.0.0.62", 50051);
     r.device->setManager(&r.manager);
-    bool started = false;
-    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
-        ASSERT_TRUE(r.device->open());
-        started = r.device->start();
-        if (!started) {
-            r.device->close();
-            vtr::test::scriptedPrompts().clear();
-        }
-    }
-    ASSERT_TRUE(started);
+    ASSERT_TRUE(r.openAndStart());
     EXPECT_TRUE(r.device->isOpen());
     EXPECT_TRUE(r.device->isStart());
 
@@ -172,16 +177,7 @@ TEST(Marlet2dxBehaviour, TuningDuringTransmitIsAppliedWhenItEnds)
 {
     Radio r("127.0.0.64", 50071);
     r.device->setManager(&r.manager);
-    bool started = false;
-    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
-        ASSERT_TRUE(r.device->open());
-        started = r.device->start();
-        if (!started) {
-            r.device->close();
-            vtr::test::scriptedPrompts().clear();
-        }
-    }
-    ASSERT_TRUE(started);
+    ASSERT_TRUE(r.openAndStart());
     ASSERT_TRUE(r.device->setRxFreq(0, 7074000.0));
     ASSERT_TRUE(waitFor([&] { return r.toldToTune(7074000.0); }, 10000));
 
@@ -241,16 +237,7 @@ TEST(Marlet2dxBehaviour, IqRecordingNamesFollowTheClock)
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
 
     r.device->setManager(&r.manager);
-    bool started = false;
-    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
-        ASSERT_TRUE(r.device->open());
-        started = r.device->start();
-        if (!started) {
-            r.device->close();
-            vtr::test::scriptedPrompts().clear();
-        }
-    }
-    ASSERT_TRUE(started);
+    ASSERT_TRUE(r.openAndStart());
     r.device->writeIQ(true, 0);
     r.device->writeIQ(false, 0);
     const QString expected =
@@ -259,6 +246,36 @@ TEST(Marlet2dxBehaviour, IqRecordingNamesFollowTheClock)
     r.device->stop();
     r.device->close();
     vtr::setClock(nullptr);
+}
+
+// A recording whose disk fills up ends, and the program hears it: the record button goes off and
+// the operator is told.
+TEST(Marlet2dxBehaviour, AnIqRecordingThatCannotBeWrittenIsReportedOff)
+{
+    const QString folder = vtr::test::freshDir("iqfull");
+    vtr::test::FullDisk disk(folder, 64);
+    if (!disk.mounted())
+        GTEST_SKIP() << "a small tmpfs needs root";
+    IQRecorderConfigure config(folder);
+    config.format = kv::file::IQFileFormat::Wave;
+
+    Radio r("127.0.0.73", 50151);
+    r.bridge.iqRecorder = &config;
+    r.device->setManager(&r.manager);
+    ASSERT_TRUE(r.openAndStart());
+    vtr::test::scriptedPrompts().clear();
+    QSignalSpy writes(r.device, &DeviceAbstract::sWriteIQ);
+    r.device->writeIQ(true, 0);
+    ASSERT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
+    EXPECT_TRUE(writes.isEmpty());
+    ASSERT_TRUE(waitFor([&] { return !writes.isEmpty(); }, 10000));
+    EXPECT_EQ(writes.first(), (QList<QVariant>{false, 0}));
+    const auto asked = vtr::test::scriptedPrompts().asked();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].kind, vtr::PromptService::Kind::Warning);
+    EXPECT_EQ(asked[0].text, QStringLiteral("Failed to write IQ file!"));
+    r.device->stop();
+    r.device->close();
 }
 
 TEST(Marlet2dxBehaviour, OperationsTellTheOtherTransceiversAndThePreampChoice)
@@ -303,6 +320,33 @@ TEST(Marlet2dxBehaviour, OperationsTellTheOtherTransceiversAndThePreampChoice)
     ASSERT_FALSE(offsets.isEmpty());
     EXPECT_EQ(offsets.last().at(0).toInt(), -2000);
     EXPECT_EQ(offsets.last().at(1).toInt(), p.find<QSpinBox>("sbDspDiguOffset")->value());
+}
+
+// With the automatic box on, every tuning decides again whether the two receivers share one
+// preamplifier: receivers on different bands need the common filter, on one band they do not.
+TEST(Marlet2dxBehaviour, TuningDecidesTheCommonPreampAgain)
+{
+    Plugin p;
+    p.init();
+    p.find<QCheckBox>("chbLpf")->setChecked(false);
+    p.find<QCheckBox>("chbAuto")->setChecked(true);
+    p.device->receiverEnabled(1, true);
+    QSignalSpy preamp(p.device, &DeviceAbstract::updatePreamp);
+    struct Step
+    {
+        int receiver;
+        double hz;
+        bool common;
+    };
+    // Receiver 1 starts untuned (no band).
+    const Step steps[] = {{0, 7074000.0, true},   {1, 7030000.0, false}, {1, 14074000.0, true},
+                          {0, 14010000.0, false}, {0, 21074000.0, true}};
+    for (const Step& s : steps) {
+        preamp.clear();
+        ASSERT_TRUE(p.device->setRxFreq(s.receiver, s.hz));
+        EXPECT_EQ(p.device->functions()->preampCommon(), s.common) << s.receiver << " " << s.hz;
+        EXPECT_FALSE(preamp.isEmpty()) << s.receiver << " " << s.hz;
+    }
 }
 
 TEST(Marlet2dxBehaviour, SettingsKeepTheOptionsAndTheTunerFolder)
@@ -357,6 +401,15 @@ TEST_P(StartOutcome, FailedStartsAreReported)
     EXPECT_EQ(r.device->isStart(), c.started) << c.name;
     EXPECT_TRUE(waitFor([&] { return !closed.isEmpty(); }, 10000)) << c.name;
     EXPECT_EQ(r.radio.count(vtr::sim::SimRadio::kRunning, 0x01), 0) << c.name;
+    if (oldAmplifier) {
+        // The amplifier update it tries cannot run (no image comes with the program) and leaves
+        // the radio closed, as the program shows it.
+        EXPECT_FALSE(r.device->isOpen());
+        const auto asked = vtr::test::scriptedPrompts().asked();
+        EXPECT_TRUE(std::any_of(asked.begin(), asked.end(), [](const auto& a) {
+            return a.text == QLatin1String("The firmware image is not included.");
+        }));
+    }
     r.device->close();
 }
 
@@ -369,16 +422,7 @@ TEST(Marlet2dxBehaviour, RadioPaddleKeysTheSidetoneCores)
 {
     Radio r("127.0.0.69", 50121);
     r.device->setManager(&r.manager);
-    bool started = false;
-    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
-        ASSERT_TRUE(r.device->open());
-        started = r.device->start();
-        if (!started) {
-            r.device->close();
-            vtr::test::scriptedPrompts().clear();
-        }
-    }
-    ASSERT_TRUE(started);
+    ASSERT_TRUE(r.openAndStart());
     r.stream.setStatusWord(1u << 1 | 1u << 2);
     EXPECT_TRUE(waitFor([&] { return r.sound.core->dashes > 0 && r.sound.core->dots > 0; }, 10000));
     EXPECT_TRUE(waitFor([&] { return r.lineOuts.list[0]->sc->dashes > 0 && r.lineOuts.list[0]->wave->dots > 0; }, 10000));

@@ -55,6 +55,19 @@ struct Link
         EXPECT_TRUE(radio.start(kRadio, port));
         EXPECT_TRUE(stream.open(port, kRadio));
     }
+    // USB transmission of receiver 0 with the radio's own microphone silent, the radio asking
+    // for transmit IQ.
+    void transmitUsb()
+    {
+        host.setDspMode(0, 4);
+        host.setStart(true);
+        stream.resetTx();
+        stream.setTx(true);
+        host.setTx(true);
+        radio.setSignal(0, {SimSignal::Silence, 0.0, 0.0});
+        radio.setTransmitting(true);
+        radio.setStreaming(true);
+    }
     ~Link()
     {
         radio.setStreaming(false);
@@ -120,7 +133,7 @@ struct RemoteTx : AudioServerAbstract
     bool readTxAudio(quint32, Frame* frames, int count) override
     {
         for (int k = 0; k < count; ++k, ++phase) {
-            const double s = 0.3 * std::sin(2.0 * kPi * 1000.0 / kRate * double(phase));
+            const double s = 0.3 * std::sin(2.0 * kPi * hz / kRate * double(phase));
             frames[k] = Frame{s, s};
         }
         return true;
@@ -128,6 +141,7 @@ struct RemoteTx : AudioServerAbstract
     void requestTxAudio() override {}
     void advanceTxClock(quint32, float) override {}
     long phase = 0;
+    double hz = 1000.0;
 };
 
 struct RemoteIq : IqServerAbstract
@@ -137,7 +151,8 @@ struct RemoteIq : IqServerAbstract
     void setTxRequest(bool) override {}
     bool txRequest() override { return true; }
     void setTxSource(int) override {}
-    int txSource() override { return 3; }
+    int txSource() override { return source.load(); }
+    std::atomic<int> source{0}; // what the remote client named: 0 nothing, 1 "mic", 2 "vac"
 };
 
 double rms(const std::vector<COMPLEX>& v, std::size_t from)
@@ -146,6 +161,47 @@ double rms(const std::vector<COMPLEX>& v, std::size_t from)
     for (std::size_t k = from; k < v.size(); ++k)
         sum += v[k].re * v[k].re + v[k].im * v[k].im;
     return v.size() > from ? std::sqrt(sum / double(v.size() - from)) : 0.0;
+}
+
+// A 1 kHz tone at 48 kHz fed to a receiver's VAC input, 480 frames every 10 ms, while it lives.
+class VacTone
+{
+public:
+    explicit VacTone(const Guarded<vtrReceiverMarlet2>& receiver)
+        : m_thread([this, receiver] {
+              std::vector<float> in(960), out(960);
+              long phase = 0;
+              while (m_feeding.load()) {
+                  for (std::size_t k = 0; k < 480; ++k, ++phase)
+                      in[2 * k] = in[2 * k + 1] = float(0.3 * std::sin(2.0 * kPi * 1000.0 / 48000.0 * double(phase)));
+                  receiver.object()->vacCallback(in, out, 480, 2);
+                  QThread::msleep(10);
+              }
+          })
+    {
+    }
+    ~VacTone()
+    {
+        m_feeding.store(false);
+        m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_feeding{true};
+    std::thread m_thread;
+};
+
+// Mean power of the tone at +-hz in the answers' frames, taken answer by answer (a lost answer
+// breaks the phase).
+double tonePower(const std::vector<COMPLEX>& frames, double hz)
+{
+    double sum = 0.0;
+    int windows = 0;
+    for (std::size_t from = 0; from + 200 <= frames.size(); from += 200, ++windows) {
+        const std::vector<COMPLEX> w(frames.begin() + long(from), frames.begin() + long(from + 200));
+        sum += std::norm(project(w, hz / kRate, 0, 200)) + std::norm(project(w, -hz / kRate, 0, 200));
+    }
+    return windows ? sum / windows : 0.0;
 }
 
 } // namespace
@@ -160,14 +216,7 @@ TEST_P(HostTransmit, EachSourceReachesTheRadio)
 {
     Link link(GetParam().port, GetParam().index);
     DspMarlet2DX& host = link.host;
-    host.setDspMode(0, 4);
-    host.setStart(true);
-    link.stream.resetTx();
-    link.stream.setTx(true);
-    host.setTx(true);
-    link.radio.setSignal(0, {SimSignal::Silence, 0.0, 0.0}); // the radio's own microphone
-    link.radio.setTransmitting(true);
-    link.radio.setStreaming(true);
+    link.transmitUsb();
 
     // Collects this many transmit answers after the switch and tells the IQ's level.
     auto level = [&](const char* what) {
@@ -229,14 +278,7 @@ TEST(HostTransmitSources, VacAndVoicePlaybackReachTheRadio)
 {
     Link link(27957, 0);
     DspMarlet2DX& host = link.host;
-    host.setDspMode(0, 4);
-    host.setStart(true);
-    link.stream.resetTx();
-    link.stream.setTx(true);
-    host.setTx(true);
-    link.radio.setSignal(0, {SimSignal::Silence, 0.0, 0.0}); // the radio's own microphone
-    link.radio.setTransmitting(true);
-    link.radio.setStreaming(true);
+    link.transmitUsb();
 
     auto level = [&](const char* what) {
         const int start = link.radio.answers(kTx).size();
@@ -248,20 +290,11 @@ TEST(HostTransmitSources, VacAndVoicePlaybackReachTheRadio)
     Guarded<vtrReceiverMarlet2> r0 = host.receiver(0);
     r0.lock()->vacOpen();
     host.setVacState(true);
-    std::atomic<bool> feeding{true};
-    std::thread vac([&] {
-        std::vector<float> in(960), out(960);
-        long phase = 0;
-        while (feeding.load()) {
-            for (std::size_t k = 0; k < 480; ++k, ++phase)
-                in[2 * k] = in[2 * k + 1] = float(0.3 * std::sin(2.0 * kPi * 1000.0 / 48000.0 * double(phase)));
-            r0.object()->vacCallback(in, out, 480, 2);
-            QThread::msleep(10);
-        }
-    });
-    const double vacLevel = level("vac");
-    feeding.store(false);
-    vac.join();
+    double vacLevel = 0.0;
+    {
+        VacTone vac(r0);
+        vacLevel = level("vac");
+    }
     host.setVacState(false);
     r0.lock()->vacClose();
     EXPECT_GT(vacLevel, 1e-3);
@@ -277,4 +310,47 @@ TEST(HostTransmitSources, VacAndVoicePlaybackReachTheRadio)
     ASSERT_TRUE(recorder.startPlay(true));
     EXPECT_GT(level("voice playback"), 1e-3);
     recorder.stop();
+}
+
+// A remote client's transmit request takes the audio it names, whatever else is open: nothing
+// named gives its own audio stream (2 kHz), "mic" the microphone (the radio's, silent here),
+// "vac" the receiver's cable (1 kHz).
+TEST(HostTransmitSources, RemoteRequestsTakeTheAudioTheyName)
+{
+    Link link(27961, 0);
+    DspMarlet2DX& host = link.host;
+    link.transmitUsb();
+
+    Guarded<vtrReceiverMarlet2> r0 = host.receiver(0);
+    r0.lock()->vacOpen();
+    auto vac = std::make_unique<VacTone>(r0);
+    RemoteTx remote;
+    remote.hz = 2000.0;
+    RemoteIq iq;
+    host.setAudioServer(&remote);
+    host.setIqServer(&iq);
+
+    struct Case
+    {
+        int source;
+        double hz; // the tone that must carry the IQ, 0 for silence
+    };
+    for (const Case c : {Case{0, 2000.0}, Case{1, 0.0}, Case{2, 1000.0}}) {
+        SCOPED_TRACE(c.source);
+        iq.source.store(c.source);
+        const int start = link.radio.answers(kTx).size();
+        ASSERT_TRUE(waitFor([&] { return link.radio.answers(kTx).size() >= start + 140; }, 10000));
+        const std::vector<COMPLEX> frames = framesOf(link.radio.answers(kTx).mid(start + 40));
+        const double vacTone = tonePower(frames, 1000.0), remoteTone = tonePower(frames, 2000.0);
+        if (c.hz == 0.0) {
+            EXPECT_LT(rms(frames, 0), 1e-3);
+        } else {
+            EXPECT_GT(rms(frames, 0), 1e-3);
+            EXPECT_GT(c.hz == 1000.0 ? vacTone : remoteTone, 10.0 * (c.hz == 1000.0 ? remoteTone : vacTone));
+        }
+    }
+    host.setIqServer(nullptr);
+    host.setAudioServer(nullptr);
+    vac.reset();
+    r0.lock()->vacClose();
 }

@@ -327,6 +327,46 @@ TEST(DspHost, SoundCardCallbackReadsWholeFramesOrGivesSilence)
     f.host->setStart(false);
 }
 
+// Sound cards of one, two and more channels: the microphone takes the first two channels of each
+// captured frame, and the radio's audio goes to the first two channels of each played frame.
+TEST(DspHost, SoundCardFramesUseTheirFirstTwoChannels)
+{
+    HostFixture f(0);
+    f.host->setStart(true);
+    MicrophoneMarlet2* mic = MicrophoneMarlet2::instance();
+    mic->setMicId(2);
+    CircularBuffer<COMPLEX>& captured = mic->resampler().inputRing();
+    const auto played = f.host->soundCardResampler()->outputRing();
+    constexpr std::size_t frames = 64;
+    for (const std::size_t channels : {std::size_t(1), std::size_t(2), std::size_t(4), std::size_t(6)}) {
+        SCOPED_TRACE(channels);
+        std::vector<COMPLEX> drained(std::size_t(captured.readable()) + 1);
+        captured.read(drained.data(), captured.readable());
+        std::vector<float> in(frames * channels), out(frames * channels, 1.0f);
+        for (std::size_t k = 0; k < frames; ++k)
+            for (std::size_t c = 0; c < channels; ++c)
+                in[k * channels + c] = float(100 * c + k) / 1024.0f;
+        const std::vector<COMPLEX> radio = audio(int(frames), 0.01, 0.5);
+        played->write(radio.data(), int(frames));
+
+        EXPECT_TRUE(f.host->soundCardCallback(in, out, channels, channels));
+        std::vector<COMPLEX> mine(frames);
+        ASSERT_TRUE(captured.read(mine.data(), int(frames)));
+        for (std::size_t k = 0; k < frames; ++k) {
+            ASSERT_EQ(mine[k].re, double(in[k * channels])) << k;
+            ASSERT_EQ(mine[k].im, channels == 1 ? 0.0 : double(in[k * channels + 1])) << k;
+            ASSERT_FLOAT_EQ(out[k * channels], float(radio[k].re * 0.8)) << k;
+            if (channels > 1) {
+                ASSERT_FLOAT_EQ(out[k * channels + 1], float(radio[k].im * 0.8)) << k;
+            }
+            for (std::size_t c = 2; c < channels; ++c)
+                ASSERT_EQ(out[k * channels + c], 0.0f) << k << " " << c;
+        }
+    }
+    mic->setMicId(0);
+    f.host->setStart(false);
+}
+
 // Blocks shorter than 200 change nothing; the mix takes the smallest fill and caps it at the
 // block's length.
 TEST(DspHost, ReceiveMixTakesTheSmallestFillAndNeverMoreThanTheBlock)

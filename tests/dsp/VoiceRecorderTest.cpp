@@ -1,6 +1,7 @@
 // Voice recorder: files that sox reads, playback with its fade-in, refused headers, and open
 // failures answered through the scripted prompts.
 #include "ConfigDirectory.h"
+#include "FullDisk.h"
 #include "ScriptedPrompts.h"
 #include "voiceRecorder.h"
 
@@ -156,6 +157,45 @@ TEST(VoiceRecorder, RecordingIsAFloatWaveThatSoxReadsAndThatPlaysBack)
     EXPECT_TRUE(rec.playing());
     rec.stop();
     EXPECT_FALSE(rec.playing());
+}
+
+// A recording that fills the disk ends by itself: the program hears it, and the file keeps a
+// header that describes the whole frames that reached it.
+TEST(VoiceRecorder, ARecordingThatFillsTheDiskEndsWithAReadableFile)
+{
+    QDir(voiceDir()).removeRecursively();
+    vtr::test::FullDisk disk(voiceDir(), 128);
+    if (!disk.mounted())
+        GTEST_SKIP() << "a small tmpfs needs root";
+    voiceRecorder rec(2);
+    ASSERT_TRUE(rec.init());
+    QSignalSpy recSpy(&rec, &voiceRecorder::stateRec);
+    ASSERT_TRUE(rec.startRecord(true));
+    int blocks = 0;
+    for (; blocks < 1000 && rec.recording(); ++blocks) {
+        auto v = ramp(256, long(blocks) * 256);
+        rec.process(v.data(), 256);
+    }
+    EXPECT_FALSE(rec.recording());
+    EXPECT_FALSE(rec.active());
+    ASSERT_EQ(recSpy.count(), 1);
+    EXPECT_FALSE(recSpy.first().at(1).toBool());
+
+    QFile f(rec.fileName());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    const quint32 data = qFromLittleEndian<quint32>(bytes.constData() + 40);
+    EXPECT_GT(data, 0u);
+    EXPECT_EQ(data % 16, 0u);
+    EXPECT_LE(qint64(data) + 44, bytes.size());
+    EXPECT_GT(qint64(data) + 44 + 16, bytes.size());
+    EXPECT_EQ(qFromLittleEndian<quint32>(bytes.constData() + 4), data + 36);
+    int rc = 0;
+    const QString info = runTool(QStringLiteral("soxi"), {rec.fileName()}, &rc);
+    ASSERT_EQ(rc, 0) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("%1 samples").arg(data / 16))) << info.toStdString();
+    rec.stop();
+    EXPECT_EQ(recSpy.count(), 1);
 }
 
 TEST(VoiceRecorder, RefusesWrongRateShortFilesAndPlaysTheOlderPcmHeader)

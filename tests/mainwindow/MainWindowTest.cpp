@@ -158,12 +158,19 @@ TEST(SettingsFileChoice, FirstArgumentOfFiveOrMoreEndingInIniWins)
         {{"Vantrel2", "X.INI"}, QString()},
         {{"Vantrel2", "x.ini"}, "x.ini"},
         {{"Vantrel2", ".ini", "X.INI", "y.ini", "x.ini"}, "y.ini"},
+        // A name with a folder is refused: nothing is made outside the configuration folder.
+        {{"Vantrel2", "../z.ini"}, QString()},
+        {{"Vantrel2", "sub/z.ini", "..\\z.ini", "x.ini"}, "x.ini"},
+        {{"Vantrel2", "/tmp/z.ini"}, QString()},
     };
     for (const auto& c : cases)
         EXPECT_EQ(vtrMainWindow::chooseSettingsFile(c.arguments), c.chosen) << c.arguments.join(' ').toStdString();
     // A missing file is made empty.
     EXPECT_TRUE(QFileInfo(optionsFile("x.ini")).isFile());
     EXPECT_EQ(QFileInfo(optionsFile("y.ini")).size(), 0);
+    EXPECT_FALSE(QFileInfo(configDirectory() + "/../z.ini").exists());
+    EXPECT_FALSE(QFileInfo(configDirectory() + "/sub/z.ini").exists());
+    EXPECT_FALSE(QFileInfo(configDirectory() + "/..\\z.ini").exists());
 }
 
 TEST_F(MainWindowTest, WithoutADeviceNothingReadsOne)

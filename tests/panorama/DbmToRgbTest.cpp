@@ -398,3 +398,41 @@ TEST_F(DbmToRgbTest, PushesWhileWorkersConvertAndTheEditorRepaints)
     }
     converter.setRunning(false);
 }
+
+// The options dialog, and with it the ramp editor, may go before the displays at shut-down: the
+// conversion queued in custom mode is waited for, and later ones do without the editor.
+TEST_F(DbmToRgbTest, AConverterOutlivesItsRampEditor)
+{
+    WorkerPool single(1, 8);
+    auto own = std::make_unique<ColorRampEdit>();
+    DbmToRgb converter(own.get(), &single);
+    converter.setRunning(true);
+    converter.lock();
+    converter.setRenderMode(2);
+    converter.setLevels(-150, 50);
+    converter.unlock();
+    const std::vector<float> row(4096, -50.0f);
+
+    std::atomic<bool> holding{false}, sawStop{false};
+    ASSERT_TRUE(single.tryPost([&] {
+        holding = true;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (converter.isRunning() && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        sawStop = !converter.isRunning();
+    }));
+    ASSERT_TRUE(waitFor([&] { return holding.load(); }));
+    ASSERT_TRUE(converter.push(row.data(), 4096)); // queued behind the busy worker
+    own.reset();
+    EXPECT_TRUE(sawStop.load());
+    EXPECT_TRUE(converter.isRunning());
+
+    ASSERT_TRUE(converter.push(row.data(), 4096));
+    std::atomic<bool> drained{false};
+    ASSERT_TRUE(single.tryPost([&] { drained = true; }));
+    ASSERT_TRUE(waitFor([&] { return drained.load(); }));
+    EXPECT_EQ(readBin(converter, 0), 0u);
+    const QRgb custom = converter.getColor(-95);
+    converter.setRenderMode(0);
+    EXPECT_EQ(custom, converter.getColor(-95)); // the rainbow stands in
+}

@@ -117,6 +117,21 @@ TEST(ReceiverWindowX11, OnAirAsShown)
     EXPECT_GT(changed, 0) << "LOCK drawn the same enabled and disabled";
     mox->setChecked(false);
 
+    // CTCSS detecting: its indicator under VFO B, where it moves nothing.
+    const QRect vfoBBefore = inWindow(window.findChild<Scale*>("ScaleVFOB"), &window);
+    const QRect bTxBefore = inWindow(window.findChildren<QPushButton*>("ButtonVfoTx").value(1), &window);
+    ASSERT_TRUE(QMetaObject::invokeMethod(&window, "setEnableCTCSS", Q_ARG(bool, true)));
+    QTest::qWait(50);
+    auto* ctcss = window.findChild<QLabel*>("LabelCtcssIndicator");
+    ASSERT_NE(ctcss, nullptr);
+    EXPECT_TRUE(ctcss->isVisible());
+    EXPECT_TRUE(window.rect().contains(inWindow(ctcss, &window)));
+    EXPECT_EQ(inWindow(window.findChild<Scale*>("ScaleVFOB"), &window), vfoBBefore);
+    EXPECT_EQ(inWindow(window.findChildren<QPushButton*>("ButtonVfoTx").value(1), &window), bTxBefore);
+    save(window.grab().toImage(), "ctcss");
+    ASSERT_TRUE(QMetaObject::invokeMethod(&window, "setEnableCTCSS", Q_ARG(bool, false)));
+    EXPECT_FALSE(ctcss->isVisible());
+
     // Split: centre at 50 MHz, VFO B at 144 MHz.
     auto* panorama = window.findChild<Panorama*>();
     panorama->setCenterFreq(50000000.0, false);

@@ -548,6 +548,27 @@ TEST_F(ReceiverWindowOnAirTest, CtcssModesSendTheirSwitches)
     call("setEnableCTCSS", Q_ARG(bool, false));
 }
 
+// The window's indicator shows while the receiver detects the tone: enabled, in a mode other
+// than send only.
+TEST_F(ReceiverWindowOnAirTest, CtcssIndicatorShowsWhileTheToneIsDetected)
+{
+    build();
+    auto* indicator = window->findChild<QLabel*>("LabelCtcssIndicator");
+    ASSERT_NE(indicator, nullptr);
+    EXPECT_TRUE(indicator->isHidden());
+    const struct
+    {
+        int mode;
+        bool enabled;
+        bool shown;
+    } steps[] = {{1, true, true}, {2, true, false}, {0, true, true}, {0, false, false}, {1, false, false}};
+    for (const auto& step : steps) {
+        call("setCTCSS_Mode", Q_ARG(int, step.mode));
+        call("setEnableCTCSS", Q_ARG(bool, step.enabled));
+        EXPECT_EQ(!indicator->isHidden(), step.shown) << step.mode << " " << step.enabled;
+    }
+}
+
 TEST_F(ReceiverWindowOnAirTest, ToneIndicesOutsideTheListGoNowhere)
 {
     build();

@@ -18,6 +18,8 @@
 #include "SMeter.h"
 #include "SmallRadio.h"
 #include "SyncControl.h"
+#include "SyncOptions.h"
+#include "SyncRelay.h"
 #include "Transmitter.h"
 #include "VtrSlider.h"
 #include "vtrCommand.h"
@@ -928,4 +930,40 @@ TEST_F(ReceiverWindowSyncTest, QuickProfileWithVfoAHeldAtTheCentreStoresNoOffset
     EXPECT_DOUBLE_EQ(pan->centerFreq(), 7050000.0);
     call("changeProfile", Q_ARG(QString, "offset"));
     EXPECT_EQ(pan->vfoA.pos, 30000);
+}
+
+// Another program's VFOs pass the sync server whatever they are: those outside this radio's range
+// leave the window's VFOs alone, one inside is followed.
+TEST_F(ReceiverWindowSyncTest, SyncedVfosOutsideTheRadiosRangeAreRefused)
+{
+    build(0);
+    vtr::test::SyncRelay relay;
+    ASSERT_TRUE(relay.start());
+    SyncControl* sync = SyncControl::instance();
+    sync->setReceivers(2);
+    SyncOptions* page = sync->options();
+    ASSERT_GE(page->receiverBoxes().size(), 1);
+    page->receiverBoxes().at(0)->setChecked(true);
+    page->leAddr->setText(QStringLiteral("127.0.0.1"));
+    page->sbPort->setValue(relay.port());
+    page->pbStart->setChecked(true);
+    ASSERT_TRUE(relay.waitFor([&] { return !relay.records(1).isEmpty(); }));
+    QSignalSpy arrived(sync, SIGNAL(changedVFOA(uint, double)));
+
+    const double a = rpx()->vfo(0, 0), b = rpx()->vfo(0, 1);
+    for (const double hz : {1e300, -1e300, 1e19, -5.0, 160000001.0, std::numeric_limits<double>::max()}) {
+        SCOPED_TRACE(hz);
+        clock.advance(1000);
+        arrived.clear();
+        ASSERT_TRUE(relay.inject(1, vtr::test::bytesOf(vtr::test::stateRecord(0, hz, hz))));
+        ASSERT_TRUE(relay.waitFor([&] { return !arrived.isEmpty(); }, 10000));
+        EXPECT_EQ(rpx()->vfo(0, 0), a);
+        EXPECT_EQ(rpx()->vfo(0, 1), b);
+    }
+    clock.advance(1000);
+    arrived.clear();
+    ASSERT_TRUE(relay.inject(1, vtr::test::bytesOf(vtr::test::stateRecord(0, a + 5000.0, b))));
+    ASSERT_TRUE(relay.waitFor([&] { return !arrived.isEmpty(); }, 10000));
+    EXPECT_EQ(rpx()->vfo(0, 0), a + 5000.0);
+    page->pbStart->setChecked(false);
 }

@@ -158,6 +158,51 @@ TEST(ClusterConnection, LogsInTakesEveryGoodSpotLineAndComesBackAfterALoss)
     SpotServer::instance().clear();
 }
 
+// A node that asks in two pieces and then keeps printing lines with the prompt's words: the
+// callsign goes out once per connection, the prompt's rest does not swallow the first spot, and a
+// spotted callsign too long for a label gives no spot.
+TEST(ClusterConnection, AnswersTheLoginOncePerConnection)
+{
+    ScriptPeer peer({
+        ScriptPeer::accept(), ScriptPeer::expect(offers),
+        ScriptPeer::send({"Welcome\r\nPlease enter your call", "sign: "}, 0.3),
+        ScriptPeer::expect("N0CALL\n"),
+        ScriptPeer::send({"DX de K1AB:  7010.3  YY2YY  CW  1235Z\r\n"}),
+        ScriptPeer::send({"Hello N0CALL, your call is logged in\r\n",
+                          "Sorry, unknown command. Please enter a command or type bye to logout\r\nlogin: ",
+                          "\r\ncall: "}),
+        ScriptPeer::quiet(0.5),
+        ScriptPeer::send({"DX de K2CD:  14010.0  ZZ1ZZ  CW  1236Z\r\n"
+                          "DX de K3EF:  14011.0  " + QByteArray(33, 'Q') + "  CW  1237Z\r\n"
+                          "DX de K3EF:  14011.5  " + QByteArray(32, 'R') + "  CW  1237Z\r\n"}),
+        ScriptPeer::close(),
+        ScriptPeer::accept(), ScriptPeer::send({"login: "}), ScriptPeer::expect("N0CALL\n"),
+        ScriptPeer::send({"DX de K4GH:  14012.0  WW1WW  CW  1238Z\r\n"}), ScriptPeer::waitClose(),
+    });
+    ASSERT_NE(peer.port(), 0);
+    SpotServer::instance().clear();
+    SpotServer::instance().setMaximumSpots(50);
+    BaseDelay delay(100);
+    ClusterConnect connection;
+    QObject::connect(&SpotServer::instance(), &SpotServer::changed, &connection, [&] {
+        const std::list<Spot> now = SpotServer::instance().spots();
+        if (!now.empty() && now.back().callsign.contains(QLatin1String("WW1WW")))
+            QTimer::singleShot(0, &connection, [&] { connection.stop(); });
+    });
+    ASSERT_TRUE(connection.start(QStringLiteral("127.0.0.1:%1:n0call:0").arg(peer.port())));
+    ASSERT_TRUE(peer.finish(60000));
+    EXPECT_EQ(peer.failures, QStringList());
+    ASSERT_EQ(peer.connections.size(), 2);
+    EXPECT_EQ(peer.connections[0].count("N0CALL"), 1);
+    EXPECT_EQ(peer.connections[1].count("N0CALL"), 1);
+
+    QStringList calls;
+    for (const Spot& spot : SpotServer::instance().spots())
+        calls << spot.callsign.trimmed();
+    EXPECT_EQ(calls, QStringList({"YY2YY", "ZZ1ZZ", QString(32, QLatin1Char('R')), "WW1WW"}));
+    SpotServer::instance().clear();
+}
+
 TEST(ClusterConnection, StopCancelsAWaitingRetryAndAnAttemptUnderWay)
 {
     BaseDelay delay(50);

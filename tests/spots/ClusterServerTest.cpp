@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QTableWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using vtr::test::scriptedPrompts;
@@ -142,5 +144,47 @@ TEST(ClusterThread, FollowsThePageFromAddingToRemoval)
     p.remove(first);
     EXPECT_EQ(p.row(first), -1);
     EXPECT_TRUE(waitFor([&] { return bool(node.closed[before]); }, 10000));
+    p.enable->setChecked(false);
+}
+
+// Every device change reads the settings again: the stored server stays one row with one
+// login, and a changed callsign replaces the connection instead of adding one.
+TEST(ClusterThread, ReadingTheSettingsAgainReplacesTheServers)
+{
+    Node node;
+    ASSERT_TRUE(node.server.isListening());
+    ClusterServer::instance();
+    PageControls p;
+    const QString name = QStringLiteral("127.0.0.1:%1").arg(node.server.serverPort());
+    QSettings s(vtr::test::freshDir(QStringLiteral("reread")) + QStringLiteral("/options.ini"), QSettings::IniFormat);
+    s.setValue("callsign", QByteArray("n1aaa"));
+    s.setValue("servers", 1);
+    s.setValue("server0", name.toUtf8());
+    s.setValue("enable", true);
+    // Connections the node saw log in as 'call', and those of them still open.
+    auto logins = [&](const char* call) {
+        int n = 0;
+        for (const QByteArray& r : node.received)
+            n += r.contains(call);
+        return n;
+    };
+    auto open = [&] { return int(std::count(node.closed.begin(), node.closed.end(), false)); };
+
+    for (int read = 0; read < 3; ++read)
+        p.page->readSettings(&s);
+    EXPECT_TRUE(waitFor([&] { return p.status(name) == QLatin1String("authorization"); }, 20000));
+    waitFor([] { return false; }, 1500); // time for a second connection to appear
+    EXPECT_EQ(p.table->rowCount(), 1);
+    EXPECT_EQ(logins("N1AAA\n"), 1);
+    EXPECT_EQ(open(), 1);
+
+    s.setValue("callsign", QByteArray("n2bbb"));
+    p.page->readSettings(&s);
+    EXPECT_TRUE(waitFor([&] { return logins("N2BBB\n") == 1 && open() == 1; }, 20000)) << open();
+    EXPECT_EQ(logins("N1AAA\n"), 1);
+    EXPECT_EQ(p.table->rowCount(), 1);
+
+    p.remove(name);
+    EXPECT_TRUE(waitFor([&] { return open() == 0; }, 10000));
     p.enable->setChecked(false);
 }

@@ -71,6 +71,9 @@ TEST(SpotSettingsPage, AddChecksComeInOrderAndADuplicateIsRefused)
         {"a:1:2", "n0call", PromptService::Kind::Warning, "Wrong server address!"},
         {":7300", "n0call", PromptService::Kind::Warning, "Wrong server address!"},
         {"host:port", "n0call", PromptService::Kind::Warning, "Please enter server port!"},
+        {"host:0", "n0call", PromptService::Kind::Warning, "Please enter server port!"},
+        {"host:65536", "n0call", PromptService::Kind::Warning, "Please enter server port!"},
+        {"host:-23", "n0call", PromptService::Kind::Warning, "Please enter server port!"},
     };
     for (const Attempt& a : attempts) {
         SCOPED_TRACE(a.address);

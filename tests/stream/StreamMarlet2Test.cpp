@@ -18,6 +18,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -608,4 +609,37 @@ TEST(Stream, QueueHoldsABurstWhileTheHostIsBusy)
     link.waitRx(std::size_t(burst - 50));
     QThread::msleep(50);
     EXPECT_EQ(link.dsp.rxCount(), std::size_t(burst - 50));
+}
+
+// A stall long enough for the whole buffer pool to go round: the blocks queued before it reach the
+// host unchanged and in order, and every datagram the full queue refused is counted.
+TEST(Stream, AStallLongerThanThePoolKeepsTheQueuedBlocks)
+{
+    std::mutex gate; // outlives the stream, whose queue thread may still take it
+    Link link(kPortPoolStall);
+    std::unique_lock<std::mutex> closed(gate);
+    link.dsp.gate = &gate;
+    constexpr int held = StreamMarlet2Queue::kCapacity + 1; // one is being handed on
+    constexpr int burst = held + StreamMarlet2::kPoolSize + 100;
+    // In steps of 100 answered datagrams: the stream keeps seeing data (its watchdog would close
+    // it, waiting for the stalled host), and no datagram is lost on the way.
+    int answered = 0;
+    for (int seq = 0; seq < burst && answered == seq; seq += 100) {
+        const int end = std::min(seq + 100, burst);
+        for (int k = seq; k < end; ++k)
+            link.radio.sendRx(quint16(k), 0, 1, SimStream::constantPayload(1000 * (k + 1), 0));
+        // The radio keeps only the latest answers; its count covers them all.
+        waitFor([&] { return link.radio.stats().rxAnswered >= quint64(end); }, 5000);
+        answered = int(link.radio.stats().rxAnswered);
+    }
+    const quint64 dropped = link.stream.droppedRx();
+    closed.unlock();
+    ASSERT_EQ(answered, burst);
+    EXPECT_EQ(dropped, quint64(burst - held));
+    link.waitRx(std::size_t(held));
+    QThread::msleep(50);
+    const auto calls = link.dsp.rx();
+    ASSERT_EQ(calls.size(), std::size_t(held));
+    for (int k = 0; k < held; ++k)
+        ASSERT_DOUBLE_EQ(calls[std::size_t(k)].first[0][0].re, 1000.0 * (k + 1) / 8388607.0) << k;
 }

@@ -30,6 +30,7 @@ enum Port : quint16 {
     kPortBindFails = 27733,
     kPortAfterTransmit = 27735,
     kPortQueueBurst = 27737,
+    kPortPoolStall = 27739,
     kPortSignalTone = 27741,
     kPortSignalFm = 27743,
     kPortSignalAm = 27745,

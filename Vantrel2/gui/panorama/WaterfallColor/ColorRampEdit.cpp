@@ -91,7 +91,10 @@ ColorRampEdit::ColorRampEdit()
     refreshRamp();
 }
 
-ColorRampEdit::~ColorRampEdit() = default;
+ColorRampEdit::~ColorRampEdit()
+{
+    emit closing();
+}
 
 void ColorRampEdit::setColorMode(int value)
 {

@@ -52,6 +52,8 @@ public slots:
 
 signals:
     void modeChanged(int value);
+    // Emitted first thing in the destructor, while the colour table is still whole.
+    void closing();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -97,6 +97,8 @@ DbmToRgb::DbmToRgb(ColorRampEdit* rampEditor, WorkerPool* pool)
       m_colors(new QRgb[Capacity]())
 {
     setAutoDelete(false);
+    if (m_rampEditor)
+        connect(m_rampEditor, &ColorRampEdit::closing, this, [this] { dropRampEditor(); }, Qt::DirectConnection);
     buildRainbow();
     buildMonochrome();
 }
@@ -107,6 +109,18 @@ DbmToRgb::~DbmToRgb()
     // A queued task still runs (and returns at once); wait until none touches this object.
     while (m_tasks.load(std::memory_order_acquire) != 0)
         QThread::yieldCurrentThread();
+}
+
+void DbmToRgb::dropRampEditor()
+{
+    const bool running = m_running.exchange(false, std::memory_order_acq_rel);
+    while (m_tasks.load(std::memory_order_acquire) != 0)
+        QThread::yieldCurrentThread();
+    {
+        RecursiveSpinLocker locked(m_lock);
+        m_rampEditor = nullptr;
+    }
+    m_running.store(running, std::memory_order_release);
 }
 
 void DbmToRgb::buildRainbow()

@@ -36,8 +36,9 @@ public:
     static constexpr float LowestLevel = -150.0f;
     static constexpr float HighestLevel = 50.0f;
 
-    // The ramp editor supplies the custom palette and must outlive the converter. A null pool
-    // means the process-wide one.
+    // The ramp editor supplies the custom palette; when it goes first, the converter waits for
+    // the conversion in flight and does without it (the custom palette gives no colours). A null
+    // pool means the process-wide one.
     explicit DbmToRgb(ColorRampEdit* rampEditor, WorkerPool* pool = nullptr);
     ~DbmToRgb() override;
 
@@ -94,6 +95,7 @@ private:
     void buildRainbow();
     void buildMonochrome();
     void runTask() noexcept;
+    void dropRampEditor();
     void logRefusal();
 
     ColorRampEdit* m_rampEditor;

@@ -81,6 +81,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -407,6 +408,11 @@ QString vtrMainWindow::chooseSettingsFile(const QStringList& arguments)
     for (const QString& argument : arguments) {
         if (argument.size() < 5 || !argument.endsWith(QLatin1String(".ini")))
             continue;
+        // A name only: the file stays inside the configuration folder.
+        if (argument.contains(QLatin1Char('/')) || argument.contains(QLatin1Char('\\'))) {
+            qWarning().noquote() << "Settings file name with a folder refused:" << argument;
+            continue;
+        }
         QFile file(configDirectory() + QLatin1Char('/') + argument);
         if (!file.exists() && file.open(QIODevice::WriteOnly))
             file.close();

@@ -346,7 +346,16 @@ void vtrReceiverWindow::initGui()
     buttonVfoBTx = makeButton("ButtonVfoTx", tr("TX"), true);
     layoutVfoBTx->addWidget(labelVfoB);
     layoutVfoBTx->addWidget(buttonVfoBTx);
-    layoutVfoBTx->addWidget(new QWidget);
+    // Under VFO B, where VFO A shows its band-stack place: "CTCSS" while the receiver detects the
+    // tone. It keeps its room while hidden, so showing it moves nothing.
+    auto* labelCtcss = makeLabel("LabelCtcssIndicator", tr("CTCSS"));
+    labelCtcss->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+    QSizePolicy keepRoom = labelCtcss->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    labelCtcss->setSizePolicy(keepRoom);
+    labelCtcss->hide();
+    ctcssControl->indicator = labelCtcss;
+    layoutVfoBTx->addWidget(labelCtcss);
     widgetVfoBTx->setLayout(layoutVfoBTx);
     groupVfoTx = new QButtonGroup(this);
     groupVfoTx->setObjectName("GroupVfoTx");

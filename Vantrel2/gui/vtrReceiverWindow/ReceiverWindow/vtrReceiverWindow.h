@@ -846,7 +846,6 @@ private:
     void readToneKeys(QSettings* settings);
     void applyReadSettings();
     void connectLevelSliders(bool connected);
-    bool bandStackUpdates = false;
     quint64 profileLoads = 0; // numbers each load; an older one stops after its wait
 
     // Following the manager and the shared state, panel/CAT/key commands, transmit permission,

@@ -564,7 +564,6 @@ void vtrReceiverWindow::applyReadSettings()
     initInProgress = true;
     labelStackIcon->setText(QString::number(bandStack->currentPosition(bandWidget->checkedId())));
     onAntSwUpdate();
-    bandStackUpdates = true;
     QTimer::singleShot(settingsDelays.bandStackStart, this, [this] { bandStackTimer->start(); });
     if (deviceFunctions && deviceFunctions->transmitterCount() == 0) {
         transmitter->hide();

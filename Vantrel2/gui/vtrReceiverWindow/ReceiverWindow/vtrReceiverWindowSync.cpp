@@ -453,15 +453,28 @@ void vtrReceiverWindow::setSwitchBand(uint tranceiver, uint index)
 
 // ---- following the instance sync ----
 
+namespace {
+
+// Another program's VFO is followed only inside this radio's range (which also keeps the
+// conversion to whole hertz defined).
+bool withinRadio(const RpxTrxState* state, double hz)
+{
+    return hz >= double(state->vfoMin()) && hz <= double(state->vfoMax());
+}
+
+} // namespace
+
 void vtrReceiverWindow::syncVfoA(uint receiver, double value)
 {
-    if (isMine(receiver) && !transmitting() && !same(value, double(scaleVfoA->frequency())))
+    if (isMine(receiver) && !transmitting() && withinRadio(rpxState(), value)
+        && !same(value, double(scaleVfoA->frequency())))
         rpxState()->setVfo(receiver, 0, qlonglong(std::trunc(value)));
 }
 
 void vtrReceiverWindow::syncVfoB(uint receiver, double value)
 {
-    if (isMine(receiver) && !transmitting() && !same(value, double(scaleVfoB->frequency())))
+    if (isMine(receiver) && !transmitting() && withinRadio(rpxState(), value)
+        && !same(value, double(scaleVfoB->frequency())))
         rpxState()->setVfo(receiver, 1, qlonglong(std::trunc(value)));
 }
 

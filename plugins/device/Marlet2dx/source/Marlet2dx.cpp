@@ -196,6 +196,9 @@ bool Marlet2DX::init(BridgeAbstract* bridge, QHBoxLayout* layout, bool debug, bo
     for (int r = 0; r < kReceivers; ++r) {
         auto entry = std::make_shared<StreamMarlet2::IqFileEntry>();
         entry->file = std::make_shared<kv::file::IQFile>();
+        entry->file->setFailureHandler([this, r] {
+            QMetaObject::invokeMethod(this, [this, r] { iqWriteFailed(r); }, Qt::QueuedConnection);
+        });
         m_iqFiles.append(entry);
     }
     m_control->stream()->setIqFiles(m_iqFiles);
@@ -535,6 +538,8 @@ void Marlet2DX::tune(int id, double freq)
     if (id == 0 && m_dsp->setZone(freq > 80000000.0 ? 1 : 0))
         m_control->setBandScope(m_control->bandScopeEnabled(), m_control->bandScopeFrequency(),
                                 m_control->bandScopeDecimation(), true);
+    // The receivers' bands decide whether the radio runs one common preamplifier.
+    preampModeChanged(true);
 }
 
 void Marlet2DX::applyHeldTuning()

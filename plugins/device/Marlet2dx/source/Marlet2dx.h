@@ -188,6 +188,8 @@ private:
     void tune(int id, double freq);
     // Re-runs the tuning asked for during a transmission.
     void applyHeldTuning();
+    // A recording that ended because its file could not be written: the program learns it.
+    void iqWriteFailed(int channel);
 
     // Reuses the program's "Vantrel2" logger; alone in a process, makes one over the log file.
     static void setupLogging();

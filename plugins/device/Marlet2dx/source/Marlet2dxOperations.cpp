@@ -576,6 +576,13 @@ void Marlet2DX::writeIQ(bool state, int channel)
     }
 }
 
+void Marlet2DX::iqWriteFailed(int channel)
+{
+    emit sWriteIQ(false, channel);
+    vtr::prompts().warning(m_manager ? m_manager->mainWindow() : nullptr, QCoreApplication::applicationName(),
+                           tr("Failed to write IQ file!"), QMessageBox::Ok);
+}
+
 void Marlet2DX::setVoicePlay(uint receiver, bool state)
 {
     if (receiver >= kPair || receiver >= m_voiceRecorders.size())

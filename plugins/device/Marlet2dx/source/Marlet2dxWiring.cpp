@@ -106,11 +106,8 @@ void Marlet2DX::wire()
 
     // 36-45: radio and meters.
     connect(control, &ControlMarlet2::forceClose, this, &DeviceAbstract::devClosed);
-    connect(control, &ControlMarlet2::sPower, this, &Marlet2DX::sensorPower);
-    connect(control, &ControlMarlet2::sSwr, this, &Marlet2DX::sensorSWR);
-    connect(control, &ControlMarlet2::sTemperature, this, &Marlet2DX::sensorTemperature);
-    connect(control, &ControlMarlet2::sUpit, this, &Marlet2DX::sensorUpit);
-    connect(control, &ControlMarlet2::sIpit, this, &Marlet2DX::sensorIpit);
+    // The radio's sensor readings reach the program through the sensors feed and the test stand
+    // that the stream fills.
     connect(dsp, &DspMarlet2DX::dBmMeter, this, &DeviceAbstract::dBmMeter);
     connect(dsp, &DspMarlet2DX::adcMeter, this, &DeviceAbstract::adcMeter);
     connect(dsp, &DspMarlet2DX::micMeter, this, &Marlet2DX::meterMic);

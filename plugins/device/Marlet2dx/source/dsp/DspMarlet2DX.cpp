@@ -690,26 +690,29 @@ int DspMarlet2DX::txSource()
 {
     const unsigned r = m_txReceiver.load();
     const int fallback = m_micId.load() == 2 ? 1 : 0;
-    bool requested = false;
+    // A remote client's transmit request names its audio: 0 none (its own audio stream while it
+    // runs, else the cable), 1 "mic" (the microphone chosen here), 2 "vac" (the cable).
+    int remote = -1;
     IqServerAbstract* iq = m_iqServer.load();
     AudioServerAbstract* audio = m_audioServer.load();
     if (iq) {
         try {
             if (iq->txRequest()) {
-                requested = true;
-                const int mode = iq->txSource();
-                if (mode == 3)
-                    return 4;
-                if (mode == 0 && audio && audio->isRxAudioActive(r))
+                remote = iq->txSource();
+                if (remote != 1 && remote != 2)
+                    remote = 0;
+                if (remote == 0 && audio && audio->isRxAudioActive(r))
                     return 4;
             }
         } catch (const std::exception& e) {
             serverFailed("transmit source", e);
         }
     }
-    const bool vacOpen = m_receivers.at(r).lock()->isVacOpen();
-    if (vacOpen && (requested || m_vacActive.load()))
-        return 3;
+    if (remote != 1) {
+        const bool vacOpen = m_receivers.at(r).lock()->isVacOpen();
+        if (vacOpen && (remote >= 0 || m_vacActive.load()))
+            return 3;
+    }
     const auto& recorder = m_voiceRecorders.at(r);
     if (recorder->active() && recorder->playing())
         return 2;
@@ -956,8 +959,10 @@ bool DspMarlet2DX::soundCardCallback(std::vector<float>& in, std::vector<float>&
     if (inChannels != 0) {
         const std::size_t frames = in.size() / inChannels;
         m_scratch.resize(frames);
+        // The first two channels of each frame.
         for (std::size_t k = 0; k < frames; ++k)
-            m_scratch[k] = inChannels == 1 ? COMPLEX{in[k], 0.0} : COMPLEX{in[2 * k], in[2 * k + 1]};
+            m_scratch[k] = inChannels == 1 ? COMPLEX{in[k], 0.0}
+                                           : COMPLEX{in[k * inChannels], in[k * inChannels + 1]};
         MicrophoneMarlet2* mic = MicrophoneMarlet2::instance();
         if (mic->micId() == 2 && frames > 0) {
             vtrResamplerThread& r = mic->resampler();
@@ -977,12 +982,14 @@ bool DspMarlet2DX::soundCardCallback(std::vector<float>& in, std::vector<float>&
     }
     m_scratch.resize(frames);
     ring->read(m_scratch.data(), int(frames));
-    const std::size_t values = std::min(out.size(), frames * 2);
-    for (std::size_t k = 0; k < values; ++k) {
-        const COMPLEX& s = m_scratch[k / 2];
-        out[k] = float((k % 2 == 0 ? s.re : s.im) * 0.8);
+    // Real and imaginary parts go to the first two channels of each frame, the others stay silent.
+    std::fill(out.begin(), out.end(), 0.0f);
+    for (std::size_t k = 0; k < frames; ++k) {
+        const COMPLEX& s = m_scratch[k];
+        out[k * outChannels] = float(s.re * 0.8);
+        if (outChannels > 1)
+            out[k * outChannels + 1] = float(s.im * 0.8);
     }
-    std::fill(out.begin() + std::ptrdiff_t(values), out.end(), 0.0f);
     return true;
 }
 

@@ -134,6 +134,7 @@ void IQFile::run()
 {
     const double factor = factorOf(m_activeFormat);
     quint64 total = 0;
+    bool failed = false;
     for (;;) {
         const int readable = m_ring.readable();
         if (readable <= kMinDrain) {
@@ -153,10 +154,13 @@ void IQFile::run()
             qWarning() << "void kv::file::IQFile::run()" << "Failed to write IQ data:"
                        << m_file.errorString();
             m_recording.store(false);
+            failed = true;
             break;
         }
     }
     finish(total);
+    if (failed && m_onFailure)
+        m_onFailure();
 }
 
 void IQFile::finish(quint64 total)

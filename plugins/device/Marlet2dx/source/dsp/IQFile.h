@@ -9,6 +9,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <vector>
 
 namespace kv::file {
@@ -54,6 +55,9 @@ public:
     double centerFrequency() const { return m_centerFrequency.load(); }
     void setSampleRate(double hz) { m_sampleRate.store(hz); }
     double sampleRate() const { return m_sampleRate.load(); }
+    // Called on the writer's thread when a write fails and the recording ends by itself. Set it
+    // while no recording runs.
+    void setFailureHandler(std::function<void()> handler) { m_onFailure = std::move(handler); }
     void setGain(double dB) { m_gain.store(dB); }
     double gain() const { return m_gain.load(); }
     QString fileName() const { return m_file.fileName(); }
@@ -83,6 +87,7 @@ private:
     CircularBuffer<char> m_ring{kRingSize};
     std::vector<char> m_work;
     QFile m_file;
+    std::function<void()> m_onFailure;
 };
 
 } // namespace kv::file

@@ -235,6 +235,7 @@ void voiceRecorder::process(COMPLEX* block, unsigned count)
     if (!block || count == 0)
         return;
     bool ended = false;
+    bool writeFailed = false;
     {
         std::lock_guard<std::mutex> guard(m_mutex);
         if (!m_active)
@@ -271,10 +272,25 @@ void voiceRecorder::process(COMPLEX* block, unsigned count)
             const qint64 written = m_file.write(m_block);
             if (written > 0)
                 m_dataBytes += quint64(written);
+            if (written != bytes) {
+                // A full disk ends the recording with the whole frames that reached the file;
+                // the header is rewritten in place, which needs no room.
+                writeFailed = true;
+                qWarning() << "VoiceRecorder : can't write the voice file:" << m_file.errorString();
+                m_file.close();
+                const qint64 stored = std::max<qint64>(QFileInfo(m_file.fileName()).size() - kHeaderSize, 0);
+                m_dataBytes = quint64(stored - stored % kFrameSize);
+                if (m_file.open(QIODevice::ReadWrite))
+                    finishRecording();
+                m_recording = false;
+                m_active = false;
+            }
         }
     }
     if (ended)
         emit statePlay(uint(m_transceiver), false);
+    if (writeFailed)
+        emit stateRec(uint(m_transceiver), false);
 }
 
 bool voiceRecorder::active() const

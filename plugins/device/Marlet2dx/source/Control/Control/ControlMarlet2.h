@@ -136,11 +136,6 @@ signals:
     void atuAvalibleChanged(bool state);
     void forceClose();
     void cwDashDotChanged(bool dash, bool dot);
-    void sPower(double value);
-    void sSwr(double value);
-    void sTemperature(double value);
-    void sUpit(double value);
-    void sIpit(double value);
     void txEnable(quint32 transmitter, bool state);
     void moxEnable(quint32 transmitter, bool state);
     void voxEnableChanged(bool state);

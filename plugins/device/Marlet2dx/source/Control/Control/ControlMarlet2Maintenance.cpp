@@ -233,9 +233,18 @@ void ControlMarlet2::runAccessoryUpdate(const fw::AccessoryProcedure& procedure,
             return;
         }
     }
+    // A failed procedure closes the link it opened: the program shows the radio closed.
+    const auto closeOpened = [this, wasOpen] {
+        if (!wasOpen && m_opened.load())
+            Open(false);
+    };
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        error(tr("Failed to read firmware file!"), atu ? tr("ATU") : title);
+        // The built-in images are not shipped with the program.
+        const bool builtIn = path.startsWith(QLatin1String(":/")) && !file.exists();
+        error(builtIn ? tr("The firmware image is not included.") : tr("Failed to read firmware file!"),
+              atu ? tr("ATU") : title);
+        closeOpened();
         return;
     }
     if (!m_paDialog) {
@@ -250,7 +259,10 @@ void ControlMarlet2::runAccessoryUpdate(const fw::AccessoryProcedure& procedure,
     file.close();
     std::optional<QByteArray> image = operatorFile ? fw::operatorAccessoryImage(contents, procedure.imageLength)
                                                    : fw::accessoryImage(contents, procedure.imageLength);
-    const auto finish = [this] { m_paDialog->hide(); };
+    const auto finish = [this, &closeOpened] {
+        m_paDialog->hide();
+        closeOpened();
+    };
     if (!image) {
         error(tr("Failed to read firmware file!"), title);
         finish();
@@ -292,13 +304,10 @@ void ControlMarlet2::runAccessoryUpdate(const fw::AccessoryProcedure& procedure,
             bar->setMaximum(100);
         bar->setValue(fw::accessoryProgress(procedure, j));
     }
-    if (exchange(fw::accessoryRequest(procedure, procedure.reset), fw::kResetPeriodMs)) {
+    if (exchange(fw::accessoryRequest(procedure, procedure.reset), fw::kResetPeriodMs))
         finishUpdate();
-        if (!wasOpen)
-            Open(false);
-    } else {
+    else
         error(tr("Failed to reset!"), title);
-    }
     finish();
 }
 

@@ -265,7 +265,7 @@ void StreamMarlet2::run()
                 send(fd, answerTx(m_receive));
                 m_dataSeen.store(true, std::memory_order_relaxed);
             } else {
-                m_sensorsQueue->push(nextPoolBuffer(m_receive, int(n)));
+                enqueue(m_sensorsQueue, m_receive, int(n), m_droppedSensors);
             }
         }
     }
@@ -282,13 +282,18 @@ void StreamMarlet2::send(int fd, const char* datagram)
     ::sendto(fd, datagram, std::size_t(size), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
 }
 
-StreamDatagramBuffer* StreamMarlet2::nextPoolBuffer(const char* datagram, int size)
+bool StreamMarlet2::enqueue(StreamMarlet2Queue* target, const char* datagram, int size, std::atomic<quint64>& dropped)
 {
+    // The receive thread alone fills the queues: room seen here is still there at the push.
+    if (!target->hasRoom()) {
+        dropped.fetch_add(1, std::memory_order_relaxed);
+        return false;
+    }
     StreamDatagramBuffer& b = m_pool[std::size_t(m_poolNext)];
     m_poolNext = (m_poolNext + 1) % kPoolSize;
     b.size = size;
     std::memcpy(b.data, datagram, std::size_t(size));
-    return &b;
+    return target->push(&b);
 }
 
 const char* StreamMarlet2::answerRx(char* datagram)
@@ -301,8 +306,7 @@ const char* StreamMarlet2::answerRx(char* datagram)
     const quint16 sequence = sequenceOf(datagram);
     if (sequence == m_expectedRx) {
         m_rxMiss = 0;
-        if (!m_rxQueue->push(nextPoolBuffer(datagram, kIqDatagram)))
-            m_droppedRx.fetch_add(1, std::memory_order_relaxed);
+        enqueue(m_rxQueue, datagram, kIqDatagram, m_droppedRx);
         if (m_audioRing.read(datagram + kHeaderSize, kIqPayload))
             setLength(datagram, kIqPayload);
         else

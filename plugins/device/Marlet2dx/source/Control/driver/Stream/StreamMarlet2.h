@@ -35,8 +35,10 @@ class StreamMarlet2 : public StreamMarlet2Abstract
 public:
     static constexpr quint16 kDefaultPort = 50002;
     static constexpr int kPoolSize = 4096;
-    // A pool buffer is reused only after kPoolSize more datagrams: never while it is queued or
-    // being handed on.
+    // A pool buffer is taken only for a datagram that a queue accepts, so it is reused only after
+    // kPoolSize more accepted datagrams, while both queues together hold at most 2 * kCapacity
+    // and hand on one each: never while it is queued or being handed on. A datagram that a full
+    // queue refuses takes no buffer and is counted.
     static_assert(2 * (StreamMarlet2Queue::kCapacity + 1) < kPoolSize, "pool too small for the queues");
     static constexpr int kHistorySize = 8;
     static constexpr int kAudioRingBytes = 16384;
@@ -73,6 +75,8 @@ public:
     sdrSensor* sensor() const { return m_sensor; }
     // Receive datagrams answered but dropped because the receive-IQ queue was full.
     quint64 droppedRx() const { return m_droppedRx.load(); }
+    // Band-scope, sensor and button datagrams dropped because their queue was full.
+    quint64 droppedSensors() const { return m_droppedSensors.load(); }
     // Bytes of radio audio waiting for the next answers.
     int audioReadable() const { return m_audioRing.readable(); }
     // The socket receive buffer the kernel granted at the last open, in bytes.
@@ -124,7 +128,8 @@ private:
     const char* answerRx(char* datagram);
     const char* answerTx(char* datagram);
     void dispatch(char* datagram, int size);
-    StreamDatagramBuffer* nextPoolBuffer(const char* datagram, int size);
+    // Copies the datagram into the next pool buffer and queues it, or counts it as dropped.
+    bool enqueue(StreamMarlet2Queue* target, const char* datagram, int size, std::atomic<quint64>& dropped);
     void send(int fd, const char* datagram);
 
     StreamDspAbstract* m_dsp;
@@ -160,5 +165,6 @@ private:
     std::atomic<int> m_start{0};
     std::atomic<int> m_socketBuffer{0};
     std::atomic<quint64> m_droppedRx{0};
+    std::atomic<quint64> m_droppedSensors{0};
     alignas(8) char m_receive[2048];
 };

@@ -31,6 +31,11 @@ bool StreamMarlet2Queue::push(StreamDatagramBuffer* datagram)
     return true;
 }
 
+bool StreamMarlet2Queue::hasRoom() const
+{
+    return m_write.load(std::memory_order_relaxed) - m_read.load(std::memory_order_acquire) < quint64(kCapacity);
+}
+
 void StreamMarlet2Queue::flush()
 {
     m_flushTo.store(m_write.load(std::memory_order_acquire), std::memory_order_release);

@@ -34,6 +34,8 @@ public:
 
     // From the receive thread only. False (nothing queued) when the queue is full.
     bool push(StreamDatagramBuffer* datagram);
+    // From the receive thread only: whether a push would succeed now (only it fills the queue).
+    bool hasRoom() const;
     // Drops every queued datagram; from any thread. A datagram being handed on finishes.
     void flush();
     int count() const;
