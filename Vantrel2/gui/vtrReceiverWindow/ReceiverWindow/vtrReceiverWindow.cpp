@@ -307,7 +307,7 @@ void vtrReceiverWindow::initGui()
     scaleVfoA->setObjectName("ScaleVFOA");
     scaleVfoA->setDigitsHeight(5);
     scaleVfoA->setDigitPixelSize(55);
-    scaleVfoA->setFixedWidth(216);
+    scaleVfoA->setMinimumWidth(216); // wider where the row has room; the digits fit the width given
     auto* widgetScaleVfoB = makeContainer("WidgetScaleVfoB");
     auto* layoutScaleVfoB = makeLayout<QVBoxLayout>("LayoutScaleVfoB", 0, 2);
     layoutScaleVfoB->setContentsMargins(0, 3, 0, 0);

@@ -7,6 +7,8 @@
 #include <QPainterPath>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 namespace {
 
 // The Qt 4 style wheel value: the vertical turn, unless the horizontal one is larger.
@@ -32,11 +34,18 @@ ScaleItem::ScaleItem(ScaleItem::MODE mode, QWidget* parent)
     CHECKED_CONNECT(&m_fadeTimer, SIGNAL(timeout()), this, SLOT(colorUpdate()));
 }
 
+int ScaleItem::widthFor(MODE mode, int pixelSize)
+{
+    QFont font;
+    font.setFamily(QStringLiteral("DS-Digital"));
+    font.setPixelSize(std::max(pixelSize, 1));
+    return QFontMetrics(font).horizontalAdvance(mode == Digit ? QStringLiteral("0") : QStringLiteral("."));
+}
+
 void ScaleItem::setPixelSize(int size)
 {
     m_font.setPixelSize(size);
-    const QFontMetrics metrics(m_font);
-    setFixedWidth(metrics.horizontalAdvance(m_mode == Digit ? QStringLiteral("0") : QStringLiteral(".")));
+    setFixedWidth(widthFor(m_mode, size));
     update();
 }
 
