@@ -262,6 +262,7 @@ public:
     }
     void placeDivider(qint64 base, qint64 pos)
     {
+        ruleFollowsHeight = false;
         rulePosBase = base;
         rulePosDelta = 0;
         rulePos = pos;
@@ -433,6 +434,8 @@ protected:
     void leaveEvent(QEvent* event) override;
     void initializeGL() override;
     void resizeGL(int w, int h) override;
+    // The sizes and the divider for a view of w x h pixels (no GL calls).
+    void setViewSize(int w, int h);
     void paintGL() override;
 
 private:
@@ -493,6 +496,8 @@ private:
     qint64 rulePosBase;
     qint64 rulePosDelta = 0;
     qint64 rulePos;
+    // No divider stored or dragged yet: it stays at half the height.
+    bool ruleFollowsHeight = true;
     QPoint pressPos;
     QPoint mousePos;
     int dragMode = 0;

@@ -651,6 +651,7 @@ void Panorama::mouseMoveEvent(QMouseEvent* event)
 
     if (buttons & Qt::LeftButton) {
         if (o == 1) {
+            ruleFollowsHeight = false;
             if (rulePosBase + rulePosDelta > rulePos)
                 rulePosBase = rulePos;
             const qint64 lowest = scaleBarHeight + 10;

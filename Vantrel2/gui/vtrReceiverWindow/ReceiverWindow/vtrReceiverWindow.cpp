@@ -626,7 +626,7 @@ void vtrReceiverWindow::initGui()
     layoutMain->addWidget(widgetBandModeTools);
     layoutMain->addWidget(scaleTable);
     layoutMain->addWidget(widgetSecondaryTools);
-    layoutMain->addWidget(panoramaWindow);
+    layoutMain->addWidget(panoramaWindow, 1); // the rows above keep their height
     setLayout(layoutMain);
 
     // The slider line becomes the second row of the tool rows.
