@@ -247,6 +247,9 @@ public:
     void setWfmStereoShown(bool state) { wfmStereo = state; }
     bool dragging() const { return dragMode != 0; }
     int heightPixels() const { return heightPx; }
+    // The least height that shows the frequency strip and 120 px of spectrum above the quarter
+    // the waterfall keeps.
+    int leastHeight() const { return (scaleBarHeight + 120) * 4 / 3 + 1; }
     float levelOffsetValue() const { return dbmOffset; }
     float levelRangeValue() const { return scaleOffset; }
     qint64 dividerPos() const { return rulePos; }

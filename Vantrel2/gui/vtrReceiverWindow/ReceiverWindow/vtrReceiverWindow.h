@@ -51,6 +51,7 @@ class QAbstractButton;
 class QSettings;
 class QButtonGroup;
 class QCheckBox;
+class QDockWidget;
 class QDoubleSpinBox;
 class QSpinBox;
 class QWidgetAction;
@@ -330,6 +331,7 @@ private slots:
     void updateGuiTimer();
     void setDigOffset(int digl, int digu);
     void onCompactBandModePanel(bool state);
+    void floatDockThatCannotFit(QDockWidget* dock);
     void setEnableCTCSS(bool state);
     void setToneCTCSS(int index);
     void setTxToneCTCSS(int index);
