@@ -4,6 +4,7 @@
 // into each other at real frequencies, the waterfall has room and moves, the filter buttons show on
 // a wide window, and docking the transmitter panels leaves the panorama its room. The pictures
 // checked are saved in the pictures' folder for a person to look at.
+#include "ConfigDirectory.h"
 #include "FiltersWidgets.h"
 #include "KeepGlDriverLoaded.h"
 #include "NumPad.h"
@@ -25,6 +26,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QDockWidget>
+#include <QFile>
 #include <QHash>
 #include <QMessageBox>
 #include <QPushButton>
@@ -310,6 +312,14 @@ TEST(FirstLook, EveryWindowSizeReadsAndWorksAfterPowerOn)
 
     QTest::mouseClick(power, Qt::LeftButton);
     EXPECT_FALSE(power->isChecked());
-    std::printf("questions asked: %zu\n", vtr::test::scriptedPrompts().asked().size());
     radio.stop();
+
+    // The log holds what a user can act on: no line per plug-in of another kind passed over, no
+    // line per transmit frequency sent.
+    QFile log(configDirectory() + QStringLiteral("/logfile.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_EQ(text.count(QStringLiteral("PluginLoader::load")), 0);
+    EXPECT_EQ(text.count(QStringLiteral("setTxFreq")), 0);
+    std::printf("log after power-on and off: %d lines\n", int(text.count(QLatin1Char('\n'))));
 }
