@@ -331,7 +331,6 @@ private slots:
     void updateGuiTimer();
     void setDigOffset(int digl, int digu);
     void onCompactBandModePanel(bool state);
-    void floatDockThatCannotFit(QDockWidget* dock);
     void setEnableCTCSS(bool state);
     void setToneCTCSS(int index);
     void setTxToneCTCSS(int index);
@@ -848,6 +847,7 @@ private:
     void readToneKeys(QSettings* settings);
     void applyReadSettings();
     void connectLevelSliders(bool connected);
+    void floatDockThatCannotFit(QDockWidget* dock);
     bool bandStackUpdates = false;
     quint64 profileLoads = 0; // numbers each load; an older one stops after its wait
 
