@@ -478,6 +478,9 @@ TEST_F(ScaleTest, DigitsShrinkToFitTheWidthWithoutOverlapping)
         for (int i = 0; i < Scale::digitCount; ++i)
             items << s.digit(i);
         items << s.point(0) << s.point(1);
+        // The separating points take room of their own (the font's point has no advance).
+        EXPECT_GE(s.point(1)->width(), 3);
+        EXPECT_GE(s.point(0)->width(), 3);
         for (int i = 0; i < items.size(); ++i) {
             EXPECT_TRUE(s.rect().contains(items[i]->geometry())) << i;
             for (int j = i + 1; j < items.size(); ++j)
