@@ -370,4 +370,22 @@ TEST(SMeter, NarrowScaleLeavesOutLabelsThatWouldTouch)
         EXPECT_GE(runs, 3);
         EXPECT_LE(widest, 26); // "+80" and the scale's end mark
     }
+
+    // A reading past S9 ("S9 +10", yellow, at the left end) keeps the labels off it.
+    SMeter m;
+    m.resize(200, 60);
+    m.setDbm(-63);
+    steps(m, 500);
+    const QImage img = grabbed(m);
+    int readingEnd = 0, firstLabel = img.width();
+    for (int x = 0; x < img.width(); ++x)
+        for (int y = 38; y < 60; ++y) {
+            const QColor c(img.pixel(x, y));
+            if (c.red() > 160 && c.green() > 160 && c.blue() < 100)
+                readingEnd = std::max(readingEnd, x);
+            else if (c.red() > 128 && c.green() > 128 && c.blue() > 128 && x > 12)
+                firstLabel = std::min(firstLabel, x);
+        }
+    EXPECT_GT(readingEnd, 20);
+    EXPECT_GT(firstLabel, readingEnd + 2);
 }

@@ -324,6 +324,9 @@ void SMeter::updatePower()
     m_level = m_levelSmoother.process(m_rawLevel);
     if (!(m_level > -160))
         m_level = -160;
+    // The S labels make room for a reading that grows past S9.
+    if ((m_level > (m_vhf ? -93.0f : -73.0f)) != m_scaleBuiltAboveS9)
+        buildSMeterScale();
     const PowerMeterProc* power = PowerMeterProc::instance();
     m_power = power->peakMode ? std::max(power->peakHold, power->peakSmoothed)
                               : std::max(power->rmsHold, power->rmsSmoothed);
@@ -597,6 +600,10 @@ void SMeter::buildSMeterScale()
     // Labels that would touch the one before them are left out (every second one on a narrow scale).
     LabelRow topRow;
     LabelRow bottomRow;
+    // The S reading at the left end: "S9 +nn" above S9, at most "S9" below it.
+    m_scaleBuiltAboveS9 = m_level > (m_vhf ? -93.0f : -73.0f);
+    bottomRow.end = 2.0f + static_cast<float>(textWidth(m_digitsFont, m_scaleBuiltAboveS9 ? QStringLiteral("S9 +60")
+                                                                                          : QStringLiteral("S9")));
     const int readoutWidth = textWidth(m_digitsFont, QStringLiteral("-000.0dBm"));
     int n = -120;
     for (float u = 5; u <= w - 5; u += s) {
