@@ -5,6 +5,7 @@
 // a wide window, and docking the transmitter panels leaves the panorama its room. The pictures
 // checked are saved in the pictures' folder for a person to look at.
 #include "ConfigDirectory.h"
+#include "DeviceControl.h"
 #include "FiltersWidgets.h"
 #include "KeepGlDriverLoaded.h"
 #include "NumPad.h"
@@ -28,8 +29,9 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QHash>
-#include <QMessageBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -225,11 +227,15 @@ TEST(FirstLook, EveryWindowSizeReadsAndWorksAfterPowerOn)
     auto* bandScope = w->findChild<vtrScaleTable*>();
     ASSERT_TRUE(pan && keypad && scaleA && scaleB && filters && bandScope);
 
+    // The device options: where this run's radio listens.
+    auto* address = w->deviceControl()->findChild<QLineEdit*>(QStringLiteral("leSdrAddr"));
+    auto* port = w->deviceControl()->findChild<QSpinBox*>(QStringLiteral("sbPort"));
+    ASSERT_TRUE(address && port);
+    address->setText(radio.address().toString());
+    port->setValue(radio.port());
+
     auto* power = w->findChild<QPushButton*>(QStringLiteral("ButtonPower"));
     ASSERT_NE(power, nullptr);
-    // Should the radio's calibration not check out, the user lets the program write defaults.
-    vtr::test::scriptedPrompts().answer(QMessageBox::Yes);
-    vtr::test::scriptedPrompts().answer(QMessageBox::Yes);
     QTest::mouseClick(power, Qt::LeftButton);
     ASSERT_TRUE(power->isChecked());
     ASSERT_TRUE(waitFor([&] { return radio.answered() > 200; }, 20000)) << radio.output().toStdString();
@@ -313,6 +319,9 @@ TEST(FirstLook, EveryWindowSizeReadsAndWorksAfterPowerOn)
     QTest::mouseClick(power, Qt::LeftButton);
     EXPECT_FALSE(power->isChecked());
     radio.stop();
+    // A first power-on asks nothing.
+    EXPECT_TRUE(vtr::test::scriptedPrompts().asked().empty())
+        << vtr::test::scriptedPrompts().asked().front().text.toStdString();
 
     // The log holds what a user can act on: no line per plug-in of another kind passed over, no
     // line per transmit frequency sent.
