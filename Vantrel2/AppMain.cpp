@@ -25,6 +25,7 @@
 #include "SplashScreen.h"
 #include "StartupFlags.h"
 #include "StyleSheetControl.h"
+#include "TerminationSignals.h"
 #include "WorkerPool.h"
 
 #include <QDebug>
@@ -184,6 +185,10 @@ int runVantrel2(int argc, char** argv, vtr::PromptService& prompts, const Startu
 
         std::unique_ptr<QMainWindow> window(createMainWindow());
         CHECKED_CONNECT(&app, SIGNAL(commitDataRequest(QSessionManager&)), window.get(), SLOT(endOsSession()));
+        // A log-out or a service manager ends the program with SIGTERM: close as the window does.
+        vtr::TerminationSignals terminationSignals;
+        QObject::connect(&terminationSignals, &vtr::TerminationSignals::terminationRequested, window.get(),
+                         &QWidget::close, Qt::QueuedConnection);
         app.setActivationWindow(window.get());
         reapplyStyle();
         window->show();

@@ -7,6 +7,8 @@
 #include <QSettings>
 #include <QTranslator>
 
+#include <algorithm>
+
 namespace {
 
 ManagerLanguages* g_languages = nullptr;
@@ -53,14 +55,15 @@ ManagerLanguages::ManagerLanguages(const QString& translationsDir)
     const QLocale::Language system = QLocale::system().language();
     if (m_files.contains(system))
         m_current = system;
-    installTranslators(m_current);
+    if (m_files.contains(m_current))
+        installTranslators(m_current);
 
     bool ok = false;
     const QString key = settingsGroup + QLatin1Char('/') + currentKey;
-    const int saved = QSettings(settingsFile(), QSettings::IniFormat)
-                          .value(key, int(QLocale::English))
-                          .toInt(&ok);
-    if (ok)
+    const QSettings settings(settingsFile(), QSettings::IniFormat);
+    const int saved = settings.value(key, int(QLocale::English)).toInt(&ok);
+    // English without a file of its own (the source texts) only when it was chosen.
+    if (ok && (settings.contains(key) || m_files.contains(QLocale::English)))
         setLanguage(saved);
 }
 
@@ -73,13 +76,16 @@ ManagerLanguages::~ManagerLanguages()
 
 QList<QLocale::Language> ManagerLanguages::languages() const
 {
-    return m_files.keys(); // the map keeps its keys in ascending order
+    QList<QLocale::Language> list = m_files.keys(); // the map keeps its keys in ascending order
+    if (!m_files.contains(QLocale::English))
+        list.insert(std::lower_bound(list.begin(), list.end(), QLocale::English), QLocale::English);
+    return list;
 }
 
 bool ManagerLanguages::setLanguage(int language)
 {
     const auto lang = QLocale::Language(language);
-    if (!m_files.contains(lang) || lang == m_current)
+    if ((!m_files.contains(lang) && lang != QLocale::English) || lang == m_current)
         return false;
     m_current = lang;
     installTranslators(lang);
@@ -96,12 +102,12 @@ void ManagerLanguages::saveSettings() const
 
 void ManagerLanguages::installTranslators(QLocale::Language language)
 {
-    const auto files = m_files.constFind(language);
-    if (files == m_files.constEnd())
+    // English is the source language: without files of its own it is no translation at all.
+    if (!m_files.contains(language) && language != QLocale::English)
         return;
     removeTranslators();
     const QLocale locale(language, QLocale::AnyCountry);
-    for (const QString& path : *files) {
+    for (const QString& path : m_files.value(language)) {
         auto* translator = new QTranslator;
         m_translators.append(translator);
         // A file that does not load leaves an empty translator; it is installed all the same.

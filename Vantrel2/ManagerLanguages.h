@@ -25,13 +25,14 @@ public:
     ~ManagerLanguages() override;
 
     QLocale::Language currentLanguage() const { return m_current; }
-    // The languages that have translation files, in ascending order of their numbers.
+    // The languages that have translation files, and English (the source texts) always, in
+    // ascending order of their numbers.
     QList<QLocale::Language> languages() const;
     // The translation files of 'language', in the order found.
     QStringList files(QLocale::Language language) const { return m_files.value(language); }
 
-    // False, changing nothing, when 'language' has no files or is already current; otherwise
-    // installs it, saves it and answers true.
+    // False, changing nothing, when 'language' has no files (English needs none) or is already
+    // current; otherwise installs it, saves it and answers true.
     bool setLanguage(int language);
     void saveSettings() const;
 

@@ -56,10 +56,14 @@ void PluginLoader::load(QString path)
 
     for (const QString& file : files) {
         QPluginLoader loader(file);
+        // Plain libraries and plug-ins of the other kinds (device, CAT, panels) are passed over
+        // without being loaded; only a library that says it is ours and fails is worth a line.
+        if (loader.metaData().value(QStringLiteral("IID")).toString() != QLatin1String(PluginAbstract_iid))
+            continue;
         // Dropping the loader keeps the library loaded and its root object alive.
         PluginAbstract* plugin = qobject_cast<PluginAbstract*>(loader.instance());
         if (!plugin) {
-            qDebug() << Q_FUNC_INFO << loader.errorString();
+            qWarning() << Q_FUNC_INFO << file << loader.errorString();
             continue;
         }
         // Two names of one library (a symbolic link) give the same root object: keep it once,

@@ -104,7 +104,8 @@ TEST(PluginLoader, RaisesWhenNothingAnswersAfterTryingEveryLibrary)
     } catch (const std::length_error& e) {
         EXPECT_STREQ(e.what(), "plugins not found");
     }
-    EXPECT_EQ(debug.count("PluginLoader::load"), 3) << debug.messages().join('\n').toStdString();
+    // Libraries that are not extension plug-ins are normal company: no line for them.
+    EXPECT_EQ(debug.count("PluginLoader::load"), 0) << debug.messages().join('\n').toStdString();
     EXPECT_TRUE(loader.plugins().empty());
 }
 
@@ -121,7 +122,7 @@ TEST(PluginLoader, FolderReachedAgainThroughALinkIsSearchedOnce)
     MessageCapture debug(QtDebugMsg);
     loader.load(root);
     EXPECT_EQ(names(loader.plugins()), QStringList({"top", "nested"}));
-    EXPECT_EQ(debug.count("PluginLoader::load"), 3) << debug.messages().join('\n').toStdString();
+    EXPECT_EQ(debug.count("PluginLoader::load"), 0) << debug.messages().join('\n').toStdString();
 }
 
 TEST(PluginLoader, RefusesAnEmptyPathBeforeLookingAnywhere)

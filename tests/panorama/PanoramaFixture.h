@@ -34,6 +34,7 @@ public:
     VTR_PEER(rulePos)
     VTR_PEER(rulePosBase)
     VTR_PEER(rulePosDelta)
+    VTR_PEER(ruleFollowsHeight)
     VTR_PEER(cursorMode)
     VTR_PEER(ddsPosPrev)
     VTR_PEER(savedRxDdsPos)
@@ -107,6 +108,7 @@ public:
     VTR_PEER(framePainted)
 #undef VTR_PEER
     void snapDdsPos() { p.snapDdsPos(); }
+    void setViewSize(int w, int h) { p.setViewSize(w, h); }
 
     // The intake, ticks, publisher and spots.
 #define VTR_PEER(member)                                                                                     \

@@ -61,8 +61,8 @@ TEST(PanoramaGl, TwoPanoramasInAShownWindow)
     auto* second = new Panorama(&command, &options, 1, &loader, window);
     first->setGeometry(20, 20, 400, 300);
     second->setGeometry(440, 20, 400, 300);
-    // As the receiver window does after building them: an empty group gives the divider
-    // max(height / 2, 400) px from the top.
+    // As the receiver window does after building them: with an empty group the divider stays
+    // at half of whatever height the panorama gets.
     {
         QSettings settings(vtr::test::freshDir("panorama-gl") + "/options.ini", QSettings::IniFormat);
         first->readSettings(&settings);
@@ -95,18 +95,16 @@ TEST(PanoramaGl, TwoPanoramasInAShownWindow)
     }
     EXPECT_EQ(QColor(shot.pixel(430, 170)), QColor(200, 200, 200));
 
-    // The second one grows to 1000 x 1200: the divider keeps its place from the top, the row
-    // height and the grid steps follow.
+    // The second one grows to 1000 x 1200: the divider stays at half the height, the row height
+    // and the grid steps follow.
     PanoramaPeer p(*second);
-    const qint64 divider = p.rulePosBase();
-    EXPECT_EQ(divider, 400);
-    EXPECT_EQ(p.rulePos(), 300);
+    EXPECT_EQ(p.rulePos(), 150);
     window->resize(1460, 1240);
     second->resize(1000, 1200);
     ASSERT_TRUE(vtr::test::waitFor([&] { return p.heightPx() == 1200; }, 10000));
     EXPECT_EQ(p.widthPx(), 1000);
     EXPECT_NEAR(p.wfRowHeight(), 1.26870f, 1e-5f);
-    EXPECT_EQ(p.rulePos(), std::min<qint64>(1200, divider));
+    EXPECT_EQ(p.rulePos(), 600);
     const double pixelsPerTenth = 1000.0 / 480000.0;
     const int labelWidth = QFontMetrics(p.labelFont()).horizontalAdvance("  000 000 000  ");
     uint freqStep = p.freqGridStep();
@@ -127,10 +125,13 @@ TEST(PanoramaGl, TwoPanoramasInAShownWindow)
         }
     }
     EXPECT_EQ(p.levelGridStep(), levelStep);
-    // Shorter than the divider: it moves up to the bottom edge.
+    // A divider placed by a drag stays put, but leaves the waterfall a quarter when the panorama
+    // gets shorter.
+    p.rulePosBase() = 900;
+    p.ruleFollowsHeight() = false;
     second->resize(1000, 100);
     ASSERT_TRUE(vtr::test::waitFor([&] { return p.heightPx() == 100; }, 10000));
-    EXPECT_EQ(p.rulePos(), std::min<qint64>(100, divider));
+    EXPECT_EQ(p.rulePos(), 75);
     EXPECT_FLOAT_EQ(p.wfRowHeight(), 1.1f);
 
     // Closing with conversions waiting in the pool.

@@ -220,6 +220,37 @@ TEST_F(PanoramaMouseTest, ClickTunesToTheStepCellUnderThePointer)
     EXPECT_EQ(pan->vfoA.warnAlpha, 1.0f);
 }
 
+// A move and a press in the same tick, no frame between them: the press acts on what lies under
+// it, not on what the last frame saw under the pointer.
+TEST_F(PanoramaMouseTest, PressRightAfterAMoveActsWhereItLands)
+{
+    peer().stepIndex() = 9; // 1 kHz
+    pan->vfoA.filterLow = pan->vfoA.filterLowBase = 3000;
+    pan->vfoA.filterHigh = pan->vfoA.filterHighBase = 30000;
+    const QPoint edge(column(3000), 100);
+    const QPoint away(column(123000), 100);
+    pan->vfoA.pos = pan->vfoA.posBase = 0;
+
+    hoverAt(edge); // the last frame picked the low filter edge
+    ASSERT_EQ(peer().hoverObject(), 6);
+    send(QEvent::MouseMove, away, Qt::NoButton, Qt::NoButton);
+    send(QEvent::MouseButtonPress, away, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(peer().dragMode(), 91); // click-to-tune, not an edge drag
+    release(away, Qt::LeftButton);
+    EXPECT_EQ(vfoA() - centre(), 12000.0);
+    EXPECT_EQ(pan->vfoA.filterLow, 3000);
+
+    // And the other way round: the pointer arrives on the edge and presses at once.
+    pan->vfoA.pos = pan->vfoA.posBase = 0;
+    const qint64 before = pan->vfoA.pos;
+    hoverAt(QPoint(column(-150000), 100));
+    send(QEvent::MouseMove, edge, Qt::NoButton, Qt::NoButton);
+    send(QEvent::MouseButtonPress, edge, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(peer().activeObject(), 6);
+    release(edge, Qt::LeftButton);
+    EXPECT_EQ(pan->vfoA.pos, before);
+}
+
 TEST_F(PanoramaMouseTest, LocksAndSpectRefuseAndASecondButtonIsIgnored)
 {
     const qint64 before = pan->vfoA.pos;

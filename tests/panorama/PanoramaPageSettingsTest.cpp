@@ -351,7 +351,7 @@ TEST_F(PanoramaTest, SettingsFallBackOnMissingMalformedAndOutOfRangeValues)
         {"empty group", {},
          [&] {
              return p.dbmOffset() == 140.0f && p.scaleOffset() == 80.0f && p.dbmOffsetTx() == 140.0f &&
-                    p.scaleOffsetTx() == 80.0f && p.rulePos() == 400 && p.renderBands() && p.saveStateInBand() &&
+                    p.scaleOffsetTx() == 80.0f && p.rulePos() == 250 && p.renderBands() && p.saveStateInBand() &&
                     p.zoomScale() == 1.0f && p.cursorMode() == 1;
          }},
         {"DbmOffset 250", {{"DbmOffset", 250}}, [&] { return p.dbmOffset() == 140.0f; }},
@@ -363,12 +363,12 @@ TEST_F(PanoramaTest, SettingsFallBackOnMissingMalformedAndOutOfRangeValues)
         {"ScaleOffsetTX 30", {{"ScaleOffsetTX", 30}}, [&] { return p.scaleOffsetTx() == 30.0f; }},
         {"float written as binary", {{"DbmOffset", QVariant::fromValue(100.25f)}},
          [&] { return p.dbmOffset() == 100.25f; }},
-        {"m_rulePos 10", {{"m_rulePos", 10}}, [&] { return p.rulePos() == 400; }},
-        {"m_rulePos 29", {{"m_rulePos", 29}}, [&] { return p.rulePos() == 400; }},
+        {"m_rulePos 10", {{"m_rulePos", 10}}, [&] { return p.rulePos() == 250; }},
+        {"m_rulePos 29", {{"m_rulePos", 29}}, [&] { return p.rulePos() == 250; }},
         {"m_rulePos 30", {{"m_rulePos", 30}}, [&] { return p.rulePos() == 30; }},
-        {"m_rulePos 2049", {{"m_rulePos", 2049}}, [&] { return p.rulePos() == 400; }},
+        {"m_rulePos 2049", {{"m_rulePos", 2049}}, [&] { return p.rulePos() == 250; }},
         {"m_rulePos 2048", {{"m_rulePos", 2048}}, [&] { return p.rulePos() == 2048; }},
-        {"m_rulePos text", {{"m_rulePos", "x"}}, [&] { return p.rulePos() == 400; }},
+        {"m_rulePos text", {{"m_rulePos", "x"}}, [&] { return p.rulePos() == 250; }},
         {"currentZoomScale 50", {{"currentZoomScale", 50}}, [&] { return p.zoomScale() == 32.0f; }},
         {"currentZoomScale 0.5", {{"currentZoomScale", 0.5}},
          [&] { return p.zoomScale() == 1.0f && p.zoomScaleTarget() == 1.0f; }},
@@ -393,4 +393,31 @@ TEST_F(PanoramaTest, SettingsFallBackOnMissingMalformedAndOutOfRangeValues)
     writeGroup(path, {});
     readGroup(*pan, path);
     EXPECT_EQ(p.rulePos(), 500);
+}
+
+// Without a stored divider the waterfall gets half of whatever height the panorama ends up with;
+// a stored or dragged one stays where it is, but never leaves the waterfall under a quarter.
+TEST_F(PanoramaTest, DividerFollowsTheHeightUntilPlacedAndLeavesTheWaterfallAQuarter)
+{
+    PanoramaPeer p = peer();
+    const QString empty = iniPath("divider-empty");
+    writeGroup(empty, {});
+    readGroup(*pan, empty); // read while the widget is still small
+    for (const int h : {340, 1040, 200}) {
+        p.setViewSize(800, h);
+        EXPECT_EQ(p.rulePos(), h / 2) << h;
+    }
+
+    const QString stored = iniPath("divider-stored");
+    writeGroup(stored, {{"m_rulePos", 300}});
+    readGroup(*pan, stored);
+    const struct
+    {
+        int height;
+        qint64 divider;
+    } cases[] = {{1000, 300}, {400, 300}, {340, 255}, {120, 90}, {1000, 300}};
+    for (const auto& c : cases) {
+        p.setViewSize(800, c.height);
+        EXPECT_EQ(p.rulePos(), c.divider) << c.height;
+    }
 }

@@ -1,5 +1,6 @@
 #include "AntSaver.h"
 #include "AntSwitcher.h"
+#include "FiltersWidgets.h"
 #include "FreeTx.h"
 #include "KnobControl.h"
 #include "Manager.h"
@@ -239,13 +240,22 @@ TEST_F(ReceiverWindowOnAirTest, WidthDecidesAntennasStepAndFilterRow)
         int width;
         bool antennas;
         bool step;
-    } cases[] = {{false, 949, false, false}, {false, 950, true, false}, {false, 1035, true, true},
-                 {true, 1379, false, false}, {true, 1380, true, false}, {true, 1508, true, true}};
+        bool compact;
+    } cases[] = {{false, 949, false, false, true},  {false, 950, true, false, true},
+                 {false, 1035, true, true, true},   {false, 1081, true, true, false},
+                 {false, 1080, true, true, true},   {true, 1379, false, false, true},
+                 {true, 1380, true, false, true},   {true, 1508, true, true, true},
+                 {true, 1564, true, true, false},   {true, 1563, true, true, true},
+                 {false, 1920, true, true, false}};
+    // Every window is narrow while it is built: the filter buttons come back once it is wide.
+    auto* filters = window->findChild<FiltersWidgets*>();
+    ASSERT_NE(filters, nullptr);
     for (const auto& c : cases) {
         window->on4K(c.k4);
         window->adaptToWidth(QSize(c.width, 600));
         EXPECT_EQ(antennas->isVisibleTo(window.get()), c.antennas) << c.k4 << " " << c.width;
         EXPECT_EQ(step->isVisibleTo(window.get()), c.step) << c.k4 << " " << c.width;
+        EXPECT_EQ(filters->compactMode(), c.compact) << c.k4 << " " << c.width;
     }
     window->on4K(false);
     EXPECT_EQ(toneBoxes().first()->width(), 70);

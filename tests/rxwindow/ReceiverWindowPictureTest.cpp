@@ -8,6 +8,7 @@
 #include "ManagerLoader.h"
 #include "RpxManager.h"
 #include "RpxTrxState.h"
+#include "Scale.h"
 #include "StyleSheetControl.h"
 #include "TestEnv.h"
 #include "vtrCommand.h"
@@ -136,7 +137,11 @@ TEST(ReceiverWindowX11, BothWindowsAsShown)
             EXPECT_GT(r.left(), previousRight) << name;
             previousRight = r.right();
         }
-        EXPECT_EQ(find("ScaleVFOA")->width(), 216);
+        // VFO A keeps at least its 216 px and its digits fit whatever it is given.
+        auto* vfoA = qobject_cast<Scale*>(find("ScaleVFOA"));
+        ASSERT_NE(vfoA, nullptr);
+        EXPECT_GE(vfoA->width(), 216);
+        EXPECT_LE(vfoA->neededWidth(vfoA->digitPixelSize()), vfoA->width());
 
         // The DSP group centred in its row; the overlay's groups at the two ends.
         QWidget* row = find("WidgetSecondaryTools");

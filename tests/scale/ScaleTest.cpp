@@ -3,6 +3,7 @@
 #include "ScalePanoramaAbstract.h"
 
 #include "AppearanceResources.h"
+#include "FontManager.h"
 #include "StyleSheetControl.h"
 
 #include <QAction>
@@ -442,4 +443,55 @@ TEST_F(ScaleTest, StyleSheetsGiveTheQuickMemoryButtonsTheirLook)
     qApp->setStyleSheet(QString());
     for (const char* icon : {"QuickMemPrev", "QuickMemList", "QuickMemNext"})
         EXPECT_FALSE(QPixmap(QStringLiteral(":/resource/Scale/%1.png").arg(icon)).isNull()) << icon;
+}
+
+// The digits take the largest size that fits the scale's width, never more than asked for, and no
+// two items overlap at a real frequency.
+TEST_F(ScaleTest, DigitsShrinkToFitTheWidthWithoutOverlapping)
+{
+    loadApplicationFonts();
+    const struct
+    {
+        int pixelSize;
+        int width;
+        bool quickMem;
+        double frequency;
+    } cases[] = {{55, 216, true, 1904930}, {55, 216, true, 145500000}, {80, 300, true, 145500000},
+                 {34, 150, false, 1904930}, {34, 600, false, 145500000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pixelSize << " px in " << c.width << " px");
+        Scale s;
+        if (!c.quickMem)
+            s.hideQuickMemory();
+        s.setDigitPixelSize(c.pixelSize);
+        s.setFixedWidth(c.width);
+        s.setFreq(c.frequency);
+        s.show();
+        QCoreApplication::processEvents();
+
+        EXPECT_LE(s.digitPixelSize(), c.pixelSize);
+        EXPECT_LE(s.neededWidth(s.digitPixelSize()), c.width);
+        if (s.digitPixelSize() < c.pixelSize) {
+            EXPECT_GT(s.neededWidth(s.digitPixelSize() + 1), c.width);
+        }
+        QList<QWidget*> items;
+        for (int i = 0; i < Scale::digitCount; ++i)
+            items << s.digit(i);
+        items << s.point(0) << s.point(1);
+        // The separating points take room of their own (the font's point has no advance).
+        EXPECT_GE(s.point(1)->width(), 3);
+        EXPECT_GE(s.point(0)->width(), 3);
+        for (int i = 0; i < items.size(); ++i) {
+            EXPECT_TRUE(s.rect().contains(items[i]->geometry())) << i;
+            for (int j = i + 1; j < items.size(); ++j)
+                EXPECT_FALSE(items[i]->geometry().intersects(items[j]->geometry())) << i << " " << j;
+        }
+    }
+    // Wide enough: the size asked for.
+    Scale wide;
+    wide.setDigitPixelSize(34);
+    wide.setFixedWidth(600);
+    wide.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(wide.digitPixelSize(), 34);
 }

@@ -334,3 +334,58 @@ TEST(SMeter, FirstSUnitLabelsMakeRoomForTheReadout)
     vhf.setScaleFlag(true);
     EXPECT_EQ(s1Pixels(vhf, -93), 0);
 }
+
+// On a narrow meter the S and "+dB" labels below the scale do not run into each other: each
+// stretch of label pixels (gaps under 3 px joined) is one label wide at most.
+TEST(SMeter, NarrowScaleLeavesOutLabelsThatWouldTouch)
+{
+    for (const int width : {140, 200, 300}) {
+        SCOPED_TRACE(width);
+        SMeter m;
+        m.resize(width, 60);
+        m.setDbm(-150); // the needle at the left end, out of the way
+        steps(m, 500);
+        m.setScaleFlag(true);
+        m.setScaleFlag(false);
+        const QImage img = grabbed(m);
+        const int half = 30;
+        std::vector<bool> ink(std::size_t(img.width()), false);
+        for (int x = 12; x < img.width(); ++x)
+            for (int y = half + 8; y < 60; ++y) {
+                const QColor c(img.pixel(x, y));
+                if (c.red() > 128 && c.green() > 128 && c.blue() > 128)
+                    ink[std::size_t(x)] = true;
+            }
+        int runs = 0, widest = 0, start = -1, lastInk = -10;
+        for (int x = 0; x < img.width(); ++x) {
+            if (!ink[std::size_t(x)])
+                continue;
+            if (x - lastInk > 3) {
+                start = x;
+                ++runs;
+            }
+            lastInk = x;
+            widest = std::max(widest, x - start + 1);
+        }
+        EXPECT_GE(runs, 3);
+        EXPECT_LE(widest, 26); // "+80" and the scale's end mark
+    }
+
+    // A reading past S9 ("S9 +10", yellow, at the left end) keeps the labels off it.
+    SMeter m;
+    m.resize(200, 60);
+    m.setDbm(-63);
+    steps(m, 500);
+    const QImage img = grabbed(m);
+    int readingEnd = 0, firstLabel = img.width();
+    for (int x = 0; x < img.width(); ++x)
+        for (int y = 38; y < 60; ++y) {
+            const QColor c(img.pixel(x, y));
+            if (c.red() > 160 && c.green() > 160 && c.blue() < 100)
+                readingEnd = std::max(readingEnd, x);
+            else if (c.red() > 128 && c.green() > 128 && c.blue() > 128 && x > 12)
+                firstLabel = std::min(firstLabel, x);
+        }
+    EXPECT_GT(readingEnd, 20);
+    EXPECT_GT(firstLabel, readingEnd + 2);
+}

@@ -49,6 +49,21 @@ const QString kRefused = QStringLiteral("Vantrel2|Incorrect password!");
 const QString kNoDevice = QStringLiteral("Vantrel2|Failed to load SDR module! Please reinstall software. / If you use "
                                          "WendrikNANO make sure that FTDI drivers are installed on your PC.");
 
+// The settings files a close writes: the working copy and its digest.
+const QStringList kSettingsFiles{QStringLiteral("/options.ini"), QStringLiteral("/options.ini.back"),
+                                 QStringLiteral("/options.ini.back.md5")};
+
+void removeSettingsFiles()
+{
+    for (const QString& name : kSettingsFiles)
+        QFile::remove(programConfigDir() + name);
+}
+
+bool settingsWritten()
+{
+    return QFile::exists(programConfigDir() + kSettingsFiles[1]) && QFile::exists(programConfigDir() + kSettingsFiles[2]);
+}
+
 } // namespace
 
 // Each gate outcome: the exit code, the questions asked, the flags the program ends up with, and
@@ -199,10 +214,15 @@ TEST(Startup, SecondInstanceIsAskedAndNoEndsIt)
         }
     }
 
-    // SIGTERM keeps its default action: the process ends without a back-trace.
+    // SIGTERM (a log-out, a service manager) closes the program as its window's close does: the
+    // settings are written (the checked working copy the next start takes as options.ini) and the
+    // exit code is 0, with no back-trace.
+    removeSettingsFiles();
     ::kill(pid_t(first.pid()), SIGTERM);
     ASSERT_TRUE(first.finish());
-    EXPECT_EQ(first.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0);
+    EXPECT_TRUE(settingsWritten());
     EXPECT_FALSE(QFile::exists(programConfigDir() + QLatin1String("/backtrace.dump")));
     EXPECT_FALSE(QRegularExpression(QStringLiteral("^0x[0-9a-f]+ /"), QRegularExpression::MultilineOption)
                      .match(QString::fromUtf8(first.err()))
@@ -321,4 +341,18 @@ TEST(Startup, EqualizerRelayLivesFromBeforeTheWindowUntilRightAfterIt)
             lines << QString::fromUtf8(line);
     const QStringList expected{"REPORT eqsync-made=1 sync=0", "GONE window", "GONE EqSync", "GONE FontManager"};
     EXPECT_EQ(lines.join('\n').toStdString(), expected.join('\n').toStdString());
+}
+
+// Ctrl-C in the terminal that started it ends the program as SIGTERM does: settings kept, code 0.
+TEST(Startup, InterruptClosesAsTheWindowDoes)
+{
+    removeSettingsFiles();
+    StartupProcess run;
+    run.startLauncher({"--then", "wait"});
+    ASSERT_TRUE(run.waitForOutput("STARTED"));
+    ::kill(pid_t(run.pid()), SIGINT);
+    ASSERT_TRUE(run.finish());
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode(), 0);
+    EXPECT_TRUE(settingsWritten());
 }

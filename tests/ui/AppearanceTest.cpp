@@ -7,12 +7,15 @@
 #include "TestEnv.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QSignalSpy>
+#include <QRegularExpression>
+#include <QSpinBox>
 #include <QSplashScreen>
 
 #include <gtest/gtest.h>
@@ -52,6 +55,44 @@ TEST_F(Styles, EverySheetIsItsOwnNonEmptyResource)
     }
     EXPECT_EQ(StyleSheetControl::kt9StyleSheet(), texts.last());
     EXPECT_TRUE(StyleSheetControl::readStyleSheet(QStringLiteral(":/style/none.qss")).isNull());
+}
+
+// Every button picture a sheet names is in the resources and loads; the spin boxes show both
+// arrows.
+TEST_F(Styles, NamedPicturesLoadAndSpinBoxesShowTheirArrows)
+{
+    static const QRegularExpression url(QStringLiteral(R"(url\((:/resource/buttons/[^)]+)\))"));
+    for (const QString& path : {darkSheet, dark4kSheet, graySheet, gray4kSheet}) {
+        SCOPED_TRACE(path.toStdString());
+        const QString sheet = StyleSheetControl::readStyleSheet(path);
+        const QStringList pictures = QDir(QStringLiteral(":/resource/buttons")).entryList();
+        EXPECT_FALSE(pictures.isEmpty());
+        for (const QString& name : pictures) // each of our pictures is used by each sheet
+            EXPECT_TRUE(sheet.contains(":/resource/buttons/" + name)) << name.toStdString();
+        for (auto it = url.globalMatch(sheet); it.hasNext();) {
+            const QString picture = it.next().captured(1);
+            EXPECT_FALSE(QImage(picture).isNull()) << picture.toStdString();
+        }
+
+        qApp->setStyleSheet(sheet);
+        QSpinBox box;
+        box.setRange(0, 100);
+        box.setValue(50);
+        box.resize(box.sizeHint().width() + 40, box.sizeHint().height());
+        const QImage image = box.grab().toImage();
+        const QRgb face = image.pixel(3, image.height() / 2);
+        const auto ink = [&](int top, int bottom) {
+            int n = 0;
+            for (int y = top; y < bottom; ++y)
+                for (int x = image.width() - 14; x < image.width() - 2; ++x) {
+                    const QRgb c = image.pixel(x, y);
+                    n += std::abs(qGray(c) - qGray(face)) > 60;
+                }
+            return n;
+        };
+        EXPECT_GE(ink(2, image.height() / 2), 3) << "up arrow";
+        EXPECT_GE(ink(image.height() / 2, image.height() - 2), 3) << "down arrow";
+    }
 }
 
 TEST_F(Styles, StartsDarkWithoutTouchingTheSheet)

@@ -176,11 +176,33 @@ TEST_F(Languages, SetLanguageInstallsAnnouncesAndSaves)
 TEST_F(Languages, NoTranslationsFolderLeavesEnglishWithoutSignals)
 {
     ManagerLanguages languages(m_dir + QLatin1String("/missing"));
-    EXPECT_TRUE(languages.languages().isEmpty());
+    // English, the source texts, is always offered.
+    EXPECT_EQ(languages.languages(), QList<QLocale::Language>{QLocale::English});
     EXPECT_EQ(languages.currentLanguage(), QLocale::English);
     QSignalSpy retranslate(&languages, &ManagerLanguages::retranslate);
     EXPECT_FALSE(languages.setLanguage(QLocale::German));
     EXPECT_EQ(retranslate.count(), 0);
+    EXPECT_EQ(translatedAdd(), QStringLiteral("Add"));
+}
+
+// With translations but none for English, English is still listed, and choosing it takes the
+// source texts back and is kept for the next start.
+TEST_F(Languages, EnglishNeedsNoFileOfItsOwn)
+{
+    install("Vantrel2_de.qm", "Vantrel2_de.qm");
+    writeSaved(QLocale::German);
+    {
+        ManagerLanguages languages(m_dir);
+        EXPECT_EQ(languages.languages(), (QList<QLocale::Language>{QLocale::English, QLocale::German}));
+        ASSERT_EQ(translatedAdd(), QString::fromUtf8("Hinzufügen"));
+        QSignalSpy retranslate(&languages, &ManagerLanguages::retranslate);
+        EXPECT_TRUE(languages.setLanguage(QLocale::English));
+        EXPECT_EQ(retranslate.count(), 1);
+        EXPECT_EQ(translatedAdd(), QStringLiteral("Add"));
+        EXPECT_EQ(saved().toInt(), int(QLocale::English));
+    }
+    ManagerLanguages again(m_dir);
+    EXPECT_EQ(again.currentLanguage(), QLocale::English);
     EXPECT_EQ(translatedAdd(), QStringLiteral("Add"));
 }
 

@@ -36,6 +36,9 @@ SignalAnalyzerGui::SignalAnalyzerGui(SignalAnalyzerAbstract* manager, QWidget* p
     ui->setupUi(this);
     m_spectrumPlot = new AudioSpectrumWidget;
     m_timePlot = new TimeSeriesWidget;
+    // Room for the plots' scales and labels; a dock that cannot give it opens floating.
+    m_spectrumPlot->setMinimumSize(320, 160);
+    m_timePlot->setMinimumSize(320, 120);
     ui->pLayoutSp->addWidget(m_spectrumPlot);
     ui->pLayoutSp->addWidget(m_timePlot);
 

@@ -520,10 +520,6 @@ bool Panorama::spectState() const
 
 void Panorama::resizeGL(int w, int h)
 {
-    widthPx = std::max(w, 1);
-    heightPx = std::max(h, 1);
-    const double rowHeight = h * 0.00156 - 0.6033;
-    wfRowHeight = static_cast<float>(std::max(std::min(rowHeight, 1.82), 1.1));
     glViewport(0, 0, w, h);
     if (gl) {
         gl->glMatrixMode(GL_PROJECTION);
@@ -531,8 +527,22 @@ void Panorama::resizeGL(int w, int h)
         gl->glOrtho(-1, 1, -1, 1, 0, 100);
         gl->glMatrixMode(GL_MODELVIEW);
     }
-    rulePos = std::min<qint64>(heightPx, rulePosBase + rulePosDelta);
+    setViewSize(w, h);
+    update();
+}
+
+void Panorama::setViewSize(int w, int h)
+{
+    widthPx = std::max(w, 1);
+    heightPx = std::max(h, 1);
+    const double rowHeight = h * 0.00156 - 0.6033;
+    wfRowHeight = static_cast<float>(std::max(std::min(rowHeight, 1.82), 1.1));
+    if (ruleFollowsHeight && dragMode == 0) {
+        rulePosBase = heightPx / 2;
+        rulePosDelta = 0;
+    }
+    // The waterfall keeps at least a quarter of the height.
+    rulePos = std::min<qint64>(heightPx - heightPx / 4, rulePosBase + rulePosDelta);
     updateFreqGrid();
     updateLevelGrid();
-    update();
 }

@@ -247,6 +247,9 @@ public:
     void setWfmStereoShown(bool state) { wfmStereo = state; }
     bool dragging() const { return dragMode != 0; }
     int heightPixels() const { return heightPx; }
+    // The least height that shows the frequency strip and 120 px of spectrum above the quarter
+    // the waterfall keeps.
+    int leastHeight() const { return (scaleBarHeight + 120) * 4 / 3 + 1; }
     float levelOffsetValue() const { return dbmOffset; }
     float levelRangeValue() const { return scaleOffset; }
     qint64 dividerPos() const { return rulePos; }
@@ -262,6 +265,7 @@ public:
     }
     void placeDivider(qint64 base, qint64 pos)
     {
+        ruleFollowsHeight = false;
         rulePosBase = base;
         rulePosDelta = 0;
         rulePos = pos;
@@ -433,6 +437,8 @@ protected:
     void leaveEvent(QEvent* event) override;
     void initializeGL() override;
     void resizeGL(int w, int h) override;
+    // The sizes and the divider for a view of w x h pixels (no GL calls).
+    void setViewSize(int w, int h);
     void paintGL() override;
 
 private:
@@ -500,6 +506,8 @@ private:
     qint64 rulePosBase;
     qint64 rulePosDelta = 0;
     qint64 rulePos;
+    // No divider stored or dragged yet: it stays at half the height.
+    bool ruleFollowsHeight = true;
     QPoint pressPos;
     QPoint mousePos;
     int dragMode = 0;

@@ -317,6 +317,9 @@ void Panorama::mousePressEvent(QMouseEvent* event)
     hideCursorTimer->start(2000);
     pressGlobalPos = event->globalPos();
     pressPos = event->pos();
+    // What lies under the press now, not what the last frame saw under the pointer.
+    mousePos = event->pos();
+    hoverObject = pickObjectAt(mousePos);
     activeObject = hoverObject;
 
     const qint64 s = tuningStep();
@@ -651,6 +654,7 @@ void Panorama::mouseMoveEvent(QMouseEvent* event)
 
     if (buttons & Qt::LeftButton) {
         if (o == 1) {
+            ruleFollowsHeight = false;
             if (rulePosBase + rulePosDelta > rulePos)
                 rulePosBase = rulePos;
             const qint64 lowest = scaleBarHeight + 10;

@@ -66,9 +66,11 @@ void Panorama::readSettings(QSettings* settings)
         static_cast<float>(readReal(settings, QStringLiteral("ScaleOffsetTX"), 80.0, 30.0, 200.0));
     scaleOffsetTxDelta = 0.0f;
 
-    const qint64 ruleDefault = std::max<qint64>(height() / 2, 400);
-    const qint64 rule = readInt64(settings, QStringLiteral("m_rulePos"), ruleDefault);
-    rulePosBase = rule < scaleBarHeight + 10 || rule > 2048 ? ruleDefault : rule;
+    // Without a stored divider it follows the height (the window may not have its size yet).
+    bool ruleRead = false;
+    const qint64 rule = settings->value(QStringLiteral("m_rulePos")).toLongLong(&ruleRead);
+    ruleFollowsHeight = !ruleRead || rule < scaleBarHeight + 10 || rule > 2048;
+    rulePosBase = ruleFollowsHeight ? height() / 2 : rule;
     rulePosDelta = 0;
 
     renderBands = settings->value(QStringLiteral("RenderBands"), true).toBool();

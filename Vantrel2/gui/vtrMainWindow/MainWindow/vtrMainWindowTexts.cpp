@@ -70,6 +70,7 @@ void vtrMainWindow::retranslate()
     ButtonAbout->setToolTip(tr("Information about software"));
     ButtonShowNormal->setToolTip(tr("Fullscreen mode"));
     ButtonClose->setToolTip(tr("Close Vantrel2"));
+    CheckBoxOptionsSwGui->setToolTip(tr("The choice is only recorded in the settings; this version has no KT9 window"));
     const char* const views[] = {QT_TR_NOOP("Vertical"), QT_TR_NOOP("Horizontal"), QT_TR_NOOP("Window")};
     for (int i = 0; i < m_rx2ViewActions.size() && i < 3; ++i)
         m_rx2ViewActions.at(i)->setText(tr(views[i]));

@@ -307,7 +307,7 @@ void vtrReceiverWindow::initGui()
     scaleVfoA->setObjectName("ScaleVFOA");
     scaleVfoA->setDigitsHeight(5);
     scaleVfoA->setDigitPixelSize(55);
-    scaleVfoA->setFixedWidth(216);
+    scaleVfoA->setMinimumWidth(216); // wider where the row has room; the digits fit the width given
     auto* widgetScaleVfoB = makeContainer("WidgetScaleVfoB");
     auto* layoutScaleVfoB = makeLayout<QVBoxLayout>("LayoutScaleVfoB", 0, 2);
     layoutScaleVfoB->setContentsMargins(0, 3, 0, 0);
@@ -542,6 +542,7 @@ void vtrReceiverWindow::initGui()
     panoramaWindow->setObjectName("ReceiverWindowPanorama");
     panorama = new Panorama(command, options, trx, managerLoader, this);
     panorama->setObjectName(QString("ReceiverWindow%1::Panorama").arg(trx));
+    panorama->setMinimumSize(200, panorama->leastHeight()); // whatever is docked around it
     scaleVfoA->setPanorama(panorama);
     auto* central = new QWidget;
     auto* centralLayout = new QHBoxLayout;
@@ -558,6 +559,10 @@ void vtrReceiverWindow::initGui()
         panoramaWindow->addDockWidget(Qt::BottomDockWidgetArea, dock);
         dock->hide();
         panoramaWindow->setContextMenuPolicy(Qt::NoContextMenu);
+        connect(dock, &QDockWidget::visibilityChanged, this, [this, dock](bool visible) {
+            if (visible)
+                floatDockThatCannotFit(dock);
+        });
         return dock;
     };
     equalizer = new Equalizer;
@@ -635,7 +640,7 @@ void vtrReceiverWindow::initGui()
     layoutMain->addWidget(widgetBandModeTools);
     layoutMain->addWidget(scaleTable);
     layoutMain->addWidget(widgetSecondaryTools);
-    layoutMain->addWidget(panoramaWindow);
+    layoutMain->addWidget(panoramaWindow, 1); // the rows above keep their height
     setLayout(layoutMain);
 
     // The slider line becomes the second row of the tool rows.
@@ -893,3 +898,17 @@ void vtrReceiverWindow::setPowerRms(float)
 {
 }
 
+// A dock shown where the panel's window has no room for it next to the panorama's least size
+// opens floating instead of crushing the panorama or pushing the window off the screen.
+void vtrReceiverWindow::floatDockThatCannotFit(QDockWidget* dock)
+{
+    if (dock->isFloating() || !panoramaWindow->isVisible())
+        return;
+    const QSize needed = panoramaWindow->minimumSizeHint();
+    if (needed.height() <= panoramaWindow->height() && needed.width() <= panoramaWindow->width())
+        return;
+    const QSize size = dock->sizeHint().boundedTo(window()->size());
+    dock->setFloating(true);
+    const QPoint corner = panoramaWindow->mapToGlobal(QPoint(panoramaWindow->width() - size.width(), 0));
+    dock->setGeometry(QRect(corner, size));
+}

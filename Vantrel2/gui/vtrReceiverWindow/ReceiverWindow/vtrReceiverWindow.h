@@ -51,6 +51,7 @@ class QAbstractButton;
 class QSettings;
 class QButtonGroup;
 class QCheckBox;
+class QDockWidget;
 class QDoubleSpinBox;
 class QSpinBox;
 class QWidgetAction;
@@ -846,6 +847,7 @@ private:
     void readToneKeys(QSettings* settings);
     void applyReadSettings();
     void connectLevelSliders(bool connected);
+    void floatDockThatCannotFit(QDockWidget* dock);
     quint64 profileLoads = 0; // numbers each load; an older one stops after its wait
 
     // Following the manager and the shared state, panel/CAT/key commands, transmit permission,

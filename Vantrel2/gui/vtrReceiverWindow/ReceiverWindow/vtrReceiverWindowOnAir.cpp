@@ -400,8 +400,7 @@ void vtrReceiverWindow::adaptToWidth(const QSize& size)
     if (QWidget* label = findChild<QWidget*>("LabelVfoStep"))
         label->setVisible(stepVisible);
     comboBoxStep->setVisible(stepVisible);
-    if (w < (is4K ? 1564 : 1081))
-        filtersWidget->setCompactMode(true);
+    filtersWidget->setCompactMode(w < (is4K ? 1564 : 1081));
     widgetBandModeTools->setFixedHeight(options->panoramaOptions->ui->chbDisplay4K->isChecked() ? 32 : 22);
 }
 

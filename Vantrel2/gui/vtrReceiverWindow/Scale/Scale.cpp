@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSpacerItem>
 
+#include <algorithm>
 #include <cmath>
 
 // The quick-memory button icons the style sheets name.
@@ -131,6 +132,60 @@ void Scale::init()
 
 void Scale::setDigitPixelSize(int size)
 {
+    m_requestedPixelSize = size;
+    applyPixelSize(size);
+    fitDigits();
+}
+
+int Scale::neededWidth(int pixelSize) const
+{
+    const int smallSize = int(pixelSize * smallDigitScale);
+    const int big = ScaleItem::widthFor(ScaleItem::Digit, pixelSize);
+    const int small = ScaleItem::widthFor(ScaleItem::Digit, smallSize);
+    const int point = ScaleItem::widthFor(ScaleItem::Point, smallSize);
+    int width = point; // between megahertz and kilohertz
+    for (int i = 3; i < digitCount; ++i)
+        width += m_digits[i]->isHidden() ? 0 : big;
+    int hertz = 2 * small;
+    if (!m_digits[0]->isHidden())
+        hertz += small + point;
+    const int quickMem = m_quickMemWidget->isHidden() ? 0 : m_quickMemWidget->minimumSizeHint().width();
+    const QMargins margins = m_grid->contentsMargins();
+    return width + std::max(hertz, quickMem) + margins.left() + margins.right();
+}
+
+QSize Scale::sizeHint() const
+{
+    return {std::max(neededWidth(m_requestedPixelSize), QWidget::sizeHint().width()), QWidget::sizeHint().height()};
+}
+
+// The largest size up to the requested one whose items fit the scale's width. Before the scale
+// is shown it has no width of its own yet.
+void Scale::fitDigits()
+{
+    if (!isVisible())
+        return;
+    int size = m_requestedPixelSize;
+    while (size > 8 && neededWidth(size) > width())
+        --size;
+    if (size != m_font.pixelSize())
+        applyPixelSize(size);
+}
+
+void Scale::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitDigits();
+}
+
+void Scale::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    fitDigits();
+}
+
+void Scale::applyPixelSize(int size)
+{
     m_font.setPixelSize(size);
     const int smallSize = int(size * smallDigitScale);
     for (int i = 0; i < digitCount; ++i)
@@ -163,6 +218,7 @@ void Scale::setLock(bool state)
 void Scale::hideQuickMemory()
 {
     m_quickMemWidget->hide();
+    fitDigits();
 }
 
 void Scale::retranslate()
@@ -278,12 +334,14 @@ void Scale::setEnableDec(bool state)
     m_points[0]->setVisible(state);
     m_digits[0]->setNumber(0);
     m_digits[0]->update();
+    fitDigits();
 }
 
 void Scale::setEnableKT9(bool state)
 {
     m_kt9 = state;
     m_digits[8]->setVisible(!state);
+    fitDigits();
 }
 
 void Scale::addFreqToMenu()

@@ -29,7 +29,11 @@ public:
     explicit Scale(QWidget* parent = nullptr);
     ~Scale() override;
 
+    // The largest size the digits take; they shrink while the scale is too narrow for it.
     void setDigitPixelSize(int size);
+    int digitPixelSize() const { return m_font.pixelSize(); }
+    // The width the digits, points and quick-memory strip need at a pixel size.
+    int neededWidth(int pixelSize) const;
     void setDigitsHeight(int offset);
     void setLock(bool state);
     void hideQuickMemory();
@@ -67,8 +71,17 @@ public slots:
     void quickMemPrev();
     void quickMemNext();
 
+    // Asks for the room of the requested digit size.
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
     void init();
+    void applyPixelSize(int size);
+    void fitDigits();
     void setDigits(qint64 value);
     qint64 digitsValue() const;
     qint64 clamped(qint64 value) const;
@@ -82,6 +95,7 @@ private:
     QGridLayout* m_grid = nullptr;
     QWidget* m_quickMemWidget = nullptr;
     QFont m_font;
+    int m_requestedPixelSize = 37;
     qint64 m_frequency = 0;
     qint64 m_maximum = 800000000;
     qint64 m_minimum = 0;

@@ -7,6 +7,9 @@
 #include <QPainterPath>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // The Qt 4 style wheel value: the vertical turn, unless the horizontal one is larger.
@@ -32,11 +35,25 @@ ScaleItem::ScaleItem(ScaleItem::MODE mode, QWidget* parent)
     CHECKED_CONNECT(&m_fadeTimer, SIGNAL(timeout()), this, SLOT(colorUpdate()));
 }
 
+int ScaleItem::widthFor(MODE mode, int pixelSize)
+{
+    QFont font;
+    font.setFamily(QStringLiteral("DS-Digital"));
+    font.setPixelSize(std::max(pixelSize, 1));
+    if (mode == Digit)
+        return QFontMetrics(font).horizontalAdvance(QStringLiteral("0"));
+    // A seven-segment font's point takes no room of its own (it lights the digit's point segment
+    // around its origin): the item gives it twice its own width.
+    QPainterPath dot;
+    dot.addText(0, 0, font, QStringLiteral("."));
+    return std::max(QFontMetrics(font).horizontalAdvance(QStringLiteral(".")),
+                    int(std::ceil(dot.boundingRect().width() * 2.0)));
+}
+
 void ScaleItem::setPixelSize(int size)
 {
     m_font.setPixelSize(size);
-    const QFontMetrics metrics(m_font);
-    setFixedWidth(metrics.horizontalAdvance(m_mode == Digit ? QStringLiteral("0") : QStringLiteral(".")));
+    setFixedWidth(widthFor(m_mode, size));
     update();
 }
 
@@ -116,6 +133,7 @@ void ScaleItem::paintEvent(QPaintEvent*)
         path.addText(width() - textWidth + (m_number == 1 ? 2 : 0), baseline, m_font, text);
     } else {
         path.addText(0, baseline, m_font, QStringLiteral("."));
+        path.translate(width() / 2.0 - path.boundingRect().center().x(), 0); // the dot in the middle
     }
     m_painter.begin(this);
     // Antialiasing already gives the high-quality form in this Qt.

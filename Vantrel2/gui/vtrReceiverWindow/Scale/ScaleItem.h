@@ -18,6 +18,8 @@ public:
     explicit ScaleItem(ScaleItem::MODE mode, QWidget* parent = nullptr);
 
     void setPixelSize(int size);
+    // The width an item of this kind takes at the given pixel size.
+    static int widthFor(MODE mode, int pixelSize);
 
     // Set by the scale, which repaints the item after each change.
     MODE mode() const { return m_mode; }

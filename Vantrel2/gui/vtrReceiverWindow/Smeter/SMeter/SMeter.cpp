@@ -324,6 +324,9 @@ void SMeter::updatePower()
     m_level = m_levelSmoother.process(m_rawLevel);
     if (!(m_level > -160))
         m_level = -160;
+    // The S labels make room for a reading that grows past S9.
+    if ((m_level > (m_vhf ? -93.0f : -73.0f)) != m_scaleBuiltAboveS9)
+        buildSMeterScale();
     const PowerMeterProc* power = PowerMeterProc::instance();
     m_power = power->peakMode ? std::max(power->peakHold, power->peakSmoothed)
                               : std::max(power->rmsHold, power->rmsSmoothed);
@@ -559,6 +562,20 @@ void line(QPainter& p, QPen& pen, const QColor& colour, int width, QPointF a, QP
     p.drawLine(a, b);
 }
 
+// Left-to-right labels of one row: a label fits when it starts a gap after the last one drawn.
+struct LabelRow
+{
+    float end = -1e9f;
+    bool fits(float left, int width)
+    {
+        constexpr float gap = 4.0f;
+        if (left < end + gap)
+            return false;
+        end = left + static_cast<float>(width);
+        return true;
+    }
+};
+
 } // namespace
 
 void SMeter::buildSMeterScale()
@@ -580,6 +597,13 @@ void SMeter::buildSMeterScale()
 
     const float s = m_majorStep;
     const QFontMetrics scaleMetrics(m_scaleFont);
+    // Labels that would touch the one before them are left out (every second one on a narrow scale).
+    LabelRow topRow;
+    LabelRow bottomRow;
+    // The S reading at the left end: "S9 +nn" above S9, at most "S9" below it.
+    m_scaleBuiltAboveS9 = m_level > (m_vhf ? -93.0f : -73.0f);
+    bottomRow.end = 2.0f + static_cast<float>(textWidth(m_digitsFont, m_scaleBuiltAboveS9 ? QStringLiteral("S9 +60")
+                                                                                          : QStringLiteral("S9")));
     const int readoutWidth = textWidth(m_digitsFont, QStringLiteral("-000.0dBm"));
     int n = -120;
     for (float u = 5; u <= w - 5; u += s) {
@@ -593,7 +617,7 @@ void SMeter::buildSMeterScale()
                 const QString label = QString::number(n, 'g', 6);
                 const int lw = scaleMetrics.horizontalAdvance(label);
                 const float centre = u + s / 2;
-                if (centre + 1 - lw / 2 > readoutWidth + 1)
+                if (centre + 1 - lw / 2 > readoutWidth + 1 && topRow.fits(centre - lw / 2.0f, lw))
                     shadowText(p, m_scaleFont, {px(centre - lw / 2), half - m_hs / 2 - 3.0},
                                {px(centre - lw / 2 - 1), half - m_hs / 2 - 4.0}, label, c[SM_PARAM::ScaleNum]);
                 n += 20;
@@ -623,6 +647,8 @@ void SMeter::buildSMeterScale()
         if (i >= threshold) {
             const QString label = QStringLiteral("S%1").arg(i);
             const int lw = scaleMetrics.horizontalAdvance(label);
+            if (!bottomRow.fits(u + e - lw / 2.0f, lw))
+                continue;
             shadowText(p, m_scaleFont, {px(u + e - lw / 2), double(half + m_hs + 6)},
                        {px(u + e - lw / 2 - 1), double(half + m_hs + 5)}, label, c[SM_PARAM::ScaleNum]);
         }
@@ -640,6 +666,10 @@ void SMeter::buildSMeterScale()
             continue;
         const QString label = QStringLiteral("+%1").arg(k);
         const int lw = scaleMetrics.horizontalAdvance(label);
+        if (!bottomRow.fits(v - lw / 2.0f - 1, lw)) {
+            k += 20;
+            continue;
+        }
         shadowText(p, m_scaleFont, {px(v - lw / 2 - 1), double(half + m_hs + 6)},
                    {px(v - lw / 2 - 2), double(half + m_hs + 5)}, label, c[SM_PARAM::ScaleNum]);
         k += 20;

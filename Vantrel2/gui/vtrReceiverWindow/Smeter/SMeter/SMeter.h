@@ -170,6 +170,7 @@ private:
     int m_txType = 0;
     int m_kind = KindSMeter;
     bool m_vhf = false;
+    bool m_scaleBuiltAboveS9 = false;
     bool m_4k = false;
     int m_powerRange = 0;
     bool m_bothPower = false;

@@ -270,7 +270,7 @@ void ControlMarlet2::setTxFreq(double value)
     if (!m_opened.load())
         return;
     const double f = value + (m_tone ? 700.0 : 0.0);
-    spdlog::info("{} {} : ({})", Q_FUNC_INFO, __LINE__, txFrequencyWord(f) / 10);
+    spdlog::debug("{} {} : ({})", Q_FUNC_INFO, __LINE__, txFrequencyWord(f) / 10);
     char payload[8];
     qToLittleEndian<qint64>(txFrequencyWord(f), payload);
     QByteArray d = command(0x09, payload, 8);
