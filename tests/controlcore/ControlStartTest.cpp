@@ -405,3 +405,28 @@ TEST(ControlStart, ClosingWhileButtonsArriveDoesNotHang)
         EXPECT_FALSE(c.core->stream()->running());
     }
 }
+
+// A stream the watchdog gives up on: the radio gets its stop and the core says stopped and closed.
+// A power-off after the link was closed under a running radio still sends the stop.
+TEST(ControlStart, LostStreamStopsTheRadio)
+{
+    Running c("127.0.0.136", 28482);
+    QSignalSpy closed(c.core.get(), &ControlMarlet2::forceClose);
+    ASSERT_TRUE(c.start());
+    ASSERT_TRUE(waitFor([&] { return c.stream.answers(kRx).size() >= 10; }, 20000));
+    const int stops = c.radio.count(kRunning, 0x02);
+    c.stream.setStreaming(false);
+    ASSERT_TRUE(waitFor([&] { return closed.count() >= 1; }, 10000));
+    EXPECT_TRUE(c.waitRequests(0x02, stops + 1));
+    EXPECT_FALSE(c.core->isStarted());
+    EXPECT_FALSE(c.core->isOpened());
+    EXPECT_FALSE(c.core->stream()->running());
+
+    ASSERT_TRUE(c.start());
+    c.core->Open(false);
+    const int before = c.radio.count(kRunning, 0x02);
+    c.core->setStart(false);
+    EXPECT_TRUE(c.waitRequests(0x02, before + 1));
+    EXPECT_FALSE(c.core->isStarted());
+    EXPECT_FALSE(c.core->isOpened());
+}

@@ -373,6 +373,9 @@ void ControlMarlet2::setForceStop()
 {
     if (!m_started)
         return;
+    // The stream is given up: the radio is told to stop as at a power-off, so that it does not go
+    // on running behind a program that shows it stopped.
+    setStart(false);
     Open(false);
     emit forceClose();
 }
