@@ -323,6 +323,11 @@ TEST(ControlStart, SecondReceiverRestartsTheRadio)
     ASSERT_TRUE(c.start());
     const int starts = c.radio.count(kRunning, 0x01);
     EXPECT_EQ(qFromLittleEndian<quint16>(c.radio.requests(kRunning, 0x01).last().data.constData() + 54), 2);
+    // The count it runs with already: no stop, no second start.
+    const int stops = c.radio.count(kRunning, 0x02);
+    c.core->receiverEnabled(1, true);
+    EXPECT_EQ(c.radio.count(kRunning, 0x01), starts);
+    EXPECT_EQ(c.radio.count(kRunning, 0x02), stops);
     c.core->receiverEnabled(1, false);
     EXPECT_TRUE(c.core->isStarted());
     ASSERT_EQ(c.radio.count(kRunning, 0x01), starts + 1);

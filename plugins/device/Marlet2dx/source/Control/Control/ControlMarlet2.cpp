@@ -383,7 +383,11 @@ void ControlMarlet2::setForceStop()
 void ControlMarlet2::receiverEnabled(uint receiver, bool state)
 {
     if (receiver == 1) {
-        m_activeReceivers.store(state ? 2 : 1);
+        // The radio already runs with this many receivers (a power-on with the second one
+        // checked): a restart would only stop and start it again.
+        const int count = state ? 2 : 1;
+        if (m_activeReceivers.exchange(count) == count)
+            return;
     }
     // The stream announces a lost radio through forceClose(); it is held back while the radio
     // restarts so that the restart does not look like a loss.
