@@ -67,12 +67,18 @@ TEST_F(TrxEnableTest, SplitTakesChannelOneAndXitOnlyWithoutSplit)
     EXPECT_TRUE(lastState(enable, 1)) << "5.0 + 2.1 MHz is in 40 m";
     EXPECT_EQ(control.txFreq(1), 7.1e6);
 
-    // The XIT offset itself never enters the band test.
+    // The band test takes the frequency that is transmitted: an XIT that moves it past a band
+    // edge forbids transmitting, one that brings it back inside permits it again.
     control.setSplit(1, false);
-    control.setFreq(1, 0, double(band("20M").upper));
+    const double upper = double(band("20M").upper);
+    control.setFreq(1, 0, upper - 1000.0);
     control.setXit(1, 10000.0);
+    EXPECT_FALSE(lastState(enable, 1));
+    EXPECT_FALSE(control.isTxAllowed(1));
+    control.setXit(1, -1000.0);
     EXPECT_TRUE(lastState(enable, 1));
-    EXPECT_TRUE(control.isTxAllowed(1));
+    control.setFreq(1, 0, double(band("20M").lower) + 500.0);
+    EXPECT_FALSE(lastState(enable, 1)) << "500 Hz inside the edge, 1 kHz XIT below it";
 }
 
 TEST_F(TrxEnableTest, PermissionAndGeneratorMode)

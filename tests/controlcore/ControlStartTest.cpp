@@ -323,6 +323,11 @@ TEST(ControlStart, SecondReceiverRestartsTheRadio)
     ASSERT_TRUE(c.start());
     const int starts = c.radio.count(kRunning, 0x01);
     EXPECT_EQ(qFromLittleEndian<quint16>(c.radio.requests(kRunning, 0x01).last().data.constData() + 54), 2);
+    // The count it runs with already: no stop, no second start.
+    const int stops = c.radio.count(kRunning, 0x02);
+    c.core->receiverEnabled(1, true);
+    EXPECT_EQ(c.radio.count(kRunning, 0x01), starts);
+    EXPECT_EQ(c.radio.count(kRunning, 0x02), stops);
     c.core->receiverEnabled(1, false);
     EXPECT_TRUE(c.core->isStarted());
     ASSERT_EQ(c.radio.count(kRunning, 0x01), starts + 1);
@@ -404,4 +409,29 @@ TEST(ControlStart, ClosingWhileButtonsArriveDoesNotHang)
         EXPECT_LT(timer.elapsed(), 10000) << cycle;
         EXPECT_FALSE(c.core->stream()->running());
     }
+}
+
+// A stream the watchdog gives up on: the radio gets its stop and the core says stopped and closed.
+// A power-off after the link was closed under a running radio still sends the stop.
+TEST(ControlStart, LostStreamStopsTheRadio)
+{
+    Running c("127.0.0.136", 28482);
+    QSignalSpy closed(c.core.get(), &ControlMarlet2::forceClose);
+    ASSERT_TRUE(c.start());
+    ASSERT_TRUE(waitFor([&] { return c.stream.answers(kRx).size() >= 10; }, 20000));
+    const int stops = c.radio.count(kRunning, 0x02);
+    c.stream.setStreaming(false);
+    ASSERT_TRUE(waitFor([&] { return closed.count() >= 1; }, 10000));
+    EXPECT_TRUE(c.waitRequests(0x02, stops + 1));
+    EXPECT_FALSE(c.core->isStarted());
+    EXPECT_FALSE(c.core->isOpened());
+    EXPECT_FALSE(c.core->stream()->running());
+
+    ASSERT_TRUE(c.start());
+    c.core->Open(false);
+    const int before = c.radio.count(kRunning, 0x02);
+    c.core->setStart(false);
+    EXPECT_TRUE(c.waitRequests(0x02, before + 1));
+    EXPECT_FALSE(c.core->isStarted());
+    EXPECT_FALSE(c.core->isOpened());
 }

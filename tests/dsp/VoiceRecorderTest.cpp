@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstring>
 #include <vector>
 
@@ -257,4 +259,28 @@ TEST(VoiceRecorder, OpenFailuresAreShownThroughThePromptService)
     EXPECT_EQ(asked[1].kind, vtr::PromptService::Kind::Critical);
     EXPECT_EQ(asked[1].text, QStringLiteral("Can't open a file for writing!"));
     QDir(rec.fileName()).removeRecursively();
+}
+
+TEST(VoiceRecorder, PlaybackFeedsOnlyFiniteSamplesWithinFullScale)
+{
+    voiceRecorder rec(0);
+    ASSERT_TRUE(rec.init());
+    const double inf = std::numeric_limits<double>::infinity();
+    const double samples[] = {std::nan(""), -inf, inf, 1e300, -7.5, 0.5, -0.25, 1.0};
+    const unsigned frames = unsigned(std::size(samples)) / 2;
+    writeFile(rec.fileName(), handHeader(3, 39062, frames * 16)
+                                  + QByteArray(reinterpret_cast<const char*>(samples), sizeof samples));
+    ASSERT_TRUE(rec.startPlay(true));
+    EXPECT_EQ(rec.peak(), 1.0);
+
+    std::vector<COMPLEX> block(frames);
+    rec.process(block.data(), frames);
+    double g = 0.0;
+    for (unsigned i = 0; i < frames; ++i) {
+        g = 0.01 + 0.99 * g; // the fade-in
+        const double re = samples[2 * i], im = samples[2 * i + 1];
+        const auto expected = [g](double v) { return std::isfinite(v) ? std::clamp(v, -1.0, 1.0) * g : 0.0; };
+        EXPECT_DOUBLE_EQ(block[i].re, expected(re)) << i;
+        EXPECT_DOUBLE_EQ(block[i].im, expected(im)) << i;
+    }
 }

@@ -1,5 +1,6 @@
 #include "HidNotifier.h"
 
+#include "LogCapture.h"
 #include "TestEnv.h"
 
 #include <QCoreApplication>
@@ -8,8 +9,6 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
-#include <spdlog/sinks/ostream_sink.h>
-#include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <fstream>
@@ -17,28 +16,7 @@
 #include <thread>
 
 using vtr::HidDeviceNotifier;
-
-namespace {
-
-// Everything logged while it lives.
-struct LogCapture
-{
-    std::ostringstream out;
-    std::shared_ptr<spdlog::logger> previous = spdlog::default_logger();
-    LogCapture()
-    {
-        spdlog::set_default_logger(std::make_shared<spdlog::logger>(
-            "capture", std::make_shared<spdlog::sinks::ostream_sink_mt>(out)));
-    }
-    ~LogCapture() { spdlog::set_default_logger(previous); }
-    int lines() const
-    {
-        const std::string text = out.str();
-        return int(std::count(text.begin(), text.end(), '\n'));
-    }
-};
-
-} // namespace
+using vtr::test::LogCapture;
 
 TEST(HidNotifier, WithoutUdevSaysSoOnceAndStaysSilent)
 {

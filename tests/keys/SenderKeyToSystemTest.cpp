@@ -1,5 +1,8 @@
+#include "LogCapture.h"
 #include "RecordingInjector.h"
 #include "SenderKeyToSystem.h"
+
+#include <QGuiApplication>
 
 #include <gtest/gtest.h>
 
@@ -54,13 +57,17 @@ TEST(SenderKeyToSystem, KeyTable)
     EXPECT_TRUE(injector.take().empty());
 }
 
-// The test processes run on the offscreen platform: the real injector must stay silent.
-TEST(SenderKeyToSystem, WithoutAnXDisplayKeysAreDropped)
+// The test processes run on the offscreen platform: the real injector sends nothing and says
+// once why key injection is off.
+TEST(SenderKeyToSystem, WithoutAnXDisplayKeysAreDroppedAndThatIsLoggedOnce)
 {
+    ASSERT_NE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    vtr::test::LogCapture log;
     for (int i = 0; i < 3; ++i) {
         SenderKeyToSystem::instance()->pressKey(Qt::Key_5);
         SenderKeyToSystem::instance()->releaseKey(Qt::Key_5);
         SenderKeyToSystem::instance()->sendMediaKey(Qt::Key_VolumeUp);
     }
-    SUCCEED();
+    EXPECT_EQ(log.lines(), 1) << log.out.str();
+    EXPECT_EQ(log.count("Key injection off: the window system is not X11"), 1) << log.out.str();
 }

@@ -182,7 +182,7 @@ TEST_F(MainWindowControlsTest, PreampStepsFromEverySource)
     ASSERT_NE(first, nullptr);
     QSignalSpy windowStep(first, SIGNAL(preampChanged(int)));
 
-    // From a list index, clamped; the manager's echo repeats the index to the radio.
+    // From a list index, clamped; the radio gets the index once (the manager's echo sends nothing).
     const struct
     {
         int asked, step;
@@ -196,7 +196,7 @@ TEST_F(MainWindowControlsTest, PreampStepsFromEverySource)
         EXPECT_EQ(mgr->preamp(), c.step);
         EXPECT_EQ(cat.take(), QStringList({c.flags}));
         const QString index = QStringLiteral("rxPreamp %1").arg(c.step);
-        EXPECT_EQ(radio.take(), QStringList({index, index}));
+        EXPECT_EQ(radio.take(), QStringList({index}));
     }
 
     // The switch button steps on, wrapping after the last.

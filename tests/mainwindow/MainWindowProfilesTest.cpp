@@ -224,6 +224,30 @@ TEST_F(MainWindowProfilesTest, CreateLoadUpdateRemove)
     w.removeProfileFile("Contest"); // a missing file: nothing happens
 }
 
+// A profile loaded before the start's deferred steps have run is what the window shows after them.
+TEST_F(MainWindowProfilesTest, ProfileLoadedRightAfterTheStartWins)
+{
+    vtrMainWindow& w = buildWith(2, true, {"0 dB", "+10dB", "+20dB"});
+    QDir().mkpath(profilesDirectory());
+    {
+        QSettings s(profileFile("Early"), QSettings::IniFormat);
+        s.setValue("Profile name/Name", "Early");
+        s.setValue("MainControl/Volume", -20);
+        s.setValue("MainControl/Preamps", child<QMenu>("MenuPreamp")->actions().size());
+        s.setValue("MainControl/PreampID", 2);
+        s.setValue("Receiver0/SubRX", true);
+        s.setValue("Receiver0/Split", true);
+    }
+    w.loadProfileFile("Early");
+    QTest::qWait(vtrReceiverWindow::settingsDelays.initStates + 300);
+
+    vtrReceiverWindow* rx = w.receiverWindows().first();
+    EXPECT_TRUE(rx->findChild<QPushButton*>("ButtonRx2")->isChecked());
+    EXPECT_TRUE(rx->findChild<QPushButton*>("ButtonVfoTx")->isChecked());
+    EXPECT_EQ(volume()->value(), -20);
+    EXPECT_EQ(checkedPreamp(), 2);
+}
+
 // A missing or foreign profile changes only what it holds; values out of range keep the current
 // state; a profile of another step count leaves the preamplifier alone.
 TEST_F(MainWindowProfilesTest, ReadKeepsWhatTheFileDoesNotHoldRightly)

@@ -246,8 +246,7 @@ TEST_P(ReceiversTable, CapabilitiesShapeTheWindowTheServicesAndThePlugIns)
     EXPECT_DOUBLE_EQ(rpx->sampleRate(), f->rxSampleRate());
 
     // Notches: eight per band 5 kHz apart around the band's centre, all off; the extra band from
-    // 1 MHz. The set-up makes them 200 Hz wide; the settings read after it, with no width stored,
-    // takes the notch control's default -200 clamped to its 50 Hz minimum.
+    // 1 MHz, 200 Hz wide: the settings read after the set-up, with no width stored, keeps them.
     RadioNotchFilterControl* notches = RadioNotchFilterControl::instance();
     ASSERT_EQ(notches->bandCount(), size_t(bands + 1));
     for (int b = 0; b <= bands; ++b) {
@@ -255,7 +254,7 @@ TEST_P(ReceiversTable, CapabilitiesShapeTheWindowTheServicesAndThePlugIns)
             ? (double(f->amateurBands().at(b).lower) + double(f->amateurBands().at(b).upper)) / 2.0
             : 1000000.0;
         for (int n = 0; n < 8; ++n)
-            EXPECT_EQ(notches->param(size_t(b), size_t(n)), std::make_tuple(false, centre + 5000.0 * n, 50.0))
+            EXPECT_EQ(notches->param(size_t(b), size_t(n)), std::make_tuple(false, centre + 5000.0 * n, 200.0))
                 << b << " " << n;
     }
 

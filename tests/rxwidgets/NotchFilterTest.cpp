@@ -86,7 +86,7 @@ TEST(RadioNotchFilterControl, SetParamEdgeCases)
     EXPECT_FALSE(c.enableFilters(1));
 }
 
-TEST(RadioNotchFilterControl, ReadingAnEmptyFileKeepsPresetFrequencies)
+TEST(RadioNotchFilterControl, ReadingAnEmptyFileKeepsPresetFrequenciesAndWidths)
 {
     RadioNotchFilterControl c;
     c.setBandCount(2);
@@ -98,8 +98,8 @@ TEST(RadioNotchFilterControl, ReadingAnEmptyFileKeepsPresetFrequencies)
     c.readSettings(&empty);
     EXPECT_EQ(params.count(), 16);
     EXPECT_EQ(groups.count(), 2);
-    EXPECT_EQ(c.param(1, 3), Param(false, 14074000.0, 50.0));
-    EXPECT_EQ(c.param(0, 0), Param(false, 1900000.0, 50.0));
+    EXPECT_EQ(c.param(1, 3), Param(false, 14074000.0, 400.0));
+    EXPECT_EQ(c.param(0, 0), Param(false, 1900000.0, 200.0));
     EXPECT_FALSE(c.enableFilters(1));
 }
 

@@ -185,6 +185,20 @@ TEST_F(ReceiverWindowRebuildTest, GeneralCoverageBandIsAmAtOnePointFiveMegahertz
     EXPECT_EQ(manager->band(0), 3);
 }
 
+// A general-coverage receiver with no amateur band: the window keeps its one band and tunes.
+TEST_F(ReceiverWindowRebuildTest, DeviceWithoutAmateurBandsHasOneGeneralCoverageBand)
+{
+    functions.bands.clear();
+    build();
+    EXPECT_EQ(manager->band(0), 0);
+    QSignalSpy modes(&radio, &vtrCommand::sRxMode);
+    call("changedBand", Q_ARG(int, 0), Q_ARG(bool, true));
+    EXPECT_EQ(manager->band(0), 0);
+    EXPECT_FALSE(modes.isEmpty());
+    call("changedBand", Q_ARG(int, 1), Q_ARG(bool, true));
+    EXPECT_EQ(manager->band(0), 0);
+}
+
 TEST_F(ReceiverWindowRebuildTest, BandOutsideTheTableChangesNothing)
 {
     build();

@@ -14,10 +14,7 @@ public:
     double rxSampleRate() override { return 192000; }
     double txSampleRate() override { return 48000; }
     QList<TuningRange> tuningRanges() override { return ranges; }
-    QList<AmatureBand> amateurBands() override
-    {
-        return {{1800000, 2000000, "160M"}, {3500000, 3800000, "80M"}, {14000000, 14350000, "20M"}};
-    }
+    QList<AmatureBand> amateurBands() override { return bands; }
     QList<ModulationName> modulations() override
     {
         QList<ModulationName> list;
@@ -50,6 +47,7 @@ public:
     QStringList txHfAntennas() override { return txHf; }
 
     QList<TuningRange> ranges{{0, 160000000, "RF"}};
+    QList<AmatureBand> bands{{1800000, 2000000, "160M"}, {3500000, 3800000, "80M"}, {14000000, 14350000, "20M"}};
     int receivers = 2;
     int transmitters = 1;
     bool remote = false;

@@ -220,6 +220,32 @@ TEST_F(TrxControlTest, CwPttInUsbWithBreakInReportsThePitchAndSetsTheCwFlag)
     EXPECT_TRUE(s.txFreq.isEmpty());
 }
 
+// In receive with break-in the transmit frequency follows the tuning at once, each new value once:
+// what a band change sets again without moving it (the other channel, an unchanged converter)
+// sends nothing.
+TEST_F(TrxControlTest, ReceiveSendsEachNewTransmitFrequencyOnce)
+{
+    mode(0, Modulation::USB);
+    SDR::CwParam cw;
+    cw.breakIn = true;
+    cw.pitch = 700;
+    trx->setCw(cw);
+    Spies s(trx.get());
+    enable->setFreq(0, 0, 7.1e6);
+    enable->setFreq(0, 1, 7.1e6);
+    enable->setDownConverter(0, 0, 0.0);
+    enable->setDownConverter(0, 1, 0.0);
+    enable->setFreq(0, 0, 7.1e6);
+    ASSERT_EQ(s.txFreq.size(), 1);
+    EXPECT_DOUBLE_EQ(s.txFreq.last().at(0).toDouble(), 7.1e6 + 700.0);
+    QTest::qWait(3 * FreqTimeout::kIntervalMs); // nothing left pending for the tick either
+    EXPECT_EQ(s.txFreq.size(), 1);
+
+    enable->setDownConverter(0, 0, 1000.0);
+    ASSERT_EQ(s.txFreq.size(), 2);
+    EXPECT_DOUBLE_EQ(s.txFreq.last().at(0).toDouble(), 7.1e6 + 1700.0);
+}
+
 TEST_F(TrxControlTest, ToneBlocksEveryRequestUntilItEnds)
 {
     mode(0, Modulation::USB);

@@ -281,6 +281,9 @@ void vtrMainWindow::setPreampFromManager(quint32 index)
     if (index >= quint32(m_preampActions.size()))
         return;
     QAction* action = m_preampActions.at(int(index));
+    // The manager's echo of a step this window chose: the radio has it already.
+    if (action->isChecked() && ButtonPreampSwitch->text() == action->text())
+        return;
     action->setChecked(true);
     ButtonPreampSwitch->setText(action->text());
     m_command->rxPreamp(index);

@@ -111,7 +111,9 @@ void RadioNotchFilterControl::readSettings(QSettings* settings)
             notches.enable[k] = enable;
             if (freq > 0)
                 notches.frequency[k] = double(freq);
-            notches.width[k] = double(qMax<qint64>(qMin<qint64>(width, 5000), 50));
+            // Like the frequency, a width that was never stored keeps the preset one.
+            if (width > 0)
+                notches.width[k] = double(qMax<qint64>(qMin<qint64>(width, 5000), 50));
             emit paramChanged(band, size_t(k), enable, notches.frequency[k], notches.width[k]);
         }
         m_active[band] = settings->value(QStringLiteral("active"), 0).toInt() != 0;

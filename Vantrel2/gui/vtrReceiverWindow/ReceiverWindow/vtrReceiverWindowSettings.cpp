@@ -559,7 +559,14 @@ void vtrReceiverWindow::applyReadSettings()
     m->setToneDrive(trx, sliderToneDrive->value() / 100.0);
 
     // Deferred steps run only while the window lives (the window is their context).
-    QTimer::singleShot(settingsDelays.rptrCopy, this, &vtrReceiverWindow::updateReadedSettingsRPTR);
+    // A profile loaded before they run wins: its band and switches are not taken back.
+    const quint64 loads = profileLoads;
+    QTimer::singleShot(settingsDelays.rptrCopy, this, [this, loads] {
+        if (loads == profileLoads)
+            updateReadedSettingsRPTR();
+        else
+            rptrState = rptrStateRead;
+    });
     QTimer::singleShot(settingsDelays.initStates, this, [this] { initStates(); });
     initInProgress = true;
     labelStackIcon->setText(QString::number(bandStack->currentPosition(bandWidget->checkedId())));
@@ -635,6 +642,11 @@ void vtrReceiverWindow::saveProfile(QSettings* settings)
 void vtrReceiverWindow::loadProfile(QSettings* settings)
 {
     const quint64 load = ++profileLoads;
+    // The start's deferred steps must not bring back what the settings file held: the state push
+    // leaves the switches as they are, and the mode is applied here, not by the update timer (its
+    // re-application would take the profile's split off).
+    settingsRead = false;
+    guiUpdateTimer.stop();
     const QString group = numbered("Receiver", int(trx));
     settings->beginGroup(group);
     auto check = [settings](QAbstractButton* button, const char* key) {

@@ -162,7 +162,10 @@ void vtrReceiverWindow::setBandFromManager(uint tranceiver, uint index)
 {
     if (!isMine(tranceiver) || int(index) < 0 || int(index) >= bandMode.size())
         return;
-    if (int(index) != bandWidget->checkedId())
+    // A radio without amateur bands has no band buttons: its one general-coverage band is the
+    // window's current band, and the manager's echo of it is no new choice.
+    const int shown = bandWidget->checkedId() >= 0 ? bandWidget->checkedId() : currentBand;
+    if (int(index) != shown)
         changedBand(int(index), false);
 }
 

@@ -744,10 +744,14 @@ void TrxControl::updateVacState()
     m_monControl->setVacActive(vac);
 }
 
-void TrxControl::setTxFrequencyNow(double x)
+void TrxControl::setTxFrequencyNow(double x, bool resend)
 {
-    m_freqTimeout.setFrequency(x);
-    emit m_freqTimeout.frequencyChanged(m_freqTimeout.frequency());
+    const bool changed = !FreqTimeout::sameFrequency(x, m_freqTimeout.frequency());
+    m_freqTimeout.setFrequency(x); // sent here when immediate, else left pending
+    if (m_freqTimeout.pending())
+        m_freqTimeout.flush(); // the 40 ms tick then finds nothing left to send
+    else if (!changed && resend)
+        emit m_freqTimeout.frequencyChanged(m_freqTimeout.frequency());
 }
 
 void TrxControl::updateTxFreqState()
@@ -763,9 +767,9 @@ void TrxControl::updateTxFreqState()
             if (r.mode == Modulation::CW)
                 m_freqTimeout.setFrequency(f);
             else if (r.mode == Modulation::LSB)
-                setTxFrequencyNow(m_pttCw ? f - pitch : f);
+                setTxFrequencyNow(m_pttCw ? f - pitch : f, true);
             else if (r.mode == Modulation::USB)
-                setTxFrequencyNow(m_pttCw ? f + pitch : f);
+                setTxFrequencyNow(m_pttCw ? f + pitch : f, true);
         } else if (r.mode == Modulation::DIGL) {
             m_freqTimeout.setFrequency(f + m_digLOffset);
         } else if (r.mode == Modulation::DIGU) {
@@ -782,9 +786,9 @@ void TrxControl::updateTxFreqState()
     if (main.mode == Modulation::CW)
         m_freqTimeout.setFrequency(f);
     else if (main.mode == Modulation::LSB)
-        setTxFrequencyNow(m_cwParam.breakIn ? f - pitch : f);
+        setTxFrequencyNow(m_cwParam.breakIn ? f - pitch : f, false);
     else if (main.mode == Modulation::USB)
-        setTxFrequencyNow(m_cwParam.breakIn ? f + pitch : f);
+        setTxFrequencyNow(m_cwParam.breakIn ? f + pitch : f, false);
 }
 
 void TrxControl::updateToneFreqState()

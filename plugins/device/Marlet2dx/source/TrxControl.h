@@ -207,7 +207,9 @@ private:
     void clearRecords();
     void monitorModeUpdate(int t);
     void monitorToneClear();
-    void setTxFrequencyNow(double x);
+    // Sends x at once, and only once. In receive a value the radio already has is not sent again;
+    // 'resend' sends it all the same (a key-down confirms it).
+    void setTxFrequencyNow(double x, bool resend);
     void keyerFrom(uint t, bool key);
     void keyerFrom(uint t, bool dash, bool dot);
     void sinkKey(bool key);

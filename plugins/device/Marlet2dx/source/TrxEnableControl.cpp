@@ -81,8 +81,8 @@ void TrxEnableControl::update(int t)
 {
     if (t < 0 || t >= int(kTransceivers))
         return;
-    const int c = m_split[t] != 0 ? 1 : 0;
-    const double x = m_rxFreq[t][c] + m_downConverter[t][c];
+    // The frequency that goes on the air, XIT included, must lie inside a band.
+    const double x = txFreq(uint(t));
     bool found = false;
     if (m_functions) {
         const auto bands = m_functions->amateurBands();

@@ -28,6 +28,13 @@ T get(const QByteArray& bytes, int offset)
     return qFromLittleEndian<T>(bytes.constData() + offset);
 }
 
+// A file's sample as it may enter the transmit chain: silence for what is not a number, the rest
+// limited to full scale.
+double playable(double v)
+{
+    return std::isfinite(v) ? std::clamp(v, -1.0, 1.0) : 0.0;
+}
+
 } // namespace
 
 voiceRecorder::voiceRecorder(int transceiver, QObject* parent)
@@ -171,7 +178,7 @@ bool voiceRecorder::startPlay(bool start)
                         double peak = 0.0;
                         double frame[2];
                         while (m_file.read(reinterpret_cast<char*>(frame), kFrameSize) == kFrameSize)
-                            peak = std::max({peak, std::fabs(frame[0]), std::fabs(frame[1])});
+                            peak = std::max({peak, std::fabs(playable(frame[0])), std::fabs(playable(frame[1]))});
                         m_peak = peak;
                         m_file.seek(kHeaderSize);
                         m_active = true;
@@ -260,7 +267,7 @@ void voiceRecorder::process(COMPLEX* block, unsigned count)
                 for (unsigned i = 0; i < count; ++i) {
                     if (g != target)
                         g = 0.01 * target + 0.99 * g;
-                    block[i] = {block[i].re * g, block[i].im * g};
+                    block[i] = {playable(block[i].re) * g, playable(block[i].im) * g};
                 }
                 m_playGain = g;
             }

@@ -373,6 +373,9 @@ void ControlMarlet2::setForceStop()
 {
     if (!m_started)
         return;
+    // The stream is given up: the radio is told to stop as at a power-off, so that it does not go
+    // on running behind a program that shows it stopped.
+    setStart(false);
     Open(false);
     emit forceClose();
 }
@@ -380,7 +383,11 @@ void ControlMarlet2::setForceStop()
 void ControlMarlet2::receiverEnabled(uint receiver, bool state)
 {
     if (receiver == 1) {
-        m_activeReceivers.store(state ? 2 : 1);
+        // The radio already runs with this many receivers (a power-on with the second one
+        // checked): a restart would only stop and start it again.
+        const int count = state ? 2 : 1;
+        if (m_activeReceivers.exchange(count) == count)
+            return;
     }
     // The stream announces a lost radio through forceClose(); it is held back while the radio
     // restarts so that the restart does not look like a loss.

@@ -40,18 +40,22 @@ void ControlMarlet2::setStart(bool start)
     trxSetTxPermitted(true);
 
     if (!start) {
-        if (!m_opened.load()) {
-            qWarning() << "Marlet2::stop(): device isn't opened!";
-            return;
-        }
-        offExtCtrl();
-        if (sendSingle(0x02, 0)) {
-            m_stream->close();
-            if (m_dsp)
-                m_dsp->setStart(false);
+        // A link closed under a running radio (a lost stream) is opened again for the stop.
+        const bool reopened = !m_opened.load();
+        if (reopened)
+            Open(true);
+        if (m_opened.load()) {
+            offExtCtrl();
+            if (!sendSingle(0x02, 0))
+                qWarning() << "Marlet2::stop(): Can't set stop!";
         } else {
-            qWarning() << "Marlet2::stop(): Can't set stop!";
+            qWarning() << "Marlet2::stop(): device isn't opened!";
         }
+        m_stream->close();
+        if (m_dsp)
+            m_dsp->setStart(false);
+        if (reopened && m_opened.load())
+            Open(false);
         return;
     }
 
