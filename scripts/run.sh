@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds and starts the program. Without a radio on the network the
 # simulated radio is started on 127.0.0.2 first, with a carrier 1 kHz below where a first start
-# tunes (160 m, 1.900 MHz LSB: a 1 kHz tone once the radio is switched on) over a low noise floor;
-# without a display the program runs under xvfb-run.
+# tunes (160 m, 1.900 MHz LSB: a 1 kHz tone once the radio is switched on, and a line in the band
+# scope) over a low noise floor; it refuses to start, saying so, when 127.0.0.2:50001 or 50002 is
+# taken (a radio started earlier, which the program then uses). Without a display the program runs
+# under xvfb-run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh

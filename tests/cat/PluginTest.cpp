@@ -152,20 +152,25 @@ QString runRigctl(const QString& port, const QStringList& commands)
     return QString::fromLatin1(process.readAllStandardOutput()).trimmed();
 }
 
-// The host tool serving channel 0 on 'port' ('serving' once it says so); what it prints is
-// gathered as it comes.
+// A socat pair with the host tool serving channel 0 on its channel end ('start' asserts it
+// runs); what the host prints is gathered as it comes.
 struct CatHost
 {
+    std::unique_ptr<PtyPair> pty;
     QProcess process;
     QByteArray out, err;
-    bool serving = false;
 
-    explicit CatHost(const QString& port)
+    void start()
     {
+        if (QStandardPaths::findExecutable("rigctl").isEmpty() || QStandardPaths::findExecutable("socat").isEmpty())
+            FAIL() << "rigctl or socat missing (scripts/setup.sh installs them)";
+        pty = std::make_unique<PtyPair>(testDir());
+        ASSERT_TRUE(pty->ok());
         process.setProcessChannelMode(QProcess::SeparateChannels);
         process.start(QStringLiteral(VTR_CAT_HOST),
-                      {QStringLiteral("--plugin"), QStringLiteral(VTR_CAT_PLUGIN_DIR "/Sorrelv1.so"), port});
-        serving = process.waitForStarted(5000) && printed("channel 0 open on " + port.toLatin1());
+                      {QStringLiteral("--plugin"), QStringLiteral(VTR_CAT_PLUGIN_DIR "/Sorrelv1.so"), pty->channel});
+        ASSERT_TRUE(process.waitForStarted(5000));
+        ASSERT_TRUE(printed("channel 0 open on " + pty->channel.toLatin1())) << err.toStdString();
     }
     // Waits until the standard output holds 'line'.
     bool printed(const QByteArray& line)
@@ -384,20 +389,15 @@ TEST(SorrelPluginPeer, RigctlDrivesEachChannel)
 // The host tool serves channel 0 to an outside client.
 TEST(SorrelPluginPeer, CatHostServesRigctl)
 {
-    if (QStandardPaths::findExecutable("rigctl").isEmpty() || QStandardPaths::findExecutable("socat").isEmpty())
-        FAIL() << "rigctl or socat missing (scripts/setup.sh installs them)";
-    PtyPair pty(testDir());
-    ASSERT_TRUE(pty.ok());
-    CatHost host(pty.channel);
-    ASSERT_TRUE(host.serving) << host.err.toStdString();
+    CatHost host;
+    ASSERT_NO_FATAL_FAILURE(host.start());
     QByteArray& out = host.out;
-    const auto printed = [&](const QByteArray& line) { return host.printed(line); };
 
-    runRigctl(pty.client, {"F", "14074000"});
-    EXPECT_TRUE(printed("command 19 0 0 14074000\n")) << out.toStdString();
-    EXPECT_EQ(runRigctl(pty.client, {"f"}), "14074000");
-    runRigctl(pty.client, {"T", "1"});
-    EXPECT_TRUE(printed("setTrx(0,2,1)\n")) << out.toStdString();
+    runRigctl(host.pty->client, {"F", "14074000"});
+    EXPECT_TRUE(host.printed("command 19 0 0 14074000\n")) << out.toStdString();
+    EXPECT_EQ(runRigctl(host.pty->client, {"f"}), "14074000");
+    runRigctl(host.pty->client, {"T", "1"});
+    EXPECT_TRUE(host.printed("setTrx(0,2,1)\n")) << out.toStdString();
 
     host.process.terminate();
     EXPECT_TRUE(host.process.waitForFinished(10000));
@@ -411,29 +411,23 @@ TEST(SorrelPluginPeer, CatHostServesRigctl)
 // and goes idle (no thread left spinning on the dead port).
 TEST(SorrelPluginPeer, CatHostPowerAndHangUp)
 {
-    if (QStandardPaths::findExecutable("rigctl").isEmpty() || QStandardPaths::findExecutable("socat").isEmpty())
-        FAIL() << "rigctl or socat missing (scripts/setup.sh installs them)";
-    PtyPair pty(testDir());
-    ASSERT_TRUE(pty.ok());
-    CatHost host(pty.channel);
-    ASSERT_TRUE(host.serving) << host.err.toStdString();
+    CatHost host;
+    ASSERT_NO_FATAL_FAILURE(host.start());
     QByteArray& out = host.out;
-    QByteArray& err = host.err;
-    const auto printed = [&](const QByteArray& line) { return host.printed(line); };
 
-    runRigctl(pty.client, {"L", "RFPOWER", "0.5"});
-    EXPECT_TRUE(printed("command 70 0 50\n")) << out.toStdString(); // txDrive(0,50)
-    EXPECT_DOUBLE_EQ(runRigctl(pty.client, {"l", "RFPOWER"}).toDouble(), 0.5);
-    runRigctl(pty.client, {"T", "1"});
-    ASSERT_TRUE(printed("setTrx(0,2,1)\n")) << out.toStdString();
+    runRigctl(host.pty->client, {"L", "RFPOWER", "0.5"});
+    EXPECT_TRUE(host.printed("command 70 0 50\n")) << out.toStdString(); // txDrive(0,50)
+    EXPECT_DOUBLE_EQ(runRigctl(host.pty->client, {"l", "RFPOWER"}).toDouble(), 0.5);
+    runRigctl(host.pty->client, {"T", "1"});
+    ASSERT_TRUE(host.printed("setTrx(0,2,1)\n")) << out.toStdString();
     out.clear();
 
-    pty.hangUp();
-    EXPECT_TRUE(printed("setTrx(0,2,0)\n")) << out.toStdString();
+    host.pty->hangUp();
+    EXPECT_TRUE(host.printed("setTrx(0,2,0)\n")) << out.toStdString();
     EXPECT_TRUE(vtr::test::waitFor([&] {
-        err += host.process.readAllStandardError();
-        return err.contains("was closed!");
-    })) << err.toStdString();
+        host.err += host.process.readAllStandardError();
+        return host.err.contains("was closed!");
+    })) << host.err.toStdString();
     EXPECT_EQ(host.process.state(), QProcess::Running);
 
     // Idle once the port is gone: no thread of the host uses 5 % of a core over 3 s (one that

@@ -170,11 +170,12 @@ TEST(ControlMaintenance, AccessoryUpdateFailures)
     EXPECT_EQ(c.radio.count(kRunning, 0x51), 1) << "the refused write is the only one";
 }
 
-// A fresh radio's user record fails its CRC: the question offers the defaults, which are written
+// A wiped radio's user record fails its CRC: the question offers the defaults, which are written
 // and read back.
 TEST(ControlMaintenance, CalibrationReadWriteWithTheCrcQuestion)
 {
     Core c("127.0.0.142", 28504);
+    c.radio.blankCalibration();
     scriptedPrompts().answer(QMessageBox::Yes); // write the defaults?
     scriptedPrompts().answer(QMessageBox::Yes); // really?
     c.options.ui.pbCoeRead->click();

@@ -164,6 +164,12 @@ TEST(DspHost, SpectrumSettingsFollowTheUpdateTimeMonitorAndMode)
     h.setZone(2);
     h.onBandScopeProcess(&scope);
     EXPECT_EQ(scope[0].re, -0.5);
+
+    // The band-scope switch reaches the spectrum at once, not only at the next start.
+    h.setBandScopeEnabled(true);
+    EXPECT_TRUE(h.bandScopeSpectrum().lock()->isEnabled());
+    h.setBandScopeEnabled(false);
+    EXPECT_FALSE(h.bandScopeSpectrum().lock()->isEnabled());
 }
 
 TEST(DspHost, TransmitBandChangesAreAnnouncedPerReceiverMode)

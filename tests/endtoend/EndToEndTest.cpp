@@ -1,8 +1,8 @@
 // The program whole, started as scripts/run.sh starts it, against the simulated radio's executable
-// on its default address with a carrier on the air: receiver 0 tuned as a user tunes it, the power
-// button clicked, and then what the program gives out: the line-out recording holds the carrier as
-// a 1 kHz tone (only while the radio is on), and the panorama shows it at its pixel, also after the
-// device page switches to the widest sample rate.
+// on a loopback address of its own with a carrier on the air: receiver 0 tuned as a user tunes it,
+// the power button clicked, and then what the program gives out: the line-out recording holds the
+// carrier as a 1 kHz tone (only while the radio is on), and the panorama shows it at its pixel, also
+// after the device page switches to the widest sample rate.
 #include "DeviceAbstract.h"
 #include "KeepGlDriverLoaded.h"
 #include "DeviceControl.h"
@@ -38,6 +38,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTcpServer>
@@ -264,6 +265,17 @@ QImage freshFrame(Panorama* pan, int ms)
     return pan->grabFramebuffer();
 }
 
+// The radio's address and command port typed into the device options.
+void typeRadioAddress(vtrMainWindow* w, const RadioProcess& radio)
+{
+    auto* address = w->deviceControl()->findChild<QLineEdit*>("leSdrAddr");
+    auto* port = w->deviceControl()->findChild<QSpinBox*>("sbPort");
+    ASSERT_TRUE(address && port);
+    address->setText(radio.address().toString());
+    port->setValue(radio.port());
+    ASSERT_EQ(address->text(), radio.address().toString());
+}
+
 unsigned long long lastTune(RadioProcess& radio, unsigned receiver)
 {
     unsigned long long value = 0;
@@ -283,7 +295,8 @@ TEST(EndToEnd, CarrierHeardAndSeenFromPowerOnToPowerOff)
     vtr::test::keepGlDriverLoaded(); // the panoramas' GL contexts exist now
     w->resize(1600, 900);
 
-    // The device: the built plug-in, its page showing the radio's default address.
+    // The device: the built plug-in, its page showing the radio's default address, where the
+    // address and port of this run's radio are typed.
     DeviceControl* devices = w->deviceControl();
     ASSERT_NE(devices, nullptr);
     ASSERT_FALSE(devices->devices().isEmpty());
@@ -299,6 +312,7 @@ TEST(EndToEnd, CarrierHeardAndSeenFromPowerOnToPowerOff)
 
     RadioProcess radio;
     ASSERT_TRUE(radio.start(kCarrier, kCarrierDbfs, kNoiseDbfs)) << radio.output().toStdString();
+    ASSERT_NO_FATAL_FAILURE(typeRadioAddress(w, radio));
 
     // Receiver 0 tuned as a user tunes it: 7074 kHz typed on the keypad into VFO A, then USB.
     vtrReceiverWindow* rx = receiverWindow(w, 0);
@@ -357,9 +371,7 @@ TEST(EndToEnd, CarrierHeardAndSeenFromPowerOnToPowerOff)
     // On: the radio is opened and started, streams, and gets answers.
     auto* power = w->findChild<QPushButton*>("ButtonPower");
     ASSERT_NE(power, nullptr);
-    // A new radio's user calibration does not check out: a user lets the program write defaults.
-    vtr::test::scriptedPrompts().answer(QMessageBox::Yes);
-    vtr::test::scriptedPrompts().answer(QMessageBox::Yes);
+    // A new radio's calibration checks out: nothing is asked.
     QTest::mouseClick(power, Qt::LeftButton);
     ASSERT_TRUE(power->isChecked());
     ASSERT_TRUE(waitFor([&] { return radio.count(0x01) >= 1 && radio.answered() > 200; }, 20000))
@@ -413,6 +425,26 @@ TEST(EndToEnd, CarrierHeardAndSeenFromPowerOnToPowerOff)
                     c.waterfall);
     }
 
+    // The band scope: switched on, the radio is told and sends its frames, which the program turns
+    // into spectra; switched off, the radio is told again.
+    {
+        SCOPED_TRACE("band scope");
+        auto* scope = w->findChild<QPushButton*>("ButtonBandScope");
+        ASSERT_NE(scope, nullptr);
+        QSignalSpy spectra(device, SIGNAL(bsSpectrum()));
+        const int told = radio.count(0x22);
+        scope->click();
+        EXPECT_TRUE(scope->isChecked());
+        EXPECT_TRUE(waitFor([&] { return radio.count(0x22) > told; }, 10000));
+        EXPECT_TRUE(waitFor([&] { return spectra.count() >= 5; }, 10000)) << spectra.count();
+        runFor(500);
+        EXPECT_TRUE(w->grab().toImage().save(picturesDir() + "/main-window-band-scope.png"));
+        const int on = radio.count(0x22);
+        scope->click();
+        EXPECT_FALSE(scope->isChecked());
+        EXPECT_TRUE(waitFor([&] { return radio.count(0x22) > on; }, 10000));
+    }
+
     // Off again: the radio is stopped and nothing more is heard.
     QTest::mouseClick(power, Qt::LeftButton);
     EXPECT_FALSE(power->isChecked());
@@ -423,7 +455,7 @@ TEST(EndToEnd, CarrierHeardAndSeenFromPowerOnToPowerOff)
         const Recording silent = record(waveButton, folder, 1000);
         EXPECT_FALSE(silent.holdsTone()) << silent.toneAboveMedian() << " dB at 1 kHz";
     }
-    EXPECT_EQ(vtr::test::scriptedPrompts().asked().size(), 2u);
+    EXPECT_TRUE(vtr::test::scriptedPrompts().asked().empty()) << vtr::test::scriptedPrompts().asked().front().text.toStdString();
     radio.stop();
 }
 
@@ -549,6 +581,7 @@ TEST(EndToEnd, RpxClientSwitchesBothReceiversOnAndOff)
 
     RadioProcess radio;
     ASSERT_TRUE(radio.start(kCarrier, kCarrierDbfs, kNoiseDbfs)) << radio.output().toStdString();
+    ASSERT_NO_FATAL_FAILURE(typeRadioAddress(w, radio));
 
     // The RPX server on a free loopback port, switched on from its page; a client connected.
     RpxManager* server = RpxManager::instance();
@@ -600,8 +633,6 @@ TEST(EndToEnd, RpxClientSwitchesBothReceiversOnAndOff)
     }
 
     // "start;": the power button is checked through the RPX state and both receivers stream.
-    vtr::test::scriptedPrompts().answer(QMessageBox::Yes);
-    vtr::test::scriptedPrompts().answer(QMessageBox::Yes);
     peer.sendTextMessage(QStringLiteral("start;"));
     ASSERT_TRUE(waitFor([power] { return power->isChecked(); }, 10000));
     ASSERT_TRUE(waitFor([&] { return radio.count(0x01) >= 1 && radio.answered() > 200; }, 20000))
@@ -720,7 +751,7 @@ TEST(EndToEnd, RpxClientSwitchesBothReceiversOnAndOff)
     runFor(1000);
     EXPECT_EQ(radio.sent(), sent) << "the radio sent receive datagrams after stop";
 
-    EXPECT_EQ(vtr::test::scriptedPrompts().asked().size(), 2u);
+    EXPECT_TRUE(vtr::test::scriptedPrompts().asked().empty()) << vtr::test::scriptedPrompts().asked().front().text.toStdString();
     peer.close();
     enable->setChecked(false);
     radio.stop();

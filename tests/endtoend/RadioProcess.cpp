@@ -2,6 +2,21 @@
 
 #include "TestEnv.h"
 
+#include <QUdpSocket>
+
+#include <random>
+
+namespace {
+
+// Whether nobody holds this port on any address: a socket that shares nothing can take it.
+bool portFree(quint16 port)
+{
+    QUdpSocket probe;
+    return probe.bind(QHostAddress::AnyIPv4, port, QAbstractSocket::DontShareAddress);
+}
+
+} // namespace
+
 RadioProcess::~RadioProcess()
 {
     stop();
@@ -9,14 +24,37 @@ RadioProcess::~RadioProcess()
 
 bool RadioProcess::start(double carrierHz, double dbfs, double noiseDbfs)
 {
-    m_process.setProcessChannelMode(QProcess::SeparateChannels);
-    m_process.start(QStringLiteral(SIMRADIO),
-                    {QStringLiteral("--address"), QStringLiteral("127.0.0.2"), QStringLiteral("--carrier"),
-                     QStringLiteral("%1,%2").arg(carrierHz, 0, 'f', 1).arg(dbfs), QStringLiteral("--noise"),
-                     QString::number(noiseDbfs), QStringLiteral("--log")});
-    if (!m_process.waitForStarted(10000))
-        return false;
-    return vtr::test::waitFor([this] { return output().contains("listening on"); }, 10000);
+    std::mt19937 random{std::random_device{}()};
+    // Addresses beside the 127.0.0.x of the other tests; ports below the system's ephemeral range.
+    std::uniform_int_distribution<int> octet(1, 254), pair(10000, 15999);
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        const QHostAddress address(QStringLiteral("127.%1.%2.%3").arg(octet(random)).arg(octet(random)).arg(octet(random)));
+        const auto port = quint16(2 * pair(random));
+        if (!portFree(port) || !portFree(quint16(port + 1)))
+            continue;
+        m_out.clear();
+        m_parsed = 0;
+        m_process.setProcessChannelMode(QProcess::MergedChannels); // a refusal shows in output()
+        m_process.start(QStringLiteral(SIMRADIO),
+                        {QStringLiteral("--address"), address.toString(), QStringLiteral("--port"), QString::number(port),
+                         QStringLiteral("--carrier"), QStringLiteral("%1,%2").arg(carrierHz, 0, 'f', 1).arg(dbfs),
+                         QStringLiteral("--noise"), QString::number(noiseDbfs), QStringLiteral("--log")});
+        if (!m_process.waitForStarted(10000))
+            return false;
+        if (!vtr::test::waitFor(
+                [this] { return output().contains("listening on") || m_process.state() == QProcess::NotRunning; },
+                10000))
+            return false;
+        if (m_process.state() == QProcess::Running) {
+            m_address = address;
+            m_port = port;
+            return true;
+        }
+        // Taken between the look and the start (it says so and ends): another pair.
+        if (m_process.exitCode() != 1)
+            return false;
+    }
+    return false;
 }
 
 void RadioProcess::stop()

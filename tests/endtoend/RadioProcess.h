@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QList>
 #include <QProcess>
 #include <QStringList>
 
-// The simulated radio's executable on its default address, with a carrier on the air, logging the
-// commands it answers and the stream answers it gets (its --log lines).
+// The simulated radio's executable on a loopback address and port pair of its own, with a carrier on
+// the air, logging the commands it answers and the stream answers it gets (its --log lines). The
+// program is told where it is through the device options.
 class RadioProcess
 {
 public:
@@ -20,10 +22,13 @@ public:
 
     ~RadioProcess();
 
-    // Starts it with a carrier at 'carrierHz' and 'dbfs' over noise at 'noiseDbfs'; true once it
-    // listens.
+    // Starts it with a carrier at 'carrierHz' and 'dbfs' over noise at 'noiseDbfs' on an address of
+    // 127.0.0.0/8 and a command port whose port and the one above it nobody holds on any address;
+    // true once it listens.
     bool start(double carrierHz, double dbfs, double noiseDbfs);
     void stop();
+    QHostAddress address() const { return m_address; }
+    quint16 port() const { return m_port; }
 
     // What it printed so far, read without blocking (the caller's event loop runs meanwhile).
     QList<Command> commands();
@@ -39,6 +44,8 @@ private:
     void collect();
 
     QProcess m_process;
+    QHostAddress m_address;
+    quint16 m_port = 0;
     QByteArray m_out;
     QList<Command> m_commands;
     quint64 m_sent = 0;

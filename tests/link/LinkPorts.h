@@ -35,6 +35,8 @@ enum Port : quint16 {
     kPortTool = 27440,
     kPortRecord = 27442,
     kPortDiscoverBusy = 27446, // and 27445 below it, where a search goes while a channel holds it
+    kPortHeld = 27448,
+    kPortHeldStream = 27450,
 };
 
 } // namespace linktest

@@ -71,6 +71,43 @@ TEST(SimRadioToolTest, RecordKeepsTheNewestDatagrams)
     EXPECT_EQ(recorded(), QByteArray("\7\10", 2));
 }
 
+// A radio holds its address and ports alone: a second radio there (or any socket on the stream
+// port) is refused with the reason, while the program's channel on the same port joins the first.
+TEST(SimRadioToolTest, HoldsItsPortsAlone)
+{
+    vtr::sim::SimRadio first;
+    ASSERT_TRUE(first.start(kTool, kPortHeld));
+    vtr::sim::SimRadio second;
+    EXPECT_FALSE(second.start(kTool, kPortHeld));
+    EXPECT_EQ(second.bindError(), QStringLiteral("Address already in use"));
+    UdpCmd2 cmd; // bound to the same port on any address
+    ASSERT_TRUE(cmd.open(kPortHeld, kTool));
+    char info[32] = {};
+    EXPECT_TRUE(cmd.readInfo(info));
+    cmd.close();
+
+    struct Case
+    {
+        const char* name;
+        quint16 port;
+        const char* message;
+    } cases[] = {
+        {"the command port", kPortHeld, "cannot listen on 127.0.0.13:27448: Address already in use"},
+        {"the stream port", kPortHeldStream, "cannot listen on 127.0.0.13:27451: Address already in use"},
+    };
+    QUdpSocket stream; // a socket that holds the second case's stream port
+    ASSERT_TRUE(stream.bind(kTool, kPortHeldStream + 1, QAbstractSocket::DontShareAddress));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess tool;
+        tool.start(QStringLiteral(VTR_SIMRADIO_PATH),
+                   {QStringLiteral("--address"), kTool.toString(), QStringLiteral("--port"), QString::number(c.port)});
+        ASSERT_TRUE(tool.waitForFinished(10000));
+        EXPECT_EQ(tool.exitCode(), 1);
+        EXPECT_TRUE(tool.readAllStandardError().contains(c.message));
+    }
+}
+
 TEST(SimRadioToolTest, RefusesTheAddressTheProgramSendsFrom)
 {
     for (const char* address : {"127.0.0.1", "::1", "nonsense"}) {

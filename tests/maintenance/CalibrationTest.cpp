@@ -8,6 +8,7 @@
 #include "UpdaterPorts.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTextStream>
 #include <QtEndian>
 
@@ -149,10 +150,53 @@ TEST_F(CalibrationRadio, UserAndAdministratorRecordsRoundTrip)
     EXPECT_EQ(radio.userCalibration(), u);
 }
 
+// A new radio holds the factory records: each under its matching CRC word, byte for byte what the
+// program writes for its defaults. The executable gives them too, and zeros with --blank-calibration.
+TEST_F(CalibrationRadio, NewRadioHoldsValidFactoryRecords)
+{
+    open(kPortFactory);
+    const auto user = cal::read(cmd, cal::Record::User);
+    const auto admin = cal::read(cmd, cal::Record::Admin);
+    ASSERT_TRUE(user && admin);
+    EXPECT_TRUE(cal::crcMatches(*user));
+    EXPECT_TRUE(cal::crcMatches(*admin));
+    EXPECT_EQ(storedWord(radio.userCalibration(), 18), referenceCrc32(radio.userCalibration().mid(4)));
+    EXPECT_EQ(user->mid(18), cal::writeRequest(cal::defaultUser()).mid(18));
+    EXPECT_EQ(admin->mid(18), cal::writeRequest(cal::defaultAdmin()).mid(18));
+    cmd.close();
+
+    for (const bool blank : {false, true}) {
+        SCOPED_TRACE(blank ? "--blank-calibration" : "factory");
+        QProcess tool;
+        QStringList arguments{QStringLiteral("--address"), kRadio.toString(), QStringLiteral("--port"),
+                              QString::number(kPortFactoryTool)};
+        if (blank)
+            arguments << QStringLiteral("--blank-calibration");
+        tool.start(QStringLiteral(VTR_SIMRADIO_PATH), arguments);
+        ASSERT_TRUE(tool.waitForStarted(10000));
+        ASSERT_TRUE(waitFor([&] { return tool.canReadLine() || tool.state() != QProcess::Running; }, 10000));
+        ASSERT_TRUE(tool.readAllStandardOutput().contains("listening on")) << tool.readAllStandardError().toStdString();
+        UdpCmd2 toolCmd;
+        ASSERT_TRUE(toolCmd.open(kPortFactoryTool, kRadio));
+        for (const cal::Record record : {cal::Record::User, cal::Record::Admin}) {
+            const auto read = cal::read(toolCmd, record);
+            ASSERT_TRUE(read);
+            EXPECT_EQ(cal::crcMatches(*read), !blank);
+            if (blank) {
+                EXPECT_EQ(read->mid(18), QByteArray(468, '\0'));
+            }
+        }
+        toolCmd.close();
+        tool.terminate();
+        EXPECT_TRUE(tool.waitForFinished(10000));
+    }
+}
+
 TEST_F(CalibrationRadio, BadRecordsAndMissingRepliesAreReported)
 {
+    radio.blankCalibration();
     open(kPortNoReply);
-    // A new radio holds zeros: the read succeeds, the CRC does not match.
+    // A wiped radio holds zeros: the read succeeds, the CRC does not match.
     const auto fresh = cal::read(cmd, cal::Record::Admin);
     ASSERT_TRUE(fresh);
     EXPECT_FALSE(cal::crcMatches(*fresh));

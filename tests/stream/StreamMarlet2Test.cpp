@@ -263,6 +263,9 @@ TEST(Stream, ElevenDatagramsAheadResynchroniseSevenComeFromTheHistory)
 // all ignored without disturbing the sequence.
 TEST(Stream, ShortLongForeignAndUnknownDatagramsAreIgnored)
 {
+    // A second radio on the same port of another address, there before the program's socket.
+    SimStream foreign;
+    ASSERT_TRUE(foreign.start(kForeign, kPortIgnored));
     Link link(kPortIgnored);
     int powerSignals = 0;
     QObject::connect(&link.stream, &StreamMarlet2::sPower, &link.stream,
@@ -279,8 +282,6 @@ TEST(Stream, ShortLongForeignAndUnknownDatagramsAreIgnored)
     link.radio.sendRaw(QByteArray("\x00\x00\x34\x12\x00\x00\x00\x00\x00\x00", 10)); // unknown type
     link.radio.sendRaw(QByteArray("\x00\x00\xFE", 3));
 
-    SimStream foreign;
-    ASSERT_TRUE(foreign.start(kForeign, kPortIgnored));
     foreign.sendRx(0, 0, 1);
 
     // Barriers: a valid datagram of each queue after the ignored ones.

@@ -42,6 +42,12 @@ enum Port : quint16 {
     kPortCarrierWide = 27759,
     kPortCarrierNoise = 27761,
     kPortScheduleRestarts = 27763,
+    // A radio's command port and the two programs' command ports (each stream port one above).
+    kPortStartSourceRadio = 27764,
+    kPortStartSourceFirst = 27766,
+    kPortStartSourceSecond = 27768,
+    kPortBandScopeRadio = 27770,
+    kPortBandScopeProgram = 27772,
 };
 
 } // namespace streamtest

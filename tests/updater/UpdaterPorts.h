@@ -21,6 +21,8 @@ enum Port : quint16 {
     kPortInformation = 27826,
     kPortAddress = 27828,
     kPortSaveFile = 27830,
+    kPortFactory = 27832,
+    kPortFactoryTool = 27834,
 };
 
 } // namespace updatertest

@@ -1,4 +1,5 @@
 #include "SimRadio.h"
+#include "SimRadioCalibration.h"
 
 #include <QElapsedTimer>
 #include <QMetaObject>
@@ -7,7 +8,14 @@
 #include <QUdpSocket>
 #include <QtEndian>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace vtr::sim {
 
@@ -63,6 +71,73 @@ QByteArray discoveryReply(const SimRadio::State& st)
 
 } // namespace
 
+namespace {
+
+// The reason, in the same words whatever the locale.
+QString reason(int error)
+{
+    switch (error) {
+    case EADDRINUSE:
+        return QStringLiteral("Address already in use");
+    case EADDRNOTAVAIL:
+        return QStringLiteral("Address not available on this computer");
+    case EACCES:
+        return QStringLiteral("Permission denied");
+    default:
+        return QString::fromLocal8Bit(std::strerror(error));
+    }
+}
+
+} // namespace
+
+bool bindExclusive(int fd, const QHostAddress& address, quint16 port, QString* error)
+{
+    bool ok = false;
+    const quint32 ip = address.toIPv4Address(&ok);
+    if (!ok) {
+        if (error)
+            *error = QStringLiteral("not an IPv4 address");
+        return false;
+    }
+    // Bound without address sharing, so any socket already on this port of this address (or of
+    // any address) refuses it; sharing is switched on afterwards for the sockets that come later.
+    const int off = 0;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &off, sizeof off);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(ip);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
+        if (error)
+            *error = reason(errno);
+        return false;
+    }
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    return true;
+}
+
+bool bindExclusive(QUdpSocket& socket, const QHostAddress& address, quint16 port, QString* error)
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0) {
+        if (error)
+            *error = reason(errno);
+        return false;
+    }
+    if (!bindExclusive(fd, address, port, error)) {
+        ::close(fd);
+        return false;
+    }
+    if (!socket.setSocketDescriptor(fd, QAbstractSocket::BoundState)) {
+        if (error)
+            *error = socket.errorString();
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
 quint32 simKey(quint8 protocol, quint16 code)
 {
     return (quint32(protocol) << 16) | code;
@@ -81,6 +156,8 @@ QByteArray simReply(const QByteArray& request, const QByteArray& payload, quint3
 
 SimRadio::SimRadio() : m_state(std::make_unique<State>())
 {
+    m_state->userCalibration = factoryUserCalibration();
+    m_state->adminCalibration = factoryAdminCalibration();
     uptime();
 }
 
@@ -107,22 +184,33 @@ bool SimRadio::start(const QHostAddress& address, quint16 port)
     m_thread->start();
 
     bool bound = false;
+    QString error;
     QMetaObject::invokeMethod(
         context,
         [&] {
             auto* socket = new QUdpSocket(context);
-            // Shares the port with a command channel bound to any address on this computer.
-            bound = socket->bind(address, port,
-                                 QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint);
+            bound = bindExclusive(*socket, address, port, &error);
             if (bound) {
                 m_socket = socket;
                 QObject::connect(socket, &QUdpSocket::readyRead, context, [this] { onReadyRead(); });
+            } else {
+                delete socket;
             }
         },
         Qt::BlockingQueuedConnection);
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_bindError = error;
+    }
     if (!bound)
         stop();
     return bound;
+}
+
+QString SimRadio::bindError() const
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_bindError;
 }
 
 void SimRadio::stop()
@@ -165,13 +253,19 @@ void SimRadio::onReadyRead()
         if (reply && !answerFirst)
             m_socket->writeDatagram(*reply, datagram.senderAddress(), quint16(datagram.senderPort()));
         if (reply && observer)
-            observer(datagram.data());
+            observer(datagram.data(), datagram.senderAddress(), quint16(datagram.senderPort()));
     }
 }
 
 void SimRadio::moveTo(const QHostAddress& address, quint16 port)
 {
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        if (address == m_address && port == m_port)
+            return; // already there
+    }
     auto* socket = new QUdpSocket(m_socket->parent());
+    // The program's channel holds the port on any address by now, so the new binding shares.
     if (!socket->bind(address, port, QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
         delete socket;
         return;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
+#include <QString>
 
 #include <functional>
 #include <map>
@@ -54,7 +55,9 @@ struct Received
 
 // A simulated radio on its own address (127.0.0.2 .. 127.0.0.254) and command port, served on a
 // thread of its own. It answers discovery and the command protocol, and records the newest
-// datagrams it received.
+// datagrams it received. It starts on its address and port alone: a second radio there is refused,
+// while the program's socket on the same port of any address may join it (the program's command
+// port is the radio's). A move by the address command shares, as the program's socket is there.
 class SimRadio
 {
 public:
@@ -67,15 +70,18 @@ public:
     SimRadio(const SimRadio&) = delete;
     SimRadio& operator=(const SimRadio&) = delete;
 
+    // False when the address and port cannot be had (see bindError()).
     bool start(const QHostAddress& address, quint16 port);
+    // Why the last start failed, as the system says it ("Address already in use").
+    QString bindError() const;
     void stop();
     // Where the radio listens; an address change (0x12) moves it.
     QHostAddress address() const;
     quint16 port() const;
 
-    // Called on the radio's thread with every command request it answered, after the answer went
-    // out (for example to start the stream on the start command). Null: none.
-    using Observer = std::function<void(const QByteArray& request)>;
+    // Called on the radio's thread with every command request it answered and where it came from,
+    // after the answer went out (for example to start the stream on the start command). Null: none.
+    using Observer = std::function<void(const QByteArray& request, const QHostAddress& sender, quint16 senderPort)>;
     void setCommandObserver(Observer observer);
 
     // The tuner's and the amplifier's flash as written through their boot loaders.
@@ -105,11 +111,13 @@ public:
     int recordLimit() const;
 
     // The two calibration records as last written (SimRadioCalibration.cpp): the 468 bytes after
-    // the header, CRC word first. A new radio holds zeros, whose CRC word does not match.
+    // the header, CRC word first. A new radio holds the factory records, each under its CRC word.
     QByteArray userCalibration() const;
     QByteArray adminCalibration() const;
     void setUserCalibration(const QByteArray& record);
     void setAdminCalibration(const QByteArray& record);
+    // Zeros in both records, whose CRC word does not match: a radio whose memory was wiped.
+    void blankCalibration();
     // The ADC mode word (code 0x1F).
     quint32 adcMode() const;
     void setAdcMode(quint32 word);
@@ -145,7 +153,15 @@ private:
     QUdpSocket* m_socket = nullptr;
     QHostAddress m_address;
     quint16 m_port = 0;
+    QString m_bindError;
 };
+
+// Binds a UDP socket to address:port only when no other socket holds that port on that address or
+// on any address, and then lets later sockets that ask to share it join (the program's socket on
+// the same port of any address). False with the system's reason otherwise.
+bool bindExclusive(QUdpSocket& socket, const QHostAddress& address, quint16 port, QString* error = nullptr);
+// The same for a socket descriptor (IPv4).
+bool bindExclusive(int fd, const QHostAddress& address, quint16 port, QString* error = nullptr);
 
 // State the command handlers see (guarded by the radio's mutex while a handler runs).
 struct SimRadio::State
@@ -162,8 +178,8 @@ struct SimRadio::State
     // An address change to carry out once its request is handled: address, port.
     std::optional<std::pair<QHostAddress, quint16>> move;
     Observer observer;
-    QByteArray userCalibration = QByteArray(468, '\0');
-    QByteArray adminCalibration = QByteArray(468, '\0');
+    QByteArray userCalibration;  // set by the radio's constructor
+    QByteArray adminCalibration;
     quint32 adcMode = 0;
     std::map<quint32, int> silent;       // key -> requests left unanswered (-1: all)
     std::map<quint32, quint32> results;  // key -> scripted result word

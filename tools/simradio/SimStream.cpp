@@ -1,5 +1,7 @@
 #include "SimStream.h"
 
+#include "SimRadio.h"
+
 #include <QtEndian>
 
 #include <arpa/inet.h>
@@ -8,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -81,27 +84,16 @@ qint64 SimStream::nowUs()
 bool SimStream::start(const QHostAddress& address, quint16 port)
 {
     stop();
-    bool ok = false;
-    const quint32 ip = address.toIPv4Address(&ok);
-    if (!ok)
-        return false;
     const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
     if (fd < 0)
         return false;
-    const int one = 1;
-    // Shares the port with the program's stream socket bound to any address on this computer.
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     int bytes = kBufferBytes;
     if (::setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof bytes) != 0)
         ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
     ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);
     socklen_t len = sizeof m_receiveBuffer;
     ::getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &m_receiveBuffer, &len);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(ip);
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
+    if (!bindExclusive(fd, address, port, &m_bindError)) {
         ::close(fd);
         return false;
     }
@@ -252,10 +244,11 @@ void SimStream::streamDue()
         m_nextButtonsUs = now + qint64(buttons) * 1000;
     }
     const int scope = m_bandScopePeriodMs.load();
-    if (scope > 0 && now >= m_nextBandScopeUs) {
-        for (quint16 i = 0; i < 16; ++i)
-            sendDatagram(bandScopeDatagram(i, 1000, -1000));
-        m_nextBandScopeUs = now + qint64(scope) * 1000;
+    if (scope > 0 && m_bandScopeOn.load() && now >= m_nextBandScopeUs) {
+        for (const QByteArray& packet : bandScopeFrame())
+            sendDatagram(packet);
+        // A steady period: the next frame is due a period after this one was due, not after now.
+        m_nextBandScopeUs = std::max(m_nextBandScopeUs + qint64(scope) * 1000, now);
     }
 }
 
@@ -437,6 +430,59 @@ QByteArray SimStream::bandScopeDatagram(quint16 index, qint16 i, qint16 q) const
     return d;
 }
 
+void SimStream::setBandScope(bool on, double centreHz, int decimation)
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_bandScopeCentre = centreHz;
+    m_bandScopeDecimation = std::clamp(decimation, 0, 30);
+    if (on && !m_bandScopeOn.load())
+        m_nextBandScopeUs = nowUs();
+    m_bandScopeOn.store(on);
+}
+
+SimStream::BandScope SimStream::bandScope() const
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return {m_bandScopeOn.load(), m_bandScopeCentre, m_bandScopeDecimation};
+}
+
+std::vector<QByteArray> SimStream::bandScopeFrame()
+{
+    // The converter's own noise, about 1.5 steps of the 16-bit samples, under the air's.
+    constexpr double kConverterNoise = 1.5 / 32767.0;
+    const SimSignalSetting& air = m_generators[0].setting;
+    const double rate = kBandScopeBandwidth / std::ldexp(1.0, m_bandScopeDecimation);
+    double offset = air.frequency - m_bandScopeCentre;
+    // Above the converter's first zone the band arrives mirrored.
+    if (m_bandScopeCentre > kBandScopeBandwidth)
+        offset = -offset;
+    const bool heard = air.signal == SimSignal::Carrier && std::abs(offset) < rate / 2.0;
+    const double step = kTwoPi * offset / rate;
+    std::normal_distribution<double> noise(0.0, std::max(air.noise, kConverterNoise));
+    auto to16 = [](double x) {
+        return qint16(std::lround(std::fmax(-32767.0, std::fmin(32767.0, x * 32767.0))));
+    };
+    std::vector<QByteArray> packets;
+    packets.reserve(kBandScopePackets);
+    for (int p = 0; p < kBandScopePackets; ++p) {
+        QByteArray d = header(kBandScope, kBandScopePacketSamples * 4, quint16(p), 0, 0);
+        d.resize(kHeader + kBandScopePacketSamples * 4);
+        char* out = d.data() + kHeader;
+        for (int n = 0; n < kBandScopePacketSamples; ++n) {
+            double i = noise(m_random), q = noise(m_random);
+            if (heard) {
+                i += air.amplitude * std::cos(m_bandScopePhase);
+                q += air.amplitude * std::sin(m_bandScopePhase);
+                m_bandScopePhase = std::fmod(m_bandScopePhase + step, kTwoPi);
+            }
+            qToLittleEndian<qint16>(to16(i), out + 4 * n);
+            qToLittleEndian<qint16>(to16(q), out + 4 * n + 2);
+        }
+        packets.push_back(std::move(d));
+    }
+    return packets;
+}
+
 QByteArray SimStream::constantPayload(qint32 i, qint32 q)
 {
     QByteArray p(kPayload, '\0');
@@ -562,9 +608,9 @@ void SimStream::clearRecords()
     m_answersNext = 0;
 }
 
-std::function<void(const QByteArray&)> followCommands(SimStream& stream)
+std::function<void(const QByteArray&, const QHostAddress&, quint16)> followCommands(SimStream& stream)
 {
-    return [&stream](const QByteArray& request) {
+    return [&stream](const QByteArray& request, const QHostAddress& sender, quint16 senderPort) {
         if (request.size() < 22)
             return;
         const quint16 code = qFromLittleEndian<quint16>(request.constData() + 2);
@@ -573,6 +619,8 @@ std::function<void(const QByteArray&)> followCommands(SimStream& stream)
             const quint16 index = qFromLittleEndian<quint16>(request.constData() + 56);
             stream.setRate(rates[index < 4 ? index : 0]);
             stream.setReceivers(qFromLittleEndian<quint16>(request.constData() + 54));
+            if (sender.protocol() == QAbstractSocket::IPv4Protocol && senderPort < 65535)
+                stream.setPeer(sender, quint16(senderPort + 1));
             stream.setStreaming(true);
         } else if (code == 0x02) {
             stream.setStreaming(false);
@@ -584,6 +632,9 @@ std::function<void(const QByteArray&)> followCommands(SimStream& stream)
             const quint64 tenths = qFromLittleEndian<quint64>(request.constData() + 18);
             if (receiver < 2)
                 stream.setCentre(int(receiver), double(tenths) / 10.0);
+        } else if (code == 0x22 && request.size() >= 30) {
+            const quint64 tenths = qFromLittleEndian<quint64>(request.constData() + 22);
+            stream.setBandScope(request[18] != 0, double(tenths) / 10.0, quint8(request[19]));
         }
     };
 }

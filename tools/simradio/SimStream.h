@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
+#include <QString>
 
 #include <array>
 #include <atomic>
@@ -89,14 +90,21 @@ public:
     static constexpr int kIqDatagram = kHeader + kSamples * 6;
     static constexpr double kTxRate = 39062.5;
     static constexpr int kKeptAnswers = 4096;
+    // The band scope: frames of 16 packets of 256 samples over 80 MHz (halved per decimation step).
+    static constexpr int kBandScopePackets = 16;
+    static constexpr int kBandScopePacketSamples = 256;
+    static constexpr double kBandScopeBandwidth = 80e6;
+    static constexpr int kDefaultBandScopePeriodMs = 50;
 
     SimStream();
     ~SimStream();
     SimStream(const SimStream&) = delete;
     SimStream& operator=(const SimStream&) = delete;
 
-    // Binds address:port (the command port + 1); the peer defaults to 127.0.0.1 on the same port.
+    // Binds address:port (the command port + 1) as SimRadio binds its command port; the peer
+    // defaults to 127.0.0.1 on the same port. False when it cannot be had (see bindError()).
     bool start(const QHostAddress& address, quint16 port);
+    QString bindError() const { return m_bindError; }
     void stop();
     QHostAddress address() const { return m_address; }
     quint16 port() const { return m_port; }
@@ -121,7 +129,24 @@ public:
     // Periods of the other datagram types while streaming, ms (0: none).
     void setSensorPeriod(int ms) { m_sensorPeriodMs.store(ms); }
     void setButtonPeriod(int ms) { m_buttonPeriodMs.store(ms); }
+    // One band-scope frame per period (default kDefaultBandScopePeriodMs) while streaming with the
+    // band scope on.
     void setBandScopePeriod(int ms) { m_bandScopePeriodMs.store(ms); }
+    // The band scope as the radio was last told (0x22): on or off, the centre of its span in Hz and
+    // the decimation (the span is kBandScopeBandwidth / 2^decimation). It hears receiver 0's carrier
+    // on the air (SimSignal::Carrier) and the noise floor.
+    void setBandScope(bool on, double centreHz, int decimation);
+    struct BandScope
+    {
+        bool on = false;
+        double centreHz = 0.0;
+        int decimation = 0;
+        bool operator==(const BandScope& o) const
+        {
+            return on == o.on && centreHz == o.centreHz && decimation == o.decimation;
+        }
+    };
+    BandScope bandScope() const;
 
     void setSensors(const SimSensors& sensors);
     // The radio's status word, bytes 18 to 21 of the button datagram.
@@ -184,6 +209,8 @@ private:
     QByteArray sensorsDatagram() const;
     QByteArray buttonsDatagram() const;
     QByteArray bandScopeDatagram(quint16 index, qint16 i, qint16 q) const;
+    // One frame of what the band scope hears, as its 16 datagrams.
+    std::vector<QByteArray> bandScopeFrame();
     static qint64 nowUs();
 
     int m_fd = -1;
@@ -196,7 +223,9 @@ private:
     std::atomic<bool> m_transmitting{false};
     std::atomic<int> m_sensorPeriodMs{200};
     std::atomic<int> m_buttonPeriodMs{200};
-    std::atomic<int> m_bandScopePeriodMs{0};
+    std::atomic<int> m_bandScopePeriodMs{kDefaultBandScopePeriodMs};
+    std::atomic<bool> m_bandScopeOn{false};
+    QString m_bindError;
     std::atomic<quint32> m_statusWord{0};
 
     mutable std::mutex m_mutex; // everything below
@@ -217,6 +246,9 @@ private:
     qint64 m_nextSensorsUs = 0;
     qint64 m_nextButtonsUs = 0;
     qint64 m_nextBandScopeUs = 0;
+    double m_bandScopeCentre = 0.0;
+    int m_bandScopeDecimation = 0;
+    double m_bandScopePhase = 0.0;
     // Records.
     Track m_rxTrack;
     Track m_txTrack;
@@ -226,9 +258,10 @@ private:
 };
 
 // A command observer for SimRadio that makes the stream follow the radio's commands: start (0x01:
-// rate index and receiver count) starts it, stop (0x02) stops it, transmit (0x06) switches the
-// transmit datagrams, receive frequency (0x08: the receiver in the address field, tenths of a hertz)
-// moves that receiver's centre.
-std::function<void(const QByteArray&)> followCommands(SimStream& stream);
+// rate index and receiver count) starts it towards where the command came from (its address, and
+// its port + 1, where the program's stream port lies), stop (0x02) stops it, transmit (0x06)
+// switches the transmit datagrams, receive frequency (0x08: the receiver in the address field,
+// tenths of a hertz) moves that receiver's centre, band scope (0x22) switches the band scope.
+std::function<void(const QByteArray&, const QHostAddress&, quint16)> followCommands(SimStream& stream);
 
 } // namespace vtr::sim

@@ -36,6 +36,9 @@ int main(int argc, char** argv)
                       QStringLiteral("Gaussian noise under the carrier at this level (dBFS, the RMS of the "
                                      "complex samples)."),
                       QStringLiteral("dbfs")});
+    parser.addOption({QStringLiteral("blank-calibration"),
+                      QStringLiteral("Start with zeroed calibration records, whose checksums do not match, in "
+                                     "place of the factory records.")});
     parser.addOption({QStringLiteral("log"),
                       QStringLiteral("Print every command answered (\"command <code> <address field>\" in hex, then the "
                                      "payload's first word in decimal) and, "
@@ -85,15 +88,21 @@ int main(int argc, char** argv)
 
     vtr::sim::SimRadio radio;
     radio.setRecordLimit(0); // nobody reads the record here, and a long run would fill it
-    if (!radio.start(address, quint16(port))) {
-        err << "vtr-simradio: cannot bind " << address.toString() << ':' << port << '\n';
+    if (parser.isSet(QStringLiteral("blank-calibration")))
+        radio.blankCalibration();
+    auto taken = [&err, &address](uint at, const QString& why) {
+        err << "vtr-simradio: cannot listen on " << address.toString() << ':' << at << ": " << why;
+        if (why == QLatin1String("Address already in use"))
+            err << " (another radio or program holds this port on this address or on all addresses; "
+                   "choose another --address or --port)";
+        err << '\n';
         return 1;
-    }
+    };
+    if (!radio.start(address, quint16(port)))
+        return taken(port, radio.bindError());
     vtr::sim::SimStream stream;
-    if (!stream.start(address, quint16(port + 1))) {
-        err << "vtr-simradio: cannot bind " << address.toString() << ':' << port + 1 << '\n';
-        return 1;
-    }
+    if (!stream.start(address, quint16(port + 1)))
+        return taken(port + 1, stream.bindError());
     if (parser.isSet(QStringLiteral("carrier")) || parser.isSet(QStringLiteral("noise"))) {
         stream.setSignal(0, air);
         stream.setSignal(1, air);
@@ -102,8 +111,8 @@ int main(int argc, char** argv)
     const bool log = parser.isSet(QStringLiteral("log"));
     if (log) {
         // The observer runs on the radio's thread; each line goes out whole.
-        radio.setCommandObserver([follow](const QByteArray& request) {
-            follow(request);
+        radio.setCommandObserver([follow](const QByteArray& request, const QHostAddress& sender, quint16 senderPort) {
+            follow(request, sender, senderPort);
             if (request.size() < 10)
                 return;
             // The payload's first word: eight bytes when it has them (a frequency), else four.

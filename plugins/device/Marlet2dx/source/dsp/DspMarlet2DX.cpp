@@ -556,6 +556,12 @@ void DspMarlet2DX::setCwState(bool on)
     m_transmitter.lock()->setCwActive(on);
 }
 
+void DspMarlet2DX::setBandScopeEnabled(bool on)
+{
+    m_bandScopeEnabled.store(on);
+    m_bandScope.lock()->setEnabled(on);
+}
+
 bool DspMarlet2DX::setZone(int zone)
 {
     std::lock_guard<std::mutex> lock(m_dspLock);

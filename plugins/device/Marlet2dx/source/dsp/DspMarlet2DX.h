@@ -75,7 +75,8 @@ public:
     void setVacState(bool on) { m_vacActive.store(on); }
     bool vacState() const { return m_vacActive.load(); }
     void setCwState(bool on);
-    void setBandScopeEnabled(bool on) { m_bandScopeEnabled.store(on); }
+    // The host's band-scope flag and the band-scope spectrum's own, so a switch takes effect at once.
+    void setBandScopeEnabled(bool on);
     bool setZone(int zone);
     int zone() const { return m_zone.load(); }
     // The stored mode of a receiver; an index outside the list throws std::out_of_range.
