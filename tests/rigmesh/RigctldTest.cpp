@@ -113,6 +113,29 @@ void prepareManager(Manager& manager, double hz)
     manager.setSplit(0, false);
 }
 
+// Frequency, mode, split and transmit set in the program reach the daemon; then transmit and split
+// go off together. The dummy rig keeps its split while it transmits, so receive must go first for
+// the split written after it to hold.
+void programReachesDaemon(Manager& manager, quint16 port)
+{
+    manager.setVfo(0, 0, 7074000);
+    manager.setMode(0, 3); // LSB
+    manager.setSplit(0, true);
+    manager.setMox(0, true);
+    ASSERT_TRUE(manager.mox(0));
+    QStringList seen;
+    EXPECT_TRUE(vtr::test::waitFor([&] {
+        seen = rigctl(port, {"f", "m", "s", "t"});
+        return seen.size() == 6 && seen[0] == "7074000" && seen[1] == "LSB" && seen[3] == "1" && seen[5] == "1";
+    }, 10000)) << seen.join(QLatin1Char(' ')).toStdString();
+    manager.setMox(0, false);
+    manager.setSplit(0, false);
+    EXPECT_TRUE(vtr::test::waitFor([&] {
+        seen = rigctl(port, {"s", "t"});
+        return seen.size() == 3 && seen[0] == "0" && seen[2] == "0";
+    }, 10000)) << seen.join(QLatin1Char(' ')).toStdString();
+}
+
 bool sawStatus(const QSignalSpy& status, uint receiver, const QString& text)
 {
     for (const QVariantList& s : status)
@@ -164,25 +187,8 @@ TEST(Rigctld, ProgramAndDaemonFollowEachOtherAndAKilledDaemonIsNotConfigured)
         return read.value(0) == startText && read.value(1) == QLatin1String("USB");
     }, 5000)) << read.join(QLatin1Char(' ')).toStdString();
 
-    // Frequency, mode, split and transmit made in the program.
-    manager.setVfo(0, 0, 7074000);
-    manager.setMode(0, 3); // LSB
-    manager.setSplit(0, true);
-    manager.setMox(0, true);
-    ASSERT_TRUE(manager.mox(0));
-    QStringList seen;
-    EXPECT_TRUE(vtr::test::waitFor([&] {
-        seen = rigctl(port, {"f", "m", "s", "t"});
-        return seen.size() == 6 && seen[0] == "7074000" && seen[1] == "LSB" && seen[3] == "1" && seen[5] == "1";
-    }, 5000)) << seen.join(QLatin1Char(' ')).toStdString();
-    // Transmit and split off together: the dummy rig keeps its split while it transmits, so
-    // receive goes first; the split written after it holds, and the program's stays off.
-    manager.setMox(0, false);
-    manager.setSplit(0, false);
-    EXPECT_TRUE(vtr::test::waitFor([&] {
-        seen = rigctl(port, {"s", "t"});
-        return seen.size() == 3 && seen[0] == "0" && seen[2] == "0";
-    }, 5000)) << seen.join(QLatin1Char(' ')).toStdString();
+    // Frequency, mode, split and transmit made in the program; transmit and split off together.
+    programReachesDaemon(manager, port);
     // Two polls of the daemon later it still holds (the split write taken as done on "RPRT 0"
     // came back from the rig as split on).
     EXPECT_FALSE(vtr::test::waitFor([&] { return manager.split(0); }, 3 * vtr::omnirig::RigctldServer::pollMs));
@@ -323,22 +329,7 @@ TEST(Rigctld, ARigThatAnswersSlowlyComesOnlineAndFollowsBothWays)
     EXPECT_TRUE(vtr::test::waitFor([&] { return rigctl(port, {"f"}).value(0) == "14074000"; }, 10000));
 
     // The program to the rig.
-    manager.setVfo(0, 0, 7074000);
-    manager.setMode(0, 3); // LSB
-    manager.setSplit(0, true);
-    manager.setMox(0, true);
-    ASSERT_TRUE(manager.mox(0));
-    QStringList seen;
-    EXPECT_TRUE(vtr::test::waitFor([&] {
-        seen = rigctl(port, {"f", "m", "s", "t"});
-        return seen.size() == 6 && seen[0] == "7074000" && seen[1] == "LSB" && seen[3] == "1" && seen[5] == "1";
-    }, 10000)) << seen.join(QLatin1Char(' ')).toStdString();
-    manager.setMox(0, false);
-    manager.setSplit(0, false);
-    EXPECT_TRUE(vtr::test::waitFor([&] {
-        seen = rigctl(port, {"s", "t"});
-        return seen.size() == 3 && seen[0] == "0" && seen[2] == "0";
-    }, 10000)) << seen.join(QLatin1Char(' ')).toStdString();
+    programReachesDaemon(manager, port);
 
     // The rig to the program.
     rigctl(port, {"F", "3573000", "M", "CW", "500"});
