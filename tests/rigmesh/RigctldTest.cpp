@@ -241,6 +241,9 @@ TEST(Rigctld, ASilentDaemonIsDroppedAfterOneExchangeTimeOutAndTriedAgain)
     // Nothing waited for the daemon.
     EXPECT_LT(t.elapsed(), vtr::omnirig::RigctldRig::exchangeTimeoutMs);
     ASSERT_TRUE(vtr::test::waitFor([&] { return connections == 2; }));
+    // While an exchange waits, polls start nothing new.
+    server.poll();
+    EXPECT_FALSE(vtr::test::waitFor([&] { return connections > 2; }, vtr::omnirig::RigctldRig::exchangeTimeoutMs / 4));
     // Once an exchange passed its time-out the rig is dropped and the next poll connects again.
     EXPECT_TRUE(vtr::test::waitFor([&] { return connections >= 4; },
                                    10 * vtr::omnirig::RigctldRig::exchangeTimeoutMs));
