@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QTimerEvent>
 
 #include <cmath>
@@ -94,70 +95,123 @@ QString RigctldRig::Answer::value(int i) const
     return (colon < 0 ? line : line.mid(colon + 2)).trimmed();
 }
 
-RigctldRig::RigctldRig(RigctldServer* server, int number) : m_server(server), m_number(number) {}
+RigctldRig::RigctldRig(RigctldServer* server, int number)
+    : m_server(server), m_number(number), m_timer(std::make_unique<QTimer>())
+{
+    m_timer->setSingleShot(true);
+    m_timer->setInterval(exchangeTimeoutMs);
+    QObject::connect(m_timer.get(), &QTimer::timeout, m_timer.get(), [this] { timedOut(); });
+}
 
-RigctldRig::~RigctldRig() = default;
+RigctldRig::~RigctldRig()
+{
+    m_timer->stop();
+    drop();
+}
 
 void RigctldRig::setAddress(const QString& address)
 {
     if (address == m_address)
         return;
     m_address = address;
-    if (online()) {
-        drop();
+    const bool was = online();
+    drop();
+    if (was)
         m_server->rigStatusChanged(m_number);
-    }
 }
 
 int RigctldRig::status() { return online() ? ST_ONLINE : ST_NOTCONFIGURED; }
 
-int RigctldRig::vfo()
+int RigctldRig::vfoBits(bool b, bool split)
 {
-    if (m_vfoB)
-        return m_split ? PM_VFOBA : PM_VFOBB;
-    return m_split ? PM_VFOAB : PM_VFOAA;
+    if (b)
+        return split ? PM_VFOBA : PM_VFOBB;
+    return split ? PM_VFOAB : PM_VFOAA;
+}
+
+int RigctldRig::vfo() { return vfoBits(shown(VfoB, m_vfoB), shown(Split, m_split)); }
+
+void RigctldRig::tookSplit(bool on)
+{
+    m_split = m_read.split = m_reported.split = on;
+    m_reported.vfo = vfoBits(m_vfoB, m_split);
 }
 
 void RigctldRig::drop()
 {
+    m_timer->stop();
     if (m_socket) {
-        m_socket->abort();
-        m_socket.reset();
+        // Its own signal may be running: it goes with the next event-loop turn.
+        QTcpSocket* socket = m_socket;
+        m_socket = nullptr;
+        socket->disconnect();
+        socket->abort();
+        socket->deleteLater();
     }
     m_buffer.clear();
+    m_online = false;
+    m_refreshing = false;
+    m_queue.clear();
+    m_current.reset();
+    m_answer = Answer();
+    m_answerBytes = 0;
+    m_pending.fill(Pending());
 }
 
-bool RigctldRig::connectDaemon(QDeadlineTimer deadline)
+void RigctldRig::poll()
+{
+    if (!m_socket)
+        connectDaemon();
+    else if (online() && !m_refreshing)
+        refresh();
+}
+
+void RigctldRig::connectDaemon()
 {
     const int colon = m_address.lastIndexOf(QLatin1Char(':'));
     bool portOk = false;
     const uint port = colon > 0 ? m_address.mid(colon + 1).toUInt(&portOk) : 0;
     if (!portOk || port == 0 || port > 65535)
-        return false;
+        return;
 
-    auto socket = std::make_unique<QTcpSocket>();
+    m_socket = new QTcpSocket(m_server);
+    QTcpSocket* socket = m_socket;
+    QObject::connect(socket, &QTcpSocket::connected, socket, [this] {
+        m_timer->stop();
+        probe();
+    });
+    QObject::connect(socket, &QTcpSocket::readyRead, socket, [this] { readAnswer(); });
+    const auto lost = [this] {
+        const bool was = online();
+        drop();
+        if (was)
+            m_server->rigStatusChanged(m_number);
+    };
+    QObject::connect(socket, &QTcpSocket::disconnected, socket, lost);
+    QObject::connect(socket, &QAbstractSocket::errorOccurred, socket, lost);
+    m_timer->start();
     socket->connectToHost(m_address.left(colon), quint16(port));
-    if (!socket->waitForConnected(int(qMax<qint64>(1, deadline.remainingTime()))))
-        return false;
-    m_socket = std::move(socket);
+}
 
-    // What the rig is and what it accepts.
-    Answer a;
-    if (!exchange("\\dump_caps", a, deadline))
-        return false;
-    m_model.clear();
-    for (const QString& line : qAsConst(a.values))
-        if (line.startsWith(QLatin1String("Model name:"))) {
-            m_model = line.mid(11).trimmed();
-            break;
-        }
-    m_writable = PM_FREQ;
-    if (!exchange("M ?", a, deadline))
-        return false;
-    if (a.ok)
-        for (const QString& word : a.value().split(QLatin1Char(' '), Qt::SkipEmptyParts))
-            if (const char* written = wordOfMode(bitsOfMode(word)); written && word == QLatin1String(written))
-                m_writable |= bitsOfMode(word);
+// What the rig is and what it accepts; the rig is online once all of it is answered.
+void RigctldRig::probe()
+{
+    send({"\\dump_caps", [this](const Answer& a) {
+              m_model.clear();
+              for (const QString& line : a.values)
+                  if (line.startsWith(QLatin1String("Model name:"))) {
+                      m_model = line.mid(11).trimmed();
+                      break;
+                  }
+              m_writable = PM_FREQ;
+          }});
+    send({"M ?", [this](const Answer& a) {
+              if (a.ok)
+                  for (const QString& word : a.value().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                      if (const char* written = wordOfMode(bitsOfMode(word));
+                          written && word == QLatin1String(written))
+                          m_writable |= bitsOfMode(word);
+          }});
     const struct
     {
         const char* probe;
@@ -170,187 +224,238 @@ bool RigctldRig::connectDaemon(QDeadlineTimer deadline)
         {"t", PM_TX | PM_RX},
     };
     for (const auto& p : probes) {
-        if (!exchange(p.probe, a, deadline))
-            return false;
-        if (a.ok)
-            m_writable |= p.bits;
+        const int bits = p.bits;
+        send({p.probe, [this, bits](const Answer& a) {
+                  if (a.ok)
+                      m_writable |= bits;
+              }});
     }
-    return true;
+    send({{}, [this](const Answer&) {
+              m_online = true;
+              // Report everything once the rig is there.
+              m_reported = Reported();
+              m_server->rigStatusChanged(m_number);
+              emit m_server->rigTypeChange(m_number);
+              if (online())
+                  refresh();
+          }});
 }
 
-bool RigctldRig::exchange(const QByteArray& command, Answer& answer, QDeadlineTimer deadline)
+void RigctldRig::refresh()
 {
-    answer = Answer();
+    m_refreshing = true;
+    // The readings are taken together at the end, so no poll of the program sees half of them.
+    m_read = {m_freq, m_mode, m_vfoB, m_split, m_rit, m_xit, m_ritOffset, m_tx};
+    const auto read = [this](const char* command, std::function<void(const Answer&)> take) {
+        send({command, [take = std::move(take)](const Answer& a) {
+                  if (a.ok)
+                      take(a);
+              }});
+    };
+    read("f", [this](const Answer& a) { m_read.freq = hertz(a.value()); });
+    read("m", [this](const Answer& a) {
+        if (bitsOfMode(a.value()) != PM_UNKNOWN)
+            m_read.mode = bitsOfMode(a.value());
+    });
+    read("v", [this](const Answer& a) {
+        m_read.vfoB = a.value() == QLatin1String("VFOB") || a.value() == QLatin1String("Sub");
+    });
+    read("s", [this](const Answer& a) { m_read.split = a.value() == QLatin1String("1"); });
+    read("u RIT", [this](const Answer& a) { m_read.rit = a.value() == QLatin1String("1"); });
+    read("u XIT", [this](const Answer& a) { m_read.xit = a.value() == QLatin1String("1"); });
+    read("j", [this](const Answer& a) { m_read.ritOffset = a.value().toInt(); });
+    read("t", [this](const Answer& a) { m_read.tx = a.value().toInt() != 0; });
+    send({{}, [this](const Answer&) {
+              m_refreshing = false;
+              m_freq = m_read.freq;
+              m_mode = m_read.mode;
+              m_vfoB = m_read.vfoB;
+              m_split = m_read.split;
+              m_rit = m_read.rit;
+              m_xit = m_read.xit;
+              m_ritOffset = m_read.ritOffset;
+              m_tx = m_read.tx;
+              Reported& was = m_reported;
+              const bool fresh = was.fresh;
+              const int vfoNow = vfoBits(m_vfoB, m_split);
+              int mask = 0;
+              if (m_freq != was.freq)
+                  mask |= PM_FREQ;
+              if (m_mode != was.mode && m_mode != PM_UNKNOWN)
+                  mask |= m_mode;
+              if (fresh || vfoNow != was.vfo)
+                  mask |= vfoNow;
+              if (fresh || m_split != was.split)
+                  mask |= m_split ? PM_SPLITON : PM_SPLITOFF;
+              if (fresh || m_rit != was.rit)
+                  mask |= m_rit ? PM_RITON : PM_RITOFF;
+              if (fresh || m_xit != was.xit)
+                  mask |= m_xit ? PM_XITON : PM_XITOFF;
+              if (m_ritOffset != was.ritOffset)
+                  mask |= PM_RITOFFSET;
+              if (fresh || m_tx != was.tx)
+                  mask |= m_tx ? PM_TX : PM_RX;
+              was = Reported{m_freq, m_mode, vfoNow, m_ritOffset, m_split, m_rit, m_xit, m_tx, false};
+              if (mask)
+                  emit m_server->paramsChange(m_number, mask);
+          }});
+}
+
+// A command goes out when none is waiting for its answer; writes pass the unsent reads. An empty
+// command sends nothing: its 'done' runs when every exchange queued before it is answered.
+void RigctldRig::send(Exchange exchange)
+{
     if (!m_socket)
-        return false;
-    m_socket->write("+" + command + "\n");
-    bool answered = false;
-    while (!answered) {
-        const int nl = m_buffer.indexOf('\n');
-        if (nl < 0) {
-            const qint64 left = deadline.remainingTime();
-            if (left == 0 || m_socket->state() != QAbstractSocket::ConnectedState
-                || !m_socket->waitForReadyRead(int(left < 0 ? RigctldServer::timeoutMs : left))) {
-                drop();
-                return false;
-            }
-            m_buffer += m_socket->readAll();
+        return;
+    if (exchange.write) {
+        auto at = m_queue.begin();
+        while (at != m_queue.end() && at->write)
+            ++at;
+        m_queue.insert(at, std::move(exchange));
+    } else {
+        m_queue.push_back(std::move(exchange));
+    }
+    sendNext();
+}
+
+void RigctldRig::sendNext()
+{
+    while (m_socket && !m_current && !m_queue.empty()) {
+        Exchange next = std::move(m_queue.front());
+        m_queue.pop_front();
+        if (next.command.isEmpty()) {
+            const QTcpSocket* socket = m_socket;
+            next.done(Answer());
+            if (socket != m_socket)
+                return; // dropped meanwhile
             continue;
         }
+        m_answer = Answer();
+        m_answerBytes = 0;
+        m_socket->write("+" + next.command + "\n");
+        m_current = std::move(next);
+        m_timer->start();
+    }
+}
+
+void RigctldRig::readAnswer()
+{
+    if (!m_socket)
+        return;
+    m_buffer += m_socket->readAll();
+    const QTcpSocket* socket = m_socket;
+    int nl;
+    while (m_socket == socket && (nl = m_buffer.indexOf('\n')) >= 0) {
         const QString line = QString::fromUtf8(m_buffer.left(nl)).trimmed();
+        m_answerBytes += nl + 1;
         m_buffer.remove(0, nl + 1);
-        if (line.startsWith(QLatin1String("RPRT "))) {
-            answer.ok = line.mid(5).trimmed() == QLatin1String("0");
-            answered = true;
-        } else {
-            answer.values << line;
+        if (!m_current)
+            continue; // nothing asked: not ours to read
+        if (!line.startsWith(QLatin1String("RPRT "))) {
+            m_answer.values << line;
+            if (m_answerBytes > maxAnswerBytes)
+                break;
+            continue;
         }
+        m_timer->stop();
+        Answer answer = std::move(m_answer);
+        answer.ok = line.mid(5).trimmed() == QLatin1String("0");
+        // The first line echoes the command.
+        if (!answer.values.isEmpty())
+            answer.values.removeFirst();
+        Exchange done = std::move(*m_current);
+        m_current.reset();
+        m_answer = Answer();
+        m_answerBytes = 0;
+        done.done(answer);
+        if (m_socket != socket)
+            return;
+        sendNext();
     }
-    // The first line echoes the command.
-    if (!answer.values.isEmpty())
-        answer.values.removeFirst();
-    return true;
-}
-
-bool RigctldRig::write(const QByteArray& command)
-{
-    Answer a;
-    if (!exchange(command, a, QDeadlineTimer(RigctldServer::timeoutMs))) {
-        m_server->rigStatusChanged(m_number);
-        return false;
-    }
-    return a.ok;
-}
-
-bool RigctldRig::confirmed(const QByteArray& command, const char* query, const QString& expected)
-{
-    if (!write(command))
-        return false;
-    Answer a;
-    if (!exchange(query, a, QDeadlineTimer(RigctldServer::timeoutMs))) {
-        m_server->rigStatusChanged(m_number);
-        return false;
-    }
-    return a.ok && a.value() == expected;
-}
-
-int RigctldRig::refresh(QDeadlineTimer deadline)
-{
-    if (!online()) {
-        if (!connectDaemon(deadline)) {
-            drop();
-            return 0;
-        }
-        m_server->rigStatusChanged(m_number);
-        emit m_server->rigTypeChange(m_number);
-        // Report everything once the rig is there.
-        m_freq = -1;
-        m_mode = 0;
-        m_ritOffset = -1;
-    }
-    const int freq0 = m_freq, mode0 = m_mode, vfo0 = vfo(), ritOffset0 = m_ritOffset;
-    const bool fresh = freq0 < 0;
-    const bool split0 = m_split, rit0 = m_rit, xit0 = m_xit, tx0 = m_tx;
-
-    Answer a;
-    const auto ask = [&](const char* command) {
-        if (!exchange(command, a, deadline)) {
+    if (m_socket == socket && m_answerBytes + m_buffer.size() > maxAnswerBytes) {
+        const bool was = online();
+        drop();
+        if (was)
             m_server->rigStatusChanged(m_number);
-            return false;
-        }
-        return true;
-    };
-    if (!ask("f"))
-        return 0;
-    if (a.ok)
-        m_freq = hertz(a.value());
-    if (!ask("m"))
-        return 0;
-    if (a.ok && bitsOfMode(a.value()) != PM_UNKNOWN)
-        m_mode = bitsOfMode(a.value());
-    if (!ask("v"))
-        return 0;
-    if (a.ok)
-        m_vfoB = a.value() == QLatin1String("VFOB") || a.value() == QLatin1String("Sub");
-    if (!ask("s"))
-        return 0;
-    if (a.ok)
-        m_split = a.value() == QLatin1String("1");
-    if (!ask("u RIT"))
-        return 0;
-    if (a.ok)
-        m_rit = a.value() == QLatin1String("1");
-    if (!ask("u XIT"))
-        return 0;
-    if (a.ok)
-        m_xit = a.value() == QLatin1String("1");
-    if (!ask("j"))
-        return 0;
-    if (a.ok)
-        m_ritOffset = a.value().toInt();
-    if (!ask("t"))
-        return 0;
-    if (a.ok)
-        m_tx = a.value().toInt() != 0;
-
-    int mask = 0;
-    if (m_freq != freq0)
-        mask |= PM_FREQ;
-    if (m_mode != mode0 && m_mode != PM_UNKNOWN)
-        mask |= m_mode;
-    if (fresh || vfo() != vfo0)
-        mask |= vfo();
-    if (fresh || m_split != split0)
-        mask |= split();
-    if (fresh || m_rit != rit0)
-        mask |= rit();
-    if (fresh || m_xit != xit0)
-        mask |= xit();
-    if (m_ritOffset != ritOffset0)
-        mask |= PM_RITOFFSET;
-    if (fresh || m_tx != tx0)
-        mask |= tx();
-    return mask;
+    }
 }
 
-// Writes update the stored state only when the daemon took them, so the next refresh raises no
-// echo of our own change.
+void RigctldRig::timedOut()
+{
+    const bool was = online();
+    drop();
+    if (was)
+        m_server->rigStatusChanged(m_number);
+}
+
+void RigctldRig::write(Param param, int value, const QByteArray& command, std::function<void()> took,
+                       const char* query, const QString& expected)
+{
+    Pending& p = m_pending[param];
+    p.value = value;
+    ++p.count;
+    const auto settle = [this, param] {
+        if (m_pending[param].count > 0)
+            --m_pending[param].count;
+    };
+    if (!query) {
+        send({command, [settle, took](const Answer& a) {
+                  if (a.ok)
+                      took();
+                  settle();
+              }, true});
+        return;
+    }
+    auto ok = std::make_shared<bool>(false);
+    send({command, [ok](const Answer& a) { *ok = a.ok; }, true});
+    send({query, [ok, expected, settle, took](const Answer& a) {
+              if (*ok && a.ok && a.value() == expected)
+                  took();
+              settle();
+          }, true});
+}
+
+// A write that counts updates the stored state and what the program was told, so no refresh
+// raises an echo of our own change.
 void RigctldRig::setFreq(int hz)
 {
-    if (online() && write("F " + QByteArray::number(hz)))
-        m_freq = hz;
+    if (wants(Freq, hz, m_freq))
+        write(Freq, hz, "F " + QByteArray::number(hz), [this, hz] { m_freq = m_read.freq = m_reported.freq = hz; });
 }
 
 void RigctldRig::setRit(int param)
 {
     const bool on = param == PM_RITON;
-    if ((param == PM_RITON || param == PM_RITOFF) && online() && write(on ? "U RIT 1" : "U RIT 0"))
-        m_rit = on;
+    if ((param == PM_RITON || param == PM_RITOFF) && wants(Rit, on, m_rit))
+        write(Rit, on, on ? "U RIT 1" : "U RIT 0", [this, on] { m_rit = m_read.rit = m_reported.rit = on; });
 }
 
 void RigctldRig::setXit(int param)
 {
     const bool on = param == PM_XITON;
-    if ((param == PM_XITON || param == PM_XITOFF) && online() && write(on ? "U XIT 1" : "U XIT 0"))
-        m_xit = on;
+    if ((param == PM_XITON || param == PM_XITOFF) && wants(Xit, on, m_xit))
+        write(Xit, on, on ? "U XIT 1" : "U XIT 0", [this, on] { m_xit = m_read.xit = m_reported.xit = on; });
 }
 
 void RigctldRig::setMode(int param)
 {
     const char* word = wordOfMode(param);
-    if (word && online() && write(QByteArray("M ") + word + " -1"))
-        m_mode = param;
+    if (word && wants(Mode, param, m_mode))
+        write(Mode, param, QByteArray("M ") + word + " -1", [this, param] { m_mode = m_read.mode = m_reported.mode = param; });
 }
 
 void RigctldRig::setSplit(int param)
 {
-    if (!online() || (param != PM_SPLITON && param != PM_SPLITOFF))
+    if (param != PM_SPLITON && param != PM_SPLITOFF)
         return;
     const bool on = param == PM_SPLITON;
-    // Split transmits on the other VFO.
-    if (confirmed("S " + QByteArray(on ? "1 " : "0 ") + vfoName(on ? !m_vfoB : m_vfoB), "s",
-                  QLatin1String(on ? "1" : "0")))
-        m_split = on;
+    if (!wants(Split, on, m_split))
+        return;
+    // Split transmits on the other VFO. "RPRT 0" alone says little, as a rig may ignore a setting
+    // (split while it transmits) without an error: the write counts when "s" shows it.
+    const bool b = shown(VfoB, m_vfoB);
+    write(Split, on, "S " + QByteArray(on ? "1 " : "0 ") + vfoName(on ? !b : b),
+          [this, on] { tookSplit(on); }, "s", QLatin1String(on ? "1" : "0"));
 }
 
 void RigctldRig::setVfo(int param)
@@ -366,19 +471,24 @@ void RigctldRig::setVfo(int param)
     case PM_VFOB: b = true; break;
     default: return;
     }
-    if (!online() || !write("V " + vfoName(b)))
+    if (!online())
         return;
-    m_vfoB = b;
-    if (split >= 0 && online() && write("S " + QByteArray::number(split) + ' ' + vfoName(split ? !b : b)))
-        m_split = split != 0;
+    if (wants(VfoB, b, m_vfoB))
+        write(VfoB, b, "V " + vfoName(b), [this, b] {
+            m_vfoB = m_read.vfoB = b;
+            m_reported.vfo = vfoBits(m_vfoB, m_split);
+        });
+    if (split >= 0 && wants(Split, split, m_split))
+        write(Split, split, "S " + QByteArray::number(split) + ' ' + vfoName(split ? !b : b),
+              [this, split] { tookSplit(split != 0); });
 }
 
 void RigctldRig::setTx(int param)
 {
     const bool on = param == PM_TX;
-    if ((param == PM_TX || param == PM_RX) && online()
-        && confirmed(on ? "T 1" : "T 0", "t", QLatin1String(on ? "1" : "0")))
-        m_tx = on;
+    if ((param == PM_TX || param == PM_RX) && wants(Tx, on, m_tx))
+        write(Tx, on, on ? "T 1" : "T 0", [this, on] { m_tx = m_read.tx = m_reported.tx = on; }, "t",
+              QLatin1String(on ? "1" : "0"));
 }
 
 // ---- server
@@ -400,15 +510,8 @@ RigctldServer::~RigctldServer()
 
 void RigctldServer::poll()
 {
-    // Both rigs share one time-out: a silent daemon holds the caller up once per poll at most.
-    const QDeadlineTimer deadline(timeoutMs);
-    for (RigctldRig* rig : {&m_rig1, &m_rig2}) {
-        if (deadline.hasExpired())
-            break;
-        const int n = rig == &m_rig1 ? 1 : 2;
-        if (const int mask = rig->refresh(deadline))
-            emit paramsChange(n, mask);
-    }
+    m_rig1.poll();
+    m_rig2.poll();
 }
 
 void RigctldServer::timerEvent(QTimerEvent* event)

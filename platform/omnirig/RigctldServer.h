@@ -3,16 +3,19 @@
 #include "OmniRigServer.h"
 
 #include <QBasicTimer>
-#include <QDeadlineTimer>
 #include <QPointer>
 #include <QStringList>
 
 #include <array>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QDialog;
 class QLineEdit;
 class QTcpSocket;
+class QTimer;
 
 namespace vtr::omnirig {
 
@@ -29,35 +32,43 @@ struct RigctldSettings
 
 class RigctldServer;
 
-// One rig over a rigctld daemon, spoken to in its extended line protocol. Properties answer from
-// what the last refresh read; writes go out at once and wait for the daemon's answer (split and
-// transmit writes are read back before they count).
+// One rig over a rigctld daemon, spoken to in its extended line protocol. Nothing here waits:
+// commands go out one at a time from a queue and their answers arrive on the socket's signals.
+// Properties answer from what the last refresh read (or from a write still on its way); writes are
+// queued ahead of unsent reads (split and transmit writes are read back before they count).
 class RigctldRig : public Rig, public PortBits
 {
 public:
+    // The longest one exchange (or the connection) may take before the daemon is dropped.
+    static constexpr int exchangeTimeoutMs = 1000;
+    // The most one answer may hold; a daemon that sends more is dropped.
+    static constexpr int maxAnswerBytes = 64 * 1024;
+
     RigctldRig(RigctldServer* server, int number);
     ~RigctldRig() override;
 
     void setAddress(const QString& address);
     QString address() const { return m_address; }
 
-    // Connects when needed and reads the rig; returns the mask of the parameters that changed.
-    // Waits no longer than the deadline; a daemon that does not answer in time is dropped.
-    int refresh(QDeadlineTimer deadline);
+    // Connects when needed, else starts a refresh unless one still runs. Returns at once; changes
+    // are raised as the server's events when the answers are in.
+    void poll();
+    // Whether a refresh or the connection's set-up is under way.
+    bool busy() const { return m_socket && (!m_online || m_refreshing); }
 
     PortBits* portBits() override { return this; }
     int status() override;
     QString rigType() override { return m_model; }
-    int freq() override { return m_freq; }
+    int freq() override { return shown(Freq, m_freq); }
     int freqA() override { return 0; }
     int freqB() override { return 0; }
     int ritOffset() override { return m_ritOffset; }
-    int rit() override { return m_rit ? PM_RITON : PM_RITOFF; }
-    int xit() override { return m_xit ? PM_XITON : PM_XITOFF; }
-    int mode() override { return m_mode; }
-    int split() override { return m_split ? PM_SPLITON : PM_SPLITOFF; }
+    int rit() override { return shown(Rit, m_rit) ? PM_RITON : PM_RITOFF; }
+    int xit() override { return shown(Xit, m_xit) ? PM_XITON : PM_XITOFF; }
+    int mode() override { return shown(Mode, m_mode); }
+    int split() override { return shown(Split, m_split) ? PM_SPLITON : PM_SPLITOFF; }
     int vfo() override;
-    int tx() override { return m_tx ? PM_TX : PM_RX; }
+    int tx() override { return shown(Tx, m_tx) ? PM_TX : PM_RX; }
 
     bool isParamWriteable(int param) override { return online() && (m_writable & param) != 0; }
     void setFreq(int hz) override;
@@ -77,23 +88,52 @@ private:
         QStringList values;    // the answer's lines between the echo and "RPRT"
         QString value(int i = 0) const;
     };
+    struct Exchange
+    {
+        QByteArray command;
+        std::function<void(const Answer&)> done;
+        bool write = false;
+    };
+    // The written parameters: a write on its way is what the property shows until it is answered.
+    enum Param { Freq, Mode, Split, VfoB, Rit, Xit, Tx, ParamCount };
+    struct Pending
+    {
+        int value = 0;
+        int count = 0;
+    };
 
-    bool online() const { return m_socket != nullptr; }
-    bool connectDaemon(QDeadlineTimer deadline);
+    bool online() const { return m_online; }
+    void connectDaemon();
+    void probe();
+    void refresh();
     void drop();
-    // Sends one command; false when the daemon did not answer in time (it is then dropped).
-    bool exchange(const QByteArray& command, Answer& answer, QDeadlineTimer deadline);
-    bool write(const QByteArray& command);
-    // A write that the rig shows when asked back ('query' answers 'expected'): "RPRT 0" alone
-    // says little, as a rig may ignore a setting (split while it transmits) without an error.
-    bool confirmed(const QByteArray& command, const char* query, const QString& expected);
+    void send(Exchange exchange);
+    void sendNext();
+    void readAnswer();
+    void timedOut();
+    // Queues a write of 'param' (shown as 'value' until answered); 'query' reads it back and the
+    // write counts only when the rig answers 'expected'. 'took' runs when the write counted.
+    void write(Param param, int value, const QByteArray& command, std::function<void()> took,
+               const char* query = nullptr, const QString& expected = QString());
+    int shown(Param p, int confirmed) const { return m_pending[p].count ? m_pending[p].value : confirmed; }
+    bool wants(Param p, int value, int confirmed) const { return online() && shown(p, confirmed) != value; }
+    static int vfoBits(bool b, bool split);
+    void tookSplit(bool on);
     QByteArray vfoName(bool b) const { return b ? "VFOB" : "VFOA"; }
 
     RigctldServer* m_server;
     int m_number;
     QString m_address;
-    std::unique_ptr<QTcpSocket> m_socket;
+    QTcpSocket* m_socket = nullptr; // a child of the server
+    std::unique_ptr<QTimer> m_timer;
     QByteArray m_buffer;
+    bool m_online = false;
+    bool m_refreshing = false;
+    std::deque<Exchange> m_queue;
+    std::optional<Exchange> m_current;
+    Answer m_answer;
+    int m_answerBytes = 0;
+    std::array<Pending, ParamCount> m_pending{};
 
     QString m_model;
     int m_writable = 0;
@@ -105,6 +145,21 @@ private:
     bool m_xit = false;
     int m_ritOffset = 0;
     bool m_tx = false;
+    // A refresh's readings, taken together when it ends.
+    struct Readings
+    {
+        int freq = 0, mode = PM_UNKNOWN;
+        bool vfoB = false, split = false, rit = false, xit = false;
+        int ritOffset = 0;
+        bool tx = false;
+    } m_read;
+    // What the program was last told (or wrote): a refresh raises only what differs from it.
+    struct Reported
+    {
+        int freq = -1, mode = 0, vfo = 0, ritOffset = -1;
+        bool split = false, rit = false, xit = false, tx = false;
+        bool fresh = true;
+    } m_reported;
 };
 
 // The server over rigctld: rig 1 and rig 2 are two daemon addresses. It refreshes both rigs on a
@@ -115,8 +170,6 @@ class RigctldServer : public Server
 
 public:
     static constexpr int pollMs = 500;
-    // The longest one refresh or one write waits for the daemons.
-    static constexpr int timeoutMs = 300;
 
     explicit RigctldServer(const RigctldSettings& settings);
     ~RigctldServer() override;
@@ -126,7 +179,7 @@ public:
     bool dialogVisible() override;
     void setDialogVisible(bool visible) override;
 
-    // One refresh of both rigs within one time-out; the timer calls it, tests may too.
+    // Starts a refresh of each rig whose last one is over; the timer calls it, tests may too.
     void poll();
 
     // The settings form: the two addresses; "OK" stores and applies them.

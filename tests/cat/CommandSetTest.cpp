@@ -90,7 +90,11 @@ TEST(CatCommandSet, RepliesAndProgramCalls)
             {"rxAgcMode(0,0,4)", "rxAgcMode(0,0,0)", "rxAgcMode(0,0,1)"}},
         {"KS", nullptr, "KS;KS025;KS;KS+-1;KS25;", "KS040;KS025;", {"cwSpeed(25)"}},
         {"MG", nullptr, "MG;MG050;MG;", "MG000;MG050;", {"txMicValue(0,35)"}}, // 50 / 100 * 70
-        {"ML", nullptr, "ML;ML050;ML;", "ML100;ML050;", {"txMon(0,50)"}},
+        // The client's monitor steps 0 to 9 are the program's percentage; each step comes back.
+        {"ML", nullptr, "ML;ML004;ML;ML000;ML;ML009;ML;", "ML009;ML004;ML000;ML009;",
+            {"txMon(0,44)", "txMon(0,0)", "txMon(0,100)"}},
+        {"ML above the last step", nullptr, "ML050;ML;", "ML009;", {"txMon(0,100)"}},
+        {"ML of the program's percentage", [](Channel& c) { program(c).txMon(0u, 50); }, "ML;", "ML005;", {}},
         {"NB", nullptr, "NB;NB1;NB;NB+;", "NB0;NB1;", {"rxNB1(0,1)"}},
         {"NL", nullptr, "NL;NL008;NL;", "NL006;NL008;", {"rxNB1Level(0,2)"}}, // 1.65 * 4; 8 * 0.25
         {"NR", nullptr, "NR;NR1;NR;", "NR0;NR1;", {"rxNR(0,1)"}},
@@ -177,8 +181,8 @@ TEST(CatCommandSet, RepliesAndProgramCalls)
 
         // A sign in a count is a number that does not parse.
         {"negative PC, KS, SD, MG, NL, RG and SQ", nullptr,
-            "PC-10;KS-10;SD-100;MG-50;NL-08;RG-50;SQ0-50;PC;KS;SD;MG;NL;RG;SQ0;",
-            "PC000;KS040;SD0010;MG000;NL006;RG085;SQ0072;", {}},
+            "PC-10;KS-10;SD-100;MG-50;NL-08;RG-50;SQ0-50;ML-5;PC;KS;SD;MG;NL;RG;SQ0;ML;",
+            "PC000;KS040;SD0010;MG000;NL006;RG085;SQ0072;ML009;", {}},
     };
 
     for (const CommandCase& k : cases) {
@@ -263,6 +267,41 @@ TEST(CatCommandSet, InformationReplyCharacterByCharacter)
     EXPECT_EQ(busy.at(28), '1');
     EXPECT_EQ(busy.at(30), '1');
     EXPECT_EQ(busy.at(32), '1');
+}
+
+// The VFO field (position 31) and the frequency (3 to 13) are those of the VFO in use: the receive
+// VFO chosen with FR or by the program's sub receiver, VFO B while transmitting with split.
+TEST(CatCommandSet, InformationReplyCarriesTheVfoInUse)
+{
+    struct Row
+    {
+        const char* name;
+        const char* commands;
+        bool subRx;
+        const char* vfo;
+        char field;
+    };
+    const Row rows[] = {
+        {"VFO A", "", false, "00014074000", '0'},
+        {"FR1", "FR1;", false, "00007074000", '1'},
+        {"FR1 then FR0", "FR1;FR0;", false, "00014074000", '0'},
+        {"the program's sub receiver", "", true, "00007074000", '1'},
+        {"split, receiving", "FT1;", false, "00014074000", '0'},
+        {"split, transmitting", "FT1;TX;", false, "00007074000", '1'},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Channel c;
+        program(c).rxVfo(0, 0, 14074000.0);
+        program(c).rxVfo(0, 1, 7074000.0);
+        if (row.subRx)
+            c.control.setSubRX(0, true);
+        c.send(row.commands);
+        const QByteArray info = c.send("IF;");
+        ASSERT_EQ(info.size(), 38);
+        EXPECT_EQ(info.mid(2, 11), QByteArray(row.vfo));
+        EXPECT_EQ(info.at(30), row.field);
+    }
 }
 
 TEST(CatCommandSet, AntennaOnlyOnTheFirstChannel)

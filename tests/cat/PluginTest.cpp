@@ -8,7 +8,11 @@
 
 #include "TestEnv.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QSettings>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -459,4 +463,95 @@ TEST(SorrelPluginPeer, CatHostPowerAndHangUp)
     host.process.terminate();
     EXPECT_TRUE(host.process.waitForFinished(10000));
     EXPECT_EQ(host.process.exitCode(), 0);
+}
+
+// A program on this machine as the client: the path of its pseudo-terminal typed into the port box
+// opens the channel, is kept in the settings and is listed again when they are read back.
+TEST(SorrelPluginPeer, TypedPtyPathServesRigctl)
+{
+    if (QStandardPaths::findExecutable("rigctl").isEmpty() || QStandardPaths::findExecutable("socat").isEmpty())
+        FAIL() << "rigctl or socat missing (scripts/setup.sh installs them)";
+    const QString dir = testDir();
+    PtyPair pty(dir);
+    ASSERT_TRUE(pty.ok());
+    const QString file = dir + QStringLiteral("/typed.ini");
+    {
+        LoadedPlugin plugin;
+        ASSERT_NE(plugin.cat, nullptr);
+        ProgramAround around(plugin);
+        QObject::connect(&around.program, &vtrCommand::sRxMode, &around.program, [&](quint32 r, quint32 c, quint32 m) {
+            around.calls.add(QStringLiteral("rxMode(%1,%2,%3)").arg(r).arg(c).arg(m));
+        });
+        QObject::connect(&around.program, &vtrCommand::sTxDrive, &around.program, [&](quint32 t, quint32 v) {
+            around.calls.add(QStringLiteral("txDrive(%1,%2)").arg(t).arg(v));
+        });
+
+        ASSERT_TRUE(plugin.tabs() && plugin.tabs()->widget(0));
+        QWidget* first = plugin.tabs()->widget(0); // channel 0's page
+        auto* box = first->findChild<QComboBox*>(QStringLiteral("cbPortName"));
+        auto* enable = first->findChild<QCheckBox*>(QStringLiteral("chbEnable"));
+        ASSERT_TRUE(box && enable && box->lineEdit());
+        const auto type = [&](const QString& text) {
+            box->lineEdit()->selectAll();
+            box->lineEdit()->setText(text);
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QCoreApplication::sendEvent(box->lineEdit(), &press);
+        };
+        // A path that is no character device, and a name that is not there, are not taken.
+        const QString before = box->currentText();
+        QFile plain(dir + QStringLiteral("/plain-file"));
+        ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        type(plain.fileName());
+        EXPECT_EQ(box->currentText(), before);
+        type(dir + QStringLiteral("/nothing-here"));
+        EXPECT_EQ(box->currentText(), before);
+        type(pty.channel);
+        EXPECT_EQ(box->currentText(), pty.channel);
+        enable->setChecked(true);
+        ASSERT_TRUE(around.manager.catEnable(0));
+
+        const auto received = [&](const QString& call) {
+            return vtr::test::waitFor([&] { return around.calls.peek().contains(call); });
+        };
+        runRigctl(pty.client, {"F", "14074000"});
+        EXPECT_TRUE(received("rxVfo(0,0,14074000)")) << around.calls.peek().join(' ').toStdString();
+        around.program.rxVfo(0, 0, 7074000.0);
+        EXPECT_EQ(runRigctl(pty.client, {"f"}), "7074000");
+        runRigctl(pty.client, {"M", "LSB", "2400"});
+        EXPECT_TRUE(received("rxMode(0,0,3)")) << around.calls.peek().join(' ').toStdString();
+        around.program.rxMode(0, 0, 5);
+        EXPECT_EQ(runRigctl(pty.client, {"m"}).section('\n', 0, 0), "CW");
+        runRigctl(pty.client, {"T", "1"});
+        EXPECT_TRUE(received("setTrx(0,2,1)"));
+        runRigctl(pty.client, {"T", "0"});
+        EXPECT_TRUE(received("setTrx(0,2,0)"));
+        runRigctl(pty.client, {"L", "RFPOWER", "0.3"});
+        EXPECT_TRUE(received("txDrive(0,30)")) << around.calls.peek().join(' ').toStdString();
+        EXPECT_DOUBLE_EQ(runRigctl(pty.client, {"l", "RFPOWER"}).toDouble(), 0.3);
+        // The monitor level: the client's 0.5 is its step 4, read back as that step.
+        runRigctl(pty.client, {"L", "MONITOR_GAIN", "0.5"});
+        EXPECT_NEAR(runRigctl(pty.client, {"l", "MONITOR_GAIN"}).toDouble(), 4.0 / 9.0, 1e-3);
+        // The receive VFO: chosen with V, read back with v (the IF reply's VFO field).
+        runRigctl(pty.client, {"V", "VFOB"});
+        EXPECT_EQ(runRigctl(pty.client, {"v"}), "VFOB");
+        runRigctl(pty.client, {"V", "VFOA"});
+        EXPECT_EQ(runRigctl(pty.client, {"v"}), "VFOA");
+
+        // The typed path is kept in the settings and listed again by a fresh plug-in.
+        enable->setChecked(false);
+        QSettings s(file, QSettings::IniFormat);
+        plugin.cat->writeSettings(&s);
+    }
+    QSettings s(file, QSettings::IniFormat);
+    EXPECT_EQ(s.value(QStringLiteral("TS480/Options0/CAT_Name")).toByteArray(), pty.channel.toLatin1());
+    LoadedPlugin again;
+    ASSERT_NE(again.cat, nullptr);
+    again.cat->attach(again.layout, false, false);
+    again.cat->readSettings(&s);
+    ASSERT_TRUE(again.tabs() && again.tabs()->widget(0));
+    auto* listed = again.tabs()->widget(0)->findChild<QComboBox*>(QStringLiteral("cbPortName"));
+    ASSERT_NE(listed, nullptr);
+    EXPECT_GE(listed->findText(pty.channel), 0);
+    EXPECT_EQ(listed->currentText(), pty.channel);
 }

@@ -16,6 +16,9 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <iostream>
 
 #include <gtest/gtest.h>
 
@@ -42,12 +45,110 @@ QStringList rigctl(quint16 port, const QStringList& commands)
     return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+bool haveHamlib()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("rigctld")).isEmpty()
+           && !QStandardPaths::findExecutable(QStringLiteral("rigctl")).isEmpty();
+}
+
+// rigctld with hamlib's dummy rig on a loopback port; true once it accepts connections.
+bool startDummyDaemon(QProcess& daemon, quint16 port)
+{
+    daemon.start(QStringLiteral("rigctld"),
+                 {"-m", "1", "-P", "RIG", "-T", "127.0.0.1", "-t", QString::number(port)});
+    if (!daemon.waitForStarted(5000))
+        return false;
+    return vtr::test::waitFor([&] {
+        QTcpSocket s;
+        s.connectToHost(QStringLiteral("127.0.0.1"), port);
+        return s.waitForConnected(100);
+    }, 10000);
+}
+
+// A loopback proxy in front of a daemon that holds each piece of the daemon's answers for 'delayMs'
+// before passing it on, as a slow rig behind the daemon would.
+class DelayingProxy
+{
+public:
+    explicit DelayingProxy(quint16 upstream) : m_upstream(upstream)
+    {
+        m_server.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket* client = m_server.nextPendingConnection()) {
+                auto* daemon = new QTcpSocket(client);
+                QObject::connect(client, &QTcpSocket::readyRead, daemon,
+                                 [client, daemon] { daemon->write(client->readAll()); });
+                QObject::connect(daemon, &QTcpSocket::readyRead, client, [this, client, daemon] {
+                    const QByteArray answer = daemon->readAll();
+                    QTimer::singleShot(delayMs, client, [client, answer] { client->write(answer); });
+                });
+                QObject::connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
+                QObject::connect(daemon, &QTcpSocket::disconnected, client, &QTcpSocket::disconnectFromHost);
+                daemon->connectToHost(QStringLiteral("127.0.0.1"), m_upstream);
+                ++connections;
+            }
+        });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+
+    int delayMs = 0;
+    int connections = 0;
+
+private:
+    quint16 m_upstream;
+    QTcpServer m_server;
+};
+
+// The program's transceiver 0 at a known state: 'hz', USB, no split, receiving.
+void prepareManager(Manager& manager, double hz)
+{
+    manager.setTranceivers(1);
+    manager.setMox(0, false);
+    // The state refuses VFO changes for a moment after it is made.
+    ASSERT_TRUE(vtr::test::waitFor([&] {
+        manager.setVfo(0, 0, hz);
+        return manager.vfo(0, 0) == hz;
+    }));
+    manager.setMode(0, 4); // USB
+    manager.setSplit(0, false);
+}
+
+// Frequency, mode, split and transmit set in the program reach the daemon; then transmit and split
+// go off together. The dummy rig keeps its split while it transmits, so receive must go first for
+// the split written after it to hold.
+void programReachesDaemon(Manager& manager, quint16 port)
+{
+    manager.setVfo(0, 0, 7074000);
+    manager.setMode(0, 3); // LSB
+    manager.setSplit(0, true);
+    manager.setMox(0, true);
+    ASSERT_TRUE(manager.mox(0));
+    QStringList seen;
+    EXPECT_TRUE(vtr::test::waitFor([&] {
+        seen = rigctl(port, {"f", "m", "s", "t"});
+        return seen.size() == 6 && seen[0] == "7074000" && seen[1] == "LSB" && seen[3] == "1" && seen[5] == "1";
+    }, 10000)) << seen.join(QLatin1Char(' ')).toStdString();
+    manager.setMox(0, false);
+    manager.setSplit(0, false);
+    EXPECT_TRUE(vtr::test::waitFor([&] {
+        seen = rigctl(port, {"s", "t"});
+        return seen.size() == 3 && seen[0] == "0" && seen[2] == "0";
+    }, 10000)) << seen.join(QLatin1Char(' ')).toStdString();
+}
+
+bool sawStatus(const QSignalSpy& status, uint receiver, const QString& text)
+{
+    for (const QVariantList& s : status)
+        if (s == QVariantList{receiver, text})
+            return true;
+    return false;
+}
+
 } // namespace
 
 TEST(Rigctld, ProgramAndDaemonFollowEachOtherAndAKilledDaemonIsNotConfigured)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("rigctld")).isEmpty()
-        || QStandardPaths::findExecutable(QStringLiteral("rigctl")).isEmpty())
+    if (!haveHamlib())
         GTEST_SKIP() << "hamlib's rigctld and rigctl are not installed";
 
     const quint16 port = freeLoopbackPort();
@@ -59,62 +160,35 @@ TEST(Rigctld, ProgramAndDaemonFollowEachOtherAndAKilledDaemonIsNotConfigured)
     settings.save();
 
     QProcess daemon;
-    daemon.start(QStringLiteral("rigctld"),
-                 {"-m", "1", "-P", "RIG", "-T", "127.0.0.1", "-t", QString::number(port)});
-    ASSERT_TRUE(daemon.waitForStarted(5000));
-    ASSERT_TRUE(vtr::test::waitFor([&] {
-        QTcpSocket s;
-        s.connectToHost(QStringLiteral("127.0.0.1"), port);
-        return s.waitForConnected(100);
-    }));
+    ASSERT_TRUE(startDummyDaemon(daemon, port));
 
     Manager manager;
-    manager.setTranceivers(1);
-    manager.setMox(0, false);
-    const double startHz = manager.vfo(0, 0) == 14074000.0 ? 14075000.0 : 14074000.0;
-    // The state refuses VFO changes for a moment after it is made.
-    ASSERT_TRUE(vtr::test::waitFor([&] {
-        manager.setVfo(0, 0, startHz);
-        return manager.vfo(0, 0) == startHz;
-    }));
-    manager.setMode(0, 4); // USB
-    manager.setSplit(0, false);
+    const double startHz = 14075000.0;
+    prepareManager(manager, startHz);
 
     OmniRigControl control;
     control.setManager(&manager);
     control.txChannels = true;
     QSignalSpy status(&control, &OmniRigControl::rigStatus);
     control.setEnable(true);
-    ASSERT_EQ(status.count(), 2);
-    EXPECT_EQ(status.at(0), (QVariantList{0u, QStringLiteral("online")}));
+    // Switching on waits for no daemon: both start "not configured" and rig 1 comes online.
+    ASSERT_GE(status.count(), 2);
+    EXPECT_EQ(status.at(0), (QVariantList{0u, QStringLiteral("not configured")}));
     EXPECT_EQ(status.at(1), (QVariantList{1u, QStringLiteral("not configured")}));
+    ASSERT_TRUE(vtr::test::waitFor([&] { return sawStatus(status, 0, QStringLiteral("online")); }, 10000));
     ASSERT_TRUE(control.rig->ready());
     EXPECT_EQ(control.rig->worker->isParamWriteable(1, OmniRig_p::PM_TX), true);
 
     // The program's state at switch-on reaches the daemon.
     const QString startText = QString::number(qint64(startHz));
-    EXPECT_TRUE(vtr::test::waitFor([&] { return rigctl(port, {"f", "m"}).value(0) == startText; }, 5000));
-    EXPECT_EQ(rigctl(port, {"m"}).value(0), QStringLiteral("USB"));
+    QStringList read;
+    EXPECT_TRUE(vtr::test::waitFor([&] {
+        read = rigctl(port, {"f", "m"});
+        return read.value(0) == startText && read.value(1) == QLatin1String("USB");
+    }, 5000)) << read.join(QLatin1Char(' ')).toStdString();
 
-    // Frequency, mode, split and transmit made in the program.
-    manager.setVfo(0, 0, 7074000);
-    manager.setMode(0, 3); // LSB
-    manager.setSplit(0, true);
-    manager.setMox(0, true);
-    ASSERT_TRUE(manager.mox(0));
-    QStringList seen;
-    EXPECT_TRUE(vtr::test::waitFor([&] {
-        seen = rigctl(port, {"f", "m", "s", "t"});
-        return seen.size() == 6 && seen[0] == "7074000" && seen[1] == "LSB" && seen[3] == "1" && seen[5] == "1";
-    }, 5000)) << seen.join(QLatin1Char(' ')).toStdString();
-    // Transmit and split off together: the dummy rig keeps its split while it transmits, so
-    // receive goes first; the split written after it holds, and the program's stays off.
-    manager.setMox(0, false);
-    manager.setSplit(0, false);
-    EXPECT_TRUE(vtr::test::waitFor([&] {
-        seen = rigctl(port, {"s", "t"});
-        return seen.size() == 3 && seen[0] == "0" && seen[2] == "0";
-    }, 5000)) << seen.join(QLatin1Char(' ')).toStdString();
+    // Frequency, mode, split and transmit made in the program; transmit and split off together.
+    programReachesDaemon(manager, port);
     // Two polls of the daemon later it still holds (the split write taken as done on "RPRT 0"
     // came back from the rig as split on).
     EXPECT_FALSE(vtr::test::waitFor([&] { return manager.split(0); }, 3 * vtr::omnirig::RigctldServer::pollMs));
@@ -125,71 +199,164 @@ TEST(Rigctld, ProgramAndDaemonFollowEachOtherAndAKilledDaemonIsNotConfigured)
     EXPECT_TRUE(vtr::test::waitFor([&] { return manager.vfo(0, 0) == 3573000.0 && manager.mode(0) == 5; }, 5000))
         << manager.vfo(0, 0) << " " << manager.mode(0);
 
-    // The daemon dies: "not configured", and the event loop keeps turning (a turn waits one
-    // time-out at most; a busy machine may stretch it, so the bound is ten of them).
+    // The daemon dies: "not configured", and no event-loop turn waits for an exchange time-out.
     status.clear();
     daemon.kill();
     daemon.waitForFinished(5000);
     QElapsedTimer total, turn;
     total.start();
     qint64 longest = 0;
-    const auto notConfigured = [&] {
-        for (const QVariantList& s : status)
-            if (s == QVariantList{0u, QStringLiteral("not configured")})
-                return true;
-        return false;
-    };
+    const auto notConfigured = [&] { return sawStatus(status, 0, QStringLiteral("not configured")); };
     while (!notConfigured() && total.elapsed() < 20000) {
         turn.start();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         longest = qMax(longest, turn.elapsed());
     }
     EXPECT_TRUE(notConfigured());
-    EXPECT_LT(longest, 10 * vtr::omnirig::RigctldServer::timeoutMs);
-    turn.start();
-    control.rig->poll(); // the refused connection ends it
-    EXPECT_LT(turn.elapsed(), 10 * vtr::omnirig::RigctldServer::timeoutMs);
+    // No turn waits for the exchange time-out.
+    EXPECT_LT(longest, vtr::omnirig::RigctldRig::exchangeTimeoutMs / 2);
     control.setEnable(false);
 }
 
-TEST(Rigctld, SilentDaemonsHoldAPollUpForOneTimeOutAtMost)
+TEST(Rigctld, ASilentDaemonIsDroppedAfterOneExchangeTimeOutAndTriedAgain)
 {
     // Accepts connections and never answers.
-    // Two daemons that accept connections and never answer.
-    QTcpServer silent[2];
-    int connections[2] = {0, 0};
-    for (int i = 0; i < 2; ++i) {
-        ASSERT_TRUE(silent[i].listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
-        QObject::connect(&silent[i], &QTcpServer::newConnection, [&, i] {
-            while (QTcpSocket* s = silent[i].nextPendingConnection()) {
-                ++connections[i];
-                s->deleteLater();
-            }
-        });
-    }
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    int connections = 0;
+    QObject::connect(&silent, &QTcpServer::newConnection, &silent, [&] {
+        while (QTcpSocket* s = silent.nextPendingConnection()) {
+            ++connections;
+            QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+        }
+    });
     vtr::omnirig::RigctldSettings settings;
-    settings.rig1 = QStringLiteral("127.0.0.1:%1").arg(silent[0].serverPort());
-    settings.rig2 = QStringLiteral("127.0.0.1:%1").arg(silent[1].serverPort());
+    settings.rig1 = settings.rig2 = QStringLiteral("127.0.0.1:%1").arg(silent.serverPort());
 
-    // Each poll ends (a busy machine may stretch its one time-out, so the bound is ten of them).
     QElapsedTimer t;
     t.start();
-    vtr::omnirig::RigctldServer server(settings); // its first poll runs here
-    EXPECT_LT(t.elapsed(), 10 * vtr::omnirig::RigctldServer::timeoutMs);
-    for (int i = 0; i < 3; ++i) {
-        t.start();
-        server.poll();
-        EXPECT_LT(t.elapsed(), 10 * vtr::omnirig::RigctldServer::timeoutMs);
-    }
-    // One time-out per poll, shared: rig 1 spends it all waiting, so rig 2 is never tried. A
-    // time-out of each rig's own would have connected rig 2 at every poll too.
-    ASSERT_TRUE(vtr::test::waitFor([&] { return connections[0] >= 4; }, 10000)) << connections[0];
-    EXPECT_EQ(connections[1], 0);
+    vtr::omnirig::RigctldServer server(settings); // its first poll starts here
+    server.poll();
+    server.poll(); // the last one still runs: nothing new starts
+    // Nothing waited for the daemon.
+    EXPECT_LT(t.elapsed(), vtr::omnirig::RigctldRig::exchangeTimeoutMs);
+    ASSERT_TRUE(vtr::test::waitFor([&] { return connections == 2; }));
+    // While an exchange waits, polls start nothing new.
+    server.poll();
+    EXPECT_FALSE(vtr::test::waitFor([&] { return connections > 2; }, vtr::omnirig::RigctldRig::exchangeTimeoutMs / 4));
+    // Once an exchange passed its time-out the rig is dropped and the next poll connects again.
+    EXPECT_TRUE(vtr::test::waitFor([&] { return connections >= 4; },
+                                   10 * vtr::omnirig::RigctldRig::exchangeTimeoutMs));
     EXPECT_EQ(server.rig1()->status(), vtr::omnirig::ST_NOTCONFIGURED);
     EXPECT_EQ(server.rig2()->status(), vtr::omnirig::ST_NOTCONFIGURED);
     EXPECT_FALSE(server.rig1()->isParamWriteable(-1));
-    server.rig1()->setFreq(7000000); // nothing to write to: returns at once
+    server.rig1()->setFreq(7000000); // nothing to write to
     EXPECT_EQ(server.rig1()->freq(), 0);
+}
+
+TEST(Rigctld, AnOversizedAnswerDropsTheDaemon)
+{
+    // Answers the first command with far more than an answer may hold, its "RPRT" well within the
+    // exchange time-out; counts the commands that come after it.
+    QTcpServer chatty;
+    ASSERT_TRUE(chatty.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    int closed = 0;
+    int later = 0;
+    QObject::connect(&chatty, &QTcpServer::newConnection, &chatty, [&] {
+        while (QTcpSocket* s = chatty.nextPendingConnection()) {
+            QObject::connect(s, &QTcpSocket::disconnected, s, [&closed, s] {
+                ++closed;
+                s->deleteLater();
+            });
+            QObject::connect(s, &QTcpSocket::readyRead, s, [&later, s] {
+                while (s->canReadLine()) {
+                    const QByteArray command = s->readLine().trimmed();
+                    if (command != "+\\dump_caps") {
+                        ++later;
+                        s->write(command + "\nRPRT 0\n");
+                        continue;
+                    }
+                    s->write(command + '\n');
+                    const QByteArray line(1000, 'x');
+                    for (int i = 0; i < 2 * vtr::omnirig::RigctldRig::maxAnswerBytes / 1000; ++i)
+                        s->write(line + '\n');
+                    QTimer::singleShot(200, s, [s] { s->write("RPRT 0\n"); });
+                }
+            });
+        }
+    });
+    vtr::omnirig::RigctldSettings settings;
+    settings.rig1 = settings.rig2 = QStringLiteral("127.0.0.1:%1").arg(chatty.serverPort());
+    vtr::omnirig::RigctldServer server(settings);
+    EXPECT_TRUE(vtr::test::waitFor([&] { return closed >= 2; }, 10000));
+    EXPECT_EQ(later, 0);
+    EXPECT_EQ(server.rig1()->status(), vtr::omnirig::ST_NOTCONFIGURED);
+}
+
+TEST(Rigctld, ARigThatAnswersSlowlyComesOnlineAndFollowsBothWays)
+{
+    if (!haveHamlib())
+        GTEST_SKIP() << "hamlib's rigctld and rigctl are not installed";
+
+    const quint16 port = freeLoopbackPort();
+    ASSERT_NE(port, 0);
+    QProcess daemon;
+    ASSERT_TRUE(startDummyDaemon(daemon, port));
+    DelayingProxy proxy(port);
+    proxy.delayMs = 100;
+    vtr::omnirig::RigctldSettings settings;
+    settings.rig1 = QStringLiteral("127.0.0.1:%1").arg(proxy.port());
+    settings.rig2 = QStringLiteral("127.0.0.1:%1").arg(freeLoopbackPort());
+    settings.save();
+
+    Manager manager;
+    prepareManager(manager, 14074000.0);
+    OmniRigControl control;
+    control.setManager(&manager);
+    control.txChannels = true;
+    QSignalSpy status(&control, &OmniRigControl::rigStatus);
+    control.setEnable(true);
+
+    // Online within a bounded wait; no event-loop turn waits for one of the daemon's answers.
+    QElapsedTimer total, turn;
+    total.start();
+    qint64 longest = 0;
+    while (!sawStatus(status, 0, QStringLiteral("online")) && total.elapsed() < 10000) {
+        turn.start();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        longest = qMax(longest, turn.elapsed());
+    }
+    ASSERT_TRUE(sawStatus(status, 0, QStringLiteral("online")));
+    EXPECT_LT(longest, proxy.delayMs) << "longest event-loop turn " << longest << " ms";
+    std::cout << "longest event-loop turn while connecting: " << longest << " ms\n";
+    EXPECT_TRUE(vtr::test::waitFor([&] { return rigctl(port, {"f"}).value(0) == "14074000"; }, 10000));
+
+    // The program to the rig.
+    programReachesDaemon(manager, port);
+
+    // The rig to the program.
+    rigctl(port, {"F", "3573000", "M", "CW", "500"});
+    EXPECT_TRUE(vtr::test::waitFor([&] { return manager.vfo(0, 0) == 3573000.0 && manager.mode(0) == 5; }, 10000))
+        << manager.vfo(0, 0) << " " << manager.mode(0);
+    rigctl(port, {"S", "1", "VFOB"});
+    EXPECT_TRUE(vtr::test::waitFor([&] { return manager.split(0); }, 10000));
+    rigctl(port, {"T", "1"});
+    EXPECT_TRUE(vtr::test::waitFor([&] { return manager.mox(0); }, 10000));
+    rigctl(port, {"T", "0"});
+    EXPECT_TRUE(vtr::test::waitFor([&] { return !manager.mox(0); }, 10000));
+    rigctl(port, {"S", "0", "VFOA"});
+    EXPECT_TRUE(vtr::test::waitFor([&] { return !manager.split(0); }, 10000));
+
+    // Three seconds an answer: one exchange passes its time-out and the rig is dropped.
+    status.clear();
+    proxy.delayMs = 3000;
+    EXPECT_TRUE(vtr::test::waitFor([&] { return sawStatus(status, 0, QStringLiteral("not configured")); }, 10000));
+    // Back to a tenth of a second: it comes back.
+    proxy.delayMs = 100;
+    EXPECT_TRUE(vtr::test::waitFor([&] { return sawStatus(status, 0, QStringLiteral("online")); }, 10000));
+    manager.setVfo(0, 0, 10136000);
+    EXPECT_TRUE(vtr::test::waitFor([&] { return rigctl(port, {"f"}).value(0) == "10136000"; }, 10000));
+    control.setEnable(false);
 }
 
 TEST(Rigctld, TheDialogIsAFormOfTheTwoAddresses)

@@ -51,6 +51,14 @@ bool parseNumber(const QString& text, int* value)
 // A count that cannot be negative: a sign makes it a number that does not parse.
 bool parseCount(const QString& text, int* value) { return parseNumber(text, value) && *value >= 0; }
 
+// The monitor level: steps 0 to 9 on the client's side, a percentage in the program. Both ways
+// round, so each step comes back as itself.
+constexpr int kMonitorSteps = 9;
+
+int monitorPercent(int step) { return int(std::lround(std::min(step, kMonitorSteps) * 100.0 / kMonitorSteps)); }
+
+int monitorStep(int percent) { return int(std::lround(std::clamp(percent, 0, 100) * kMonitorSteps / 100.0)); }
+
 int lenientNumber(const QString& text)
 {
     int value = 0;
@@ -242,14 +250,17 @@ void Control::requestTransmit(bool state)
 QString Control::infoReply() const
 {
     const int rit = int(std::min<qint64>(std::abs(qint64(m_ritOffset)), 9999));
-    QString text = QStringLiteral("IF") + frequency(m_vfoA) + QStringLiteral("00000");
+    // The VFO in use: the transmit VFO (B) while transmitting with split, else the receive VFO
+    // the client chose with FR (or the program's sub receiver).
+    const bool vfoB = m_transmitting && m_split > 0 ? true : m_subRx != 0;
+    QString text = QStringLiteral("IF") + frequency(vfoB ? m_vfoB : m_vfoA) + QStringLiteral("00000");
     text += QLatin1Char(m_ritOffset < 0 ? '-' : '+') + digits(rit, 4);
     text += QLatin1Char(m_ritEnable ? '1' : '0');
     text += QLatin1Char(m_xitEnable ? '1' : '0');
     text += QStringLiteral("000");
     text += QLatin1Char(m_transmitting ? '1' : '0');
     text += QLatin1Char(modeDigit(m_modulation, m_vfoA, true));
-    text += QLatin1Char(m_transmitting && m_split > 0 ? '1' : '0');
+    text += QLatin1Char(vfoB ? '1' : '0');
     text += QLatin1Char('0');
     text += QLatin1Char(m_split > 0 ? '1' : '0');
     text += QStringLiteral("0000;");
@@ -537,10 +548,10 @@ void Control::executeCommand(quint16 cmd, const QString& parameter, QIODevice* p
         return;
     case code('M', 'L'):
         if (query) {
-            reply(port, numeric("ML", m_monitor, 3));
-        } else if (length == 3 && parseNumber(parameter, &n)) {
-            m_monitor = n;
-            m_command->txMon(0u, n);
+            reply(port, numeric("ML", monitorStep(m_monitor), 3));
+        } else if (length == 3 && parseCount(parameter, &n)) {
+            m_monitor = monitorPercent(n);
+            m_command->txMon(0u, m_monitor);
         }
         return;
     case code('N', 'B'):

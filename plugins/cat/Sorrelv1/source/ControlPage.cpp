@@ -6,6 +6,7 @@
 #include "SerialPortControl.h"
 
 #include <QDir>
+#include <QLineEdit>
 #include <QSettings>
 #include <QTextDocument>
 
@@ -64,6 +65,8 @@ void Control::createObjects()
         box->addItems(m_aux[0].control->port()->availablePorts());
     }
 
+    CHECKED_CONNECT(ui.cbPortName->lineEdit(), &QLineEdit::editingFinished, this, &Control::takeTypedPort);
+
     CHECKED_CONNECT(ui.chbAntSw, &QCheckBox::toggled, this, &Control::changedAntSwEnable);
     CHECKED_CONNECT(ui.chbFR, &QCheckBox::toggled, this, &Control::changedEnableFR);
     CHECKED_CONNECT(ui.chbEnable, &QCheckBox::toggled, this, &Control::openCAT);
@@ -78,6 +81,20 @@ void Control::createObjects()
                     [this](int index) { m_pttLine = index; });
     CHECKED_CONNECT(ui.cbKeyLine, qOverload<int>(&QComboBox::currentIndexChanged), this,
                     [this](int index) { m_keyLine = index; });
+}
+
+void Control::takeTypedPort()
+{
+    QComboBox* box = m_page->ui.cbPortName;
+    const QString name = box->currentText().trimmed();
+    int index = box->findText(name, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    if (index < 0 && isCharacterDevice(name)) {
+        box->addItem(name);
+        index = box->count() - 1;
+    }
+    if (index >= 0)
+        box->setCurrentIndex(index);
+    box->setEditText(box->itemText(box->currentIndex()));
 }
 
 void Control::on4K(bool /*state*/)

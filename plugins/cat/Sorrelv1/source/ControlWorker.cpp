@@ -89,6 +89,7 @@ void Control::openCAT(bool state)
     Ui::SorrelV1Options& ui = m_page->ui;
     if (state) {
         setCatSeen(false);
+        takeTypedPort();
         // The worker reads only this copy, never the widgets.
         m_portSettings = {ui.cbPortName->currentText(), ui.cbParity->currentIndex(), ui.cbData->currentIndex(),
                           ui.cbStopBit->currentIndex(), ui.cbBoudRate->currentText().toInt()};
