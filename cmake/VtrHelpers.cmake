@@ -60,8 +60,9 @@ function(vtr_plugin name kind)
 endfunction()
 
 # vtr_test(<name> [TSAN] SOURCES ... LIBS ... [PROPERTIES ...]): one GoogleTest executable per
-# area, built into build/tests/ and run test by test through CTest. TSAN marks a concurrency test
-# that uses only the standard library: it is also built and run (label 'tsan') under ThreadSanitizer.
+# area, built into build/tests/ and run test by test through CTest. TSAN marks a concurrency test:
+# it is also built and run (label 'tsan') under ThreadSanitizer (races inside Qt, which is not built
+# for it, are suppressed in tests/tsan.supp).
 function(vtr_test name)
   cmake_parse_arguments(A "TSAN" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   if(VTR_TSAN_ONLY AND NOT A_TSAN)
@@ -78,6 +79,7 @@ function(vtr_test name)
   target_link_libraries(${name} PRIVATE vtr_testsupport ${A_LIBS})
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_dependencies(${name} vtr_fft_wisdom)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
@@ -98,6 +100,7 @@ function(vtr_x11_test test exe)
   target_link_libraries(${exe} PRIVATE vtr_testsupport ${A_LIBS})
   target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${A_INCLUDES})
   set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_dependencies(${exe} vtr_fft_wisdom)
   if(NOT VTR_TSAN_ONLY)
     add_test(NAME ${test}
       COMMAND ${VTR_XVFB_RUN} -s "-screen 0 ${A_SCREEN}x24"

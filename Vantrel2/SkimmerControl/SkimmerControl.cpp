@@ -22,6 +22,9 @@ void SkimmerControl::addItem()
     auto* item = new SkimmerControlItem(items.size());
     item->setInputRate(m_inputRate);
     items.append(item);
+    // The tab widget may go first (the main window deletes it when it closes): no item outlives
+    // its place in the list.
+    connect(item, &QObject::destroyed, this, [this, item] { items.removeOne(item); });
     CHECKED_CONNECT(item, SIGNAL(connectTelnet(int, bool)), this, SIGNAL(connectTelnet(int, bool)));
     CHECKED_CONNECT(item, SIGNAL(vfoChanged(quint32, quint32, double)), this,
                     SIGNAL(vfoChanged(quint32, quint32, double)));

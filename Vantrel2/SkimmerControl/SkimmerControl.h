@@ -24,7 +24,8 @@ public:
 
     // Owned by the options page that holds it once placed there; never deleted here.
     QTabWidget* tabWidget = nullptr;
-    // Item i serves receiver i and is tab i; the tab widget owns them.
+    // Item i serves receiver i and is tab i; the tab widget owns them, and an item leaves the list
+    // when it is deleted.
     QList<SkimmerControlItem*> items;
 
 signals:

@@ -2,11 +2,9 @@
 // exponent and both level sets come out in their ranges, and the zoom steps the main window makes
 // after reading, and the display tick, end.
 #include "FuzzEnv.h"
-#include "IniVariants.h"
 #include "PanBandScope.h"
 
 #include <QSettings>
-#include <QTemporaryFile>
 
 #include <cmath>
 #include <memory>
@@ -34,24 +32,49 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     return 0;
 }
 
+namespace {
+
+// Reads the input and steps the zoom and the display tick as the main window does after reading.
+void readInput(PanBandScope& scope, const QString& path, const QByteArray& input)
+{
+    vtr::fuzz::writeFile(path, input);
+    {
+        vtr::fuzz::IniInput file(path);
+        file.settings()->beginGroup("BandScope");
+        scope.readSettings(file.settings());
+        file.settings()->endGroup();
+    }
+    checkRanges(scope);
+    scope.setZoomValueStep(-1);
+    scope.setZoomValueStep(1);
+    scope.onTimeout();
+    checkRanges(scope);
+}
+
+vtr::fuzz::ObjectState written(PanBandScope& scope)
+{
+    return vtr::fuzz::writtenState([&scope](QSettings* s) { scope.writeSettings(s); });
+}
+
+// One display for all inputs: reading sets every value the checks look at.
+PanBandScope* g_scope = nullptr;
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    // One display for all inputs: reading sets every value the checks look at.
-    static auto* scope = new PanBandScope(nullptr, nullptr, nullptr);
+    if (!g_scope)
+        g_scope = new PanBandScope(nullptr, nullptr, nullptr);
     const QString path = vtr::fuzz::root() + "/bandscope.ini";
-    vtr::fuzz::writeFile(path, vtr::fuzz::bytes(data, size));
-    {
-        QTemporaryFile readable;
-        QSettings settings(readableIniPath(path, readable), QSettings::IniFormat);
-        settings.beginGroup("BandScope");
-        scope->readSettings(&settings);
-        settings.endGroup();
+    const QByteArray input = vtr::fuzz::bytes(data, size);
+    readInput(*g_scope, path, input);
+    if (vtr::fuzz::checkReuse()) {
+        const vtr::fuzz::ObjectState kept = written(*g_scope);
+        delete g_scope;
+        g_scope = new PanBandScope(nullptr, nullptr, nullptr);
+        readInput(*g_scope, path, input);
+        vtr::fuzz::expectSameState(kept, written(*g_scope));
     }
-    checkRanges(*scope);
-    scope->setZoomValueStep(-1);
-    scope->setZoomValueStep(1);
-    scope->onTimeout();
-    checkRanges(*scope);
-    vtr::fuzz::settle();
+    vtr::fuzz::endInput();
     return 0;
 }

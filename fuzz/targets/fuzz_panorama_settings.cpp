@@ -1,7 +1,6 @@
 // The panorama's group "Panorama" of the settings file: whatever it holds, every value read is a
 // finite number within its range.
 #include "FuzzEnv.h"
-#include "IniVariants.h"
 #include "Manager.h"
 #include "ManagerLoader.h"
 #include "Panorama.h"
@@ -9,7 +8,6 @@
 #include "vtrOptions.h"
 
 #include <QSettings>
-#include <QTemporaryFile>
 
 #include <cmath>
 #include <memory>
@@ -47,10 +45,32 @@ struct Fixture
     {
         loader.setManager(new Manager);
         options = std::make_unique<vtrOptions>(&command, false);
+        buildPanorama();
+    }
+
+    void buildPanorama()
+    {
+        panorama.reset();
         panorama = std::make_unique<Panorama>(&command, options.get(), 0, &loader);
+    }
+
+    void read(const QString& path, const QByteArray& input)
+    {
+        vtr::fuzz::writeFile(path, input);
+        // Read as the program reads its options file: values Qt cannot read safely left out.
+        vtr::fuzz::IniInput file(path);
+        file.settings()->beginGroup(QStringLiteral("Receiver0"));
+        panorama->readSettings(file.settings());
+        file.settings()->endGroup();
+    }
+
+    vtr::fuzz::ObjectState written()
+    {
+        return vtr::fuzz::writtenState([this](QSettings* s) { panorama->writeSettings(s); });
     }
 };
 
+// One panorama for the run: reading sets every value the checks look at.
 Fixture* fixture = nullptr;
 
 } // namespace
@@ -65,16 +85,15 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QString path = vtr::fuzz::root() + "/panorama.ini";
-    vtr::fuzz::writeFile(path, vtr::fuzz::bytes(data, size));
-    {
-        // Read as the program reads its options file: values Qt cannot read safely left out.
-        QTemporaryFile readable;
-        QSettings settings(readableIniPath(path, readable), QSettings::IniFormat);
-        settings.beginGroup(QStringLiteral("Receiver0"));
-        fixture->panorama->readSettings(&settings);
-        settings.endGroup();
-    }
+    const QByteArray input = vtr::fuzz::bytes(data, size);
+    fixture->read(path, input);
     PanoramaPeer::check(*fixture->panorama);
-    vtr::fuzz::settle();
+    if (vtr::fuzz::checkReuse()) {
+        const vtr::fuzz::ObjectState kept = fixture->written();
+        fixture->buildPanorama();
+        fixture->read(path, input);
+        vtr::fuzz::expectSameState(kept, fixture->written());
+    }
+    vtr::fuzz::endInput();
     return 0;
 }

@@ -2,7 +2,6 @@
 // reading it into a rebuilt window neither crashes nor hangs, and every table entry it fills stays
 // within its range.
 #include "FuzzEnv.h"
-#include "IniVariants.h"
 #include "Manager.h"
 #include "ManagerLoader.h"
 #include "SmallRadio.h"
@@ -11,8 +10,6 @@
 #include "vtrOptions.h"
 #include "vtrReceiverWindow.h"
 
-#include <QSettings>
-#include <QTemporaryFile>
 
 #include <cmath>
 #include <memory>
@@ -56,6 +53,14 @@ struct ReceiverWindowTestAccess
         FUZZ_CHECK(std::isfinite(w.txPanOffset) && std::isfinite(w.txPanScale));
         FUZZ_CHECK(std::isfinite(w.rptrStateRead.vfoBFreq));
     }
+
+    // The timers reading starts, stopped as the window was built: they would fire during a
+    // later input.
+    static void stopTimers(vtrReceiverWindow& w)
+    {
+        w.bandStackTimer->stop();
+        w.guiUpdateTimer.stop();
+    }
 };
 
 namespace {
@@ -76,9 +81,29 @@ struct Fixture
         manager->setBands(4);
         loader.setManager(manager);
         options = std::make_unique<vtrOptions>(&pageCommand, false);
+        vtrReceiverWindow::settingsDelays.profileWait = 1;
+        buildWindow();
+    }
+
+    void buildWindow()
+    {
+        window.reset();
         window = std::make_unique<vtrReceiverWindow>(nullptr, &command, options.get(), &loader, 0, nullptr);
         window->reinitGui(&radio);
-        vtrReceiverWindow::settingsDelays.profileWait = 1;
+    }
+
+    // Reads the file as the options file and as a profile, as the program reads both at start,
+    // and runs the steps reading defers.
+    void read(const QString& path, const QByteArray& text)
+    {
+        vtr::fuzz::writeFile(path, text);
+        {
+            vtr::fuzz::IniInput file(path);
+            window->readSettings(file.settings());
+            window->loadProfile(file.settings());
+        }
+        vtr::fuzz::runDeferredCalls();
+        ReceiverWindowTestAccess::stopTimers(*window);
     }
 };
 
@@ -90,21 +115,28 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     vtr::fuzz::init(argc, argv, vtr::fuzz::App::Widgets);
     fixture = new Fixture;
+    vtr::fuzz::runDeferredCalls();
+    ReceiverWindowTestAccess::stopTimers(*fixture->window);
+    vtr::fuzz::endInput();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QString path = vtr::fuzz::root() + "/receiver.ini";
-    vtr::fuzz::writeFile(path, vtr::fuzz::bytes(data, size));
-    {
-        // Read as the program reads its options file: values Qt cannot read safely left out.
-        QTemporaryFile readable;
-        QSettings settings(readableIniPath(path, readable), QSettings::IniFormat);
-        fixture->window->readSettings(&settings);
-        fixture->window->loadProfile(&settings);
-    }
+    const QByteArray input = vtr::fuzz::bytes(data, size);
+    fixture->read(path, input);
     ReceiverWindowTestAccess::check(*fixture->window, fixture->radio);
-    vtr::fuzz::settle();
+    if (vtr::fuzz::checkReuse()) {
+        // Both after their layouts have run.
+        vtr::fuzz::settle();
+        const vtr::fuzz::ObjectState kept = vtr::fuzz::stateOf(fixture->window.get());
+        fixture->buildWindow();
+        vtr::fuzz::runDeferredCalls();
+        fixture->read(path, input);
+        vtr::fuzz::settle();
+        vtr::fuzz::expectSameState(kept, vtr::fuzz::stateOf(fixture->window.get()));
+    }
+    vtr::fuzz::endInput();
     return 0;
 }

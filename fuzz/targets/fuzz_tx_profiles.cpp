@@ -77,6 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             checkEqualizerRanges(p);
         }
     }
-    vtr::fuzz::settle();
+    vtr::fuzz::forgetSettingsFile(g_path);
+    vtr::fuzz::endInput();
     return 0;
 }

@@ -62,6 +62,13 @@ TEST(SkimmerTab, KeepsOneItemPerReceiverAndRelaysTheirSignals)
     EXPECT_EQ(control.items[1]->ui->cbPaSampleRate->currentIndex(), 2);
     EXPECT_EQ(control.items[1]->ui->cbPaSampleRate->itemText(2), QStringLiteral("192 kHz"));
     EXPECT_EQ(tabs->tabText(1), QStringLiteral("RX 2"));
+
+    // The tab widget deleted first (as the closing main window does) takes its items along.
+    tabs.reset();
+    control.tabWidget = nullptr;
+    EXPECT_TRUE(control.items.isEmpty());
+    control.setInputRate(48000.0);
+    control.on4K(false);
 }
 
 TEST(SkimmerTab, AnItemRemovedWithItsLinkOnSendsTheStopLines)

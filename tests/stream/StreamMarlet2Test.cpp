@@ -301,10 +301,11 @@ TEST(Stream, ShortLongForeignAndUnknownDatagramsAreIgnored)
 
 TEST(Stream, WatchdogClosesASilentStreamAtItsSecondTick)
 {
-    Link link(kPortWatchdogSilent);
-    int closes = 0;
+    // Started before the stream opens, so a slow opening cannot make the close look early.
     QElapsedTimer clock;
     clock.start();
+    Link link(kPortWatchdogSilent);
+    int closes = 0;
     QObject::connect(&link.stream, &StreamMarlet2::forceClose, [&] { ++closes; });
     ASSERT_TRUE(waitFor([&] { return closes > 0; }, 10000));
     const qint64 ms = clock.elapsed();
@@ -411,6 +412,11 @@ TEST(Stream, MuteEmptiesNewAnswersButNotThoseResentFromTheHistory)
 TEST(Stream, SensorsReachTheFeedAndTheStandInOrderAndTheSignalsAlways)
 {
     Link link(kPortSensors);
+    // Receive IQ keeps the watchdog from closing the stream (a second of silence) between the two
+    // sensor datagrams on a slow machine; the radio sends no sensors of its own.
+    link.radio.setSensorPeriod(0);
+    link.radio.setButtonPeriod(0);
+    link.radio.setStreaming(true);
     std::vector<std::pair<QString, double>> signalsSeen;
     std::mutex mutex;
     auto record = [&](const char* name) {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fftw3.h>
+
 #include <cstdlib>
 
 #ifdef __SANITIZE_ADDRESS__
@@ -27,6 +29,11 @@ class FreshPromptScript : public ::testing::EmptyTestEventListener
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+
+    // The FFT plans this build measured once (tests/support/MakeFftWisdom.cpp): planning a size
+    // again takes the measured plan. Without the files every process measures for itself.
+    fftw_import_wisdom_from_filename(VTR_FFT_WISDOM_DIR "/fftw3.wisdom");
+    fftwf_import_wisdom_from_filename(VTR_FFT_WISDOM_DIR "/fftw3f.wisdom");
 
     QTemporaryDir root(QDir::tempPath() + QLatin1String("/vtr-test-XXXXXX"));
     if (!root.isValid())
