@@ -493,6 +493,8 @@ TEST_F(MainWindowEventsTest, CloseRunsItsStepsInOrder)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(skimmerWidget.isNull()) << "the skimmer page goes after the close";
     EXPECT_EQ(w.skimmerControl()->tabWidget, nullptr);
+    EXPECT_TRUE(w.skimmerControl()->items.isEmpty()) << "the items went with their tabs";
+    w.setSkimmerFreq(0, 7000000.0); // a receiver's late report reaches no deleted item
     EXPECT_FALSE(rpx->isStart());
     EXPECT_TRUE(mgr->closing);
 }

@@ -365,6 +365,7 @@ void vtrMainWindow::closeEvent(QCloseEvent* event)
     if (m_skimmerControl && m_skimmerControl->tabWidget) {
         QTabWidget* skimmerWidget = m_skimmerControl->tabWidget;
         m_skimmerControl->tabWidget = nullptr;
+        m_skimmerControl->items.clear(); // its tabs: they go with it
         skimmerWidget->setParent(nullptr);
         skimmerWidget->close();
         skimmerWidget->deleteLater();
