@@ -16,6 +16,7 @@
 #include "PanoramaDrawPeer.h"
 #include "PanoramaOptions.h"
 #include "PanoramaOptionsForm.h"
+#include "PictureInk.h"
 #include "RadioProcess.h"
 #include "RpxManager.h"
 #include "RpxSettings.h"
@@ -54,6 +55,8 @@
 #include <vector>
 
 using vtr::test::waitFor;
+
+using picture::rectIn;
 
 namespace {
 
@@ -519,31 +522,7 @@ int iconPixels(QPushButton* button, const QString& name)
 {
     const QImage image = button->grab().toImage();
     image.save(picturesDir() + QLatin1Char('/') + name);
-    QHash<QRgb, int> counts;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            ++counts[image.pixel(x, y)];
-    QRgb common = 0;
-    int most = 0;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > most) {
-            most = it.value();
-            common = it.key();
-        }
-    int n = 0;
-    for (int y = 3; y < image.height() - 3; ++y)
-        for (int x = 3; x < image.width() - 3; ++x) {
-            const QRgb c = image.pixel(x, y);
-            n += std::max({std::abs(qRed(c) - qRed(common)), std::abs(qGreen(c) - qGreen(common)),
-                           std::abs(qBlue(c) - qBlue(common))})
-                 > 40;
-        }
-    return n;
-}
-
-QRect rectIn(QWidget* child, QWidget* top)
-{
-    return QRect(child->mapTo(top, QPoint(0, 0)), child->size());
+    return picture::inkPixels(image);
 }
 
 // Seconds between a clock readout's "hh:mm:ss" and 'now', across midnight.

@@ -11,6 +11,7 @@
 #include "NumPad.h"
 #include "Panorama.h"
 #include "PanoramaDrawPeer.h"
+#include "PictureInk.h"
 #include "RadioProcess.h"
 #include "Scale.h"
 #include "ScaleFreqItem.h"
@@ -41,6 +42,11 @@
 
 using vtr::test::waitFor;
 
+using picture::commonColour;
+using picture::inkPixels;
+using picture::isInk;
+using picture::rectIn;
+
 namespace {
 
 QString picturesDir()
@@ -60,46 +66,6 @@ vtrMainWindow* findMainWindow()
         if (auto* window = qobject_cast<vtrMainWindow*>(w))
             return window;
     return nullptr;
-}
-
-QRect rectIn(const QWidget* child, const QWidget* top)
-{
-    return QRect(child->mapTo(top, QPoint(0, 0)), child->size());
-}
-
-// The most common colour of an image: a button's own face.
-QRgb commonColour(const QImage& image)
-{
-    QHash<QRgb, int> counts;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            ++counts[image.pixel(x, y)];
-    QRgb common = 0;
-    int most = 0;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > most) {
-            most = it.value();
-            common = it.key();
-        }
-    return common;
-}
-
-bool isInk(QRgb c, QRgb face)
-{
-    return std::max({std::abs(qRed(c) - qRed(face)), std::abs(qGreen(c) - qGreen(face)),
-                     std::abs(qBlue(c) - qBlue(face))}) > 40;
-}
-
-// The pixels inside a grabbed widget's border that stand out from its face: the ink of its text
-// or picture.
-int inkPixels(const QImage& image)
-{
-    const QRgb face = commonColour(image);
-    int n = 0;
-    for (int y = 3; y < image.height() - 3; ++y)
-        for (int x = 3; x < image.width() - 3; ++x)
-            n += isInk(image.pixel(x, y), face);
-    return n;
 }
 
 // Where the ink lies (empty when there is none).
