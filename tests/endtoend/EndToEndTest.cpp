@@ -268,6 +268,21 @@ QImage freshFrame(Panorama* pan, int ms)
     return pan->grabFramebuffer();
 }
 
+// Frames until the trace and the waterfall show the carrier where the span puts it (a loaded
+// machine draws the waterfall's new rows late), at most 30 s; the last frame and its columns.
+Columns settledColumns(Panorama* pan, QImage& frame)
+{
+    Columns c;
+    waitFor(
+        [&] {
+            frame = freshFrame(pan, 300);
+            c = carrierColumns(pan, frame);
+            return std::abs(c.traceTop - c.expected) <= 2.0 && std::abs(c.waterfall - c.expected) <= 2.0;
+        },
+        30000);
+    return c;
+}
+
 // The radio's address and command port typed into the device options.
 void typeRadioAddress(vtrMainWindow* w, const RadioProcess& radio)
 {
@@ -400,9 +415,9 @@ TEST(EndToEnd, CarrierHeardAndSeenFromPowerOnToPowerOff)
     // The panorama: the trace's top and the waterfall's brightest column at the carrier's x.
     {
         SCOPED_TRACE("39062.5 Hz");
-        const QImage frame = freshFrame(pan, 1000);
+        QImage frame;
+        const Columns c = settledColumns(pan, frame);
         frame.save(picturesDir() + "/panorama-39k.png");
-        const Columns c = carrierColumns(pan, frame);
         EXPECT_NEAR(c.traceTop, c.expected, 2.0);
         EXPECT_NEAR(c.waterfall, c.expected, 2.0);
         std::printf("39062.5 Hz: carrier at x %.1f, trace top %d, waterfall %d\n", c.expected, c.traceTop,
@@ -419,9 +434,9 @@ TEST(EndToEnd, CarrierHeardAndSeenFromPowerOnToPowerOff)
         ASSERT_DOUBLE_EQ(functions->rxSampleRate(), 312500.0);
         EXPECT_TRUE(waitFor([&] { return double(pan->sampleRate) == functions->rxBandwidth() * 10.0; }, 5000))
             << pan->sampleRate;
-        const QImage frame = freshFrame(pan, 1500);
+        QImage frame;
+        const Columns c = settledColumns(pan, frame);
         frame.save(picturesDir() + "/panorama-312k.png");
-        const Columns c = carrierColumns(pan, frame);
         EXPECT_NEAR(c.traceTop, c.expected, 2.0);
         EXPECT_NEAR(c.waterfall, c.expected, 2.0);
         std::printf("312500 Hz: carrier at x %.1f, trace top %d, waterfall %d\n", c.expected, c.traceTop,

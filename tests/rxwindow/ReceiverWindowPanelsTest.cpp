@@ -144,9 +144,13 @@ void openMenu(QPushButton* button, const std::function<void(QMenu*)>& inspect)
     QTimer::singleShot(0, menu, [&] {
         // The menu lays out and shows its forms after it is exposed; on a busy machine that can
         // take a while.
+        // A loaded X server may take the pop-up down before it was looked at (as a stray click
+        // would): it is popped up again where the button opens it.
         const auto formsShown = [&] {
-            if (!menu->isVisible())
+            if (!menu->isVisible()) {
+                menu->popup(button->mapToGlobal(QPoint(0, button->height())));
                 return false;
+            }
             for (QAction* action : menu->actions())
                 if (QWidget* form = formOf(action); form && action->isVisible() && !form->isVisible())
                     return false;
