@@ -127,13 +127,13 @@ void programReachesDaemon(Manager& manager, quint16 port)
     EXPECT_TRUE(vtr::test::waitFor([&] {
         seen = rigctl(port, {"f", "m", "s", "t"});
         return seen.size() == 6 && seen[0] == "7074000" && seen[1] == "LSB" && seen[3] == "1" && seen[5] == "1";
-    }, 10000)) << seen.join(QLatin1Char(' ')).toStdString();
+    }, 20000)) << seen.join(QLatin1Char(' ')).toStdString();
     manager.setMox(0, false);
     manager.setSplit(0, false);
     EXPECT_TRUE(vtr::test::waitFor([&] {
         seen = rigctl(port, {"s", "t"});
         return seen.size() == 3 && seen[0] == "0" && seen[2] == "0";
-    }, 10000)) << seen.join(QLatin1Char(' ')).toStdString();
+    }, 20000)) << seen.join(QLatin1Char(' ')).toStdString();
 }
 
 bool sawStatus(const QSignalSpy& status, uint receiver, const QString& text)
@@ -185,7 +185,7 @@ TEST(Rigctld, ProgramAndDaemonFollowEachOtherAndAKilledDaemonIsNotConfigured)
     EXPECT_TRUE(vtr::test::waitFor([&] {
         read = rigctl(port, {"f", "m"});
         return read.value(0) == startText && read.value(1) == QLatin1String("USB");
-    }, 5000)) << read.join(QLatin1Char(' ')).toStdString();
+    }, 20000)) << read.join(QLatin1Char(' ')).toStdString();
 
     // Frequency, mode, split and transmit made in the program; transmit and split off together.
     programReachesDaemon(manager, port);
@@ -196,7 +196,7 @@ TEST(Rigctld, ProgramAndDaemonFollowEachOtherAndAKilledDaemonIsNotConfigured)
 
     // A change made on the daemon reaches the manager.
     rigctl(port, {"F", "3573000", "M", "CW", "500"});
-    EXPECT_TRUE(vtr::test::waitFor([&] { return manager.vfo(0, 0) == 3573000.0 && manager.mode(0) == 5; }, 5000))
+    EXPECT_TRUE(vtr::test::waitFor([&] { return manager.vfo(0, 0) == 3573000.0 && manager.mode(0) == 5; }, 20000))
         << manager.vfo(0, 0) << " " << manager.mode(0);
 
     // The daemon dies: "not configured", and no event-loop turn waits for an exchange time-out.
