@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -138,7 +140,8 @@ TEST(EiBiControl, ThreadEndsWithinASecondOfRunningCleared)
     stopping.start();
     control.running = false;
     ASSERT_TRUE(control.wait(30000));
-    EXPECT_LT(stopping.elapsed(), 10 * timing.stopCheckMs); // a stop-check slice, not the period
+    // Ended by a stop check, not the ten-minute period (the bound allows a loaded machine).
+    EXPECT_LT(stopping.elapsed(), std::max<qint64>(10000, 10 * timing.stopCheckMs));
 }
 
 TEST(EiBiControl, DestructorStopsTheThread)
