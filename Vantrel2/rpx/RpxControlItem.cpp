@@ -393,6 +393,8 @@ void RpxControlItem::onTrxCountChanged(uint count)
 
 void RpxControlItem::shutdown()
 {
+    // The server going away is this client going away: its disconnection is no longer followed.
+    releaseKeyed();
     disconnectAll(m_connections);
     m_closing = true;
     releaseIq();
@@ -404,7 +406,7 @@ void RpxControlItem::shutdown()
     }
 }
 
-void RpxControlItem::onDisconnected()
+void RpxControlItem::releaseKeyed()
 {
     // A transceiver this client keyed and that still transmits goes back to receive.
     for (uint trx = 0; m_keyed != 0; ++trx) {
@@ -414,6 +416,11 @@ void RpxControlItem::onDisconnected()
         if (m_shared->trx(trx))
             m_shared->setTrx(trx, false);
     }
+}
+
+void RpxControlItem::onDisconnected()
+{
+    releaseKeyed();
     deleteLater();
 }
 

@@ -84,6 +84,8 @@ private slots:
     void onTrxCountChanged(uint count);
 
 private:
+    // Puts every transceiver this client switched to transmit back to receive.
+    void releaseKeyed();
     template <class Command>
     Command* add();
     // A command on this client's own stream state.

@@ -369,13 +369,18 @@ TEST_F(KeyRelease, EveryKeyingSourceIsReleasedWhenItGoesAway)
                  };
              return k;
          }},
-        {"RPX trx", {"client gone"},
-         [](const std::string&) {
+        {"RPX trx", {"client gone", "server switched off"},
+         [](const std::string& way) {
              auto p = std::make_shared<Rpx>();
              p->peer = rpxtest::openPeer(p->server->serverPort(), 1);
              p->peer->socket.sendTextMessage(QStringLiteral("trx:0,true;"));
              EXPECT_TRUE(waitFor([p] { return p->manager->mox(0); }));
-             return Keyed{p, [p] { p->peer.reset(); }, [p] { return p->manager->mox(0); }};
+             Keyed k{p, {}, [p] { return p->manager->mox(0); }};
+             if (way == "client gone")
+                 k.goAway = [p] { p->peer.reset(); };
+             else
+                 k.goAway = [p] { p->server->onEnable(false, 0); };
+             return k;
          }},
         {"external rig MOX", {"rig offline", "link switched off", "program closed"},
          [](const std::string& way) {
