@@ -32,6 +32,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -261,9 +262,13 @@ struct Ts480
 
     Ts480()
     {
+        // Unique link names: a serial port's lock file is named after the port, and the host of an
+        // earlier row may still be on its way out.
+        static int serial = 0;
+        const QString tag = QStringLiteral("%1-%2").arg(QCoreApplication::applicationPid()).arg(++serial);
         const QString dir = vtr::test::freshDir(QStringLiteral("ts480"));
-        client = dir + QStringLiteral("/client");
-        channel = dir + QStringLiteral("/channel");
+        client = dir + QStringLiteral("/client-") + tag;
+        channel = dir + QStringLiteral("/channel-") + tag;
         socat.start(QStringLiteral("socat"), {QStringLiteral("pty,raw,echo=0,link=") + client,
                                               QStringLiteral("pty,raw,echo=0,link=") + channel});
         EXPECT_TRUE(socat.waitForStarted(5000));
