@@ -23,9 +23,6 @@ using vtr::test::waitFor;
 
 namespace {
 
-constexpr const char* kAddress = "127.0.0.160";
-constexpr quint16 kPort = 50161;
-
 class MainWindowRadioTest : public MainWindowTest
 {
 protected:
@@ -34,9 +31,14 @@ protected:
         MainWindowTest::SetUp();
         clearSettings();
         folder.built("device", "Marlet2dx");
-        const QHostAddress address(QString::fromLatin1(kAddress));
-        ASSERT_TRUE(radio.start(address, kPort)) << radio.bindError().toStdString();
-        ASSERT_TRUE(stream.start(address, quint16(kPort + 1)));
+    }
+    // The radio on a loopback address of the case's own (the cases may run at once).
+    void startRadio(const char* address, quint16 port)
+    {
+        m_address = QString::fromLatin1(address);
+        m_port = port;
+        ASSERT_TRUE(radio.start(QHostAddress(m_address), port)) << radio.bindError().toStdString();
+        ASSERT_TRUE(stream.start(QHostAddress(m_address), quint16(port + 1)));
         radio.setCommandObserver(vtr::sim::followCommands(stream));
     }
     void TearDown() override
@@ -62,8 +64,8 @@ protected:
         auto* address = w.deviceControl()->findChild<QLineEdit*>(QStringLiteral("leSdrAddr"));
         auto* port = w.deviceControl()->findChild<QSpinBox*>(QStringLiteral("sbPort"));
         ASSERT_TRUE(address && port);
-        address->setText(QString::fromLatin1(kAddress));
-        port->setValue(kPort);
+        address->setText(m_address);
+        port->setValue(m_port);
         for (int attempt = 0; attempt < 3; ++attempt) {
             power()->click();
             if (power()->isChecked() && waitFor([&] { return device->isStart(); }, 10000))
@@ -79,6 +81,8 @@ protected:
 
     SimStream stream;
     SimRadio radio;
+    QString m_address;
+    quint16 m_port = 0;
 };
 
 } // namespace
@@ -89,6 +93,7 @@ protected:
 // repeat sent late is counted as well.
 TEST_F(MainWindowRadioTest, EachChangeReachesTheRadioOnce)
 {
+    ASSERT_NO_FATAL_FAILURE(startRadio("127.0.0.160", 50161));
     vtrMainWindow& w = build();
     ASSERT_EQ(w.preampActions().size(), 4);
     ASSERT_NO_FATAL_FAILURE(switchOn(w));
@@ -125,4 +130,26 @@ TEST_F(MainWindowRadioTest, EachChangeReachesTheRadioOnce)
     for (const auto& r : radio.requests(SimRadio::kRunning, 0x05).mid(preamps))
         steps << (r.data.size() >= 22 ? qFromLittleEndian<quint32>(r.data.constData() + 18) : 0xFFu);
     EXPECT_EQ(steps, (QList<quint32>{quint32(first), quint32(second)})) << "one command per step";
+}
+
+// A stream the radio stops sending: the watchdog gives up, the radio gets its stop, and the power
+// button goes off; the next press starts the radio again.
+TEST_F(MainWindowRadioTest, ALostStreamSwitchesThePowerOff)
+{
+    ASSERT_NO_FATAL_FAILURE(startRadio("127.0.0.161", 50171));
+    vtrMainWindow& w = build();
+    ASSERT_NO_FATAL_FAILURE(switchOn(w));
+    DeviceAbstract* device = w.deviceControl()->selected();
+    ASSERT_TRUE(waitFor([&] { return stream.answers(0xFFFE).size() >= 10; }, 20000));
+
+    const int stops = count(0x02);
+    stream.setStreaming(false);
+    ASSERT_TRUE(waitFor([&] { return !power()->isChecked(); }, 20000)) << "the power button stayed on";
+    EXPECT_TRUE(waitFor([&] { return count(0x02) > stops; }, 20000));
+    EXPECT_FALSE(device->isStart());
+    EXPECT_FALSE(device->isOpen());
+
+    const int starts = count(0x01);
+    ASSERT_NO_FATAL_FAILURE(switchOn(w));
+    EXPECT_GT(count(0x01), starts);
 }
