@@ -15,6 +15,7 @@
 #include "SkimmerControl.h"
 #include "SyncControl.h"
 #include "SyncOptions.h"
+#include "TestEnv.h"
 #include "VelkorAbstract.h"
 #include "VelkorLoader.h"
 #include "VtrDockWidget.h"
@@ -39,6 +40,7 @@
 #include <QPluginLoader>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSlider>
@@ -228,6 +230,16 @@ TEST_F(MainWindowProfilesTest, CreateLoadUpdateRemove)
 TEST_F(MainWindowProfilesTest, ProfileLoadedRightAfterTheStartWins)
 {
     vtrMainWindow& w = buildWith(2, true, {"0 dB", "+10dB", "+20dB"});
+    // The start's deferred state push ends each window's deferred steps; it alone sends the VOX
+    // switch here.
+    struct StatePush : CommandDecoder
+    {
+        explicit StatePush(vtrCommand* command) : CommandDecoder(command)
+        {
+            on(&vtrCommand::sTxVox, [this](quint32 trx, bool) { windows << trx; });
+        }
+        QSet<quint32> windows;
+    } pushed(w.command());
     QDir().mkpath(profilesDirectory());
     {
         QSettings s(profileFile("Early"), QSettings::IniFormat);
@@ -239,7 +251,8 @@ TEST_F(MainWindowProfilesTest, ProfileLoadedRightAfterTheStartWins)
         s.setValue("Receiver0/Split", true);
     }
     w.loadProfileFile("Early");
-    QTest::qWait(vtrReceiverWindow::settingsDelays.initStates + 300);
+    ASSERT_TRUE(vtr::test::waitFor([&] { return pushed.windows == QSet<quint32>{0, 1}; }, 20000))
+        << "the deferred steps did not run";
 
     vtrReceiverWindow* rx = w.receiverWindows().first();
     EXPECT_TRUE(rx->findChild<QPushButton*>("ButtonRx2")->isChecked());

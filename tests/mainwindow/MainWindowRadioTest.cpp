@@ -1,0 +1,155 @@
+// The window with the built radio plug-in, switched on against the simulated radio on loopback:
+// what the radio hears of one change made in the program.
+#include "MainWindowFixture.h"
+
+#include "DeviceAbstract.h"
+#include "DeviceControl.h"
+#include "Manager.h"
+#include "ScriptedPrompts.h"
+#include "SimRadio.h"
+#include "SimStream.h"
+#include "TestEnv.h"
+#include "vtrReceiverWindow.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QtEndian>
+
+using namespace mainwindowtest;
+using vtr::sim::SimRadio;
+using vtr::sim::SimStream;
+using vtr::test::waitFor;
+
+namespace {
+
+class MainWindowRadioTest : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        clearSettings();
+        folder.built("device", "Marlet2dx");
+    }
+    // The radio on a loopback address of the case's own (the cases may run at once).
+    void startRadio(const char* address, quint16 port)
+    {
+        m_address = QString::fromLatin1(address);
+        m_port = port;
+        ASSERT_TRUE(radio.start(QHostAddress(m_address), port)) << radio.bindError().toStdString();
+        ASSERT_TRUE(stream.start(QHostAddress(m_address), quint16(port + 1)));
+        radio.setCommandObserver(vtr::sim::followCommands(stream));
+    }
+    void TearDown() override
+    {
+        if (window && power() && power()->isChecked())
+            power()->click();
+        MainWindowTest::TearDown();
+        radio.setCommandObserver(nullptr);
+        stream.setStreaming(false);
+        stream.stop();
+        radio.stop();
+    }
+
+    QPushButton* power() const { return window->findChild<QPushButton*>(QStringLiteral("ButtonPower")); }
+    int count(quint16 code) const { return radio.count(SimRadio::kRunning, code); }
+
+    // The window pointed at the simulated radio and switched on. The radio answers the start
+    // command within 30 ms or the start fails; a busy machine gets two more tries.
+    void switchOn(vtrMainWindow& w)
+    {
+        DeviceAbstract* device = w.deviceControl()->selected();
+        ASSERT_NE(device, nullptr);
+        auto* address = w.deviceControl()->findChild<QLineEdit*>(QStringLiteral("leSdrAddr"));
+        auto* port = w.deviceControl()->findChild<QSpinBox*>(QStringLiteral("sbPort"));
+        ASSERT_TRUE(address && port);
+        address->setText(m_address);
+        port->setValue(m_port);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            power()->click();
+            if (power()->isChecked() && waitFor([&] { return device->isStart(); }, 10000))
+                return;
+            if (power()->isChecked())
+                power()->click();
+            // The failed try's complaint and question.
+            WarningTrap::take();
+            vtr::test::scriptedPrompts().clear();
+        }
+        FAIL() << "the radio did not start";
+    }
+
+    SimStream stream;
+    SimRadio radio;
+    QString m_address;
+    quint16 m_port = 0;
+};
+
+} // namespace
+
+// A band chosen on the receiver window's buttons sends the new transmit frequency once; a
+// preamplifier step chosen in the window (which the manager echoes) or announced by the manager
+// reaches the radio once. Each change is followed by one that reaches the radio after it, so a
+// repeat sent late is counted as well.
+TEST_F(MainWindowRadioTest, EachChangeReachesTheRadioOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(startRadio("127.0.0.160", 50161));
+    vtrMainWindow& w = build();
+    ASSERT_EQ(w.preampActions().size(), 4);
+    ASSERT_NO_FATAL_FAILURE(switchOn(w));
+    vtrReceiverWindow* rx = w.receiverWindows().value(0);
+    ASSERT_NE(rx, nullptr);
+
+    QPushButton* band = nullptr;
+    for (QPushButton* b : rx->findChildren<QPushButton*>())
+        if (b->text() == QLatin1String("20M") && b->isCheckable())
+            band = b;
+    ASSERT_NE(band, nullptr);
+    ASSERT_FALSE(band->isChecked());
+
+    const int txFrequencies = count(0x09);
+    const int preamps = count(0x05);
+    band->click();
+    ASSERT_TRUE(band->isChecked());
+    ASSERT_TRUE(waitFor([&] { return count(0x09) > txFrequencies; }, 20000));
+
+    // The window's own step, then the manager's.
+    const int first = (checkedPreamp() + 1) % 4;
+    child<QPushButton>("ButtonPreampSwitch")->click();
+    EXPECT_EQ(checkedPreamp(), first);
+    ASSERT_TRUE(waitFor([&] { return count(0x05) > preamps; }, 20000));
+    EXPECT_EQ(count(0x09), txFrequencies + 1) << "transmit frequencies sent for one band change";
+    const int second = (first + 1) % 4;
+    w.manager()->setPreamp(uint(second));
+    EXPECT_EQ(checkedPreamp(), second);
+
+    const int stops = count(0x02);
+    power()->click();
+    ASSERT_TRUE(waitFor([&] { return count(0x02) > stops; }, 20000));
+    QList<quint32> steps;
+    for (const auto& r : radio.requests(SimRadio::kRunning, 0x05).mid(preamps))
+        steps << (r.data.size() >= 22 ? qFromLittleEndian<quint32>(r.data.constData() + 18) : 0xFFu);
+    EXPECT_EQ(steps, (QList<quint32>{quint32(first), quint32(second)})) << "one command per step";
+}
+
+// A stream the radio stops sending: the watchdog gives up, the radio gets its stop, and the power
+// button goes off; the next press starts the radio again.
+TEST_F(MainWindowRadioTest, ALostStreamSwitchesThePowerOff)
+{
+    ASSERT_NO_FATAL_FAILURE(startRadio("127.0.0.161", 50171));
+    vtrMainWindow& w = build();
+    ASSERT_NO_FATAL_FAILURE(switchOn(w));
+    DeviceAbstract* device = w.deviceControl()->selected();
+    ASSERT_TRUE(waitFor([&] { return stream.answers(0xFFFE).size() >= 10; }, 20000));
+
+    const int stops = count(0x02);
+    stream.setStreaming(false);
+    ASSERT_TRUE(waitFor([&] { return !power()->isChecked(); }, 20000)) << "the power button stayed on";
+    EXPECT_TRUE(waitFor([&] { return count(0x02) > stops; }, 20000));
+    EXPECT_FALSE(device->isStart());
+    EXPECT_FALSE(device->isOpen());
+
+    const int starts = count(0x01);
+    ASSERT_NO_FATAL_FAILURE(switchOn(w));
+    EXPECT_GT(count(0x01), starts);
+}
