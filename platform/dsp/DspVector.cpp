@@ -1,6 +1,7 @@
 #include "DspVector.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -238,6 +239,111 @@ Status doTone(Korvane::complex<R>* dst, int n, R magnitude, double relFreq, doub
     return StsOk;
 }
 
+// ---- log10 of floats -----------------------------------------------------------------------
+// x = 2^e * m with m in [sqrt(1/2), sqrt(2)) taken from the bits; with f = m - 1,
+// ln(m) = f - f^2/2 + f^3 * P(f), P of degree 8 (minimax over that interval), and
+// log10(x) = e * log10(2) + ln(m) * log10(e), both constants split in a short head (exact
+// products) and a tail. Errors stay within a few units in the last place of the result.
+// Lanes that are not positive normal numbers (zero, negatives, subnormals, infinity, NaN) are
+// recomputed by std::log10 before the store, so they give exactly what the scalar call gives.
+typedef int V8i __attribute__((vector_size(32)));
+typedef unsigned V8u __attribute__((vector_size(32)));
+
+constexpr unsigned kSqrtHalfBits = 0x3f3504f3u; // sqrt(1/2)
+constexpr float kLog10eHead = 4.3359375e-1f;
+constexpr float kLog10eTail = 7.00731903251827651129e-4f;
+constexpr float kLog10of2Head = 3.0078125e-1f;
+constexpr float kLog10of2Tail = 2.48745663981195213739e-4f;
+
+// Reinterprets the bits of one vector (or array) as another of the same size.
+template <typename To, typename From>
+VTR_INLINE void castBits(const From& from, To& to)
+{
+    static_assert(sizeof(To) == sizeof(From), "same size");
+    std::memcpy(&to, &from, sizeof to);
+}
+
+// y = log10(x) for eight positive normal floats. Vectors are passed by reference: these helpers
+// are inlined into each clone, so no vector ever crosses a call.
+VTR_INLINE void log10Lanes(const V8f& x, V8f& y)
+{
+    V8u shifted;
+    castBits(x, shifted);
+    shifted -= kSqrtHalfBits;
+    V8i e;
+    castBits(shifted, e);
+    e >>= 23;
+    const V8u mantissaBits = (shifted & 0x007fffffu) + kSqrtHalfBits;
+    V8f m;
+    castBits(mantissaBits, m);
+    const V8f f = m - 1.0f;
+    const V8f z = f * f;
+    V8f p = V8f{} + 7.0376836292e-2f;
+    p = p * f + -1.1514610310e-1f;
+    p = p * f + 1.1676998740e-1f;
+    p = p * f + -1.2420140846e-1f;
+    p = p * f + 1.4249322787e-1f;
+    p = p * f + -1.6668057665e-1f;
+    p = p * f + 2.0000714765e-1f;
+    p = p * f + -2.4999993993e-1f;
+    p = p * f + 3.3333331174e-1f;
+    const V8f r = f * z * p - 0.5f * z; // ln(m) = f + r
+    const V8f ef = __builtin_convertvector(e, V8f);
+    y = r * kLog10eTail;
+    y += f * kLog10eTail;
+    y += ef * kLog10of2Tail;
+    y += r * kLog10eHead;
+    y += f * kLog10eHead;
+    y += ef * kLog10of2Head;
+}
+
+// Whether a lane is not a positive normal number (its bits outside [FLT_MIN, FLT_MAX]).
+VTR_INLINE bool anyOutsideNormal(const V8f& x)
+{
+    V8u bits;
+    castBits(x, bits);
+    const V8i outside = (bits - 0x00800000u) >= 0x7f000000u;
+    std::array<unsigned long long, 4> w;
+    castBits(outside, w);
+    return (w[0] | w[1] | w[2] | w[3]) != 0;
+}
+
+// dst = scale * log10(src + floor) + offset, each step rounded as separate passes would round it;
+// src == dst works (every load of a step comes before its store).
+VTR_INLINE void log10Kernel(const float* src, float* dst, int n, float scale, float floor, float offset)
+{
+    auto step = [scale, floor, offset](const float* in, float* out) {
+        V8f x;
+        std::memcpy(&x, in, sizeof x);
+        if (floor != 0.0f)
+            x += floor;
+        V8f y;
+        log10Lanes(x, y);
+        if (__builtin_expect(anyOutsideNormal(x), 0)) {
+            for (int k = 0; k < 8; ++k) {
+                const float v = x[k];
+                if (!(v >= FLT_MIN && v <= FLT_MAX))
+                    y[k] = std::log10(v);
+            }
+        }
+        if (scale != 1.0f)
+            y *= scale;
+        if (offset != 0.0f)
+            y += offset;
+        std::memcpy(out, &y, sizeof y);
+    };
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        step(src + i, dst + i);
+    if (i < n) {
+        // The tail goes through the same lanes, padded with ones.
+        float in[8] = {1, 1, 1, 1, 1, 1, 1, 1}, out[8];
+        std::memcpy(in, src + i, sizeof(float) * std::size_t(n - i));
+        step(in, out);
+        std::memcpy(dst + i, out, sizeof(float) * std::size_t(n - i));
+    }
+}
+
 } // namespace
 
 // ---- copy, move, zero, set, reverse ----------------------------------------------------------
@@ -426,13 +532,6 @@ VTR_DSP_DEF(Cplx64f, double)
         unary(src, dst, n, [](T x) { return std::sqrt(x); });                                \
         return StsOk;                                                                        \
     }                                                                                        \
-    Status log10(const T* src, T* dst, int n)                                                \
-    {                                                                                        \
-        if (Status s = check(src, dst, n))                                                   \
-            return s;                                                                        \
-        unary(src, dst, n, [](T x) { return std::log10(x); });                               \
-        return StsOk;                                                                        \
-    }                                                                                        \
     Status min(const T* src, int n, T* result)                                               \
     {                                                                                        \
         if (Status s = check(src, result, n))                                                \
@@ -484,6 +583,30 @@ VTR_DSP_DEF(Cplx64f, double)
 VTR_DSP_DEF(float)
 VTR_DSP_DEF(double)
 #undef VTR_DSP_DEF
+
+VTR_CLONES Status log10(const float* src, float* dst, int n)
+{
+    if (Status s = check(src, dst, n))
+        return s;
+    log10Kernel(src, dst, n, 1.0f, 0.0f, 0.0f);
+    return StsOk;
+}
+
+VTR_CLONES Status toDecibels(const float* src, float floor, float offset, float* dst, int n)
+{
+    if (Status s = check(src, dst, n))
+        return s;
+    log10Kernel(src, dst, n, 10.0f, floor, offset);
+    return StsOk;
+}
+
+Status log10(const double* src, double* dst, int n)
+{
+    if (Status s = check(src, dst, n))
+        return s;
+    unary(src, dst, n, [](double x) { return std::log10(x); });
+    return StsOk;
+}
 
 // ---- conversions -----------------------------------------------------------------------------
 VTR_CLONES Status convert(const float* src, double* dst, int n)
