@@ -244,8 +244,8 @@ Status doTone(Korvane::complex<R>* dst, int n, R magnitude, double relFreq, doub
 // ln(m) = f - f^2/2 + f^3 * P(f), P of degree 8 (minimax over that interval), and
 // log10(x) = e * log10(2) + ln(m) * log10(e), both constants split in a short head (exact
 // products) and a tail. Errors stay within a few units in the last place of the result.
-// Lanes that are not positive normal numbers (zero, negatives, subnormals, infinity, NaN) are
-// recomputed by std::log10 before the store, so they give exactly what the scalar call gives.
+// Values that are not positive normal numbers (zero, negatives, subnormals, infinity, NaN) are
+// recomputed by std::log10, so they give exactly what the scalar call gives.
 typedef int V8i __attribute__((vector_size(32)));
 typedef unsigned V8u __attribute__((vector_size(32)));
 
@@ -297,50 +297,72 @@ VTR_INLINE void log10Lanes(const V8f& x, V8f& y)
     y += ef * kLog10of2Head;
 }
 
-// Whether a lane is not a positive normal number (its bits outside [FLT_MIN, FLT_MAX]).
-VTR_INLINE bool anyOutsideNormal(const V8f& x)
+// Whether any of eight values is not a positive normal number (bits outside [FLT_MIN, FLT_MAX]).
+VTR_INLINE void markOutside(const V8f& x, V8i& outside)
 {
     V8u bits;
     castBits(x, bits);
-    const V8i outside = (bits - 0x00800000u) >= 0x7f000000u;
+    outside |= (bits - 0x00800000u) >= 0x7f000000u;
+}
+
+VTR_INLINE bool anyLane(const V8i& v)
+{
     std::array<unsigned long long, 4> w;
-    castBits(outside, w);
+    castBits(v, w);
     return (w[0] | w[1] | w[2] | w[3]) != 0;
 }
 
-// dst = scale * log10(src + floor) + offset, each step rounded as separate passes would round it;
-// src == dst works (every load of a step comes before its store).
+// dst = scale * log10(src + floor) + offset; src == dst works. Blocks of 64 values are checked
+// first: a block of positive normal numbers goes straight through the lanes, any other block
+// through a copy whose values outside that range are then recomputed with std::log10.
 VTR_INLINE void log10Kernel(const float* src, float* dst, int n, float scale, float floor, float offset)
 {
-    auto step = [scale, floor, offset](const float* in, float* out) {
-        V8f x;
-        std::memcpy(&x, in, sizeof x);
-        if (floor != 0.0f)
-            x += floor;
-        V8f y;
-        log10Lanes(x, y);
-        if (__builtin_expect(anyOutsideNormal(x), 0)) {
-            for (int k = 0; k < 8; ++k) {
-                const float v = x[k];
-                if (!(v >= FLT_MIN && v <= FLT_MAX))
-                    y[k] = std::log10(v);
+    constexpr int kBlock = 64;
+    for (int from = 0; from < n; from += kBlock) {
+        const int count = std::min(kBlock, n - from);
+        if (count == kBlock) {
+            V8i outside = V8i{};
+            for (int k = 0; k < kBlock; k += 8) {
+                V8f x;
+                std::memcpy(&x, src + from + k, sizeof x);
+                x += floor;
+                markOutside(x, outside);
+            }
+            if (__builtin_expect(!anyLane(outside), 1)) {
+                for (int k = 0; k < kBlock; k += 8) {
+                    V8f x, y;
+                    std::memcpy(&x, src + from + k, sizeof x);
+                    x += floor;
+                    log10Lanes(x, y);
+                    y = y * scale + offset;
+                    std::memcpy(dst + from + k, &y, sizeof y);
+                }
+                continue;
             }
         }
-        if (scale != 1.0f)
-            y *= scale;
-        if (offset != 0.0f)
-            y += offset;
-        std::memcpy(out, &y, sizeof y);
-    };
-    int i = 0;
-    for (; i + 8 <= n; i += 8)
-        step(src + i, dst + i);
-    if (i < n) {
-        // The tail goes through the same lanes, padded with ones.
-        float in[8] = {1, 1, 1, 1, 1, 1, 1, 1}, out[8];
-        std::memcpy(in, src + i, sizeof(float) * std::size_t(n - i));
-        step(in, out);
-        std::memcpy(dst + i, out, sizeof(float) * std::size_t(n - i));
+        const int padded = (count + 7) & ~7;
+        float in[kBlock];
+        float out[kBlock];
+        for (int k = 0; k < count; ++k)
+            in[k] = src[from + k] + floor;
+        for (int k = count; k < padded; ++k)
+            in[k] = 1.0f;
+        V8i outside = V8i{};
+        for (int k = 0; k < padded; k += 8) {
+            V8f x, y;
+            std::memcpy(&x, in + k, sizeof x);
+            log10Lanes(x, y);
+            y = y * scale + offset;
+            std::memcpy(out + k, &y, sizeof y);
+            markOutside(x, outside);
+        }
+        if (anyLane(outside)) {
+            for (int k = 0; k < count; ++k) {
+                if (!(in[k] >= FLT_MIN && in[k] <= FLT_MAX))
+                    out[k] = std::log10(in[k]) * scale + offset;
+            }
+        }
+        std::memcpy(dst + from, out, sizeof(float) * std::size_t(count));
     }
 }
 
@@ -584,7 +606,14 @@ VTR_DSP_DEF(float)
 VTR_DSP_DEF(double)
 #undef VTR_DSP_DEF
 
-VTR_CLONES Status log10(const float* src, float* dst, int n)
+// The logarithm is worth its own clone with fused multiply-adds.
+#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#define VTR_LOG_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
+#else
+#define VTR_LOG_CLONES
+#endif
+
+VTR_LOG_CLONES Status log10(const float* src, float* dst, int n)
 {
     if (Status s = check(src, dst, n))
         return s;
@@ -592,7 +621,7 @@ VTR_CLONES Status log10(const float* src, float* dst, int n)
     return StsOk;
 }
 
-VTR_CLONES Status toDecibels(const float* src, float floor, float offset, float* dst, int n)
+VTR_LOG_CLONES Status toDecibels(const float* src, float floor, float offset, float* dst, int n)
 {
     if (Status s = check(src, dst, n))
         return s;
@@ -624,9 +653,20 @@ VTR_CLONES Status convert(const double* src, float* dst, int n)
 {
     if (Status s = check(src, dst, n))
         return s;
+    // Compares on vectors: the compiler keeps the scalar clamp's branches (NaN passes through).
+    typedef float V4f4 __attribute__((vector_size(16)));
     const double* __restrict a = src;
     float* __restrict d = dst;
-    for (int i = 0; i < n; ++i)
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        V4d x;
+        std::memcpy(&x, a + i, sizeof x);
+        x = x < -double(FLT_MAX) ? -double(FLT_MAX) : x;
+        x = x > double(FLT_MAX) ? double(FLT_MAX) : x;
+        const V4f4 f = __builtin_convertvector(x, V4f4);
+        std::memcpy(d + i, &f, sizeof f);
+    }
+    for (; i < n; ++i)
         d[i] = saturate<float>(a[i]);
     return StsOk;
 }
