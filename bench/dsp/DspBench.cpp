@@ -143,6 +143,26 @@ void BM_Log10(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kVec);
 }
 
+// Spectrum powers (1e-14 .. 1, as after the 1/N-scaled transform) to decibels, in place.
+void BM_Decibels(benchmark::State& state)
+{
+    std::vector<float> power(kVec);
+    std::mt19937 gen(4);
+    std::uniform_real_distribution<float> exponent(-14.0f, 0.0f);
+    for (float& p : power)
+        p = std::pow(10.0f, exponent(gen));
+    std::vector<float> d(kVec);
+    const bool base = state.range(0) == 0;
+    for (auto _ : state) {
+        if (base)
+            baseline::decibels(power.data(), 1e-17f, 0.7f, d.data(), kVec);
+        else
+            toDecibels(power.data(), 1e-17f, 0.7f, d.data(), kVec);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kVec);
+}
+
 // Arg 0: scalar baseline, 1: primitive.
 BENCHMARK_TEMPLATE(BM_Mul, float)->Arg(0)->Arg(1);
 BENCHMARK_TEMPLATE(BM_Mul, double)->Arg(0)->Arg(1);
@@ -154,6 +174,7 @@ BENCHMARK_TEMPLATE(BM_Magnitude, Cplx32f, float)->Arg(0)->Arg(1);
 BENCHMARK_TEMPLATE(BM_Magnitude, Cplx64f, double)->Arg(0)->Arg(1);
 BENCHMARK_TEMPLATE(BM_Log10, float)->Arg(0)->Arg(1);
 BENCHMARK_TEMPLATE(BM_Log10, double)->Arg(0)->Arg(1);
+BENCHMARK(BM_Decibels)->Arg(0)->Arg(1);
 
 // ---- resampler ------------------------------------------------------------------------------
 
@@ -199,7 +220,7 @@ public:
         const char* kernels[] = {"BM_Mul<float>", "BM_Mul<double>", "BM_Mul<Cplx32f>", "BM_Mul<Cplx64f>",
                                  "BM_Power<Cplx32f, float>", "BM_Power<Cplx64f, double>",
                                  "BM_Magnitude<Cplx32f, float>", "BM_Magnitude<Cplx64f, double>",
-                                 "BM_Log10<float>", "BM_Log10<double>"};
+                                 "BM_Log10<float>", "BM_Log10<double>", "BM_Decibels"};
         for (const char* k : kernels)
             pair(k, std::string(k) + "/0", std::string(k) + "/1");
         pair("Resampler 39062.5->48000 (literal / polyphase)", "BM_Resampler/0/0", "BM_Resampler/0/1");

@@ -54,5 +54,10 @@ void log10(const double* s, double* d, int n)
     for (int i = 0; i < n; ++i)
         d[i] = std::log10(s[i]);
 }
+void decibels(const float* s, float floor, float offset, float* d, int n)
+{
+    for (int i = 0; i < n; ++i)
+        d[i] = 10.0f * std::log10(s[i] + floor) + offset;
+}
 
 } // namespace baseline

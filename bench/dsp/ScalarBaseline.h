@@ -18,6 +18,8 @@ void magnitude(const Korvane::complex<float>* s, float* d, int n);
 void magnitude(const Korvane::complex<double>* s, double* d, int n);
 void log10(const float* s, float* d, int n);
 void log10(const double* s, double* d, int n);
+// A power line in decibels, as the spectrum averagers read it.
+void decibels(const float* s, float floor, float offset, float* d, int n);
 
 class LiteralResampler {
 public:

@@ -1,6 +1,7 @@
 #include "DspVector.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -238,6 +239,133 @@ Status doTone(Korvane::complex<R>* dst, int n, R magnitude, double relFreq, doub
     return StsOk;
 }
 
+// ---- log10 of floats -----------------------------------------------------------------------
+// x = 2^e * m with m in [sqrt(1/2), sqrt(2)) taken from the bits; with f = m - 1,
+// ln(m) = f - f^2/2 + f^3 * P(f), P of degree 8 (minimax over that interval), and
+// log10(x) = e * log10(2) + ln(m) * log10(e), both constants split in a short head (exact
+// products) and a tail. Errors stay within a few units in the last place of the result.
+// Values that are not positive normal numbers (zero, negatives, subnormals, infinity, NaN) are
+// recomputed by std::log10, so they give exactly what the scalar call gives.
+typedef int V8i __attribute__((vector_size(32)));
+typedef unsigned V8u __attribute__((vector_size(32)));
+
+constexpr unsigned kSqrtHalfBits = 0x3f3504f3u; // sqrt(1/2)
+constexpr float kLog10eHead = 4.3359375e-1f;
+constexpr float kLog10eTail = 7.00731903251827651129e-4f;
+constexpr float kLog10of2Head = 3.0078125e-1f;
+constexpr float kLog10of2Tail = 2.48745663981195213739e-4f;
+
+// Reinterprets the bits of one vector (or array) as another of the same size.
+template <typename To, typename From>
+VTR_INLINE void castBits(const From& from, To& to)
+{
+    static_assert(sizeof(To) == sizeof(From), "same size");
+    std::memcpy(&to, &from, sizeof to);
+}
+
+// y = log10(x) for eight positive normal floats. Vectors are passed by reference: these helpers
+// are inlined into each clone, so no vector ever crosses a call.
+VTR_INLINE void log10Lanes(const V8f& x, V8f& y)
+{
+    V8u shifted;
+    castBits(x, shifted);
+    shifted -= kSqrtHalfBits;
+    V8i e;
+    castBits(shifted, e);
+    e >>= 23;
+    const V8u mantissaBits = (shifted & 0x007fffffu) + kSqrtHalfBits;
+    V8f m;
+    castBits(mantissaBits, m);
+    const V8f f = m - 1.0f;
+    const V8f z = f * f;
+    V8f p = V8f{} + 7.0376836292e-2f;
+    p = p * f + -1.1514610310e-1f;
+    p = p * f + 1.1676998740e-1f;
+    p = p * f + -1.2420140846e-1f;
+    p = p * f + 1.4249322787e-1f;
+    p = p * f + -1.6668057665e-1f;
+    p = p * f + 2.0000714765e-1f;
+    p = p * f + -2.4999993993e-1f;
+    p = p * f + 3.3333331174e-1f;
+    const V8f r = f * z * p - 0.5f * z; // ln(m) = f + r
+    const V8f ef = __builtin_convertvector(e, V8f);
+    y = r * kLog10eTail;
+    y += f * kLog10eTail;
+    y += ef * kLog10of2Tail;
+    y += r * kLog10eHead;
+    y += f * kLog10eHead;
+    y += ef * kLog10of2Head;
+}
+
+// Whether any of eight values is not a positive normal number (bits outside [FLT_MIN, FLT_MAX]).
+VTR_INLINE void markOutside(const V8f& x, V8i& outside)
+{
+    V8u bits;
+    castBits(x, bits);
+    outside |= (bits - 0x00800000u) >= 0x7f000000u;
+}
+
+VTR_INLINE bool anyLane(const V8i& v)
+{
+    std::array<unsigned long long, 4> w;
+    castBits(v, w);
+    return (w[0] | w[1] | w[2] | w[3]) != 0;
+}
+
+// dst = scale * log10(src + floor) + offset; src == dst works. Blocks of 64 values are checked
+// first: a block of positive normal numbers goes straight through the lanes, any other block
+// through a copy whose values outside that range are then recomputed with std::log10.
+VTR_INLINE void log10Kernel(const float* src, float* dst, int n, float scale, float floor, float offset)
+{
+    constexpr int kBlock = 64;
+    for (int from = 0; from < n; from += kBlock) {
+        const int count = std::min(kBlock, n - from);
+        if (count == kBlock) {
+            V8i outside = V8i{};
+            for (int k = 0; k < kBlock; k += 8) {
+                V8f x;
+                std::memcpy(&x, src + from + k, sizeof x);
+                x += floor;
+                markOutside(x, outside);
+            }
+            if (__builtin_expect(!anyLane(outside), 1)) {
+                for (int k = 0; k < kBlock; k += 8) {
+                    V8f x, y;
+                    std::memcpy(&x, src + from + k, sizeof x);
+                    x += floor;
+                    log10Lanes(x, y);
+                    y = y * scale + offset;
+                    std::memcpy(dst + from + k, &y, sizeof y);
+                }
+                continue;
+            }
+        }
+        const int padded = (count + 7) & ~7;
+        float in[kBlock];
+        float out[kBlock];
+        for (int k = 0; k < count; ++k)
+            in[k] = src[from + k] + floor;
+        for (int k = count; k < padded; ++k)
+            in[k] = 1.0f;
+        V8i outside = V8i{};
+        for (int k = 0; k < padded; k += 8) {
+            V8f x, y;
+            std::memcpy(&x, in + k, sizeof x);
+            log10Lanes(x, y);
+            y = y * scale + offset;
+            std::memcpy(out + k, &y, sizeof y);
+            markOutside(x, outside);
+        }
+        if (anyLane(outside)) {
+            for (int k = 0; k < count; ++k) {
+                if (!(in[k] >= FLT_MIN && in[k] <= FLT_MAX))
+                    out[k] = std::log10(in[k]) * scale + offset;
+            }
+        }
+        std::memcpy(dst + from, out, sizeof(float) * std::size_t(count));
+    }
+}
+
 } // namespace
 
 // ---- copy, move, zero, set, reverse ----------------------------------------------------------
@@ -426,13 +554,6 @@ VTR_DSP_DEF(Cplx64f, double)
         unary(src, dst, n, [](T x) { return std::sqrt(x); });                                \
         return StsOk;                                                                        \
     }                                                                                        \
-    Status log10(const T* src, T* dst, int n)                                                \
-    {                                                                                        \
-        if (Status s = check(src, dst, n))                                                   \
-            return s;                                                                        \
-        unary(src, dst, n, [](T x) { return std::log10(x); });                               \
-        return StsOk;                                                                        \
-    }                                                                                        \
     Status min(const T* src, int n, T* result)                                               \
     {                                                                                        \
         if (Status s = check(src, result, n))                                                \
@@ -485,6 +606,37 @@ VTR_DSP_DEF(float)
 VTR_DSP_DEF(double)
 #undef VTR_DSP_DEF
 
+// The logarithm is worth its own clone with fused multiply-adds.
+#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#define VTR_LOG_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
+#else
+#define VTR_LOG_CLONES
+#endif
+
+VTR_LOG_CLONES Status log10(const float* src, float* dst, int n)
+{
+    if (Status s = check(src, dst, n))
+        return s;
+    log10Kernel(src, dst, n, 1.0f, 0.0f, 0.0f);
+    return StsOk;
+}
+
+VTR_LOG_CLONES Status toDecibels(const float* src, float floor, float offset, float* dst, int n)
+{
+    if (Status s = check(src, dst, n))
+        return s;
+    log10Kernel(src, dst, n, 10.0f, floor, offset);
+    return StsOk;
+}
+
+Status log10(const double* src, double* dst, int n)
+{
+    if (Status s = check(src, dst, n))
+        return s;
+    unary(src, dst, n, [](double x) { return std::log10(x); });
+    return StsOk;
+}
+
 // ---- conversions -----------------------------------------------------------------------------
 VTR_CLONES Status convert(const float* src, double* dst, int n)
 {
@@ -501,9 +653,20 @@ VTR_CLONES Status convert(const double* src, float* dst, int n)
 {
     if (Status s = check(src, dst, n))
         return s;
+    // Compares on vectors: the compiler keeps the scalar clamp's branches (NaN passes through).
+    typedef float V4f4 __attribute__((vector_size(16)));
     const double* __restrict a = src;
     float* __restrict d = dst;
-    for (int i = 0; i < n; ++i)
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        V4d x;
+        std::memcpy(&x, a + i, sizeof x);
+        x = x < -double(FLT_MAX) ? -double(FLT_MAX) : x;
+        x = x > double(FLT_MAX) ? double(FLT_MAX) : x;
+        const V4f4 f = __builtin_convertvector(x, V4f4);
+        std::memcpy(d + i, &f, sizeof f);
+    }
+    for (; i < n; ++i)
         d[i] = saturate<float>(a[i]);
     return StsOk;
 }

@@ -61,7 +61,6 @@ VTR_DSP_DECL(Cplx64f, double)
 #define VTR_DSP_DECL(T)                                      \
     Status sqr(const T* src, T* dst, int n);                 \
     Status sqrt(const T* src, T* dst, int n);                \
-    Status log10(const T* src, T* dst, int n);               \
     Status min(const T* src, int n, T* result);              \
     Status max(const T* src, int n, T* result);              \
     Status maxAbs(const T* src, int n, T* result);           \
@@ -69,6 +68,13 @@ VTR_DSP_DECL(Cplx64f, double)
     Status sum(const T* src, int n, T* result);
 VTR_DSP_FOR_REAL(VTR_DSP_DECL)
 #undef VTR_DSP_DECL
+
+// Base-10 logarithm. The float form is vectorised (error a few units in the last place, 0 gives
+// -inf, negatives NaN, subnormals and infinities as std::log10); the double form is std::log10.
+Status log10(const float* src, float* dst, int n);
+Status log10(const double* src, double* dst, int n);
+// dst = 10 * log10(src + floor) + offset: a power line in decibels, in one pass.
+Status toDecibels(const float* src, float floor, float offset, float* dst, int n);
 
 // Conversions. Double to float saturates to +-FLT_MAX (NaN stays NaN).
 Status convert(const float* src, double* dst, int n);

@@ -9,6 +9,8 @@
 #include <cfloat>
 #include <cmath>
 #include <complex>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -242,6 +244,66 @@ TEST(Primitives, DoubleToFloatSaturates)
     ASSERT_EQ(StsOk, convert(dst.data(), back.data(), int(src.size())));
     EXPECT_EQ(1.5, back[4]);
     EXPECT_EQ(double(FLT_MAX), back[0]);
+}
+
+// Every 4099th float from the smallest subnormal to the largest finite value, against log10 in
+// double: the relative error stays within a few units in the last place, far below 0.01 dB.
+// Zero, negatives, subnormals, infinities and NaN give exactly what std::log10 gives, wherever
+// they sit in the vector (the odd length puts some in the tail).
+TEST(Primitives, Log10OfFloatsAgreesWithTheScalarFunctionEverywhere)
+{
+    std::vector<float> x;
+    for (std::uint32_t bits = 1; bits < 0x7f800000u; bits += 4099u) {
+        float v;
+        std::memcpy(&v, &bits, sizeof v);
+        x.push_back(v);
+    }
+    const float inf = std::numeric_limits<float>::infinity();
+    const float specials[] = {0.0f,   -0.0f, -1.0f, -FLT_MIN,     -inf, inf, std::nanf(""), -std::nanf(""),
+                              1e-40f, FLT_TRUE_MIN, FLT_MIN, FLT_MAX, 1.0f, -3e30f, 0.1f};
+    for (std::size_t k = 0; k < std::size(specials); ++k)
+        x.insert(x.begin() + std::ptrdiff_t(k * 37), specials[k]);
+    for (float v : specials)
+        x.push_back(v);
+    if (x.size() % 8 == 0)
+        x.push_back(0.0f);
+
+    std::vector<float> y(x.size());
+    ASSERT_EQ(StsOk, log10(x.data(), y.data(), int(x.size())));
+    double worstUlps = 0.0, worstDb = 0.0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        const float scalar = std::log10(x[i]);
+        if (!(x[i] >= FLT_MIN && x[i] <= FLT_MAX)) {
+            ASSERT_EQ(0, std::memcmp(&scalar, &y[i], sizeof scalar)) << x[i] << " gave " << y[i];
+            continue;
+        }
+        const double ref = std::log10(double(x[i]));
+        const double ulp = std::nextafter(std::abs(float(ref)), inf) - std::abs(float(ref));
+        const double err = std::abs(double(y[i]) - ref);
+        worstUlps = std::max(worstUlps, ulp > 0 ? err / ulp : 0.0);
+        worstDb = std::max(worstDb, 10.0 * err);
+        ASSERT_LE(err, 4 * ulp + 1e-12) << "log10(" << x[i] << ") = " << y[i] << ", not " << ref;
+    }
+    EXPECT_LT(worstDb, 0.01);
+    RecordProperty("worst_ulps", std::to_string(worstUlps));
+
+    // In place, and fused into the decibel form.
+    std::vector<float> z(x);
+    ASSERT_EQ(StsOk, log10(z.data(), z.data(), int(z.size())));
+    EXPECT_EQ(0, std::memcmp(y.data(), z.data(), sizeof(float) * y.size()));
+    const std::vector<float> power{0.0f, 1e-20f, 1e-12f, 0.5f, 1.0f, 2.0f, 1e6f, -1.0f, 3e38f};
+    std::vector<float> db(power);
+    ASSERT_EQ(StsOk, toDecibels(db.data(), 1e-17f, 0.7f, db.data(), int(db.size())));
+    for (std::size_t i = 0; i < power.size(); ++i) {
+        const float in = power[i] + 1e-17f;
+        const float expected = 10.0f * std::log10(in) + 0.7f;
+        if (std::isnan(expected))
+            EXPECT_TRUE(std::isnan(db[i])) << power[i];
+        else
+            EXPECT_NEAR(expected, db[i], 1e-5 * std::max(1.0f, std::abs(expected))) << power[i];
+    }
+    EXPECT_EQ(StsNullPtrErr, toDecibels(nullptr, 0.0f, 0.0f, db.data(), 3));
+    EXPECT_EQ(StsSizeErr, log10(db.data(), db.data(), 0));
 }
 
 // A long tone built block by block keeps its frequency, amplitude and phase: compared with the

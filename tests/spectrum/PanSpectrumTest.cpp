@@ -1,5 +1,6 @@
 // Panorama spectrum: bins and levels of a tone, size limits, update timing on a stepped clock,
 // slope cropping, and the spectrum ring.
+#include "CubicInterpolator.h"
 #include "DspTestUtil.h"
 #include "ManualClock.h"
 #include "PanSpectrumMarlet2.h"
@@ -12,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -322,6 +325,60 @@ TEST_F(PanSpectrumTest, HideSlopesStretchesTheFilterBandOverTheLine)
     EXPECT_NEAR(peakIndex(line1), at, 1.0);
     EXPECT_NEAR(peakIndex(line2), at, 1.0);
     EXPECT_EQ(line1[0], line1[1]);
+}
+
+// The interpolator against its stream form (each source sample shifted into a four-value
+// history over zeros, outputs emitted while a running phase stays inside the sample, the first
+// three dropped), on a rough line: stretching, shrinking, in place and out of place.
+TEST(CubicInterpolatorTest, MatchesTheStreamFormOnStretchAndShrink)
+{
+    auto streamForm = [](const std::vector<float>& src, int dstCount) {
+        const int srcCount = int(src.size());
+        std::vector<float> out;
+        double phase = 0.0;
+        const double step = 1.0 / srcCount, outStep = 1.0 / (dstCount + 3);
+        float y0 = 0, y1 = 0, y2 = 0, y3 = 0;
+        for (int i = 0; i < srcCount; ++i) {
+            y0 = y1;
+            y1 = y2;
+            y2 = y3;
+            y3 = src[std::size_t(i)];
+            const float c3 = (y1 - y2) * 0.5f + (y3 - y0) / 6.0f;
+            const float c1 = (y3 - y1) * 0.5f - c3;
+            const float c2 = y3 - y2 - c1 - c3;
+            while (phase < step) {
+                const float d = float(phase * srcCount - 1.0);
+                out.push_back(((c3 * d + c2) * d + c1) * d + y2);
+                phase += outStep;
+            }
+            phase -= step;
+        }
+        out.erase(out.begin(), out.begin() + 3);
+        out.resize(std::size_t(dstCount));
+        return out;
+    };
+    CubicInterpolator interpolator;
+    const std::pair<int, int> cases[] = {{3777, 4096}, {15101, 16384}, {5, 16}, {17, 16}, {4096, 1000}, {1, 7}};
+    for (const auto& [srcCount, dstCount] : cases) {
+        SCOPED_TRACE(std::to_string(srcCount) + " -> " + std::to_string(dstCount));
+        std::vector<float> src(static_cast<std::size_t>(srcCount));
+        for (int i = 0; i < srcCount; ++i)
+            src[std::size_t(i)] = float(std::sin(0.37 * i) * 40.0 + 0.01 * i * i - 120.0);
+        const auto expected = streamForm(src, dstCount);
+        std::vector<float> dst(std::size_t(dstCount), std::numeric_limits<float>::quiet_NaN());
+        interpolator.resample(src.data(), srcCount, dst.data(), dstCount);
+        for (int k = 0; k < dstCount; ++k)
+            ASSERT_NEAR(expected[std::size_t(k)], dst[std::size_t(k)], 1e-3 * std::max(1.0f, std::abs(expected[std::size_t(k)]))) << k;
+
+        // In place, the source inside the destination as the slope cropping passes it.
+        if (srcCount < dstCount) {
+            const int from = (dstCount - srcCount) / 2;
+            std::vector<float> line(std::size_t(dstCount), 0.0f);
+            std::copy(src.begin(), src.end(), line.begin() + from);
+            interpolator.resample(line.data() + from, srcCount, line.data(), dstCount);
+            EXPECT_EQ(dst, line);
+        }
+    }
 }
 
 TEST_F(PanSpectrumTest, HideSlopesReadsNothingPastTheEndOfASmallLine)

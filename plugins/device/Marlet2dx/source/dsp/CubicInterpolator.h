@@ -4,7 +4,7 @@
 
 // Resamples a line of values onto another number of points with a third-order Lagrange polynomial
 // through four neighbouring samples. The output buffer is reserved once; resampling onto up to
-// 65526 points allocates nothing.
+// 65536 points allocates nothing.
 class CubicInterpolator
 {
 public:
@@ -12,8 +12,7 @@ public:
 
     CubicInterpolator();
 
-    // dst may overlap src: every source value is read before dst is written. When fewer than
-    // dstCount + 3 values come out, dst is left unchanged.
+    // dst may overlap src: every source value is read before dst is written.
     void resample(const float* src, int srcCount, float* dst, int dstCount);
 
 private:

@@ -34,9 +34,10 @@ PanSpectrumMarlet2::PanSpectrumMarlet2(int id, WorkerPool* pool, QObject* parent
     , m_line1(kCapacity, 0.0f)
     , m_line2(kCapacity, 0.0f)
     , m_block(kCapacity, COMPLEX{0.0, 0.0})
-    , m_block32(kCapacity, Korvane::complex<float>{0.0f, 0.0f})
+    , m_block32(vtr::dsp::makeAligned<Korvane::complex<float>>(kCapacity))
     , m_expLine2(kCapacity)
 {
+    std::fill_n(m_block32.get(), kCapacity, Korvane::complex<float>{0.0f, 0.0f});
     m_averagers.setCount(4);
     m_expLine2.setCount(kLine2ExpCount);
     m_lastUpdateMs.store(nowMs());
@@ -170,13 +171,16 @@ bool PanSpectrumMarlet2::computeLines()
     // Without a newly filled ring the previous block is processed again.
     m_ring.readAll(m_block.data(), static_cast<unsigned>(n));
     m_blanker.process(m_block.data(), n);
-    vtr::dsp::convert(m_block.data(), m_block32.data(), n);
-    m_fft.dFft(m_block32.data(), n);
+    Korvane::complex<float>* block32 = m_block32.get();
+    vtr::dsp::convert(m_block.data(), block32, n);
+    // The block is aligned, so the transform writes its result straight back into it.
+    m_fft.dFft(block32, n);
 
+    // The power of each half lands in the other half: index 0 is -fs/2, index n/2 is 0 Hz.
     float* power = m_power.data();
-    vtr::dsp::power(m_block32.data(), power, n);
-    // Swap the halves: index 0 is -fs/2, index n/2 is 0 Hz.
-    std::swap_ranges(power, power + n / 2, power + n / 2);
+    const int half = n / 2;
+    vtr::dsp::power(block32 + half, power, n - half);
+    vtr::dsp::power(block32, power + (n - half), half);
 
     marlet2::SpectrumAveragerAbstract& averager = m_averagers.current();
     averager.write(power, static_cast<std::size_t>(n));
@@ -187,9 +191,7 @@ bool PanSpectrumMarlet2::computeLines()
         m_expLine2.write(power, static_cast<std::size_t>(n));
         m_expLine2.read(line2, static_cast<std::size_t>(n));
     } else {
-        vtr::dsp::addC(power, 1e-17f, line2, n);
-        vtr::dsp::log10(line2, line2, n);
-        vtr::dsp::mulC(10.0f, line2, n);
+        vtr::dsp::toDecibels(power, 1e-17f, 0.0f, line2, n);
     }
 
     if (m_hideSlopes) {

@@ -2,6 +2,7 @@
 
 #include "CubicInterpolator.h"
 #include "DspComplex.h"
+#include "DspMemory.h"
 #include "NoiseBlanker.h"
 #include "Spectrum.h"
 #include "SpectrumAverager.h"
@@ -106,7 +107,7 @@ private:
     std::vector<float> m_line1;
     std::vector<float> m_line2;
     std::vector<COMPLEX> m_block;
-    std::vector<Korvane::complex<float>> m_block32;
+    vtr::dsp::AlignedPtr<Korvane::complex<float>> m_block32;
     Spectrum32f m_fft;
     NoiseBlanker m_blanker;
     marlet2::SpectrumAveragerSet m_averagers;

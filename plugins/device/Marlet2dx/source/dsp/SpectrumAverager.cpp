@@ -18,15 +18,9 @@ void logSizeMismatch(const char* signature)
     qDebug().noquote() << QString::fromLatin1(signature) + QLatin1String(" incorrect input buffer size!");
 }
 
-// result := 10·log10(result + floor) + offset, in place.
-void toDecibels(float* result, int n, float offset)
-{
-    vtr::dsp::addC(kFloor, result, n);
-    vtr::dsp::log10(result, result, n);
-    vtr::dsp::mulC(10.0f, result, n);
-    if (offset != 0.0f)
-        vtr::dsp::addC(offset, result, n);
-}
+// Bins per pass of the averagers: the partial lines of a pass stay in the first-level cache
+// while every history entry is added in and the result is turned into decibels.
+constexpr std::size_t kChunk = 1024;
 
 } // namespace
 
@@ -77,7 +71,6 @@ void SpectrumHistoryAverager::write(const float* power, std::size_t n)
     }
     if (n == 0)
         return;
-    const int len = static_cast<int>(n);
     while (m_index >= m_entries) {
         if (m_entries == m_history.size())
             m_history.emplace_back();
@@ -86,18 +79,22 @@ void SpectrumHistoryAverager::write(const float* power, std::size_t n)
     }
     float* slot = m_history[m_index].data();
     if (m_rms)
-        vtr::dsp::sqr(power, slot, len);
+        vtr::dsp::sqr(power, slot, static_cast<int>(n));
     else
-        vtr::dsp::copy(power, slot, len);
+        vtr::dsp::copy(power, slot, static_cast<int>(n));
 
-    float* result = m_result.data();
-    vtr::dsp::copy(m_history[0].data(), result, len);
-    for (std::size_t e = 1; e < m_entries; ++e)
-        vtr::dsp::add(m_history[e].data(), result, len);
-    vtr::dsp::mulC(1.0f / static_cast<float>(m_entries), result, len);
-    if (m_rms)
-        vtr::dsp::sqrt(result, result, len);
-    toDecibels(result, len, kHistoryOffset);
+    const float scale = 1.0f / static_cast<float>(m_entries);
+    for (std::size_t from = 0; from < n; from += kChunk) {
+        const int len = static_cast<int>(std::min(kChunk, n - from));
+        float* result = m_result.data() + from;
+        vtr::dsp::copy(m_history[0].data() + from, result, len);
+        for (std::size_t e = 1; e < m_entries; ++e)
+            vtr::dsp::add(m_history[e].data() + from, result, len);
+        vtr::dsp::mulC(scale, result, len);
+        if (m_rms)
+            vtr::dsp::sqrt(result, result, len);
+        vtr::dsp::toDecibels(result, kFloor, kHistoryOffset, result, len);
+    }
 
     m_index = (m_index + 1) % m_count;
 }
@@ -120,7 +117,7 @@ SpectrumRmsAverager::SpectrumRmsAverager(std::size_t size)
 // ---------------------------------------------------------------------------------------------
 
 SpectrumExpAverager::SpectrumExpAverager(std::size_t size)
-    : m_size(size), m_a(size), m_y(size, 0.0f), m_result(size, 0.0f)
+    : m_size(size), m_y(size, 0.0f), m_result(size, 0.0f)
 {
     setFactor();
 }
@@ -134,7 +131,6 @@ float SpectrumExpAverager::correction(std::size_t count)
 void SpectrumExpAverager::setFactor()
 {
     m_factor = 0.74f + static_cast<float>(m_count) * 0.0068965517f;
-    std::fill(m_a.begin(), m_a.end(), m_factor);
 }
 
 void SpectrumExpAverager::setCount(std::size_t n)
@@ -151,7 +147,6 @@ void SpectrumExpAverager::setSize(std::size_t n)
         return;
     m_size = n;
     m_result.assign(n, 0.0f);
-    m_a.assign(n, 0.0f);
     m_y.assign(n, 0.0f);
     setFactor();
     reset();
@@ -169,14 +164,16 @@ void SpectrumExpAverager::write(const float* power, std::size_t n)
         logSizeMismatch("void marlet2::SpectrumExpAverager::write(float*, size_t)");
         return;
     }
-    const float* a = m_a.data();
-    float* y = m_y.data();
-    float* result = m_result.data();
-    for (std::size_t k = 0; k < n; ++k) {
-        y[k] = a[k] * (power[k] + y[k]);
-        result[k] = y[k];
+    const float a = m_factor;
+    const float offset = correction(m_count);
+    for (std::size_t from = 0; from < n; from += kChunk) {
+        const std::size_t len = std::min(kChunk, n - from);
+        const float* p = power + from;
+        float* y = m_y.data() + from;
+        for (std::size_t k = 0; k < len; ++k)
+            y[k] = a * (p[k] + y[k]);
+        vtr::dsp::toDecibels(y, kFloor, offset, m_result.data() + from, static_cast<int>(len));
     }
-    toDecibels(result, static_cast<int>(n), correction(m_count));
 }
 
 void SpectrumExpAverager::read(float* out, std::size_t n)

@@ -99,8 +99,7 @@ private:
 
     std::size_t m_size;
     std::size_t m_count = 1;
-    float m_factor = 0.0f;
-    std::vector<float> m_a; // per bin, all equal to m_factor
+    float m_factor = 0.0f; // the same for every bin
     std::vector<float> m_y;
     std::vector<float> m_result;
 };
