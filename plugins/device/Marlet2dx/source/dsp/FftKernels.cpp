@@ -1,0 +1,117 @@
+#include "FftKernels.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define FFTK_X86 1
+#endif
+
+namespace fftk {
+namespace {
+
+void mulAddToScalar(const COMPLEX* base, const COMPLEX* a, const COMPLEX* b, COMPLEX* dst, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        const double re = a[i].re * b[i].re - a[i].im * b[i].im;
+        const double im = a[i].re * b[i].im + a[i].im * b[i].re;
+        dst[i] = {base ? base[i].re + re : re, base ? base[i].im + im : im};
+    }
+}
+
+void addScalar(const COMPLEX* a, const COMPLEX* b, COMPLEX* dst, int n)
+{
+    for (int i = 0; i < n; ++i)
+        dst[i] = {a[i].re + b[i].re, a[i].im + b[i].im};
+}
+
+#ifdef FFTK_X86
+// Two complex values per register: [re0 im0 re1 im1].
+__attribute__((target("avx2,fma"))) inline __m256d product(__m256d a, __m256d b)
+{
+    const __m256d bre = _mm256_movedup_pd(b);              // br0 br0 br1 br1
+    const __m256d bim = _mm256_permute_pd(b, 0xF);          // bi0 bi0 bi1 bi1
+    const __m256d swapped = _mm256_permute_pd(a, 0x5);      // ai0 ar0 ai1 ar1
+    return _mm256_fmaddsub_pd(a, bre, _mm256_mul_pd(swapped, bim));
+}
+
+__attribute__((target("avx2,fma"))) void mulAddToAvx(const COMPLEX* base, const COMPLEX* a, const COMPLEX* b,
+                                                     COMPLEX* dst, int n)
+{
+    const double* pa = reinterpret_cast<const double*>(a);
+    const double* pb = reinterpret_cast<const double*>(b);
+    const double* pc = reinterpret_cast<const double*>(base);
+    double* pd = reinterpret_cast<double*>(dst);
+    int i = 0;
+    if (base) {
+        for (; i + 4 <= n; i += 4) {
+            const __m256d p0 = product(_mm256_loadu_pd(pa + 2 * i), _mm256_loadu_pd(pb + 2 * i));
+            const __m256d p1 = product(_mm256_loadu_pd(pa + 2 * i + 4), _mm256_loadu_pd(pb + 2 * i + 4));
+            _mm256_storeu_pd(pd + 2 * i, _mm256_add_pd(_mm256_loadu_pd(pc + 2 * i), p0));
+            _mm256_storeu_pd(pd + 2 * i + 4, _mm256_add_pd(_mm256_loadu_pd(pc + 2 * i + 4), p1));
+        }
+    } else {
+        for (; i + 4 <= n; i += 4) {
+            _mm256_storeu_pd(pd + 2 * i, product(_mm256_loadu_pd(pa + 2 * i), _mm256_loadu_pd(pb + 2 * i)));
+            _mm256_storeu_pd(pd + 2 * i + 4, product(_mm256_loadu_pd(pa + 2 * i + 4), _mm256_loadu_pd(pb + 2 * i + 4)));
+        }
+    }
+    mulAddToScalar(base ? base + i : nullptr, a + i, b + i, dst + i, n - i);
+}
+
+__attribute__((target("avx2,fma"))) void addAvx(const COMPLEX* a, const COMPLEX* b, COMPLEX* dst, int n)
+{
+    const double* pa = reinterpret_cast<const double*>(a);
+    const double* pb = reinterpret_cast<const double*>(b);
+    double* pd = reinterpret_cast<double*>(dst);
+    int i = 0;
+    for (; i + 2 <= n; i += 2)
+        _mm256_storeu_pd(pd + 2 * i, _mm256_add_pd(_mm256_loadu_pd(pa + 2 * i), _mm256_loadu_pd(pb + 2 * i)));
+    addScalar(a + i, b + i, dst + i, n - i);
+}
+
+bool hasAvx2()
+{
+    static const bool yes = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return yes;
+}
+#endif
+
+void mulAddToAny(const COMPLEX* base, const COMPLEX* a, const COMPLEX* b, COMPLEX* dst, int n)
+{
+#ifdef FFTK_X86
+    if (hasAvx2()) {
+        mulAddToAvx(base, a, b, dst, n);
+        return;
+    }
+#endif
+    mulAddToScalar(base, a, b, dst, n);
+}
+
+} // namespace
+
+void mul(const COMPLEX* a, const COMPLEX* b, COMPLEX* dst, int n)
+{
+    mulAddToAny(nullptr, a, b, dst, n);
+}
+
+void mulAdd(const COMPLEX* a, const COMPLEX* b, COMPLEX* acc, int n)
+{
+    mulAddToAny(acc, a, b, acc, n);
+}
+
+void mulAddTo(const COMPLEX* base, const COMPLEX* a, const COMPLEX* b, COMPLEX* dst, int n)
+{
+    mulAddToAny(base, a, b, dst, n);
+}
+
+void add(const COMPLEX* a, const COMPLEX* b, COMPLEX* dst, int n)
+{
+#ifdef FFTK_X86
+    if (hasAvx2()) {
+        addAvx(a, b, dst, n);
+        return;
+    }
+#endif
+    addScalar(a, b, dst, n);
+}
+
+} // namespace fftk
