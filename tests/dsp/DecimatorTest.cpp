@@ -1,5 +1,6 @@
 // The receiver's decimation filter against the plain FFT filter followed by keeping every d-th
-// sample, across blocks, and its fall-back for blocks off the decimation grid.
+// sample, across blocks (the folded path transforms in float), and its fall-back for blocks off
+// the decimation grid.
 #include "BlockTestUtil.h"
 #include "DspMarlet2DX.h"
 #include "FftDecimator.h"
@@ -70,8 +71,8 @@ TEST(FftDecimator, KeepsTheSamplesTheFullFilterWouldKeep)
             const int out = dec.process(x.data(), n, c.d);
             ASSERT_EQ(out, n / c.d);
             for (int k = 0; k < out; ++k) {
-                ASSERT_NEAR(x[static_cast<std::size_t>(k)].re, expected[static_cast<std::size_t>(k)].re, 1e-12) << n << " " << k;
-                ASSERT_NEAR(x[static_cast<std::size_t>(k)].im, expected[static_cast<std::size_t>(k)].im, 1e-12) << n << " " << k;
+                ASSERT_NEAR(x[static_cast<std::size_t>(k)].re, expected[static_cast<std::size_t>(k)].re, 2e-6) << n << " " << k;
+                ASSERT_NEAR(x[static_cast<std::size_t>(k)].im, expected[static_cast<std::size_t>(k)].im, 2e-6) << n << " " << k;
             }
         }
         EXPECT_EQ(dec.decimating(), c.staysDecimating);

@@ -93,18 +93,21 @@ TEST(FftFilter, PassesItsBandAndStopsTheRest)
         {-18750, 18750, 1500, 1600, 312500.0, {0, 10000, -15000}, {22000, -30000, 100000}},
     };
     for (const Case& c : cases) {
-        FftFilter f;
-        ASSERT_TRUE(f.setBlockLength(c.block));
-        ASSERT_TRUE(f.init(c.low / c.rate, c.high / c.rate, c.taps));
-        for (double hz : c.pass) {
-            f.clear();
-            const double g = std::abs(gainAt([&](COMPLEX* d, int n) { f.process(d, unsigned(n)); }, hz / c.rate));
-            EXPECT_NEAR(g, 1.0, 0.01) << c.low << ".." << c.high << " at " << hz;
-        }
-        for (double hz : c.stop) {
-            f.clear();
-            const double g = std::abs(gainAt([&](COMPLEX* d, int n) { f.process(d, unsigned(n)); }, hz / c.rate));
-            EXPECT_LT(dB(g), -80.0) << c.low << ".." << c.high << " at " << hz;
+        for (const auto precision : {FftFilter::Precision::Double, FftFilter::Precision::Float}) {
+            SCOPED_TRACE(precision == FftFilter::Precision::Float ? "float" : "double");
+            FftFilter f(precision);
+            ASSERT_TRUE(f.setBlockLength(c.block));
+            ASSERT_TRUE(f.init(c.low / c.rate, c.high / c.rate, c.taps));
+            for (double hz : c.pass) {
+                f.clear();
+                const double g = std::abs(gainAt([&](COMPLEX* d, int n) { f.process(d, unsigned(n)); }, hz / c.rate));
+                EXPECT_NEAR(g, 1.0, 0.01) << c.low << ".." << c.high << " at " << hz;
+            }
+            for (double hz : c.stop) {
+                f.clear();
+                const double g = std::abs(gainAt([&](COMPLEX* d, int n) { f.process(d, unsigned(n)); }, hz / c.rate));
+                EXPECT_LT(dB(g), -80.0) << c.low << ".." << c.high << " at " << hz;
+            }
         }
     }
 }
@@ -141,20 +144,26 @@ std::vector<std::complex<double>> convolve(const std::vector<std::complex<double
 } // namespace
 
 // Blocks of any length through the partitioned filter give the plain convolution with the taps
-// of the one-transform response: partitions of one hop, of several hops, a single partition.
+// of the one-transform response: partitions of one hop, of several hops, a single partition,
+// in double and (to float's precision) in float.
 // A new design of the same length carries the input history over: the next samples are the new
 // taps applied to all of the input.
 TEST(FftFilter, EqualsTheDirectConvolution)
 {
     struct Case {
         int taps, hop, partitions;
+        FftFilter::Precision precision;
     };
-    const Case cases[] = {{1500, 200, 8}, {1500, 800, 2}, {1500, 1600, 1}, {500, 200, 3}, {37, 5, 4}, {101, 200, 1}};
+    constexpr auto kDouble = FftFilter::Precision::Double, kFloat = FftFilter::Precision::Float;
+    const Case cases[] = {{1500, 200, 8, kDouble}, {1500, 800, 2, kDouble}, {1500, 1600, 1, kDouble},
+                          {500, 200, 3, kDouble},  {37, 5, 4, kDouble},     {101, 200, 1, kDouble},
+                          {1500, 200, 8, kFloat},  {37, 5, 4, kFloat}};
     const int lengths[] = {200, 1, 199, 333, 2048, 7, 400, 1600, 5};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.taps);
         SCOPED_TRACE(c.hop);
-        FftFilter f;
+        SCOPED_TRACE(c.precision == kFloat ? "float" : "double");
+        FftFilter f(c.precision);
         ASSERT_TRUE(f.setBlockLength(c.hop));
         ASSERT_TRUE(f.init(-0.1, 0.23, c.taps));
         EXPECT_EQ(f.partitions(), c.partitions);
@@ -181,7 +190,7 @@ TEST(FftFilter, EqualsTheDirectConvolution)
             const auto want = k < half ? before[std::size_t(k)] : after[std::size_t(k)];
             worst = std::max(worst, std::abs(y[std::size_t(k)] - want));
         }
-        EXPECT_LT(worst, 1e-10);
+        EXPECT_LT(worst, c.precision == kFloat ? 2e-6 : 1e-10);
     }
 }
 

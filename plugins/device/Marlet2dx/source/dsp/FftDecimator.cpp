@@ -20,7 +20,7 @@ int log2Of(int n)
 } // namespace
 
 FftDecimator::FftDecimator()
-    : m_overlap(dsp::makeAligned<COMPLEX>(FftFilter::kCapacity))
+    : m_overlap(dsp::makeAligned<CF>(FftFilter::kCapacity))
 {
     dsp::zero(m_overlap.get(), FftFilter::kCapacity);
 }
@@ -58,13 +58,16 @@ bool FftDecimator::prepare(int d)
         }
         const std::size_t size = static_cast<std::size_t>(M);
         for (auto* buffer : {&m_response, &m_work, &m_spectrum, &m_folded, &m_low})
-            *buffer = dsp::makeAligned<COMPLEX>(size);
+            *buffer = dsp::makeAligned<CF>(size);
         dsp::zero(m_work.get(), M);
         m_filled = 0;
         dsp::zero(m_overlap.get(), FftFilter::kCapacity);
     }
     // The forward transform is unscaled: its 1/M goes into the response.
-    dsp::mulC(m_filter.response(), COMPLEX{1.0 / M, 0.0}, m_response.get(), M);
+    const COMPLEX* response = m_filter.response();
+    CF* scaled = m_response.get();
+    for (int i = 0; i < M; ++i)
+        scaled[i] = {static_cast<float>(response[i].re / M), static_cast<float>(response[i].im / M)};
     m_size = M;
     m_factor = d;
     m_design = m_filter.design();
@@ -76,13 +79,13 @@ bool FftDecimator::prepare(int d)
 void FftDecimator::step(COMPLEX* data, int n)
 {
     const int M = m_size, d = m_factor, Md = M / d, nd = n / d;
-    COMPLEX* work = m_work.get();
-    COMPLEX* spectrum = m_spectrum.get();
-    COMPLEX* folded = m_folded.get();
-    COMPLEX* low = m_low.get();
-    COMPLEX* overlap = m_overlap.get();
-    const COMPLEX* response = m_response.get();
-    dsp::copy(data, work, n);
+    CF* work = m_work.get();
+    CF* spectrum = m_spectrum.get();
+    CF* folded = m_folded.get();
+    CF* low = m_low.get();
+    CF* overlap = m_overlap.get();
+    const CF* response = m_response.get();
+    dsp::convert(data, work, n);
     if (m_filled > n)
         dsp::zero(work + n, m_filled - n);
     m_filled = n;

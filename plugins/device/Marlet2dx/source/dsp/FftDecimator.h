@@ -10,7 +10,7 @@
 // the kept samples all lie on one grid of the stream, so only they are computed: the filtered
 // spectrum is folded d times and transformed back with an inverse of 1/d the size, and the
 // overlap is carried at the low rate. A block of another length switches to the full-rate filter
-// (its history starts from zero) until clear().
+// (its history starts from zero) until clear(). The folded path transforms in float.
 class FftDecimator {
 public:
     FftDecimator();
@@ -36,17 +36,18 @@ private:
     void step(COMPLEX* data, int n);
 
     FftFilter m_filter;
-    vtr::dsp::Fft64fc m_forward;
-    vtr::dsp::Fft64fc m_inverse;
+    using CF = Korvane::complex<float>;
+    vtr::dsp::Fft32fc m_forward;
+    vtr::dsp::Fft32fc m_inverse;
     int m_size = 0;   // forward transform size
     int m_factor = 0; // d the transforms are set up for
     unsigned m_design = 0;
     int m_filled = 0; // samples at the front of m_work that are not zero
     bool m_aligned = true;
-    vtr::dsp::AlignedPtr<COMPLEX> m_response; // the filter's response over the transform size
-    vtr::dsp::AlignedPtr<COMPLEX> m_work;
-    vtr::dsp::AlignedPtr<COMPLEX> m_spectrum;
-    vtr::dsp::AlignedPtr<COMPLEX> m_folded;
-    vtr::dsp::AlignedPtr<COMPLEX> m_low;
-    vtr::dsp::AlignedPtr<COMPLEX> m_overlap; // low-rate overlap
+    vtr::dsp::AlignedPtr<CF> m_response; // the filter's response over the transform size, 1/M in
+    vtr::dsp::AlignedPtr<CF> m_work;
+    vtr::dsp::AlignedPtr<CF> m_spectrum;
+    vtr::dsp::AlignedPtr<CF> m_folded;
+    vtr::dsp::AlignedPtr<CF> m_low;
+    vtr::dsp::AlignedPtr<CF> m_overlap; // low-rate overlap
 };

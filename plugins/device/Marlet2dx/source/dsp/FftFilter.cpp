@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace dsp = vtr::dsp;
 
@@ -21,10 +22,29 @@ int log2Of(int n)
     return order;
 }
 
+template <typename C>
+void fromDouble(const COMPLEX* src, C* dst, int n)
+{
+    if constexpr (std::is_same_v<C, COMPLEX>)
+        dsp::copy(src, dst, n);
+    else
+        dsp::convert(src, dst, n);
+}
+
+template <typename C>
+void toDouble(const C* src, COMPLEX* dst, int n)
+{
+    if constexpr (std::is_same_v<C, COMPLEX>)
+        dsp::copy(src, dst, n);
+    else
+        dsp::convert(src, dst, n);
+}
+
 } // namespace
 
-FftFilter::FftFilter()
-    : m_response(dsp::makeAligned<COMPLEX>(kCapacity))
+FftFilter::FftFilter(Precision precision)
+    : m_float(precision == Precision::Float)
+    , m_response(dsp::makeAligned<COMPLEX>(kCapacity))
 {
     dsp::zero(m_response.get(), kCapacity);
 }
@@ -38,60 +58,130 @@ int FftFilter::transformSize(int taps, int block)
     return size;
 }
 
-// Chooses the partition transform for the current hop and 'taps': each transform of n points
-// takes one hop and a partition of up to n - hop + 1 taps (a whole number of hops). Per hop it
-// costs two transforms and one complex product per partition and point.
-void FftFilter::plan(int taps)
+// Chooses the partition transform for the hop and 'taps': each transform of n points takes one
+// hop and a partition of up to n - hop + 1 taps (a whole number of hops). Per hop it costs two
+// transforms and one complex product per partition and point.
+template <typename R>
+void FftFilter::Partitioned<R>::layout(int hopLength, int taps)
 {
-    const int hop = m_maxBlock;
     int bestN = 0, bestStride = 1, bestParts = 0;
     double bestCost = 0.0;
-    for (int n = std::max(16, 1 << log2Of(2 * hop - 1)); n <= kCapacity; n <<= 1) {
-        const int stride = (n + 1) / hop - 1;
-        const int length = stride * hop;
-        const int parts = (taps + length - 1) / length;
-        const double cost = n * (1.5 * log2Of(n) + parts);
+    for (int size = std::max(16, 1 << log2Of(2 * hopLength - 1)); size <= kCapacity; size <<= 1) {
+        const int s = (size + 1) / hopLength - 1;
+        const int length = s * hopLength;
+        const int p = (taps + length - 1) / length;
+        const double cost = size * (1.5 * log2Of(size) + p);
         if (bestN == 0 || cost < bestCost) {
-            bestN = n;
-            bestStride = stride;
-            bestParts = parts;
+            bestN = size;
+            bestStride = s;
+            bestParts = p;
             bestCost = cost;
         }
-        if (parts == 1)
+        if (p == 1)
             break;
     }
-    const int lags = (bestParts - 1) * bestStride + 1;
-    if (bestN != m_n || bestStride != m_stride || hop != m_planHop || !m_fdl) {
+    const int newLags = (bestParts - 1) * bestStride + 1;
+    const std::size_t points = static_cast<std::size_t>(bestN);
+    if (bestN != n || bestStride != stride || hopLength != hop || !fdl) {
         // A new framing: the old spectra do not fit it.
-        m_n = bestN;
-        m_stride = bestStride;
-        m_planHop = hop;
-        m_fft.init(log2Of(bestN));
-        const std::size_t n = static_cast<std::size_t>(bestN);
-        for (auto* buffer : {&m_frame, &m_tail, &m_sum, &m_out}) {
-            *buffer = dsp::makeAligned<COMPLEX>(n);
+        n = bestN;
+        stride = bestStride;
+        hop = hopLength;
+        fft.init(log2Of(bestN));
+        for (auto* buffer : {&frame, &tail, &sum, &out}) {
+            *buffer = dsp::makeAligned<C>(points);
             dsp::zero(buffer->get(), bestN);
         }
-        m_fdl = dsp::makeAligned<COMPLEX>(n * static_cast<std::size_t>(lags));
-        dsp::zero(m_fdl.get(), bestN * lags);
-        m_lags = lags;
-        m_head = 0;
-        m_fill = 0;
-    } else if (lags != m_lags) {
+        fdl = dsp::makeAligned<C>(points * static_cast<std::size_t>(newLags));
+        dsp::zero(fdl.get(), bestN * newLags);
+        lags = newLags;
+        head = 0;
+        fill = 0;
+    } else if (newLags != lags) {
         // Same framing, another number of partitions: the kept spectra move over, newest first.
-        auto fdl = dsp::makeAligned<COMPLEX>(static_cast<std::size_t>(bestN) * static_cast<std::size_t>(lags));
-        dsp::zero(fdl.get(), bestN * lags);
-        for (int lag = 0; lag < std::min(lags, m_lags); ++lag)
-            dsp::copy(lagged(lag), fdl.get() + static_cast<std::size_t>((lags - lag) % lags) * bestN, bestN);
-        m_fdl.swap(fdl);
-        m_lags = lags;
-        m_head = 0;
+        auto kept = dsp::makeAligned<C>(points * static_cast<std::size_t>(newLags));
+        dsp::zero(kept.get(), bestN * newLags);
+        for (int lag = 0; lag < std::min(newLags, lags); ++lag)
+            dsp::copy(lagged(lag), kept.get() + static_cast<std::size_t>((newLags - lag) % newLags) * points, bestN);
+        fdl.swap(kept);
+        lags = newLags;
+        head = 0;
     }
-    if (bestParts != m_parts || !m_partitions) {
-        m_partitions = dsp::makeAligned<COMPLEX>(static_cast<std::size_t>(bestN) * static_cast<std::size_t>(bestParts));
-        m_parts = bestParts;
+    if (bestParts != parts || !partitions) {
+        partitions = dsp::makeAligned<C>(points * static_cast<std::size_t>(bestParts));
+        parts = bestParts;
     }
-    m_tailValid = false;
+    tailValid = false;
+}
+
+// The partitions' spectra of impulse * gain, transformed in double.
+template <typename R>
+void FftFilter::Partitioned<R>::load(const COMPLEX* impulse, int taps, double gain)
+{
+    const int length = stride * hop;
+    std::vector<COMPLEX> h(static_cast<std::size_t>(n));
+    dsp::Fft64fc transform;
+    transform.init(log2Of(n));
+    for (int k = 0; k < parts; ++k) {
+        std::fill(h.begin(), h.end(), COMPLEX{0.0, 0.0});
+        const int first = k * length, count = std::min(length, taps - first);
+        for (int i = 0; i < count; ++i)
+            h[static_cast<std::size_t>(i)] = {impulse[first + i].re * gain, impulse[first + i].im * gain};
+        transform.forwardUnscaled(h.data(), h.data());
+        fromDouble(h.data(), partitions.get() + static_cast<std::size_t>(k) * n, n);
+    }
+    tailValid = false;
+}
+
+// The older partitions' share of the current hop's output depends only on complete hops.
+template <typename R>
+void FftFilter::Partitioned<R>::sumTail()
+{
+    if (parts > 1) {
+        fftk::mul(partitions.get() + n, lagged(stride - 1), tail.get(), n);
+        for (int k = 2; k < parts; ++k)
+            fftk::mulAdd(partitions.get() + static_cast<std::size_t>(k) * n, lagged(k * stride - 1), tail.get(), n);
+    }
+    tailValid = true;
+}
+
+// 'take' more samples of the current hop: the frame's spectrum goes into the slot after the
+// newest, the first partition's product is added to the tail, and the hop's new output is read.
+template <typename R>
+void FftFilter::Partitioned<R>::step(COMPLEX* data, int take)
+{
+    const int at = n - hop + fill;
+    fromDouble(data, frame.get() + at, take);
+    if (!tailValid)
+        sumTail();
+    C* spectrum = fdl.get() + static_cast<std::size_t>((head + 1) % lags) * n;
+    fft.forwardUnscaled(frame.get(), spectrum);
+    if (parts > 1)
+        fftk::mulAddTo(tail.get(), partitions.get(), spectrum, sum.get(), n);
+    else
+        fftk::mul(partitions.get(), spectrum, sum.get(), n);
+    fft.inverse(sum.get(), out.get());
+    toDouble(out.get() + at, data, take);
+    fill += take;
+    if (fill == hop) {
+        head = (head + 1) % lags;
+        dsp::move(frame.get() + hop, frame.get(), n - hop);
+        dsp::zero(frame.get() + n - hop, hop);
+        fill = 0;
+        tailValid = false;
+    }
+}
+
+template <typename R>
+void FftFilter::Partitioned<R>::clear()
+{
+    if (!fdl)
+        return;
+    dsp::zero(frame.get(), n);
+    dsp::zero(fdl.get(), n * lags);
+    head = 0;
+    fill = 0;
+    tailValid = false;
 }
 
 bool FftFilter::init(double low, double high, int taps)
@@ -130,16 +220,12 @@ bool FftFilter::init(double low, double high, int taps)
 
     // The filter is the taps times scale / size; each partition's spectrum also carries the
     // 1/n of the unscaled inverse transform.
-    plan(taps);
-    const int n = m_n, length = m_stride * m_maxBlock;
-    const double gain = scale / size / n;
-    dsp::zero(m_partitions.get(), n * m_parts);
-    for (int k = 0; k < m_parts; ++k) {
-        COMPLEX* h = m_partitions.get() + static_cast<std::size_t>(k) * n;
-        const int first = k * length, count = std::min(length, taps - first);
-        for (int i = 0; i < count; ++i)
-            h[i] = {impulse[static_cast<std::size_t>(first + i)].re * gain, impulse[static_cast<std::size_t>(first + i)].im * gain};
-        m_fft.forwardUnscaled(h, h);
+    if (m_float) {
+        m_f.layout(m_maxBlock, taps);
+        m_f.load(impulse.data(), taps, scale / size / m_f.n);
+    } else {
+        m_d.layout(m_maxBlock, taps);
+        m_d.load(impulse.data(), taps, scale / size / m_d.n);
     }
     ++m_design;
     return true;
@@ -162,62 +248,20 @@ bool FftFilter::process(COMPLEX* data, unsigned n)
     if (m_taps == 0 || !data || n == 0)
         return false;
     while (n > 0) {
-        const int take = static_cast<int>(std::min<unsigned>(n, static_cast<unsigned>(m_maxBlock - m_fill)));
-        hop(data, take);
+        const int fill = m_float ? m_f.fill : m_d.fill;
+        const int take = static_cast<int>(std::min<unsigned>(n, static_cast<unsigned>(m_maxBlock - fill)));
+        if (m_float)
+            m_f.step(data, take);
+        else
+            m_d.step(data, take);
         data += take;
         n -= static_cast<unsigned>(take);
     }
     return true;
 }
 
-// The older partitions' share of the current hop's output depends only on complete hops.
-void FftFilter::sumTail()
-{
-    COMPLEX* tail = m_tail.get();
-    const int n = m_n;
-    if (m_parts > 1) {
-        fftk::mul(m_partitions.get() + n, lagged(m_stride - 1), tail, n);
-        for (int k = 2; k < m_parts; ++k)
-            fftk::mulAdd(m_partitions.get() + static_cast<std::size_t>(k) * n, lagged(k * m_stride - 1), tail, n);
-    }
-    m_tailValid = true;
-}
-
-// 'take' more samples of the current hop: the frame's spectrum goes into the slot after the
-// newest, the first partition's product is added to the tail, and the hop's new output is read.
-void FftFilter::hop(COMPLEX* data, int take)
-{
-    const int n = m_n, hop = m_maxBlock;
-    COMPLEX* frame = m_frame.get();
-    const int at = n - hop + m_fill;
-    dsp::copy(data, frame + at, take);
-    if (!m_tailValid)
-        sumTail();
-    COMPLEX* spectrum = m_fdl.get() + static_cast<std::size_t>((m_head + 1) % m_lags) * n;
-    m_fft.forwardUnscaled(frame, spectrum);
-    if (m_parts > 1)
-        fftk::mulAddTo(m_tail.get(), m_partitions.get(), spectrum, m_sum.get(), n);
-    else
-        fftk::mul(m_partitions.get(), spectrum, m_sum.get(), n);
-    m_fft.inverse(m_sum.get(), m_out.get());
-    dsp::copy(m_out.get() + at, data, take);
-    m_fill += take;
-    if (m_fill == hop) {
-        m_head = (m_head + 1) % m_lags;
-        dsp::move(frame + hop, frame, n - hop);
-        dsp::zero(frame + n - hop, hop);
-        m_fill = 0;
-        m_tailValid = false;
-    }
-}
-
 void FftFilter::clear()
 {
-    if (!m_fdl)
-        return;
-    dsp::zero(m_frame.get(), m_n);
-    dsp::zero(m_fdl.get(), m_n * m_lags);
-    m_head = 0;
-    m_fill = 0;
-    m_tailValid = false;
+    m_d.clear();
+    m_f.clear();
 }

@@ -14,12 +14,14 @@
 // blockLength() samples at a time. A hop that is not complete yet is filtered with its future
 // samples as zeros and filtered again once complete, so any block length gives the same output
 // with no delay beyond the filter's own. The input history carries across blocks until clear().
+// The partitioned transforms run in double, or in float where a user asks for it.
 class FftFilter {
 public:
     static constexpr int kCapacity = Spectrum::kCapacity;
     static constexpr int kDefaultBlock = 200;
+    enum class Precision { Double, Float };
 
-    FftFilter();
+    explicit FftFilter(Precision precision = Precision::Double);
     FftFilter(const FftFilter&) = delete;
     FftFilter& operator=(const FftFilter&) = delete;
 
@@ -46,23 +48,50 @@ public:
     int taps() const { return m_taps; }
     double low() const { return m_low; }
     double high() const { return m_high; }
+    Precision precision() const { return m_float ? Precision::Float : Precision::Double; }
     // fftSize() points, scaled as a forward transform scaled by 1/fftSize() would give.
     const COMPLEX* response() const { return m_response.get(); }
     // Changes with every design.
     unsigned design() const { return m_design; }
 
     // The partitioned form: transform size and number of partitions.
-    int partitionFftSize() const { return m_n; }
-    int partitions() const { return m_parts; }
+    int partitionFftSize() const { return m_float ? m_f.n : m_d.n; }
+    int partitions() const { return m_float ? m_f.parts : m_d.parts; }
 
 private:
+    // Transforms of n points, hops of 'hop' samples, partitions of 'stride' hops, 'parts' of
+    // them; 'lags' frame spectra kept (newest at 'head').
+    template <typename R>
+    struct Partitioned {
+        using C = Korvane::complex<R>;
+        vtr::dsp::FftC<R> fft;
+        int n = 0;
+        int hop = 0;
+        int stride = 1;
+        int parts = 0;
+        int lags = 0;
+        int head = 0;
+        int fill = 0; // samples of the current hop already in 'frame'
+        bool tailValid = false;
+        vtr::dsp::AlignedPtr<C> partitions; // 'parts' spectra, 1/n folded in
+        vtr::dsp::AlignedPtr<C> fdl;        // 'lags' spectra
+        vtr::dsp::AlignedPtr<C> frame;      // last n input samples, zeros past the current one
+        vtr::dsp::AlignedPtr<C> tail;       // the older partitions' sum for the current hop
+        vtr::dsp::AlignedPtr<C> sum;
+        vtr::dsp::AlignedPtr<C> out;
+
+        C* lagged(int lag) { return fdl.get() + static_cast<std::size_t>((head + lags - lag) % lags) * n; }
+        void layout(int hopLength, int taps);
+        void load(const COMPLEX* impulse, int taps, double gain);
+        void step(COMPLEX* data, int take);
+        void sumTail();
+        void clear();
+    };
+
     static int transformSize(int taps, int block);
-    void plan(int taps);
-    void hop(COMPLEX* data, int take);
-    void sumTail();
-    COMPLEX* lagged(int lag) { return m_fdl.get() + static_cast<std::size_t>((m_head + m_lags - lag) % m_lags) * m_n; }
 
     int m_maxBlock = kDefaultBlock;
+    bool m_float = false;
     Window m_window;
     double m_low = -0.01;
     double m_high = 0.01;
@@ -70,22 +99,6 @@ private:
     int m_taps = 0;
     unsigned m_design = 0;
     vtr::dsp::AlignedPtr<COMPLEX> m_response;
-
-    // Partitioned form: transforms of m_n points, hops of m_maxBlock samples, partitions of
-    // m_stride hops, m_parts of them; m_lags frame spectra kept (newest at m_head).
-    vtr::dsp::Fft64fc m_fft;
-    int m_n = 0;
-    int m_planHop = 0;
-    int m_stride = 1;
-    int m_parts = 0;
-    int m_lags = 0;
-    int m_head = 0;
-    int m_fill = 0;         // samples of the current hop already in m_frame
-    bool m_tailValid = false;
-    vtr::dsp::AlignedPtr<COMPLEX> m_partitions; // m_parts spectra, 1/m_n folded in
-    vtr::dsp::AlignedPtr<COMPLEX> m_fdl;        // m_lags spectra
-    vtr::dsp::AlignedPtr<COMPLEX> m_frame;      // last m_n input samples, zeros past the current one
-    vtr::dsp::AlignedPtr<COMPLEX> m_tail;       // the older partitions' sum for the current hop
-    vtr::dsp::AlignedPtr<COMPLEX> m_sum;
-    vtr::dsp::AlignedPtr<COMPLEX> m_out;
+    Partitioned<double> m_d;
+    Partitioned<float> m_f;
 };

@@ -23,7 +23,44 @@ void addScalar(const COMPLEX* a, const COMPLEX* b, COMPLEX* dst, int n)
         dst[i] = {a[i].re + b[i].re, a[i].im + b[i].im};
 }
 
+template <typename C>
+void mulAddToPlain(const C* base, const C* a, const C* b, C* dst, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        const auto re = a[i].re * b[i].re - a[i].im * b[i].im;
+        const auto im = a[i].re * b[i].im + a[i].im * b[i].re;
+        dst[i] = {base ? base[i].re + re : re, base ? base[i].im + im : im};
+    }
+}
+
 #ifdef FFTK_X86
+// Four complex floats per register: [re0 im0 re1 im1 re2 im2 re3 im3].
+__attribute__((target("avx2,fma"))) inline __m256 product(__m256 a, __m256 b)
+{
+    const __m256 bre = _mm256_moveldup_ps(b);
+    const __m256 bim = _mm256_movehdup_ps(b);
+    const __m256 swapped = _mm256_permute_ps(a, 0xB1);
+    return _mm256_fmaddsub_ps(a, bre, _mm256_mul_ps(swapped, bim));
+}
+
+__attribute__((target("avx2,fma"))) void mulAddToAvx(const CF* base, const CF* a, const CF* b, CF* dst, int n)
+{
+    const float* pa = reinterpret_cast<const float*>(a);
+    const float* pb = reinterpret_cast<const float*>(b);
+    const float* pc = reinterpret_cast<const float*>(base);
+    float* pd = reinterpret_cast<float*>(dst);
+    int i = 0;
+    if (base) {
+        for (; i + 4 <= n; i += 4)
+            _mm256_storeu_ps(pd + 2 * i, _mm256_add_ps(_mm256_loadu_ps(pc + 2 * i),
+                                                       product(_mm256_loadu_ps(pa + 2 * i), _mm256_loadu_ps(pb + 2 * i))));
+    } else {
+        for (; i + 4 <= n; i += 4)
+            _mm256_storeu_ps(pd + 2 * i, product(_mm256_loadu_ps(pa + 2 * i), _mm256_loadu_ps(pb + 2 * i)));
+    }
+    mulAddToPlain(base ? base + i : nullptr, a + i, b + i, dst + i, n - i);
+}
+
 // Two complex values per register: [re0 im0 re1 im1].
 __attribute__((target("avx2,fma"))) inline __m256d product(__m256d a, __m256d b)
 {
@@ -75,6 +112,17 @@ bool hasAvx2()
 }
 #endif
 
+void mulAddToAny(const CF* base, const CF* a, const CF* b, CF* dst, int n)
+{
+#ifdef FFTK_X86
+    if (hasAvx2()) {
+        mulAddToAvx(base, a, b, dst, n);
+        return;
+    }
+#endif
+    mulAddToPlain(base, a, b, dst, n);
+}
+
 void mulAddToAny(const COMPLEX* base, const COMPLEX* a, const COMPLEX* b, COMPLEX* dst, int n)
 {
 #ifdef FFTK_X86
@@ -87,6 +135,33 @@ void mulAddToAny(const COMPLEX* base, const COMPLEX* a, const COMPLEX* b, COMPLE
 }
 
 } // namespace
+
+void mul(const CF* a, const CF* b, CF* dst, int n)
+{
+    mulAddToAny(nullptr, a, b, dst, n);
+}
+
+void mulAdd(const CF* a, const CF* b, CF* acc, int n)
+{
+    mulAddToAny(acc, a, b, acc, n);
+}
+
+void mulAddTo(const CF* base, const CF* a, const CF* b, CF* dst, int n)
+{
+    mulAddToAny(base, a, b, dst, n);
+}
+
+void add(const CF* a, const CF* b, CF* dst, int n)
+{
+    for (int i = 0; i < n; ++i)
+        dst[i] = {a[i].re + b[i].re, a[i].im + b[i].im};
+}
+
+void add(const CF* a, const CF* b, COMPLEX* dst, int n)
+{
+    for (int i = 0; i < n; ++i)
+        dst[i] = {double(a[i].re) + double(b[i].re), double(a[i].im) + double(b[i].im)};
+}
 
 void mul(const COMPLEX* a, const COMPLEX* b, COMPLEX* dst, int n)
 {

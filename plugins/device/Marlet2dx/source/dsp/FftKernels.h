@@ -15,4 +15,13 @@ void mulAddTo(const COMPLEX* base, const COMPLEX* a, const COMPLEX* b, COMPLEX* 
 // dst[i] = a[i] + b[i]; dst may be a or b, or lie before them in the same array (a shift).
 void add(const COMPLEX* a, const COMPLEX* b, COMPLEX* dst, int n);
 
+// The same over complex floats.
+using CF = Korvane::complex<float>;
+void mul(const CF* a, const CF* b, CF* dst, int n);
+void mulAdd(const CF* a, const CF* b, CF* acc, int n);
+void mulAddTo(const CF* base, const CF* a, const CF* b, CF* dst, int n);
+void add(const CF* a, const CF* b, CF* dst, int n);
+// dst[i] = a[i] + b[i] in double.
+void add(const CF* a, const CF* b, COMPLEX* dst, int n);
+
 } // namespace fftk
