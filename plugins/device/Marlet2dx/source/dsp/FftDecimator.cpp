@@ -85,7 +85,7 @@ void FftDecimator::step(COMPLEX* data, int n)
     CF* low = m_low.get();
     CF* overlap = m_overlap.get();
     const CF* response = m_response.get();
-    dsp::convert(data, work, n);
+    fftk::convert(data, work, n);
     if (m_filled > n)
         dsp::zero(work + n, m_filled - n);
     m_filled = n;

@@ -28,7 +28,7 @@ void fromDouble(const COMPLEX* src, C* dst, int n)
     if constexpr (std::is_same_v<C, COMPLEX>)
         dsp::copy(src, dst, n);
     else
-        dsp::convert(src, dst, n);
+        fftk::convert(src, dst, n);
 }
 
 template <typename C>
@@ -37,7 +37,7 @@ void toDouble(const C* src, COMPLEX* dst, int n)
     if constexpr (std::is_same_v<C, COMPLEX>)
         dsp::copy(src, dst, n);
     else
-        dsp::convert(src, dst, n);
+        fftk::convert(src, dst, n);
 }
 
 } // namespace

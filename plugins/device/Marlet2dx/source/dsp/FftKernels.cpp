@@ -105,6 +105,27 @@ __attribute__((target("avx2,fma"))) void addAvx(const COMPLEX* a, const COMPLEX*
     addScalar(a + i, b + i, dst + i, n - i);
 }
 
+__attribute__((target("avx2,fma"))) void narrowAvx(const double* src, float* dst, int count)
+{
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m128 lo = _mm256_cvtpd_ps(_mm256_loadu_pd(src + i));
+        const __m128 hi = _mm256_cvtpd_ps(_mm256_loadu_pd(src + i + 4));
+        _mm256_storeu_ps(dst + i, _mm256_insertf128_ps(_mm256_castps128_ps256(lo), hi, 1));
+    }
+    for (; i < count; ++i)
+        dst[i] = static_cast<float>(src[i]);
+}
+
+__attribute__((target("avx2,fma"))) void widenAvx(const float* src, double* dst, int count)
+{
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+        _mm256_storeu_pd(dst + i, _mm256_cvtps_pd(_mm_loadu_ps(src + i)));
+    for (; i < count; ++i)
+        dst[i] = src[i];
+}
+
 bool hasAvx2()
 {
     static const bool yes = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
@@ -155,6 +176,34 @@ void add(const CF* a, const CF* b, CF* dst, int n)
 {
     for (int i = 0; i < n; ++i)
         dst[i] = {a[i].re + b[i].re, a[i].im + b[i].im};
+}
+
+void convert(const COMPLEX* src, CF* dst, int n)
+{
+    const double* s = reinterpret_cast<const double*>(src);
+    float* d = reinterpret_cast<float*>(dst);
+#ifdef FFTK_X86
+    if (hasAvx2()) {
+        narrowAvx(s, d, 2 * n);
+        return;
+    }
+#endif
+    for (int i = 0; i < 2 * n; ++i)
+        d[i] = static_cast<float>(s[i]);
+}
+
+void convert(const CF* src, COMPLEX* dst, int n)
+{
+    const float* s = reinterpret_cast<const float*>(src);
+    double* d = reinterpret_cast<double*>(dst);
+#ifdef FFTK_X86
+    if (hasAvx2()) {
+        widenAvx(s, d, 2 * n);
+        return;
+    }
+#endif
+    for (int i = 0; i < 2 * n; ++i)
+        d[i] = s[i];
 }
 
 void add(const CF* a, const CF* b, COMPLEX* dst, int n)

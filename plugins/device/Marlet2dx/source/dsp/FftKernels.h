@@ -23,5 +23,8 @@ void mulAddTo(const CF* base, const CF* a, const CF* b, CF* dst, int n);
 void add(const CF* a, const CF* b, CF* dst, int n);
 // dst[i] = a[i] + b[i] in double.
 void add(const CF* a, const CF* b, COMPLEX* dst, int n);
+// Plain conversions (out-of-range doubles become infinities, NaN stays NaN).
+void convert(const COMPLEX* src, CF* dst, int n);
+void convert(const CF* src, COMPLEX* dst, int n);
 
 } // namespace fftk
