@@ -1,15 +1,21 @@
 // One receiver, both channels, on one core: real-time factor of the whole chain of one wake-up
 // (input ring to output ring, meters and the stream-server check included) for USB and NFM at the
-// lowest and the highest radio rate, and wide-FM stereo at 312500 Hz. Baseline in the same run:
+// lowest and the highest radio rate, USB at every rate with the host's wake-up size, and wide-FM
+// stereo at 312500 Hz. Each USB case also reports the IQ-to-audio latency: a tone burst fed in
+// 200-sample datagrams, the thread woken as the host wakes it, from the burst's energy centre at
+// the radio to the energy centre of the audio's availability, plus one wake-up's processing time.
+// Baseline in the same run:
 // the two-stage down-converter of both channels with per-sample sine and cosine, beside the
 // tone-table mixers the receiver uses.
 #include "BenchSupport.h"
+#include "DspMarlet2DX.h"
 #include "Modulation.h"
 #include "ToneMixer.h"
 #include "vtrReceiverMarlet2.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -46,13 +52,8 @@ std::vector<COMPLEX> signal(int n, double rate, bool wideFm)
     return v;
 }
 
-// state.range(0): modulation; range(1): input rate in Hz; range(2): samples per wake-up.
-void BM_Receiver(benchmark::State& state)
+void configure(vtrReceiverMarlet2& rx, int mode, double rate)
 {
-    const int mode = static_cast<int>(state.range(0));
-    const double rate = static_cast<double>(state.range(1)) + (state.range(1) % 2 ? 0.5 : 0.0);
-    const int block = static_cast<int>(state.range(2));
-    vtrReceiverMarlet2 rx(0);
     rx.setSampleRate(rate);
     rx.setDownConverter(0, 10000.0);
     rx.setDownConverter(1, -19000.0);
@@ -65,13 +66,69 @@ void BM_Receiver(benchmark::State& state)
     else
         rx.setBandFilter(-100000.0, 100000.0);
     rx.setModulation(mode);
+}
+
+// Milliseconds from the energy centre of a 20 ms tone burst in the passband of channel 0 (its
+// samples timed as the radio takes them) to the energy centre of the audio, each output sample
+// timed by the datagram whose arrival woke the block that made it. The AGC is off. USB only.
+double latencyMs(int mode, double rate, int wake)
+{
+    vtrReceiverMarlet2 rx(0);
+    configure(rx, mode, rate);
+    rx.setAgc(2.2, 700.0, 700, 0);
     rx.reset();
+    const int datagram = 200;
+    const int total = static_cast<int>(0.4 * rate) / datagram * datagram;
+    const double centre = 0.2, width = 0.02, tone = 11500.0;
+    std::vector<COMPLEX> x(static_cast<std::size_t>(total));
+    double inEnergy = 0.0, inMoment = 0.0;
+    for (int k = 0; k < total; ++k) {
+        const double t = k / rate, u = (t - centre) / width;
+        const double a = std::abs(u) < 0.5 ? 0.1 * (0.5 + 0.5 * std::cos(2.0 * kPi * u)) : 0.0;
+        x[static_cast<std::size_t>(k)] = {a * std::cos(2.0 * kPi * tone * t), a * std::sin(2.0 * kPi * tone * t)};
+        inEnergy += a * a;
+        inMoment += a * a * t;
+    }
+    std::vector<COMPLEX> out(vtrReceiverMarlet2::kBufferSize);
+    double outEnergy = 0.0, outMoment = 0.0;
+    for (int at = 0; at < total; at += datagram) {
+        rx.inputRing().write(x.data() + at, datagram);
+        if (rx.inputRing().readAvailable() < unsigned(wake))
+            continue;
+        rx.processBlock();
+        const unsigned produced = rx.outputRing().readAvailable();
+        rx.outputRing().read(out.data(), produced);
+        const double available = (at + datagram) / rate;
+        for (unsigned j = 0; j < produced; ++j) {
+            const double e = out[j].re * out[j].re + out[j].im * out[j].im;
+            outEnergy += e;
+            outMoment += e * available;
+        }
+    }
+    if (!(outEnergy > 0.0) || !(inEnergy > 0.0))
+        return 0.0;
+    return 1000.0 * (outMoment / outEnergy - inMoment / inEnergy);
+}
+
+// state.range(0): modulation; range(1): input rate in Hz; range(2): samples per wake-up, 0 for
+// the host's wake-up size.
+void BM_Receiver(benchmark::State& state)
+{
+    const int mode = static_cast<int>(state.range(0));
+    const double rate = static_cast<double>(state.range(1)) + (state.range(1) % 2 ? 0.5 : 0.0);
+    vtrReceiverMarlet2 rx(0);
+    configure(rx, mode, rate);
+    rx.reset();
+    const int block = state.range(2) > 0 ? static_cast<int>(state.range(2)) : DspMarlet2DX::wakeUpSize(rx);
+    const bool timed = mode == Modulation::USB;
+    const double buffered = timed ? latencyMs(mode, rate, block) : 0.0;
 
     const int total = block * 256;
     const auto input = signal(total, rate, mode == Modulation::WFM);
     std::vector<COMPLEX> out(static_cast<std::size_t>(block));
     int at = 0;
     long long samples = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         rx.inputRing().write(input.data() + at, static_cast<unsigned>(block));
         rx.processBlock();
@@ -81,8 +138,12 @@ void BM_Receiver(benchmark::State& state)
         at = at + 2 * block > total ? 0 : at + block;
         samples += block;
     }
+    const double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     state.SetItemsProcessed(samples);
     state.counters["realtime_x"] = benchmark::Counter(double(samples) / rate, benchmark::Counter::kIsRate);
+    state.counters["wake"] = block;
+    if (timed)
+        state.counters["latency_ms"] = buffered + (state.iterations() > 0 ? elapsed / double(state.iterations()) : 0.0);
 }
 
 // Both channels' down-converters with both stages running (incremental tuning on): range(0) 0 is
@@ -134,6 +195,10 @@ void BM_DownConverter(benchmark::State& state)
 BENCHMARK(BM_Receiver)
     ->ArgNames({"mode", "rate", "block"})
     ->Args({Modulation::USB, 39062, 200})
+    ->Args({Modulation::USB, 39062, 0})
+    ->Args({Modulation::USB, 78125, 0})
+    ->Args({Modulation::USB, 156250, 0})
+    ->Args({Modulation::USB, 312500, 0})
     ->Args({Modulation::USB, 312500, 1600})
     ->Args({Modulation::USB, 312500, 2048})
     ->Args({Modulation::NFM, 39062, 200})
@@ -164,6 +229,10 @@ public:
             const auto rt = r.counters.find("realtime_x");
             if (rt != r.counters.end())
                 m_rows[name] = rt->second.value;
+            const auto lat = r.counters.find("latency_ms");
+            const auto wake = r.counters.find("wake");
+            if (lat != r.counters.end() && wake != r.counters.end())
+                m_latency[name] = {wake->second.value, lat->second.value};
         }
     }
     void Finalize() override
@@ -172,6 +241,9 @@ public:
         std::printf("\nReal-time factor (one core)\n");
         for (const auto& [name, x] : m_rows)
             std::printf("  %-48s %8.1fx\n", name.c_str(), x);
+        std::printf("\nIQ-to-audio latency (wake-up size, ms)\n");
+        for (const auto& [name, v] : m_latency)
+            std::printf("  %-48s %6.0f %8.2f\n", name.c_str(), v.first, v.second);
         const auto base = m_rows.find("BM_DownConverter/0"), ours = m_rows.find("BM_DownConverter/1");
         if (base != m_rows.end() && ours != m_rows.end() && base->second > 0)
             std::printf("\nDown-converter, tone mixers vs per-sample sin/cos: %.2fx faster\n", ours->second / base->second);
@@ -179,6 +251,7 @@ public:
 
 private:
     std::map<std::string, double> m_rows;
+    std::map<std::string, std::pair<double, double>> m_latency;
 };
 
 } // namespace

@@ -324,6 +324,19 @@ Status FftC<R>::forward(const C* src, const R* window, C* dst)
 }
 
 template <typename R>
+Status FftC<R>::forwardUnscaled(const C* src, C* dst)
+{
+    if (!src || !dst)
+        return StsNullPtrErr;
+    if (m_size == 0)
+        return StsNotInitErr;
+    if (src != dst && Fftw<R>::aligned(src))
+        return execute(m_forward, src, dst);
+    std::copy(src, src + m_size, m_in.get());
+    return execute(m_forward, m_in.get(), dst);
+}
+
+template <typename R>
 Status FftC<R>::inverse(const C* src, C* dst)
 {
     if (!src || !dst)

@@ -71,6 +71,9 @@ public:
     Status forward(const C* src, C* dst);
     // dst = FFT(src * window) / N, window holding N reals.
     Status forward(const C* src, const R* window, C* dst);
+    // dst = FFT(src), unscaled, for callers that fold 1/N into their own coefficients. An
+    // aligned source other than dst is read in place, without a copy.
+    Status forwardUnscaled(const C* src, C* dst);
     // dst = inverse FFT(src), unscaled.
     Status inverse(const C* src, C* dst);
 

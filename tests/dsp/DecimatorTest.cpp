@@ -1,7 +1,10 @@
 // The receiver's decimation filter against the plain FFT filter followed by keeping every d-th
-// sample, across blocks, and its fall-back for blocks off the decimation grid.
+// sample, across blocks (the folded path transforms in float), and its fall-back for blocks off
+// the decimation grid.
 #include "BlockTestUtil.h"
+#include "DspMarlet2DX.h"
 #include "FftDecimator.h"
+#include "vtrReceiverMarlet2.h"
 
 #include <gtest/gtest.h>
 
@@ -68,12 +71,35 @@ TEST(FftDecimator, KeepsTheSamplesTheFullFilterWouldKeep)
             const int out = dec.process(x.data(), n, c.d);
             ASSERT_EQ(out, n / c.d);
             for (int k = 0; k < out; ++k) {
-                ASSERT_NEAR(x[static_cast<std::size_t>(k)].re, expected[static_cast<std::size_t>(k)].re, 1e-12) << n << " " << k;
-                ASSERT_NEAR(x[static_cast<std::size_t>(k)].im, expected[static_cast<std::size_t>(k)].im, 1e-12) << n << " " << k;
+                ASSERT_NEAR(x[static_cast<std::size_t>(k)].re, expected[static_cast<std::size_t>(k)].re, 2e-6) << n << " " << k;
+                ASSERT_NEAR(x[static_cast<std::size_t>(k)].im, expected[static_cast<std::size_t>(k)].im, 2e-6) << n << " " << k;
             }
         }
         EXPECT_EQ(dec.decimating(), c.staysDecimating);
         dec.clear();
         EXPECT_TRUE(dec.decimating());
+    }
+}
+
+// The host wakes a receiver for whole datagrams that fill one transform of the decimation filter
+// and give the band filter whole hops, within one block.
+TEST(FftDecimator, WakeUpSizesFillOneTransform)
+{
+    const struct {
+        double rate;
+        int wake;
+    } cases[] = {{39062.5, 200}, {78125.0, 400}, {156250.0, 1600}, {312500.0, 1600}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        vtrReceiverMarlet2 rx(0);
+        rx.setSampleRate(c.rate);
+        const int d = rx.decimation();
+        const int wake = DspMarlet2DX::wakeUpSize(rx);
+        EXPECT_EQ(wake, c.wake);
+        EXPECT_EQ(wake % (200 * d), 0);
+        EXPECT_LE(wake, vtrReceiverMarlet2::kMaxBlock);
+        if (d > 1) {
+            EXPECT_LE(wake, FftDecimator::longestPiece(rx.decimationFilter(0), d));
+        }
     }
 }

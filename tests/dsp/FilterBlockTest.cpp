@@ -93,19 +93,104 @@ TEST(FftFilter, PassesItsBandAndStopsTheRest)
         {-18750, 18750, 1500, 1600, 312500.0, {0, 10000, -15000}, {22000, -30000, 100000}},
     };
     for (const Case& c : cases) {
-        FftFilter f;
-        ASSERT_TRUE(f.setBlockLength(c.block));
-        ASSERT_TRUE(f.init(c.low / c.rate, c.high / c.rate, c.taps));
-        for (double hz : c.pass) {
-            f.clear();
-            const double g = std::abs(gainAt([&](COMPLEX* d, int n) { f.process(d, unsigned(n)); }, hz / c.rate));
-            EXPECT_NEAR(g, 1.0, 0.01) << c.low << ".." << c.high << " at " << hz;
+        for (const auto precision : {FftFilter::Precision::Double, FftFilter::Precision::Float}) {
+            SCOPED_TRACE(precision == FftFilter::Precision::Float ? "float" : "double");
+            FftFilter f(precision);
+            ASSERT_TRUE(f.setBlockLength(c.block));
+            ASSERT_TRUE(f.init(c.low / c.rate, c.high / c.rate, c.taps));
+            for (double hz : c.pass) {
+                f.clear();
+                const double g = std::abs(gainAt([&](COMPLEX* d, int n) { f.process(d, unsigned(n)); }, hz / c.rate));
+                EXPECT_NEAR(g, 1.0, 0.01) << c.low << ".." << c.high << " at " << hz;
+            }
+            for (double hz : c.stop) {
+                f.clear();
+                const double g = std::abs(gainAt([&](COMPLEX* d, int n) { f.process(d, unsigned(n)); }, hz / c.rate));
+                EXPECT_LT(dB(g), -80.0) << c.low << ".." << c.high << " at " << hz;
+            }
         }
-        for (double hz : c.stop) {
-            f.clear();
-            const double g = std::abs(gainAt([&](COMPLEX* d, int n) { f.process(d, unsigned(n)); }, hz / c.rate));
-            EXPECT_LT(dB(g), -80.0) << c.low << ".." << c.high << " at " << hz;
+    }
+}
+
+// The taps the filter applies: the unscaled inverse transform of its one-transform response,
+// divided by its size.
+namespace {
+
+std::vector<std::complex<double>> effectiveTaps(const FftFilter& f)
+{
+    const std::size_t M = std::size_t(f.fftSize());
+    std::vector<std::complex<double>> turn(M);
+    for (std::size_t i = 0; i < M; ++i)
+        turn[i] = std::polar(1.0, 2.0 * kPi * double(i) / double(M));
+    std::vector<std::complex<double>> g(static_cast<std::size_t>(f.taps()));
+    for (std::size_t k = 0; k < g.size(); ++k) {
+        std::complex<double> sum = 0.0;
+        for (std::size_t i = 0; i < M; ++i)
+            sum += std::complex<double>(f.response()[i].re, f.response()[i].im) * turn[(i * k) % M];
+        g[k] = sum / double(M);
+    }
+    return g;
+}
+
+std::vector<std::complex<double>> convolve(const std::vector<std::complex<double>>& g, const std::vector<std::complex<double>>& x)
+{
+    std::vector<std::complex<double>> y(x.size());
+    for (std::size_t t = 0; t < x.size(); ++t)
+        for (std::size_t j = 0; j < g.size() && j <= t; ++j)
+            y[t] += g[j] * x[t - j];
+    return y;
+}
+
+} // namespace
+
+// Blocks of any length through the partitioned filter give the plain convolution with the taps
+// of the one-transform response: partitions of one hop, of several hops, a single partition,
+// in double and (to float's precision) in float.
+// A new design of the same length carries the input history over: the next samples are the new
+// taps applied to all of the input.
+TEST(FftFilter, EqualsTheDirectConvolution)
+{
+    struct Case {
+        int taps, hop, partitions;
+        FftFilter::Precision precision;
+    };
+    constexpr auto kDouble = FftFilter::Precision::Double, kFloat = FftFilter::Precision::Float;
+    const Case cases[] = {{1500, 200, 8, kDouble}, {1500, 800, 2, kDouble}, {1500, 1600, 1, kDouble},
+                          {500, 200, 3, kDouble},  {37, 5, 4, kDouble},     {101, 200, 1, kDouble},
+                          {1500, 200, 8, kFloat},  {37, 5, 4, kFloat}};
+    const int lengths[] = {200, 1, 199, 333, 2048, 7, 400, 1600, 5};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.taps);
+        SCOPED_TRACE(c.hop);
+        SCOPED_TRACE(c.precision == kFloat ? "float" : "double");
+        FftFilter f(c.precision);
+        ASSERT_TRUE(f.setBlockLength(c.hop));
+        ASSERT_TRUE(f.init(-0.1, 0.23, c.taps));
+        EXPECT_EQ(f.partitions(), c.partitions);
+        const int n = 6000, half = 3000;
+        const auto x = dsptest::randomSignal(n, 5);
+        const auto before = convolve(effectiveTaps(f), x);
+        auto y = x;
+        auto* data = reinterpret_cast<COMPLEX*>(y.data());
+        int done = 0;
+        for (int i = 0; done < half; ++i) {
+            const int len = std::min(lengths[i % 9], half - done);
+            f.process(data + done, unsigned(len));
+            done += len;
         }
+        ASSERT_TRUE(f.init(-0.3, 0.05, c.taps));
+        const auto after = convolve(effectiveTaps(f), x);
+        for (int i = 3; done < n; ++i) {
+            const int len = std::min(lengths[i % 9], n - done);
+            f.process(data + done, unsigned(len));
+            done += len;
+        }
+        double worst = 0.0;
+        for (int k = 0; k < n; ++k) {
+            const auto want = k < half ? before[std::size_t(k)] : after[std::size_t(k)];
+            worst = std::max(worst, std::abs(y[std::size_t(k)] - want));
+        }
+        EXPECT_LT(worst, c.precision == kFloat ? 2e-6 : 1e-10);
     }
 }
 

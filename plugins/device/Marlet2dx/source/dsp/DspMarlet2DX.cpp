@@ -634,7 +634,7 @@ void DspMarlet2DX::onRxProcess(QVector<COMPLEX>* pSrc, int rxs)
             auto r = m_receivers.at(ui).lock();
             if (r->isProcessing()) {
                 r->inputRing().write(block, unsigned(n));
-                if (r->inputRing().readAvailable() >= unsigned(200 * r->decimation()))
+                if (r->inputRing().readAvailable() >= unsigned(wakeUpSize(*r)))
                     r->wake();
                 if (r->outputRing().readAvailable() >= unsigned(n) && n <= kMixBuffer)
                     delivered = r->outputRing().read(m_mix.data(), unsigned(n));
@@ -814,6 +814,16 @@ void DspMarlet2DX::processTxBlock(std::vector<COMPLEX>& in, std::vector<COMPLEX>
     if (!m_analyzerBuffer.empty())
         m_txAnalyzer.lock()->pushSamples(m_analyzerBuffer.data(), int(m_analyzerBuffer.size()));
     postSpectrum(m_txAnalyzer);
+}
+
+int DspMarlet2DX::wakeUpSize(const vtrReceiverMarlet2& r)
+{
+    const int d = r.decimation();
+    const int unit = 200 * std::max(1, d);
+    if (d <= 1)
+        return unit;
+    const int piece = std::min(FftDecimator::longestPiece(r.decimationFilter(0), d), vtrReceiverMarlet2::kMaxBlock);
+    return std::max(unit, piece / unit * unit);
 }
 
 void DspMarlet2DX::decimateForAnalyzer(const std::vector<COMPLEX>& src, std::vector<COMPLEX>& dst)

@@ -160,6 +160,10 @@ public:
 
     // One output sample per 40 input samples: the group's extreme real part.
     static void decimateForAnalyzer(const std::vector<COMPLEX>& src, std::vector<COMPLEX>& dst);
+    // Input samples in a receiver's ring that wake its thread: 200 at the processing rate; with
+    // decimation, as many whole 200-sample datagrams (a multiple of 200 x the factor, so the band
+    // filter gets whole hops) as one transform of the decimation filter takes, at most one block.
+    static int wakeUpSize(const vtrReceiverMarlet2& r);
 
 signals:
     void clearMic();

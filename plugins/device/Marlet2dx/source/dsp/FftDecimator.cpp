@@ -1,15 +1,26 @@
 #include "FftDecimator.h"
 
 #include "DspVector.h"
+#include "FftKernels.h"
 
 #include <algorithm>
 
 namespace dsp = vtr::dsp;
 
+namespace {
+
+int log2Of(int n)
+{
+    int order = 0;
+    while ((1 << order) < n)
+        ++order;
+    return order;
+}
+
+} // namespace
+
 FftDecimator::FftDecimator()
-    : m_work(dsp::makeAligned<COMPLEX>(FftFilter::kCapacity))
-    , m_folded(dsp::makeAligned<COMPLEX>(FftFilter::kCapacity))
-    , m_overlap(dsp::makeAligned<COMPLEX>(FftFilter::kCapacity))
+    : m_overlap(dsp::makeAligned<CF>(FftFilter::kCapacity))
 {
     dsp::zero(m_overlap.get(), FftFilter::kCapacity);
 }
@@ -21,20 +32,45 @@ void FftDecimator::clear()
     m_aligned = true;
 }
 
+int FftDecimator::longestPiece(const FftFilter& filter, int d)
+{
+    if (d < 1 || filter.taps() == 0)
+        return 0;
+    return std::max(filter.blockLength(), (filter.fftSize() - filter.taps() + 1) / d * d);
+}
+
 bool FftDecimator::prepare(int d)
 {
     const int M = m_filter.fftSize();
-    if (M == m_size && d == m_factor)
+    if (M == m_size && d == m_factor && m_filter.design() == m_design)
         return true;
     // The folded inverse needs d to divide the transform and at least 16 points.
-    if (M < 16 * d || M % d != 0 || !m_forward.init(M) || !m_inverse.init(M / d)) {
+    if (M < 16 * d || M % d != 0) {
         m_size = 0;
         m_factor = 0;
         return false;
     }
+    if (M != m_size || d != m_factor) {
+        if (m_forward.init(log2Of(M)) != dsp::StsOk || m_inverse.init(log2Of(M / d)) != dsp::StsOk) {
+            m_size = 0;
+            m_factor = 0;
+            return false;
+        }
+        const std::size_t size = static_cast<std::size_t>(M);
+        for (auto* buffer : {&m_response, &m_work, &m_spectrum, &m_folded, &m_low})
+            *buffer = dsp::makeAligned<CF>(size);
+        dsp::zero(m_work.get(), M);
+        m_filled = 0;
+        dsp::zero(m_overlap.get(), FftFilter::kCapacity);
+    }
+    // The forward transform is unscaled: its 1/M goes into the response.
+    const COMPLEX* response = m_filter.response();
+    CF* scaled = m_response.get();
+    for (int i = 0; i < M; ++i)
+        scaled[i] = {static_cast<float>(response[i].re / M), static_cast<float>(response[i].im / M)};
     m_size = M;
     m_factor = d;
-    dsp::zero(m_overlap.get(), FftFilter::kCapacity);
+    m_design = m_filter.design();
     return true;
 }
 
@@ -43,27 +79,23 @@ bool FftDecimator::prepare(int d)
 void FftDecimator::step(COMPLEX* data, int n)
 {
     const int M = m_size, d = m_factor, Md = M / d, nd = n / d;
-    COMPLEX* work = m_work.get();
-    COMPLEX* folded = m_folded.get();
-    COMPLEX* overlap = m_overlap.get();
-    const COMPLEX* response = m_filter.response();
-    dsp::copy(data, work, n);
-    dsp::zero(work + n, M - n);
-    m_forward.dFft(work, M);
-    for (int j = 0; j < Md; ++j) {
-        double re = 0.0, im = 0.0;
-        for (int k = j; k < M; k += Md) {
-            const COMPLEX a = work[k], h = response[k];
-            re += a.re * h.re - a.im * h.im;
-            im += a.re * h.im + a.im * h.re;
-        }
-        folded[j] = {re, im};
-    }
-    m_inverse.iFft(folded, Md);
-    for (int i = 0; i < nd; ++i)
-        data[i] = {overlap[i].re + folded[i].re, overlap[i].im + folded[i].im};
-    for (int i = 0; i < Md - nd; ++i)
-        overlap[i] = {overlap[i + nd].re + folded[i + nd].re, overlap[i + nd].im + folded[i + nd].im};
+    CF* work = m_work.get();
+    CF* spectrum = m_spectrum.get();
+    CF* folded = m_folded.get();
+    CF* low = m_low.get();
+    CF* overlap = m_overlap.get();
+    const CF* response = m_response.get();
+    fftk::convert(data, work, n);
+    if (m_filled > n)
+        dsp::zero(work + n, m_filled - n);
+    m_filled = n;
+    m_forward.forwardUnscaled(work, spectrum);
+    fftk::mul(spectrum, response, folded, Md);
+    for (int s = 1; s < d; ++s)
+        fftk::mulAdd(spectrum + s * Md, response + s * Md, folded, Md);
+    m_inverse.inverse(folded, low);
+    fftk::add(overlap, low, data, nd);
+    fftk::add(overlap + nd, low + nd, overlap, Md - nd);
     dsp::zero(overlap + Md - nd, nd);
 }
 
@@ -73,7 +105,7 @@ int FftDecimator::process(COMPLEX* data, int n, int d)
         return 0;
     const int block = m_filter.blockLength();
     if (m_aligned && (d == 1 || n % d != 0 || block % d != 0 || !prepare(d))) {
-        // Off the grid from here on: the full-rate filter takes over from an empty overlap.
+        // Off the grid from here on: the full-rate filter takes over from an empty history.
         m_aligned = false;
         m_filter.clear();
     }
@@ -85,7 +117,7 @@ int FftDecimator::process(COMPLEX* data, int n, int d)
     }
     // Pieces as long as the transform allows (the design's block length or more, a multiple of
     // d), written back at the low rate; the response and so the result do not depend on it.
-    const int longest = std::max(block, (m_size - m_filter.taps() + 1) / d * d);
+    const int longest = longestPiece(m_filter, d);
     int out = 0;
     for (int done = 0; done < n;) {
         const int piece = std::min(n - done, longest);

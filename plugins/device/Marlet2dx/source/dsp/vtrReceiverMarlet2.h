@@ -196,7 +196,7 @@ protected:
 private:
     struct Channel {
         FftDecimator decimation;
-        FftFilter band;
+        FftFilter band{FftFilter::Precision::Float};
         vtrRxMeter meter;
         AutoNotch notch;
         NoiseReduction nr;
