@@ -298,15 +298,18 @@ TEST(FirstLook, EveryWindowSizeReadsAndWorksAfterPowerOn)
     const int least = peer.scaleBarHeight() + 120;
     const auto placed = [&](QDockWidget* dock) { return dock->isVisible() && dock->isFloating(); };
     proc->click();
-    EXPECT_TRUE(waitFor([&] { return placed(transmitterDock) && pan->height() >= least; }, settleBoundMs));
+    waitFor([&] { return placed(transmitterDock) && pan->height() >= least; }, settleBoundMs);
     transmitter->showAnalyzerBox()->setChecked(true);
-    EXPECT_TRUE(waitFor([&] { return placed(analyzerDock) && pan->height() >= least; }, settleBoundMs));
+    waitFor([&] { return placed(analyzerDock) && pan->height() >= least; }, settleBoundMs);
     w->grab().toImage().save(picturesDir() + "/main-window-860x800-proc-analyzer.png");
     for (QDockWidget* dock : rx->findChildren<QDockWidget*>())
         if (dock->isVisible() && dock->isFloating())
             dock->grab().save(picturesDir() + "/floating-" + dock->objectName() + ".png");
-    EXPECT_TRUE(transmitterDock->isVisible() && transmitterDock->isFloating()) << "no room for it docked";
-    EXPECT_TRUE(analyzerDock->isVisible() && analyzerDock->isFloating()) << "no room for it docked";
+    // Neither has room docked next to the panorama's least size.
+    for (QDockWidget* dock : {transmitterDock, analyzerDock}) {
+        EXPECT_TRUE(dock->isVisible()) << dock->objectName().toStdString();
+        EXPECT_TRUE(dock->isFloating()) << dock->objectName().toStdString() << " docked";
+    }
     EXPECT_GE(pan->height(), least);
     EXPECT_GE(pan->minimumHeight(), least);
     EXPECT_LE(w->height(), 800 + 40) << "the window stays on the screen";
