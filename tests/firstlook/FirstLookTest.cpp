@@ -82,8 +82,8 @@ QRect inkBox(const QImage& image)
 
 // The visible buttons of a window (its docks and their title bars included) whose face shows
 // nothing: no ink at all, or, on a wide button that has only a menu, nothing but the menu's arrow
-// at its right end (an empty box). Each one is saved as a picture.
-QStringList emptyButtons(QWidget* top, const QString& tag)
+// at its right end (an empty box). With a tag, each one is saved as a picture.
+QStringList emptyButtons(QWidget* top, const QString& tag = QString())
 {
     QStringList empty;
     int index = 0;
@@ -102,7 +102,8 @@ QStringList emptyButtons(QWidget* top, const QString& tag)
         if (name.isEmpty())
             name = QString::fromLatin1(button->metaObject()->className()) + QStringLiteral(" in ") +
                    button->parentWidget()->objectName();
-        face.save(QStringLiteral("%1/empty-%2-%3.png").arg(picturesDir(), tag).arg(index++));
+        if (!tag.isEmpty())
+            face.save(QStringLiteral("%1/empty-%2-%3.png").arg(picturesDir(), tag).arg(index++));
         empty << name;
     }
     return empty;
@@ -163,10 +164,15 @@ QImage waterfallOf(Panorama* pan, const QImage& frame)
     return frame.copy(0, top, frame.width(), std::max(frame.height() - top, 1));
 }
 
-void settle(int ms)
+// A frame grabbed once the panorama has had time to paint new ones.
+QImage freshFrame(Panorama* pan)
 {
-    QTest::qWait(ms);
+    QTest::qWait(200);
+    return pan->grabFramebuffer();
 }
+
+// How long a wait for what a loaded machine does late may take.
+constexpr int settleBoundMs = 30000;
 
 } // namespace
 
@@ -216,7 +222,10 @@ TEST(FirstLook, EveryWindowSizeReadsAndWorksAfterPowerOn)
         SCOPED_TRACE(tag.toStdString());
         w->resize(size);
         ASSERT_TRUE(waitFor([&] { return w->size() == size; }, 10000)) << w->width() << "x" << w->height();
-        settle(1000);
+        // The windows lay out after the resize: the filter row follows the width and every button
+        // gets its face (late on a loaded machine).
+        const bool wide = size.width() >= 1920;
+        waitFor([&] { return filters->compactMode() == !wide && emptyButtons(w).isEmpty(); }, settleBoundMs);
         w->grab().toImage().save(picturesDir() + "/main-window-" + tag + ".png");
 
         const QStringList empty = emptyButtons(w, tag);
@@ -226,8 +235,16 @@ TEST(FirstLook, EveryWindowSizeReadsAndWorksAfterPowerOn)
             SCOPED_TRACE(frequency.toStdString());
             typeVfoA(keypad, frequency);
             bandScope->setFreq(frequency.toDouble() * 1e6);
-            settle(300);
-            EXPECT_EQ(scaleA->frequency(), qint64(frequency.toDouble() * 1e6 + 0.5));
+            const qint64 hz = qint64(frequency.toDouble() * 1e6 + 0.5);
+            // The tables take the frequency and lay their digits out for it.
+            waitFor(
+                [&] {
+                    return scaleA->frequency() == hz && overlaps(scaleA, scaleItems(scaleA)).isEmpty() &&
+                           overlaps(scaleB, scaleItems(scaleB)).isEmpty() &&
+                           (!bandScope->isVisibleTo(w) || overlaps(bandScope, tableItems(bandScope)).isEmpty());
+                },
+                settleBoundMs);
+            EXPECT_EQ(scaleA->frequency(), hz);
             const QString name = tag + "-" + frequency;
             scaleA->grab().save(picturesDir() + "/vfo-a-" + name + ".png");
             scaleB->grab().save(picturesDir() + "/vfo-b-" + name + ".png");
@@ -240,19 +257,25 @@ TEST(FirstLook, EveryWindowSizeReadsAndWorksAfterPowerOn)
         }
 
         // The waterfall, back where the carrier is: at least a quarter of the panorama, and moving.
+        // The first grab once the tuning has reached the panorama and a new row has come in at the
+        // new frequency; then frames until new rows have moved the waterfall, however late a loaded
+        // machine draws them.
         typeVfoA(keypad, QStringLiteral("1.9"));
         PanoramaDrawPeer peer(*pan);
+        EXPECT_TRUE(waitFor([&] { return scaleA->frequency() == 1900000; }, settleBoundMs)) << scaleA->frequency();
+        const int row = peer.wfRow();
+        EXPECT_TRUE(waitFor([&] { return peer.wfRow() != row; }, settleBoundMs)) << "no waterfall row came in";
         EXPECT_GE(pan->height() - peer.rulePos(), pan->height() / 4) << pan->height() << " " << peer.rulePos();
-        settle(1500);
-        const QImage first = pan->grabFramebuffer();
-        settle(1500);
-        const QImage second = pan->grabFramebuffer();
+        const QImage first = freshFrame(pan);
+        QImage second;
+        const bool moved =
+            waitFor([&] { return waterfallOf(pan, (second = freshFrame(pan))) != waterfallOf(pan, first); },
+                    settleBoundMs);
         first.save(picturesDir() + "/panorama-" + tag + "-1.png");
         second.save(picturesDir() + "/panorama-" + tag + "-2.png");
-        EXPECT_NE(waterfallOf(pan, first), waterfallOf(pan, second));
+        EXPECT_TRUE(moved) << "the waterfall stood still";
 
         // The filter presets as buttons once the window is wide.
-        const bool wide = size.width() >= 1920;
         EXPECT_EQ(filters->compactMode(), !wide);
         if (wide) {
             const QList<QPushButton*> presets = filters->widget()->findChildren<QPushButton*>();
@@ -268,18 +291,27 @@ TEST(FirstLook, EveryWindowSizeReadsAndWorksAfterPowerOn)
     ASSERT_TRUE(waitFor([&] { return w->size() == QSize(860, 800); }, 10000));
     auto* proc = rx->findChild<QPushButton*>(QStringLiteral("ButtonTransmitter"));
     auto* transmitter = rx->findChild<Transmitter*>();
-    ASSERT_TRUE(proc && transmitter);
+    auto* transmitterDock = rx->findChild<QDockWidget*>(QStringLiteral("DockTransmitter"));
+    auto* analyzerDock = rx->findChild<QDockWidget*>(QStringLiteral("DockTxAnalyzer"));
+    ASSERT_TRUE(proc && transmitter && transmitterDock && analyzerDock);
+    PanoramaDrawPeer peer(*pan);
+    const int least = peer.scaleBarHeight() + 120;
+    const auto placed = [&](QDockWidget* dock) { return dock->isVisible() && dock->isFloating(); };
     proc->click();
-    settle(500);
+    waitFor([&] { return placed(transmitterDock) && pan->height() >= least; }, settleBoundMs);
     transmitter->showAnalyzerBox()->setChecked(true);
-    settle(1000);
+    waitFor([&] { return placed(analyzerDock) && pan->height() >= least; }, settleBoundMs);
     w->grab().toImage().save(picturesDir() + "/main-window-860x800-proc-analyzer.png");
     for (QDockWidget* dock : rx->findChildren<QDockWidget*>())
         if (dock->isVisible() && dock->isFloating())
             dock->grab().save(picturesDir() + "/floating-" + dock->objectName() + ".png");
-    PanoramaDrawPeer peer(*pan);
-    EXPECT_GE(pan->height(), peer.scaleBarHeight() + 120);
-    EXPECT_GE(pan->minimumHeight(), peer.scaleBarHeight() + 120);
+    // Neither has room docked next to the panorama's least size.
+    for (QDockWidget* dock : {transmitterDock, analyzerDock}) {
+        EXPECT_TRUE(dock->isVisible()) << dock->objectName().toStdString();
+        EXPECT_TRUE(dock->isFloating()) << dock->objectName().toStdString() << " docked";
+    }
+    EXPECT_GE(pan->height(), least);
+    EXPECT_GE(pan->minimumHeight(), least);
     EXPECT_LE(w->height(), 800 + 40) << "the window stays on the screen";
 
     QTest::mouseClick(power, Qt::LeftButton);
