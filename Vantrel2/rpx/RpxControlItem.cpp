@@ -22,7 +22,9 @@
 #include <cfloat>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -51,19 +53,20 @@ void disconnectAll(QList<QMetaObject::Connection>& connections)
 
 } // namespace
 
-RpxControlItem::RpxControlItem(RpxTrxState* shared, QWebSocket* socket, QObject* parent)
+RpxControlItem::RpxControlItem(RpxTrxState* shared, QWebSocket* socket, QTcpSocket* transport, QObject* parent)
     : QObject(parent)
     , m_shared(shared)
     , m_own(false)
     , m_sendMutex(std::make_shared<std::mutex>())
     , m_socket(socket)
+    , m_transport(transport)
 {
     m_socket->setParent(nullptr);
     m_socket->setMaxAllowedIncomingFrameSize(maxIncomingMessage);
     m_socket->setMaxAllowedIncomingMessageSize(maxIncomingMessage);
 
     ValueTimeout::registerMetaType();
-    m_requestFrame.resize(headerSize);
+    m_requestFrame.resize(wirePrefix + headerSize);
 
     createCommands();
     makeOwnConnections();
@@ -307,8 +310,7 @@ void RpxControlItem::openIq()
     m_iqSet->create(int(m_shared->trxCount()));
     m_iqSet->setSampleRate(m_shared->sampleRate());
     m_iqSet->setClientRate(m_own.iqOutSampleRate());
-    m_iqSend.resize(iqBlock);
-    m_iqFrame.reserve(headerSize + 8 * iqBlock);
+    m_iqFrame.reserve(wirePrefix + headerSize + 8 * iqBlock);
     wireIq();
     IqServer::instance()->addClientSet(m_iqSet.get());
 }
@@ -320,8 +322,7 @@ void RpxControlItem::openAudio()
     m_audioSet = std::make_unique<AudioClientSet>();
     m_audioSet->create(int(m_shared->trxCount()));
     m_audioSet->setClientRate(m_own.audioSampleRate());
-    m_audioSend.reserve(4096);
-    m_audioFrame.reserve(headerSize + 8 * 4096);
+    m_audioFrame.reserve(wirePrefix + headerSize + 8 * 4096);
     wireAudio();
     m_audioSet->setSampleRate(AudioServer::instance()->sampleRate());
     AudioServer::instance()->addClientSet(m_audioSet.get());
@@ -337,7 +338,6 @@ void RpxControlItem::releaseIq()
     m_iqWired = 0;
     m_iqSet->stopAll();
     m_iqSet.reset();
-    std::vector<Frame>().swap(m_iqSend);
     QByteArray().swap(m_iqFrame);
 }
 
@@ -350,7 +350,6 @@ void RpxControlItem::releaseAudio()
     m_audioWired = 0;
     m_audioSet->stopAll();
     m_audioSet.reset();
-    std::vector<Frame>().swap(m_audioSend);
     std::vector<Frame>().swap(m_txAudio);
     QByteArray().swap(m_audioFrame);
 }
@@ -475,7 +474,7 @@ qint64 RpxControlItem::streamBytesPerSecond() const
     return bytes;
 }
 
-void RpxControlItem::sendBinary(const QByteArray& frame)
+void RpxControlItem::sendBinary(QByteArray& buffer, int size)
 {
     if (m_closing)
         return;
@@ -497,8 +496,38 @@ void RpxControlItem::sendBinary(const QByteArray& frame)
         return;
     }
     SpinLockGuard spin(m_binaryLock);
-    std::lock_guard<std::mutex> guard(*m_sendMutex);
-    m_socket->sendBinaryMessage(frame);
+    char* frame = buffer.data() + wirePrefix;
+    if (m_transport) {
+        // What the WebSocket would write, without its copy of the data and its second write.
+        if (m_socket->state() != QAbstractSocket::ConnectedState)
+            return;
+        const int header = writeWireHeader(frame, size);
+        m_transport->write(frame - header, header + size);
+        // To the kernel now, as far as it takes it, rather than on the next pass of the loop.
+        m_transport->flush();
+        return;
+    }
+    m_socket->sendBinaryMessage(QByteArray::fromRawData(frame, size));
+}
+
+int RpxControlItem::writeWireHeader(char* end, qint64 length)
+{
+    constexpr unsigned char finalBinary = 0x82;
+    if (length < 126) {
+        end[-2] = char(finalBinary);
+        end[-1] = char(length);
+        return 2;
+    }
+    if (length <= 0xFFFF) {
+        end[-4] = char(finalBinary);
+        end[-3] = char(126);
+        qToBigEndian(quint16(length), end - 2);
+        return 4;
+    }
+    end[-10] = char(finalBinary);
+    end[-9] = char(127);
+    qToBigEndian(quint64(length), end - 8);
+    return 10;
 }
 
 void RpxControlItem::writeHeader(char* frame, quint32 receiver, quint32 rate, quint32 length, quint32 type)
@@ -508,30 +537,70 @@ void RpxControlItem::writeHeader(char* frame, quint32 receiver, quint32 rate, qu
         qToLittleEndian(words[i], frame + 4 * i);
 }
 
+namespace {
+
+// Converts first, then clamps in single precision: a value beyond the float range becomes an
+// infinity and is brought back to the largest float, as an infinity is. max(lo, v) and
+// min(hi, v) give v when it is NaN: a NaN stays a NaN.
+void floatsTail(const double* values, int i, int total, char* out)
+{
+    for (; i < total; ++i) {
+        float value = float(values[i]);
+        value = value < -FLT_MAX ? -FLT_MAX : value;
+        value = value > FLT_MAX ? FLT_MAX : value;
+        std::memcpy(out + 4 * i, &value, sizeof value);
+    }
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx"))) void floatsAvx(const double* values, int total, char* out)
+{
+    const __m256 lo = _mm256_set1_ps(-FLT_MAX);
+    const __m256 hi = _mm256_set1_ps(FLT_MAX);
+    int i = 0;
+    for (; i + 8 <= total; i += 8) {
+        const __m128 a = _mm256_cvtpd_ps(_mm256_loadu_pd(values + i));
+        const __m128 b = _mm256_cvtpd_ps(_mm256_loadu_pd(values + i + 4));
+        const __m256 f = _mm256_insertf128_ps(_mm256_castps128_ps256(a), b, 1);
+        _mm256_storeu_ps(reinterpret_cast<float*>(out + 4 * i), _mm256_min_ps(hi, _mm256_max_ps(lo, f)));
+    }
+    floatsTail(values, i, total, out);
+}
+
+bool hasAvx()
+{
+    static const bool avx = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx") != 0;
+    }();
+    return avx;
+}
+#endif
+
+} // namespace
+
 void RpxControlItem::toFloats(const Frame* in, int pairs, char* out)
 {
     static_assert(sizeof(Frame) == 2 * sizeof(double), "a frame is two doubles");
     static_assert(QSysInfo::ByteOrder == QSysInfo::LittleEndian, "frames are little-endian");
     const double* values = reinterpret_cast<const double*>(in);
     const int total = 2 * pairs;
-    int i = 0;
-#if defined(__SSE2__)
-    // max(lo, v) and min(hi, v) give v when it is NaN: a NaN stays a NaN.
-    const __m128d lo = _mm_set1_pd(-double(FLT_MAX));
-    const __m128d hi = _mm_set1_pd(double(FLT_MAX));
-    for (; i + 4 <= total; i += 4) {
-        const __m128d a = _mm_min_pd(hi, _mm_max_pd(lo, _mm_loadu_pd(values + i)));
-        const __m128d b = _mm_min_pd(hi, _mm_max_pd(lo, _mm_loadu_pd(values + i + 2)));
-        _mm_storeu_ps(reinterpret_cast<float*>(out + 4 * i), _mm_movelh_ps(_mm_cvtpd_ps(a), _mm_cvtpd_ps(b)));
+#if defined(__x86_64__)
+    if (hasAvx()) {
+        floatsAvx(values, total, out);
+        return;
     }
 #endif
-    for (; i < total; ++i) {
-        double v = values[i];
-        v = v < -double(FLT_MAX) ? -double(FLT_MAX) : v;
-        v = v > double(FLT_MAX) ? double(FLT_MAX) : v;
-        const float value = float(v);
-        std::memcpy(out + 4 * i, &value, sizeof value);
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128 lo = _mm_set1_ps(-FLT_MAX);
+    const __m128 hi = _mm_set1_ps(FLT_MAX);
+    for (; i + 4 <= total; i += 4) {
+        const __m128 f = _mm_movelh_ps(_mm_cvtpd_ps(_mm_loadu_pd(values + i)), _mm_cvtpd_ps(_mm_loadu_pd(values + i + 2)));
+        _mm_storeu_ps(reinterpret_cast<float*>(out + 4 * i), _mm_min_ps(hi, _mm_max_ps(lo, f)));
     }
+#endif
+    floatsTail(values, i, total, out);
 }
 
 void RpxControlItem::onSendIQ(int rx)
@@ -540,14 +609,20 @@ void RpxControlItem::onSendIQ(int rx)
         return;
     const auto client = m_iqSet->client(std::size_t(rx));
     const auto rate = quint32(m_iqSet->outputRate());
+    constexpr int size = headerSize + 8 * iqBlock;
     while (!m_closing && client->isRunning() && client->output().readAvailable() >= unsigned(iqBlock)) {
-        if (!client->output().read(m_iqSend.data(), unsigned(iqBlock)))
-            break;
-        m_iqFrame.resize(headerSize + 8 * iqBlock);
-        char* frame = m_iqFrame.data();
+        m_iqFrame.resize(wirePrefix + size);
+        char* frame = m_iqFrame.data() + wirePrefix;
         writeHeader(frame, quint32(rx), rate, 2 * iqBlock, IqFrame);
-        toFloats(m_iqSend.data(), iqBlock, frame + headerSize);
-        sendBinary(m_iqFrame);
+        // Straight from the ring into the frame.
+        char* at = frame + headerSize;
+        const bool read = client->output().readWith(unsigned(iqBlock), [&at](const Frame* run, unsigned n) {
+            toFloats(run, int(n), at);
+            at += 8 * std::size_t(n);
+        });
+        if (!read)
+            break;
+        sendBinary(m_iqFrame, size);
     }
 }
 
@@ -558,15 +633,19 @@ void RpxControlItem::onSendAudio(int rx)
     const auto client = m_audioSet->receiver(std::size_t(rx));
     const double rate = m_audioSet->clientRate();
     const int block = audioBlock(rate);
-    m_audioSend.resize(std::size_t(block));
+    const int size = headerSize + 8 * block;
     while (!m_closing && client->isRunning() && client->output().readAvailable() >= unsigned(block)) {
-        if (!client->output().read(m_audioSend.data(), unsigned(block)))
-            break;
-        m_audioFrame.resize(headerSize + 8 * block);
-        char* frame = m_audioFrame.data();
+        m_audioFrame.resize(wirePrefix + size);
+        char* frame = m_audioFrame.data() + wirePrefix;
         writeHeader(frame, quint32(rx), quint32(rate), quint32(2 * block), RxAudioFrame);
-        toFloats(m_audioSend.data(), block, frame + headerSize);
-        sendBinary(m_audioFrame);
+        char* at = frame + headerSize;
+        const bool read = client->output().readWith(unsigned(block), [&at](const Frame* run, unsigned n) {
+            toFloats(run, int(n), at);
+            at += 8 * std::size_t(n);
+        });
+        if (!read)
+            break;
+        sendBinary(m_audioFrame, size);
     }
 }
 
@@ -575,9 +654,10 @@ void RpxControlItem::onReceiveAudio(int rx)
     if (rx < 0 || m_closing || !m_audioSet)
         return;
     const double rate = m_audioSet->clientRate();
-    m_requestFrame.resize(headerSize);
-    writeHeader(m_requestFrame.data(), quint32(rx), quint32(rate), quint32(audioBlock(rate)), TxRequestFrame);
-    sendBinary(m_requestFrame);
+    m_requestFrame.resize(wirePrefix + headerSize);
+    writeHeader(m_requestFrame.data() + wirePrefix, quint32(rx), quint32(rate), quint32(audioBlock(rate)),
+                TxRequestFrame);
+    sendBinary(m_requestFrame, headerSize);
 }
 
 void RpxControlItem::onBinaryReceived(QByteArray data)

@@ -10,11 +10,13 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 
 #include <memory>
 #include <mutex>
 #include <vector>
 
+class QTcpSocket;
 class QWebSocket;
 
 namespace Korvane {
@@ -41,11 +43,16 @@ public:
 
     static constexpr int iqBlock = 2048;
     static constexpr int headerSize = 64;
+    // Room before a binary frame for its WebSocket frame header (at most 10 bytes from a server).
+    static constexpr int wirePrefix = 10;
 
     enum FrameType : quint32 { IqFrame = 0, RxAudioFrame = 1, TxAudioFrame = 2, TxRequestFrame = 3 };
 
     // Takes the socket (it must have no parent then); 'shared' is the server's shared state.
-    RpxControlItem(RpxTrxState* shared, QWebSocket* socket, QObject* parent = nullptr);
+    // 'transport', when given, is the TCP socket under 'socket': binary frames are written to it
+    // whole, header and data in one piece.
+    RpxControlItem(RpxTrxState* shared, QWebSocket* socket, QTcpSocket* transport = nullptr,
+                   QObject* parent = nullptr);
     ~RpxControlItem() override;
 
     // Stops every stream, leaves the stream servers and closes the socket (1000). Safe twice.
@@ -61,6 +68,9 @@ public:
     // Binary frames left unsent because the client did not read.
     quint64 droppedFrames() const { return m_droppedFrames; }
 
+    // Writes the WebSocket header of a final unmasked binary frame of 'length' bytes so that it
+    // ends at 'end'; returns its size (2, 4 or 10).
+    static int writeWireHeader(char* end, qint64 length);
     // Writes a frame header into the first 64 bytes of 'frame' (little-endian words).
     static void writeHeader(char* frame, quint32 receiver, quint32 rate, quint32 length, quint32 type);
     // Converts pairs of double into float32 values at 'out', saturating at the float range.
@@ -110,8 +120,9 @@ private:
     void wireIq();
     void wireAudio();
     void transmitFlush(uint trx, bool state);
-    // Sends one binary frame unless the client's backlog is too large.
-    void sendBinary(const QByteArray& frame);
+    // Sends the binary frame of 'size' bytes that starts wirePrefix bytes into 'buffer', unless
+    // the client's backlog is too large.
+    void sendBinary(QByteArray& buffer, int size);
     void sendAudioBlock(AudioReceiverClient& client, int rx);
     qint64 streamBytesPerSecond() const;
     void closeFor(int code, const char* why);
@@ -122,11 +133,10 @@ private:
     quint32 m_keyed = 0;
     std::shared_ptr<std::mutex> m_sendMutex;
     std::unique_ptr<QWebSocket> m_socket;
+    QPointer<QTcpSocket> m_transport;
     RpxParser m_parser;
     std::unique_ptr<IqClientSet> m_iqSet;
     std::unique_ptr<AudioClientSet> m_audioSet;
-    std::vector<Frame> m_iqSend;
-    std::vector<Frame> m_audioSend;
     std::vector<Frame> m_txAudio;
     QByteArray m_iqFrame;
     QByteArray m_audioFrame;

@@ -2,6 +2,8 @@
 
 #include "RpxControlItem.h"
 
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QWebSocket>
 #include <QWebSocketCorsAuthenticator>
 #include <QWebSocketServer>
@@ -54,10 +56,12 @@ void RpxControl::onDeletedItem()
 
 RpxServer::RpxServer(RpxTrxState* state, const QStringList& allowedOrigins, QObject* parent)
     : QObject(parent)
+    , m_tcp(new QTcpServer(this))
     , m_server(new QWebSocketServer(QStringLiteral("RPX Server"), QWebSocketServer::NonSecureMode, this))
     , m_state(state)
     , m_allowedOrigins(allowedOrigins)
 {
+    connect(m_tcp, &QTcpServer::newConnection, this, &RpxServer::onTcpConnection);
     connect(m_server, &QWebSocketServer::newConnection, this, &RpxServer::onNewConnection);
     connect(m_server, &QWebSocketServer::closed, this, &RpxServer::onClosed);
     connect(m_server, &QWebSocketServer::originAuthenticationRequired, this, &RpxServer::onOrigin);
@@ -71,25 +75,51 @@ RpxServer::~RpxServer()
 
 bool RpxServer::listen(const QHostAddress& address, quint16 port)
 {
-    m_listening = m_server->listen(address, port);
+    m_listening = m_tcp->listen(address, port);
     if (m_listening)
-        spdlog::info("RPX server listening on {} port {}", address.toString().toStdString(), m_server->serverPort());
+        spdlog::info("RPX server listening on {} port {}", address.toString().toStdString(), m_tcp->serverPort());
     else
         spdlog::warn("RPX server cannot listen on {} port {}: {}", address.toString().toStdString(), port,
-                     m_server->errorString().toStdString());
+                     m_tcp->errorString().toStdString());
     return m_listening;
 }
 
 quint16 RpxServer::serverPort() const
 {
-    return m_server->serverPort();
+    return m_tcp->serverPort();
 }
 
 void RpxServer::close()
 {
-    if (m_server->isListening())
+    if (m_tcp->isListening()) {
+        m_tcp->close();
+        // Drops the handshakes under way and announces closed.
         m_server->close();
+    }
     m_listening = false;
+}
+
+void RpxServer::onTcpConnection()
+{
+    while (QTcpSocket* socket = m_tcp->nextPendingConnection()) {
+        m_handshaking.removeAll(QPointer<QTcpSocket>());
+        m_handshaking.append(socket);
+        m_server->handleConnection(socket);
+    }
+}
+
+QTcpSocket* RpxServer::takeTransport(const QWebSocket* socket)
+{
+    const QHostAddress address = socket->peerAddress();
+    const quint16 port = socket->peerPort();
+    for (int i = 0; i < m_handshaking.size(); ++i) {
+        QTcpSocket* tcp = m_handshaking[i];
+        if (tcp && tcp->peerPort() == port && tcp->peerAddress() == address) {
+            m_handshaking.removeAt(i);
+            return tcp;
+        }
+    }
+    return nullptr;
 }
 
 void RpxServer::onOrigin(QWebSocketCorsAuthenticator* authenticator)
@@ -105,6 +135,7 @@ void RpxServer::onOrigin(QWebSocketCorsAuthenticator* authenticator)
 void RpxServer::onNewConnection()
 {
     while (QWebSocket* socket = m_server->nextPendingConnection()) {
+        QTcpSocket* transport = takeTransport(socket);
         if (m_control.items().size() >= maxClients) {
             spdlog::warn("RPX client from {} port {} refused: {} clients are connected already",
                          socket->peerAddress().toString().toStdString(), socket->peerPort(), maxClients);
@@ -114,7 +145,7 @@ void RpxServer::onNewConnection()
         }
         spdlog::info("RPX client connected from {} port {}", socket->peerAddress().toString().toStdString(),
                      socket->peerPort());
-        auto* item = new RpxControlItem(m_state, socket);
+        auto* item = new RpxControlItem(m_state, socket, transport);
         connect(item, &RpxControlItem::log, this, &RpxServer::log);
         m_control.add(item);
     }

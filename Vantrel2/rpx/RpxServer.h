@@ -3,9 +3,13 @@
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 
+class QTcpServer;
+class QTcpSocket;
 class QWebSocketServer;
+class QWebSocket;
 class QWebSocketCorsAuthenticator;
 
 namespace Korvane {
@@ -65,8 +69,15 @@ public slots:
 
 private:
     void onOrigin(QWebSocketCorsAuthenticator* authenticator);
+    void onTcpConnection();
+    // The TCP socket under an upgraded WebSocket (same peer), or null.
+    QTcpSocket* takeTransport(const QWebSocket* socket);
 
     bool m_listening = false;
+    // Accepts the TCP connections and hands them to the WebSocket server for the handshake, so
+    // that each client can write its binary frames straight to its socket.
+    QTcpServer* m_tcp;
+    QList<QPointer<QTcpSocket>> m_handshaking;
     QWebSocketServer* m_server;
     RpxTrxState* m_state;
     QStringList m_allowedOrigins;

@@ -1,7 +1,5 @@
 #include "AudioResampler.h"
 
-#include "DspVector.h"
-
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -56,8 +54,7 @@ std::shared_ptr<PolyphaseTaps> designTaps(int L, int M, FilterWindow& window)
         for (int k = 0; k < K; ++k) {
             const long long tap = p + (long long)k * L;
             if (tap < taps)
-                t->phases[std::size_t(p) * K + std::size_t(K - 1 - k)] =
-                    double(L) * t->prototype[std::size_t(tap)];
+                t->phases[std::size_t(p) * K + std::size_t(K - 1 - k)] = double(L) * t->prototype[std::size_t(tap)];
         }
     }
     return t;
@@ -77,7 +74,7 @@ typedef double V4 __attribute__((vector_size(32)));
 // every coefficient is loaded once for both. (Vectors are loaded in place, never passed to or
 // returned from a function, so the two builds share one calling convention.)
 template <int K>
-inline void dot2(const double* c, const double* a, const double* b, double& ya, double& yb, int n)
+inline void dot2(const double* c, const double* a, const double* b, double* out, int n)
 {
     if constexpr (K > 0)
         n = K;
@@ -104,69 +101,65 @@ inline void dot2(const double* c, const double* a, const double* b, double& ya, 
         ra += c[i] * a[i];
         rb += c[i] * b[i];
     }
-    ya = ra;
-    yb = rb;
+    out[0] = ra;
+    out[1] = rb;
 }
 
 struct Walk
 {
     const double* phases;
     int up, down, perPhase;
-    const double* inA;
-    const double* inB;
+    // The perPhase - 1 samples before the block's first, then the block: real and imaginary parts.
+    const double* real;
+    const double* imag;
     int count;
-    double* histA;
-    double* histB;
-    int end;
-    double* outA;
-    double* outB;
+    double* out;
 };
 
-// Both channels through one walk: they share taps, phase and write position. Returns the outputs
-// written; write and phase are updated.
+// The outputs of one block, output by output: each one is the dot product of its phase with the
+// samples up to its input; from one output to the next the phase grows by M, and every L of it
+// moves one input on. 'phase' is the phase at the block's first input and becomes the one at the
+// next block's first input.
 template <int K>
-inline int walkPair(const Walk& w, int& write, int& phase)
+inline int walkBlock(const Walk& w, int& phase)
 {
     const int k = K > 0 ? K : w.perPhase;
-    int produced = 0;
+    const int L = w.up;
+    const int inputStep = w.down / L;
+    const int phaseStep = w.down % L;
     int p = phase;
-    int at = write;
-    for (int n = 0; n < w.count; ++n) {
-        if (at == w.end) {
-            std::memmove(w.histA, w.histA + w.end - (k - 1), std::size_t(k - 1) * sizeof(double));
-            std::memmove(w.histB, w.histB + w.end - (k - 1), std::size_t(k - 1) * sizeof(double));
-            at = k - 1;
-        }
-        w.histA[at] = w.inA[n];
-        w.histB[at] = w.inB[n];
+    int at = 0;
+    while (p >= L) {
+        p -= L;
         ++at;
-        const double* a = w.histA + at - k;
-        const double* b = w.histB + at - k;
-        while (p < w.up) {
-            dot2<K>(w.phases + std::size_t(p) * std::size_t(k), a, b, w.outA[produced], w.outB[produced], k);
-            ++produced;
-            p += w.down;
-        }
-        p -= w.up;
     }
-    phase = p;
-    write = at;
+    int produced = 0;
+    while (at < w.count) {
+        dot2<K>(w.phases + std::size_t(p) * std::size_t(k), w.real + at, w.imag + at, w.out + 2 * std::size_t(produced), k);
+        ++produced;
+        p += phaseStep;
+        at += inputStep;
+        const bool carry = p >= L;
+        p -= carry ? L : 0;
+        at += carry ? 1 : 0;
+    }
+    phase = p + (at - w.count) * L;
     return produced;
 }
 
-VTR_RESAMPLER_CLONES int walkPair64(const Walk& w, int& write, int& phase)
+VTR_RESAMPLER_CLONES int walkBlock64(const Walk& w, int& phase)
 {
-    return walkPair<64>(w, write, phase);
+    return walkBlock<64>(w, phase);
 }
 
-VTR_RESAMPLER_CLONES int walkPair8(const Walk& w, int& write, int& phase)
+VTR_RESAMPLER_CLONES int walkBlock8(const Walk& w, int& phase)
 {
-    return walkPair<8>(w, write, phase);
+    return walkBlock<8>(w, phase);
 }
 
-VTR_RESAMPLER_CLONES int walkPairAny(const Walk& w, int& write, int& phase)
+VTR_RESAMPLER_CLONES int walkBlockAny(const Walk& w, int& phase)
 {
-    return walkPair<0>(w, write, phase);
+    return walkBlock<0>(w, phase);
 }
 
 } // namespace
@@ -176,35 +169,30 @@ ResamplerChannel::ResamplerChannel(std::shared_ptr<const PolyphaseTaps> taps)
     , m_ringSize(ringSizeFor(m_taps->taps))
 {
     // The first perPhase - 1 slots hold the samples before the first one: silence.
-    m_history.assign(std::size_t(m_ringSize) + std::size_t(m_taps->perPhase), 0.0);
+    m_length = m_ringSize + m_taps->perPhase;
+    m_history.assign(2 * std::size_t(m_length), 0.0);
     m_write = m_taps->perPhase - 1;
 }
 
-void ResamplerChannel::process()
+int ResamplerChannel::process(const Complex* in, int count, Complex* out)
 {
-    processPair(*this, nullptr);
-}
-
-void ResamplerChannel::processPair(ResamplerChannel& real, ResamplerChannel* imag)
-{
-    const PolyphaseTaps& t = *real.m_taps;
-    // A channel on its own is walked as both parts of the pair: the same history, input and
-    // output, so both results are the same value in the same slot.
-    ResamplerChannel& second = imag ? *imag : real;
-    const Walk w{t.phases.data(),      t.up,        t.down,
-                 t.perPhase,           real.input,  second.input,
-                 real.inputCount,      real.m_history.data(), second.m_history.data(),
-                 int(real.m_history.size()), real.output, second.output};
-    int write = real.m_write;
-    int phase = real.m_phase;
-    const int produced = t.perPhase == 64 ? walkPair64(w, write, phase)
-                         : t.perPhase == 8 ? walkPair8(w, write, phase)
-                                           : walkPairAny(w, write, phase);
-    for (ResamplerChannel* channel : {&real, &second}) {
-        channel->m_write = write;
-        channel->m_phase = phase;
-        channel->m_outputCount = produced;
+    const PolyphaseTaps& t = *m_taps;
+    const int k = t.perPhase;
+    double* real = m_history.data();
+    double* imag = real + m_length;
+    if (m_write + count > m_length) {
+        std::memmove(real, real + m_write - (k - 1), std::size_t(k - 1) * sizeof(double));
+        std::memmove(imag, imag + m_write - (k - 1), std::size_t(k - 1) * sizeof(double));
+        m_write = k - 1;
     }
+    for (int i = 0; i < count; ++i) {
+        real[m_write + i] = in[i].re;
+        imag[m_write + i] = in[i].im;
+    }
+    const Walk w{t.phases.data(), t.up, t.down, k, real + m_write - (k - 1), imag + m_write - (k - 1), count,
+                 reinterpret_cast<double*>(out)};
+    m_write += count;
+    return k == 64 ? walkBlock64(w, m_phase) : k == 8 ? walkBlock8(w, m_phase) : walkBlockAny(w, m_phase);
 }
 
 void ResamplerChannel::clearHistory()
@@ -212,13 +200,7 @@ void ResamplerChannel::clearHistory()
     std::fill(m_history.begin(), m_history.end(), 0.0);
 }
 
-AudioResampler::AudioResampler()
-    : m_realIn(blockCapacity)
-    , m_imagIn(blockCapacity)
-    , m_realOut(blockCapacity)
-    , m_imagOut(blockCapacity)
-{
-}
+AudioResampler::AudioResampler() = default;
 
 bool AudioResampler::reduce(double inputRate, double outputRate, int& up, int& down)
 {
@@ -260,53 +242,29 @@ bool AudioResampler::setRates(double inputRate, double outputRate)
     }
     m_inputRate = inputRate;
     m_outputRate = outputRate;
-    m_real.reset();
-    m_imag.reset();
-    std::shared_ptr<const PolyphaseTaps> taps = designTaps(L, M, m_window);
-    // One input sample may give up to ceil(L / M) outputs: the output arrays hold at least that.
-    const std::size_t outCapacity =
-        std::max<std::size_t>(blockCapacity, std::size_t((L + M - 1) / M) + 1);
-    m_realOut.resize(outCapacity);
-    m_imagOut.resize(outCapacity);
-    m_real = std::make_unique<ResamplerChannel>(taps);
-    m_imag = std::make_unique<ResamplerChannel>(taps);
+    m_channel.reset();
+    m_channel = std::make_unique<ResamplerChannel>(designTaps(L, M, m_window));
     return true;
 }
 
 int AudioResampler::up() const
 {
-    return m_real ? m_real->up() : 0;
+    return m_channel ? m_channel->up() : 0;
 }
 
 int AudioResampler::down() const
 {
-    return m_real ? m_real->down() : 0;
+    return m_channel ? m_channel->down() : 0;
 }
 
 int AudioResampler::process(const Complex* in, int count, Complex* out)
 {
-    if (!m_real || !in || !out || count <= 0)
+    if (!m_channel || !in || !out || count <= 0)
         return 0;
-    const long long L = m_real->up();
-    const long long M = m_real->down();
-    const long long outCapacity = (long long)m_realOut.size();
-    // A chunk of c inputs gives at most ceil(c L / M) outputs.
-    const int chunk = int(std::max(1LL, std::min<long long>(blockCapacity, outCapacity * M / L)));
     int written = 0;
     for (int done = 0; done < count;) {
-        const int c = std::min(chunk, count - done);
-        vtr::dsp::split(in + done, m_realIn.data(), m_imagIn.data(), c);
-        m_real->input = m_realIn.data();
-        m_real->output = m_realOut.data();
-        m_real->inputCount = c;
-        m_imag->input = m_imagIn.data();
-        m_imag->output = m_imagOut.data();
-        m_imag->inputCount = c;
-        ResamplerChannel::processPair(*m_real, m_imag.get());
-        const int produced = m_real->outputCount();
-        if (produced > 0)
-            vtr::dsp::join(m_realOut.data(), m_imagOut.data(), out + written, produced);
-        written += produced;
+        const int c = std::min(blockCapacity, count - done);
+        written += m_channel->process(in + done, c, out + written);
         done += c;
     }
     return written;
@@ -314,8 +272,6 @@ int AudioResampler::process(const Complex* in, int count, Complex* out)
 
 void AudioResampler::reset()
 {
-    if (m_real && m_imag) {
-        m_real->clearHistory();
-        m_imag->clearHistory();
-    }
+    if (m_channel)
+        m_channel->clearHistory();
 }

@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-// Polyphase taps shared by the two channels of one resampler: for each phase p the taps
-// prototype[p + kL], k = 0..perPhase-1, stored newest-sample-first reversed (so a phase is one
-// contiguous dot product with the history) and multiplied by L.
+// Polyphase taps of one resampler: for each phase p the taps prototype[p + kL], k = 0..perPhase-1,
+// stored oldest-sample-first (so a phase is one contiguous dot product with the history) and
+// multiplied by L.
 struct PolyphaseTaps
 {
     int up = 1;
@@ -20,26 +20,21 @@ struct PolyphaseTaps
     std::vector<double> phases;     // up x perPhase values
 };
 
-// One real-valued stream through a rational resampler (up L, down M).
+// One complex stream through a rational resampler (up L, down M): the real and the imaginary
+// parts have a history each and share the walk, so every coefficient is loaded once for both.
 class ResamplerChannel
 {
 public:
+    using Complex = vtr::dsp::Cplx64f;
+
     explicit ResamplerChannel(std::shared_ptr<const PolyphaseTaps> taps);
 
     ResamplerChannel(const ResamplerChannel&) = delete;
     ResamplerChannel& operator=(const ResamplerChannel&) = delete;
 
-    // Set before each process().
-    const double* input = nullptr;
-    double* output = nullptr;
-    int inputCount = 0;
-
-    // Consumes inputCount samples from input, writes outputCount samples to output.
-    void process();
-    // Runs two channels of the same design and state in one walk (the real and the imaginary
-    // part of one stream); the same as real.process() then imag->process().
-    static void processPair(ResamplerChannel& real, ResamplerChannel* imag);
-    int outputCount() const { return m_outputCount; }
+    // Consumes count samples (at most ringSize() - taps() at once) and returns the outputs
+    // written to out: at most ceil(count L / M).
+    int process(const Complex* in, int count, Complex* out);
 
     // Zeroes the whole history; the write position and the phase stay.
     void clearHistory();
@@ -54,18 +49,19 @@ public:
 
 private:
     std::shared_ptr<const PolyphaseTaps> m_taps;
-    // Linear history: the newest sample sits at m_write - 1 and the perPhase samples before it
-    // are contiguous; when the end is reached the last perPhase - 1 samples move to the front.
+    // Linear histories, the real parts then the imaginary ones, m_length each: the newest sample
+    // sits at m_write - 1 and the perPhase samples before it are contiguous; when a block does not
+    // fit the last perPhase - 1 samples move to the front.
     std::vector<double> m_history;
+    int m_length = 0;
     int m_ringSize = 0;
     int m_write = 0;
+    // Phase at the next input sample, 0 .. L + M - 1 (at L and above that sample gives no output).
     int m_phase = 0;
-    int m_outputCount = 0;
 };
 
-// Rational polyphase resampler of complex samples: two channels, one for the real part and one for
-// the imaginary part. setRates refuses rates that are not finite, give less than 1 after scaling by
-// 10, or need more than 4M taps (false, logged, the old set-up kept).
+// Rational polyphase resampler of complex samples. setRates refuses rates that are not finite, give
+// less than 1 after scaling by 10, or need more than 4M taps (false, logged, the old set-up kept).
 class AudioResampler
 {
 public:
@@ -80,16 +76,17 @@ public:
     // Resamples count samples into out and returns the number written: at most
     // ceil(count x L / M); any count is taken (in chunks).
     int process(const Complex* in, int count, Complex* out);
-    // Clears both histories when the channels exist.
+    // Clears the history when the channel exists.
     void reset();
 
     double inputRate() const { return m_inputRate; }
     double outputRate() const { return m_outputRate; }
-    bool hasChannels() const { return m_real != nullptr; }
+    bool hasChannels() const { return m_channel != nullptr; }
     int up() const;
     int down() const;
-    const ResamplerChannel* realChannel() const { return m_real.get(); }
-    const ResamplerChannel* imagChannel() const { return m_imag.get(); }
+    // The real and the imaginary part go through one channel.
+    const ResamplerChannel* realChannel() const { return m_channel.get(); }
+    const ResamplerChannel* imagChannel() const { return m_channel.get(); }
 
     // L and M for two rates (both scaled by 10 and truncated, then reduced by the factors 2..10);
     // false when a rate gives less than 1 or is out of range.
@@ -99,11 +96,6 @@ public:
 private:
     double m_inputRate = 48000.0;
     double m_outputRate = 44100.0;
-    std::unique_ptr<ResamplerChannel> m_real;
-    std::unique_ptr<ResamplerChannel> m_imag;
+    std::unique_ptr<ResamplerChannel> m_channel;
     FilterWindow m_window;
-    std::vector<double> m_realIn;
-    std::vector<double> m_imagIn;
-    std::vector<double> m_realOut;
-    std::vector<double> m_imagOut;
 };

@@ -14,8 +14,12 @@
 #include <QTcpServer>
 #include <QTextBrowser>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <sstream>
+#include <vector>
 
 #include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>
@@ -584,6 +588,61 @@ TEST_F(RpxServerTest, ThirtyTwoClientsAreServedTheRestRefusedWithAReason)
             return next->hasText(QStringLiteral("protocol:"), true);
         },
         10000));
+}
+
+TEST(RpxFrameBytes, ValuesConvertAndSaturateAsTheDoubleClampWouldAtEveryLength)
+{
+    // Beyond the float range (and infinities) gives the largest float of that sign; NaN stays
+    // NaN; every length, so the vector body and the tail both run.
+    const double big = double(FLT_MAX);
+    const double values[] = {0.5, -0.25, 2 * big, -2 * big, INFINITY, -INFINITY, big * (1 + 1e-9),
+                             -big * (1 + 1e-9), 1e-50, -1e-320, 3.0e38, 1.0 / 3.0, NAN, 7.0, -0.0, 1e-40};
+    std::vector<Korvane::RpxControlItem::Frame> in(40);
+    for (std::size_t i = 0; i < in.size(); ++i)
+        in[i] = {values[(2 * i) % 16], values[(2 * i + 5) % 16]};
+    for (int pairs = 0; pairs <= 40; ++pairs) {
+        std::vector<char> out(8 * 41, '\x5a');
+        Korvane::RpxControlItem::toFloats(in.data(), pairs, out.data());
+        const double* flat = reinterpret_cast<const double*>(in.data());
+        for (int i = 0; i < 2 * pairs; ++i) {
+            const double v = flat[i];
+            const float want = std::isnan(v) ? float(v) : float(std::clamp(v, -big, big));
+            float got = 0;
+            std::memcpy(&got, out.data() + 4 * i, 4);
+            if (std::isnan(v))
+                EXPECT_TRUE(std::isnan(got)) << pairs << " " << i;
+            else
+                EXPECT_EQ(std::memcmp(&got, &want, 4), 0) << pairs << " " << i << " " << v << " " << got;
+        }
+        EXPECT_EQ(out[std::size_t(8 * pairs)], '\x5a') << "written beyond " << pairs << " pairs";
+    }
+}
+
+TEST(RpxFrameBytes, TheWebSocketHeaderTakesTheShortestLengthForm)
+{
+    struct Row
+    {
+        qint64 length;
+        std::vector<unsigned char> header;
+    };
+    const Row rows[] = {
+        {0, {0x82, 0}},
+        {64, {0x82, 64}},
+        {125, {0x82, 125}},
+        {126, {0x82, 126, 0, 126}},
+        {16448, {0x82, 126, 0x40, 0x40}},
+        {65535, {0x82, 126, 0xff, 0xff}},
+        {65536, {0x82, 127, 0, 0, 0, 0, 0, 1, 0, 0}},
+        {0x123456789a, {0x82, 127, 0, 0, 0, 0x12, 0x34, 0x56, 0x78, 0x9a}},
+    };
+    for (const Row& row : rows) {
+        char buffer[16];
+        std::memset(buffer, 0x5a, sizeof buffer);
+        const int size = Korvane::RpxControlItem::writeWireHeader(buffer + 12, row.length);
+        ASSERT_EQ(size, int(row.header.size())) << row.length;
+        EXPECT_EQ(std::memcmp(buffer + 12 - size, row.header.data(), row.header.size()), 0) << row.length;
+        EXPECT_EQ(buffer[12 - size - 1], '\x5a') << row.length;
+    }
 }
 
 } // namespace

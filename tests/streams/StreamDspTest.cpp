@@ -276,6 +276,48 @@ TEST(AudioResampler, LongBlocksAreTakenInChunksWithinTheirBound)
     }
 }
 
+TEST(AudioResampler, EveryOutputIsThePolyphaseSumOfItsInputs)
+{
+    // y = L * sum_j h[phase + jL] x[n - j] for each input n while its phase stays below L, the
+    // phase growing by M per output and falling by L per input; fed in uneven blocks that cross
+    // the history's end, so the phase and the samples must carry from block to block.
+    for (const auto& rates : {std::pair<double, double>{48000, 39062.5}, {48000, 44100}, {39062.5, 48000},
+                              {1000, 1000}}) {
+        AudioResampler r;
+        ASSERT_TRUE(r.setRates(rates.first, rates.second));
+        const int L = r.up();
+        const int M = r.down();
+        const std::vector<double>& h = r.realChannel()->prototype();
+        const int n = 150000;
+        const std::vector<Frame> in = streamtest::randomFrames(n, 4);
+        std::vector<Frame> want;
+        int phase = 0;
+        for (int k = 0; k < n; ++k) {
+            for (; phase < L; phase += M) {
+                std::complex<double> y = 0.0;
+                for (int j = 0; phase + j * L < int(h.size()) && k - j >= 0; ++j)
+                    y += h[std::size_t(phase + j * L)] * streamtest::c(in[std::size_t(k - j)]);
+                want.push_back({L * y.real(), L * y.imag()});
+            }
+            phase -= L;
+        }
+        std::vector<Frame> got;
+        std::vector<Frame> block(8192);
+        for (int done = 0, size = 1; done < n; size = size * 7 % 5003 + 1) {
+            const int c = std::min(size, n - done);
+            const int produced = r.process(in.data() + done, c, block.data());
+            ASSERT_LE(produced, int(std::ceil(double(c) * L / M))) << rates.first << " " << c;
+            got.insert(got.end(), block.begin(), block.begin() + produced);
+            done += c;
+        }
+        ASSERT_EQ(got.size(), want.size()) << rates.first;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            ASSERT_NEAR(got[i].re, want[i].re, 1e-9) << rates.first << " " << i;
+            ASSERT_NEAR(got[i].im, want[i].im, 1e-9) << rates.first << " " << i;
+        }
+    }
+}
+
 TEST(AudioResampler, KeepsA1kHzToneFrom39062_5To48000)
 {
     AudioResampler r;

@@ -105,6 +105,8 @@ QCustomPlot* makePlot(const char* name, QWidget* parent)
 {
     auto* plot = new QCustomPlot(parent);
     plot->setObjectName(QLatin1String(name));
+    // No legend is shown: its items would only be laid out on every replot.
+    plot->setAutoAddPlottableToLegend(false);
     plot->setBackground(QBrush(QColor(80, 80, 80)));
     const QPen white(Qt::white, 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
     for (QCPAxis* axis : {plot->xAxis, plot->yAxis}) {
@@ -146,6 +148,33 @@ void useFrequencyAxis(QCustomPlot* plot, double upper)
     plot->yAxis->setRange(-20, 20);
 }
 
+// A graph whose line goes to the painter as separate segments in one call: a wide pen is then
+// rasterised segment by segment instead of outlined as one path, at a fraction of the cost.
+class SegmentGraph : public QCPGraph
+{
+public:
+    using QCPGraph::QCPGraph;
+
+protected:
+    void drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const override
+    {
+        if (painter->pen().style() == Qt::NoPen || painter->pen().color().alpha() == 0)
+            return;
+        applyDefaultAntialiasingHint(painter);
+        m_segments.clear();
+        for (int i = 1; i < lines.size(); ++i) {
+            const QPointF& a = lines[i - 1];
+            const QPointF& b = lines[i];
+            if (!qIsNaN(a.x()) && !qIsNaN(a.y()) && !qIsNaN(b.x()) && !qIsNaN(b.y()))
+                m_segments.append(QLineF(a, b));
+        }
+        painter->drawLines(m_segments.constData(), m_segments.size());
+    }
+
+private:
+    mutable QVector<QLineF> m_segments;
+};
+
 // Band or filter curves filled faintly down to 0 dB, then their total drawn in white.
 void addResponseGraphs(QCustomPlot* plot, std::initializer_list<QColor> colours, QColor total)
 {
@@ -155,8 +184,11 @@ void addResponseGraphs(QCustomPlot* plot, std::initializer_list<QColor> colours,
         QColor fill = c;
         fill.setAlpha(30);
         graph->setBrush(QBrush(fill));
+        // The faint fill shows no edge: drawn without antialiasing, at a fraction of the cost.
+        graph->setAntialiasedFill(false);
     }
-    plot->addGraph()->setPen(QPen(total, 2));
+    auto* sum = new SegmentGraph(plot->xAxis, plot->yAxis);
+    sum->setPen(QPen(total, 2));
 }
 
 } // namespace
