@@ -203,6 +203,7 @@ std::vector<void*>& replacedPlans()
 }
 
 std::atomic<int> g_plansMeasured{0};
+std::atomic<bool> g_measuringDeferred{false};
 
 int cacheKey(int order, int sign)
 {
@@ -227,9 +228,9 @@ void* makePlan(int order, int sign, unsigned flags)
     return static_cast<void*>(plan);
 }
 
-// The plan set-ups use. A size not cached yet is planned without measuring: from the wisdom
-// when the planner measured it before (in this run or a loaded file), else estimated, which
-// takes well under a millisecond; warm-ups measure estimated plans later.
+// The plan set-ups use. Once measuring is deferred, a size not cached yet is planned without
+// measuring: from the wisdom when the planner measured it before (in this run or a loaded file),
+// else estimated, which takes well under a millisecond; warm-ups measure estimated plans later.
 template <typename R>
 void* cachedPlan(int order, int sign)
 {
@@ -249,10 +250,17 @@ void* cachedPlan(int order, int sign)
             return it->second.plan;
     }
     CachedPlan made;
-    made.plan = makePlan<R>(order, sign, fftPlannerFlags() | FFTW_WISDOM_ONLY);
-    made.measured = made.plan != nullptr;
-    if (!made.plan)
-        made.plan = makePlan<R>(order, sign, FFTW_ESTIMATE);
+    if (g_measuringDeferred.load()) {
+        made.plan = makePlan<R>(order, sign, fftPlannerFlags() | FFTW_WISDOM_ONLY);
+        made.measured = made.plan != nullptr;
+        if (!made.plan)
+            made.plan = makePlan<R>(order, sign, FFTW_ESTIMATE);
+    } else {
+        made.plan = makePlan<R>(order, sign, fftPlannerFlags());
+        made.measured = made.plan != nullptr;
+        if (made.measured)
+            g_plansMeasured.fetch_add(1);
+    }
     if (made.plan) {
         std::lock_guard<std::mutex> guard(cacheLock());
         planCache<R>().emplace(key, made);
@@ -301,6 +309,11 @@ int fftPlansMade()
 int fftPlansMeasured()
 {
     return g_plansMeasured.load();
+}
+
+void deferFftMeasuring()
+{
+    g_measuringDeferred.store(true);
 }
 
 int warmUpFftPlans(const std::atomic<bool>* cancel)

@@ -14,17 +14,22 @@ namespace vtr::dsp {
 unsigned fftPlannerFlags();
 
 // Plans are cached per deliverable (each one links its own copy of this layer). A set-up that
-// finds no plan for its size makes one without measuring: from the planner's wisdom when it has
-// measured the size, else an estimated one. Measuring (most of a second for a large size) is
-// left to a warm-up on a worker thread, which puts each measured plan in the cache in place of
-// the estimated one: set-ups from then on get it, objects set up before keep theirs.
+// finds no plan for its size measures it, which may take most of a second, unless measuring is
+// deferred: then it plans from the planner's wisdom when it has measured the size, else makes an
+// estimated plan, and leaves measuring to a warm-up on a worker thread, which puts each measured
+// plan in the cache in place of the estimated one: set-ups from then on get it, objects set up
+// before keep theirs.
+
+// Defers measuring in this deliverable for good; call it before starting the warm-up.
+void deferFftMeasuring();
 
 // Plans every size FftC offers (orders 4..14, float and double, both directions) into this
 // deliverable's cache, then measures those that were estimated. Stops between two plans once
 // *cancel is set. Returns the number of plans the planner made (0 when all were cached and
 // measured).
 int warmUpFftPlans(const std::atomic<bool>* cancel = nullptr);
-// Plans this deliverable has made so far, and how many of them it measured.
+// Plans this deliverable has made so far, and how many of them with the measuring flags
+// (from wisdom where the planner had it).
 int fftPlansMade();
 int fftPlansMeasured();
 
@@ -43,8 +48,9 @@ int prepareFftPlans(const std::string& folder, const std::atomic<bool>* cancel =
 // Complex FFT of 2^order points (order 4..14) over float or double samples. The forward
 // transform is scaled by 1/N, the inverse is not, so inverse(forward(x)) == x.
 //
-// Plans come from this deliverable's cache, made once per size and direction without measuring
-// (see above), so init() never measures and the transforms never plan or allocate.
+// Plans come from this deliverable's cache, made once per size and direction (see above), so
+// init() may be slow the first time for a size unless measuring is deferred or warmUpFftPlans()
+// ran; the transforms never plan or allocate.
 // The scaling is folded into the copy of the input into the plan's aligned buffer (together with
 // an optional real window), so a transform reads its source once and writes its destination once.
 // Source and destination may be the same array. One object is used by one thread at a time.

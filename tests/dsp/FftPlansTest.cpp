@@ -68,10 +68,11 @@ bool roundTrips(FftC<R>& fft, int k)
 
 } // namespace
 
-// With no wisdom for a size, a set-up makes an estimated plan and measures nothing; the warm-up
-// measures it on its own thread, puts the measured plan in the cache for later set-ups and keeps
-// the wisdom in the folder. Objects set up before keep working across the swap.
-TEST(FftPlans, SetUpWithoutWisdomEstimatesAndTheWarmUpMeasuresInItsPlace)
+// With no wisdom for a size, a set-up measures it, unless measuring is deferred: then it makes an
+// estimated plan and measures nothing, and the warm-up measures the size on its own thread, puts
+// the measured plan in the cache for later set-ups and keeps the wisdom in the folder. Objects set
+// up before keep working across the swap.
+TEST(FftPlans, SetUpWithoutWisdomEstimatesOnceDeferredAndTheWarmUpMeasuresInItsPlace)
 {
     // What the test process imported at start, put back once the set-ups below planned without it.
     const std::string shared = planner(fftw_export_wisdom_to_string, fftw_free);
@@ -79,11 +80,16 @@ TEST(FftPlans, SetUpWithoutWisdomEstimatesAndTheWarmUpMeasuresInItsPlace)
     fftw_forget_wisdom();
     fftwf_forget_wisdom();
 
+    Fft32fc small;
+    ASSERT_EQ(StsOk, small.init(5));
+    EXPECT_EQ(2, fftPlansMeasured()); // both directions, before deferring
+
+    deferFftMeasuring();
     Fft32fc f;
     Fft64fc d;
     ASSERT_EQ(StsOk, f.init(12));
     ASSERT_EQ(StsOk, d.init(12));
-    EXPECT_EQ(0, fftPlansMeasured());
+    EXPECT_EQ(2, fftPlansMeasured());
     EXPECT_FALSE(wisdomCovers4096()) << "a set-up measured";
     EXPECT_TRUE(roundTrips(f, 5));
     EXPECT_TRUE(roundTrips(d, 4000));
@@ -98,7 +104,7 @@ TEST(FftPlans, SetUpWithoutWisdomEstimatesAndTheWarmUpMeasuresInItsPlace)
     }
     warmUp.join();
 
-    EXPECT_EQ(4, fftPlansMeasured()); // the estimated size, both precisions and directions
+    EXPECT_EQ(2 + 4, fftPlansMeasured()); // and the estimated size, both precisions and directions
     const int plans = fftPlansMade();
     Fft32fc later;
     ASSERT_EQ(StsOk, later.init(12));
