@@ -109,16 +109,6 @@ void applyDarkStyleSheet(QApplication& app)
         app.setStyleSheet(sheet);
 }
 
-// Switches to the other style and back, so that windows built meanwhile receive styleChanged()
-// and updateGuiControls().
-void reapplyStyle()
-{
-    StyleSheetControl* styles = StyleSheetControl::instance();
-    const bool dark = styles->requestedStyle() == 0;
-    styles->setStyle(dark ? 1 : 0);
-    styles->setStyle(dark ? 0 : 1);
-}
-
 // Loads the extension plug-ins below the program folder and hands each the Bridge. No plug-in
 // found (the normal case) is only worth a warning.
 void loadExtensionPlugins()
@@ -190,7 +180,9 @@ int runVantrel2(int argc, char** argv, vtr::PromptService& prompts, const Startu
         QObject::connect(&terminationSignals, &vtr::TerminationSignals::terminationRequested, window.get(),
                          &QWidget::close, Qt::QueuedConnection);
         app.setActivationWindow(window.get());
-        reapplyStyle();
+        // The sheet in force was applied before the window's widgets were polished; re-applying
+        // it would polish every widget again. Windows built meanwhile only need the news.
+        StyleSheetControl::instance()->announceStyle();
         window->show();
         splash->finish();
         splash.reset();

@@ -68,6 +68,11 @@ void StyleSheetControl::applyStyleSheet(const QString& path)
         if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
             app->setStyleSheet(sheet);
     }
+    announceStyle();
+}
+
+void StyleSheetControl::announceStyle()
+{
     emit styleChanged();
     QTimer::singleShot(updateDelayMs, this, &StyleSheetControl::updateGuiControls);
 }

@@ -25,6 +25,9 @@ public:
     // Makes the resource at 'path' the application style sheet (left unchanged when it does not
     // open); emits styleChanged() at once and updateGuiControls() 200 ms later in both cases.
     void applyStyleSheet(const QString& path);
+    // Announces the sheet in force again without re-applying it: styleChanged() at once and
+    // updateGuiControls() 200 ms later, for windows built after it was applied.
+    void announceStyle();
 
     // The KT9-style window's sheet, empty when its resource does not open.
     static QString kt9StyleSheet();

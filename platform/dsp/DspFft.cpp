@@ -13,6 +13,7 @@
 #include <mutex>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 #define VTR_CLONES __attribute__((target_clones("avx2", "default")))
@@ -71,8 +72,8 @@ struct Fftw<double> {
     static constexpr const char* kWisdomFile = "/fftw3.wisdom";
 };
 
-// The planner is not re-entrant. This lock serialises this deliverable's planning, wisdom and
-// cache; the library's own planner lock (switched on once here) serialises plans made by the
+// The planner is not re-entrant. This lock serialises this deliverable's planning and wisdom;
+// the library's own planner lock (switched on once here) serialises plans made by the
 // other deliverables of the process, which have copies of this lock of their own. Plans live
 // until the process ends (at most 2 precisions x 2 directions x 11 orders).
 std::mutex& plannerLock()
@@ -171,30 +172,126 @@ bool saveWisdom(const std::string& folder)
     return true;
 }
 
+// The cache of one precision: per order and direction the plan set-ups get. Guarded by
+// cacheLock(), which is only ever held for a look-up or a swap, never while planning.
+struct CachedPlan
+{
+    void* plan = nullptr;
+    bool measured = false; // false: estimated, to be measured by a warm-up
+};
+
+std::mutex& cacheLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 template <typename R>
-void* cachedPlan(int order, int sign)
+std::map<int, CachedPlan>& planCache()
+{
+    // Never destroyed, so the plans stay reachable to the end, also for a thread that still
+    // transforms while the program's statics are torn down.
+    static auto& plans = *new std::map<int, CachedPlan>;
+    return plans;
+}
+
+// Estimated plans a measured one replaced: objects set up before the swap still use them.
+std::vector<void*>& replacedPlans()
+{
+    static auto& plans = *new std::vector<void*>;
+    return plans;
+}
+
+std::atomic<int> g_plansMeasured{0};
+std::atomic<bool> g_measuringDeferred{false};
+
+int cacheKey(int order, int sign)
+{
+    return order * 2 + (sign < 0 ? 0 : 1);
+}
+
+// Plans 2^order points on aligned scratch arrays (the transforms then accept any aligned pair).
+// The caller holds plannerLock().
+template <typename R>
+void* makePlan(int order, int sign, unsigned flags)
 {
     using F = Fftw<R>;
-    // Guarded by plannerLock(). Never destroyed, so the plans stay reachable to the end, also for
-    // a thread that still transforms while the program's statics are torn down.
-    static auto& plans = *new std::map<int, void*>;
-    const int key = order * 2 + (sign < 0 ? 0 : 1);
-    std::lock_guard<std::mutex> guard(plannerLock());
-    auto it = plans.find(key);
-    if (it != plans.end())
-        return it->second;
     const int n = 1 << order;
-    // Planned on aligned scratch arrays: the transforms then accept any aligned pair.
     AlignedPtr<typename FftC<R>::C> in = makeAligned<typename FftC<R>::C>(n);
     AlignedPtr<typename FftC<R>::C> out = makeAligned<typename FftC<R>::C>(n);
     if (!in || !out)
         return nullptr;
     auto plan = F::plan(n, reinterpret_cast<typename F::Cx*>(in.get()), reinterpret_cast<typename F::Cx*>(out.get()),
-                        sign, fftPlannerFlags());
-    g_plansMade.fetch_add(1);
+                        sign, flags);
     if (plan)
-        plans.emplace(key, static_cast<void*>(plan));
+        g_plansMade.fetch_add(1);
     return static_cast<void*>(plan);
+}
+
+// The plan set-ups use. Once measuring is deferred, a size not cached yet is planned without
+// measuring: from the wisdom when the planner measured it before (in this run or a loaded file),
+// else estimated, which takes well under a millisecond; warm-ups measure estimated plans later.
+template <typename R>
+void* cachedPlan(int order, int sign)
+{
+    const int key = cacheKey(order, sign);
+    {
+        std::lock_guard<std::mutex> guard(cacheLock());
+        auto it = planCache<R>().find(key);
+        if (it != planCache<R>().end())
+            return it->second.plan;
+    }
+    std::lock_guard<std::mutex> planner(plannerLock());
+    {
+        // Another thread may have planned it while this one waited for the planner.
+        std::lock_guard<std::mutex> guard(cacheLock());
+        auto it = planCache<R>().find(key);
+        if (it != planCache<R>().end())
+            return it->second.plan;
+    }
+    CachedPlan made;
+    if (g_measuringDeferred.load()) {
+        made.plan = makePlan<R>(order, sign, fftPlannerFlags() | FFTW_WISDOM_ONLY);
+        made.measured = made.plan != nullptr;
+        if (!made.plan)
+            made.plan = makePlan<R>(order, sign, FFTW_ESTIMATE);
+    } else {
+        made.plan = makePlan<R>(order, sign, fftPlannerFlags());
+        made.measured = made.plan != nullptr;
+        if (made.measured)
+            g_plansMeasured.fetch_add(1);
+    }
+    if (made.plan) {
+        std::lock_guard<std::mutex> guard(cacheLock());
+        planCache<R>().emplace(key, made);
+    }
+    return made.plan;
+}
+
+// Measures a size whose cached plan is estimated and puts the measured plan in its place, so
+// set-ups from then on get it. Set-ups meanwhile still find the cache. Returns whether it
+// measured.
+template <typename R>
+bool measureCachedPlan(int order, int sign)
+{
+    const int key = cacheKey(order, sign);
+    std::lock_guard<std::mutex> planner(plannerLock());
+    {
+        std::lock_guard<std::mutex> guard(cacheLock());
+        auto it = planCache<R>().find(key);
+        if (it == planCache<R>().end() || it->second.measured)
+            return false;
+    }
+    void* plan = makePlan<R>(order, sign, fftPlannerFlags());
+    if (!plan)
+        return false;
+    g_plansMeasured.fetch_add(1);
+    std::lock_guard<std::mutex> guard(cacheLock());
+    CachedPlan& cached = planCache<R>()[key];
+    replacedPlans().push_back(cached.plan);
+    cached.plan = plan;
+    cached.measured = true;
+    return true;
 }
 
 } // namespace
@@ -209,17 +306,32 @@ int fftPlansMade()
     return g_plansMade.load();
 }
 
+int fftPlansMeasured()
+{
+    return g_plansMeasured.load();
+}
+
+void deferFftMeasuring()
+{
+    g_measuringDeferred.store(true);
+}
+
 int warmUpFftPlans(const std::atomic<bool>* cancel)
 {
     const int before = fftPlansMade();
-    for (int order = FftC<float>::kMinOrder; order <= FftC<float>::kMaxOrder; ++order) {
-        for (int sign : {FFTW_FORWARD, FFTW_BACKWARD}) {
-            if (cancel && cancel->load())
-                return fftPlansMade() - before;
-            cachedPlan<float>(order, sign);
-            if (cancel && cancel->load())
-                return fftPlansMade() - before;
-            cachedPlan<double>(order, sign);
+    const auto cancelled = [cancel] { return cancel && cancel->load(); };
+    // Every size first, quickly, so that no set-up waits behind a measurement; then the sizes
+    // that had no wisdom are measured one by one.
+    for (bool measure : {false, true}) {
+        for (int order = FftC<float>::kMinOrder; order <= FftC<float>::kMaxOrder; ++order) {
+            for (int sign : {FFTW_FORWARD, FFTW_BACKWARD}) {
+                if (cancelled())
+                    return fftPlansMade() - before;
+                measure ? (void)measureCachedPlan<float>(order, sign) : (void)cachedPlan<float>(order, sign);
+                if (cancelled())
+                    return fftPlansMade() - before;
+                measure ? (void)measureCachedPlan<double>(order, sign) : (void)cachedPlan<double>(order, sign);
+            }
         }
     }
     return fftPlansMade() - before;

@@ -9,19 +9,29 @@
 
 namespace vtr::dsp {
 
-// Planner flags of every plan this layer makes; benchmarks build their reference plans with them.
+// Planner flags of every measured plan this layer makes; benchmarks build their reference plans
+// with them.
 unsigned fftPlannerFlags();
 
-// Plans are cached per deliverable (each one links its own copy of this layer) and made under one
-// planner lock; planning a size measures it and may take most of a second. A deliverable therefore
-// plans every size at start-up on a worker thread, so that no init on a DSP thread ever plans.
+// Plans are cached per deliverable (each one links its own copy of this layer). A set-up that
+// finds no plan for its size measures it, which may take most of a second, unless measuring is
+// deferred: then it plans from the planner's wisdom when it has measured the size, else makes an
+// estimated plan, and leaves measuring to a warm-up on a worker thread, which puts each measured
+// plan in the cache in place of the estimated one: set-ups from then on get it, objects set up
+// before keep theirs.
+
+// Defers measuring in this deliverable for good; call it before starting the warm-up.
+void deferFftMeasuring();
 
 // Plans every size FftC offers (orders 4..14, float and double, both directions) into this
-// deliverable's cache. Stops between two plans once *cancel is set. Returns the number of plans
-// the planner made (0 when all were cached).
+// deliverable's cache, then measures those that were estimated. Stops between two plans once
+// *cancel is set. Returns the number of plans the planner made (0 when all were cached and
+// measured).
 int warmUpFftPlans(const std::atomic<bool>* cancel = nullptr);
-// Plans this deliverable's cache has made so far.
+// Plans this deliverable has made so far, and how many of them with the measuring flags
+// (from wisdom where the planner had it).
 int fftPlansMade();
+int fftPlansMeasured();
 
 // The planner's wisdom (what it learnt by measuring, process-wide) kept in `folder` as
 // "fftw3.wisdom" (double) and "fftw3f.wisdom" (float). Load imports the files that exist and
@@ -31,16 +41,16 @@ int fftPlansMade();
 bool loadFftWisdom(const std::string& folder);
 bool saveFftWisdom(const std::string& folder);
 
-// The start-up call: load the wisdom from `folder`, warm up, save the wisdom when plans were
-// made. Returns the number of plans made.
+// The start-up call, for a worker thread: load the wisdom from `folder`, warm up, save the
+// wisdom when plans were made. Returns the number of plans made.
 int prepareFftPlans(const std::string& folder, const std::atomic<bool>* cancel = nullptr);
 
 // Complex FFT of 2^order points (order 4..14) over float or double samples. The forward
 // transform is scaled by 1/N, the inverse is not, so inverse(forward(x)) == x.
 //
-// Plans come from this deliverable's cache, made once per size and direction under the planner
-// lock, so init() may be slow the first time for a size (unless warmUpFftPlans() ran) but the
-// transforms never plan or allocate.
+// Plans come from this deliverable's cache, made once per size and direction (see above), so
+// init() may be slow the first time for a size unless measuring is deferred or warmUpFftPlans()
+// ran; the transforms never plan or allocate.
 // The scaling is folded into the copy of the input into the plan's aligned buffer (together with
 // an optional real window), so a transform reads its source once and writes its destination once.
 // Source and destination may be the same array. One object is used by one thread at a time.

@@ -12,6 +12,11 @@
 
 #include <fftw3.h>
 
+#include <cmath>
+#include <string>
+#include <thread>
+#include <vector>
+
 using namespace vtr::dsp;
 
 namespace {
@@ -38,7 +43,83 @@ bool wisdomCovers4096()
     return both;
 }
 
+std::string planner(char* (*exportWisdom)(), void (*release)(void*))
+{
+    char* raw = exportWisdom();
+    std::string text = raw ? raw : "";
+    release(raw);
+    return text;
+}
+
+// inverse(forward(impulse at k)) gives the impulse back.
+template <typename R>
+bool roundTrips(FftC<R>& fft, int k)
+{
+    using C = typename FftC<R>::C;
+    std::vector<C> x(fft.size()), y(fft.size());
+    x[k].re = 1;
+    if (fft.forward(x.data(), y.data()) != StsOk || fft.inverse(y.data(), y.data()) != StsOk)
+        return false;
+    for (int i = 0; i < fft.size(); ++i)
+        if (std::abs(y[i].re - (i == k ? 1 : 0)) > 1e-4 || std::abs(y[i].im) > 1e-4)
+            return false;
+    return true;
+}
+
 } // namespace
+
+// With no wisdom for a size, a set-up measures it, unless measuring is deferred: then it makes an
+// estimated plan and measures nothing, and the warm-up measures the size on its own thread, puts
+// the measured plan in the cache for later set-ups and keeps the wisdom in the folder. Objects set
+// up before keep working across the swap.
+TEST(FftPlans, SetUpWithoutWisdomEstimatesOnceDeferredAndTheWarmUpMeasuresInItsPlace)
+{
+    // What the test process imported at start, put back once the set-ups below planned without it.
+    const std::string shared = planner(fftw_export_wisdom_to_string, fftw_free);
+    const std::string sharedF = planner(fftwf_export_wisdom_to_string, fftwf_free);
+    fftw_forget_wisdom();
+    fftwf_forget_wisdom();
+
+    Fft32fc small;
+    ASSERT_EQ(StsOk, small.init(5));
+    EXPECT_EQ(2, fftPlansMeasured()); // both directions, before deferring
+
+    deferFftMeasuring();
+    Fft32fc f;
+    Fft64fc d;
+    ASSERT_EQ(StsOk, f.init(12));
+    ASSERT_EQ(StsOk, d.init(12));
+    EXPECT_EQ(2, fftPlansMeasured());
+    EXPECT_FALSE(wisdomCovers4096()) << "a set-up measured";
+    EXPECT_TRUE(roundTrips(f, 5));
+    EXPECT_TRUE(roundTrips(d, 4000));
+
+    ASSERT_TRUE(fftw_import_wisdom_from_string(shared.c_str()));
+    ASSERT_TRUE(fftwf_import_wisdom_from_string(sharedF.c_str()));
+    const QString dir = vtr::test::freshDir(QStringLiteral("measured"));
+    std::thread warmUp([folder = dir.toStdString()] { prepareFftPlans(folder); });
+    for (int i = 0; i < 20; ++i) { // set-ups meanwhile
+        Fft32fc g;
+        EXPECT_EQ(StsOk, g.init(4 + i % 11));
+    }
+    warmUp.join();
+
+    EXPECT_EQ(2 + 4, fftPlansMeasured()); // and the estimated size, both precisions and directions
+    const int plans = fftPlansMade();
+    Fft32fc later;
+    ASSERT_EQ(StsOk, later.init(12));
+    EXPECT_EQ(plans, fftPlansMade());
+    EXPECT_TRUE(roundTrips(later, 7));
+    EXPECT_TRUE(roundTrips(f, 5));
+    EXPECT_TRUE(roundTrips(d, 4000));
+
+    // The folder holds what was measured.
+    fftw_forget_wisdom();
+    fftwf_forget_wisdom();
+    ASSERT_FALSE(wisdomCovers4096());
+    ASSERT_TRUE(loadFftWisdom(dir.toStdString()));
+    EXPECT_TRUE(wisdomCovers4096());
+}
 
 TEST(FftPlans, AfterTheWarmUpNoSetUpPlans)
 {

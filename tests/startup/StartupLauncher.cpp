@@ -6,8 +6,9 @@
 // Every question is printed as "PROMPT <title>|<text>[|<informative text>]"; once the main
 // window is shown the launcher prints "STARTED admin=<0|1> debug=<0|1> forced=<0|1>" and does
 // what --then says. "report" prints "REPORT <name>=<value>" lines about the state start-up left
-// (fonts, language, style sheet, the objects it made) and, once the windows were told to update
-// after the style re-apply, "REPORT later ..." and quits. "teardown" prints whether start-up made
+// (fonts, language, style sheet, the objects it made, the style changes the main window received)
+// and, once the windows were told to update after the style announcement, "REPORT later ..." and
+// quits. "teardown" prints whether start-up made
 // the equalizer relay, then "GONE <name>" as shut-down deletes the window and the services.
 #include "AppMain.h"
 #include "DriveControl.h"
@@ -214,6 +215,32 @@ private:
     std::thread::id m_guiThread;
 };
 
+// Counts the style changes delivered to the main window: a sheet applied while it exists sends it
+// one.
+class StyleChangeCounter : public QObject
+{
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::StyleChange && object->inherits("vtrMainWindow"))
+            ++count;
+        return false;
+    }
+};
+
+StyleChangeCounter* g_styleChanges = nullptr;
+
+// Runs as the application object is made, when the report asks for it.
+void countStyleChanges()
+{
+    if (g_styleChanges)
+        qApp->installEventFilter(g_styleChanges);
+}
+Q_COREAPP_STARTUP_FUNCTION(countStyleChanges)
+
 QString sheetName(const QString& sheet)
 {
     if (sheet.isEmpty())
@@ -260,6 +287,7 @@ void reportStartedState(const QStringList& sheetsAnnounced)
                  QCoreApplication::translate("StartupLauncher", "Language")));
     say(QStringLiteral("REPORT sheet=%1").arg(sheetName(qApp->styleSheet())));
     say(QStringLiteral("REPORT announced=%1").arg(sheetsAnnounced.join(QLatin1Char(','))));
+    say(QStringLiteral("REPORT main-window-restyled=%1").arg(g_styleChanges ? g_styleChanges->count : -1));
     say(QStringLiteral("REPORT splash-visible=%1").arg(splashWidgets(true)));
     QTimer::singleShot(5000, qApp, [] { reportLater(false); });
 }
@@ -315,7 +343,9 @@ int main(int argc, char** argv)
 
     // The style sheet each style announcement left in force.
     QStringList sheetsAnnounced;
+    StyleChangeCounter styleChanges;
     if (then == "report") {
+        g_styleChanges = &styleChanges;
         ObjectLog::instance().install();
         StyleSheetControl* styles = StyleSheetControl::instance();
         QObject::connect(styles, &StyleSheetControl::styleChanged, [&sheetsAnnounced] {

@@ -284,8 +284,9 @@ TEST(Startup, InstanceQuestionBox)
 }
 
 // What the start-up steps after the gates leave once the main window is shown: the application
-// font at 8 points, the saved language's translation installed, the dark sheet set and re-applied
-// by a switch to the other style and back, the services made in their order, and the splash gone.
+// font at 8 points, the saved language's translation installed, the dark sheet set once before the
+// window and announced to it without being applied again, the services made in their order, and
+// the splash gone.
 TEST(Startup, ServicesStyleAndSplashOnceTheMainWindowIsShown)
 {
     // A copy of the launcher with a translation beside it, as an installation has.
@@ -319,7 +320,8 @@ TEST(Startup, ServicesStyleAndSplashOnceTheMainWindowIsShown)
         "font=8",
         "language=German translated=Sprache",
         "sheet=dark",
-        "announced=gray,dark",
+        "announced=dark",
+        "main-window-restyled=0",
         "splash-visible=0",
         "later splash-widgets=0 sheet=dark",
     };

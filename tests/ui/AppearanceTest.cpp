@@ -158,6 +158,48 @@ TEST_F(Styles, FourKSwitchesTheVariantOfTheStyleInForce)
     EXPECT_EQ(switched4k.at(1).at(0).toBool(), false);
 }
 
+namespace {
+
+// Style changes a widget receives: one per sheet applied while it is polished.
+class StyleChanges : public QObject
+{
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::StyleChange;
+        return false;
+    }
+};
+
+} // namespace
+
+// A style switch applies its sheet once; the announcement for windows built later applies none
+// and still sends styleChanged() at once and updateGuiControls() afterwards.
+TEST_F(Styles, SwitchAppliesTheSheetOnceAndTheAnnouncementAppliesNone)
+{
+    QSpinBox widget;
+    widget.ensurePolished();
+    StyleChanges changes;
+    widget.installEventFilter(&changes);
+
+    control.setStyle(1);
+    EXPECT_EQ(changes.count, 1);
+    EXPECT_EQ(styleChanged.count(), 1);
+    ASSERT_TRUE(updateGui.wait(10000));
+
+    const QString sheet = qApp->styleSheet();
+    control.announceStyle();
+    EXPECT_EQ(changes.count, 1);
+    EXPECT_EQ(qApp->styleSheet(), sheet);
+    EXPECT_EQ(styleChanged.count(), 2);
+    EXPECT_EQ(updateGui.count(), 1); // only after 200 ms
+    EXPECT_TRUE(updateGui.wait(10000));
+    EXPECT_EQ(changes.count, 1);
+}
+
 TEST_F(Styles, MissingSheetKeepsTheOldOneButStillAnnounces)
 {
     qApp->setStyleSheet(QStringLiteral("QLabel { color: red; }"));

@@ -86,6 +86,9 @@ Marlet2DX::Marlet2DX(QObject* parent) : DeviceAbstract(parent)
     qRegisterMetaType<TransceiverMarlet2>("TransceiverMarlet2");
     qRegisterMetaType<QHostAddress>("QHostAddress");
 
+    // Set-ups meanwhile (the GUI thread's among them) plan without measuring; the warm-up
+    // measures what the saved wisdom lacks.
+    vtr::dsp::deferFftMeasuring();
     m_fftWarmUp = std::thread([this, folder = configDirectory().toStdString()] {
         vtr::dsp::prepareFftPlans(folder, &m_stopFftWarmUp);
     });
