@@ -1,7 +1,7 @@
 // Waterfall colouring of 8192-bin rows: DbmToRgb::process per palette (custom under the ramp
 // editor's lock) against a plain loop of the same mapping (limit, index, lookup, store) with
-// neither lock nor accumulation; the display's per-frame read (lock, 8192 takeColor, unlock)
-// against a plain copy of 8192 colours. Prints bins per second and the ratios at the end.
+// neither lock nor accumulation; the display's per-frame read (lock, takeColors of 8192 bins, a
+// copy, unlock) against a plain copy of 8192 colours. Prints bins per second and the ratios at the end.
 #include "BenchSupport.h"
 #include "ColorRampEdit.h"
 #include "DbmToRgb.h"
@@ -97,11 +97,7 @@ void BM_FrameRead(benchmark::State& state)
     std::vector<QRgb> line(Bins);
     for (auto _ : state) {
         converter.lock();
-        QRgb* dst = line.data();
-        // The display's texture line never overlaps the converter's buffers.
-#pragma GCC ivdep
-        for (int i = 0; i < Bins; ++i)
-            dst[i] = converter.takeColor(i);
+        std::memcpy(line.data(), converter.takeColors(Bins), Bins * sizeof(QRgb));
         converter.unlock();
         benchmark::DoNotOptimize(line.data());
         benchmark::ClobberMemory();

@@ -5,7 +5,8 @@
 // against frames offered, the rasteriser's frame rate, GUI-thread CPU per painted frame and the
 // process CPU; then the window's GUI-thread CPU per frame over the panorama's alone. Each benchmark
 // is one 10 s run timed by its GUI-thread CPU per painted frame. During the window's run a drag
-// publishes VFO A every 10 ms and both meter channels arrive every 20 ms.
+// publishes VFO A every 10 ms and both meter channels arrive every 20 ms; in one more run band,
+// modulation and MOX are switched as well.
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" env LP_NUM_THREADS=1 QT_QPA_PLATFORM=xcb
 //       build/bench/bench_rxwindow_frame
@@ -27,6 +28,7 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QHBoxLayout>
+#include <QPushButton>
 #include <QSettings>
 #include <QSurfaceFormat>
 #include <QTemporaryDir>
@@ -253,10 +255,46 @@ void BM_WindowFromSettings(benchmark::State& state)
     }
 }
 
+// The small radio's rebuilt window while an operator works it: besides the drag and the meters,
+// every 500 ms the next band, the next of four modulations, or MOX switched over, in turn.
+void BM_WindowSwitching(benchmark::State& state)
+{
+    for (auto _ : state) {
+        vtrReceiverWindow window(nullptr, &setup->command, setup->options.get(), &setup->loader, 0, nullptr);
+        window.reinitGui(&setup->radio);
+        auto* mox = window.findChild<QPushButton*>(QStringLiteral("ButtonMox"));
+        QTimer operatorTimer;
+        int step = 0;
+        QObject::connect(&operatorTimer, &QTimer::timeout, &window, [&] {
+            switch (step++ % 3) {
+            case 0:
+                QMetaObject::invokeMethod(&window, "changedBand", Q_ARG(int, (step / 3) % 3), Q_ARG(bool, false));
+                break;
+            case 1: {
+                static constexpr int modes[] = {Modulation::LSB, Modulation::USB, Modulation::CW, Modulation::AM};
+                QMetaObject::invokeMethod(&window, "changedMode", Q_ARG(int, modes[(step / 3) % 4]));
+                break;
+            }
+            default:
+                if (mox && mox->isEnabled())
+                    mox->toggle();
+                break;
+            }
+        });
+        operatorTimer.start(500);
+        report(state, runWindow(window));
+        operatorTimer.stop();
+        if (mox && mox->isChecked())
+            mox->toggle();
+        state.counters["switches"] = step;
+    }
+}
+
 BENCHMARK(BM_PanoramaAlone)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Window)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowRebuilt)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowFromSettings)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowSwitching)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 class RatioReporter : public vtr::bench::MedianReporter
 {
@@ -280,6 +318,10 @@ public:
                     "read / rebuilt = %.3f\n",
                     m_time["BM_WindowRebuilt"], m_time["BM_WindowFromSettings"],
                     m_time["BM_WindowFromSettings"] / std::max(1e-9, m_time["BM_WindowRebuilt"]));
+        std::printf("small radio's window with band, mode and MOX switched every 500 ms: %.3f, "
+                    "switching / rebuilt = %.3f\n",
+                    m_time["BM_WindowSwitching"],
+                    m_time["BM_WindowSwitching"] / std::max(1e-9, m_time["BM_WindowRebuilt"]));
     }
 };
 

@@ -277,6 +277,69 @@ TEST_F(DbmToRgbTest, KeepsTheLargerColourUntilTheBinIsRead)
     EXPECT_TRUE(waitFor([&] { return converter.refusedPushes() == 0; }));
 }
 
+// A frame read of bins 0 .. n-1 marks them as reading each of them would: read bins start again,
+// the others keep the larger colour, and a read longer than the row still counts once it grows.
+TEST_F(DbmToRgbTest, RangeReadMarksTheBinsItCovers)
+{
+    DbmToRgb converter(&editor, &pool);
+    converter.setLevels(-150, -50);
+    QRgb yellow = 0, green = 0;
+    for (int v = -150; v <= 50; ++v) {
+        const QRgb c = converter.getColor(v);
+        if (qRed(c) >= 240 && qGreen(c) >= 240 && qBlue(c) == 0)
+            yellow = c;
+        if (qRed(c) <= 15 && qGreen(c) == 255 && qBlue(c) <= 15)
+            green = c;
+    }
+    ASSERT_GT(yellow, green);
+    auto levelOf = [&](QRgb c) {
+        for (int v = -150; v <= 50; ++v)
+            if (converter.getColor(v) == c)
+                return static_cast<float>(v);
+        return 0.0f;
+    };
+    const float y = levelOf(yellow), g = levelOf(green);
+    auto convert = [&](int n, float level) {
+        const std::vector<float> row(static_cast<std::size_t>(n), level);
+        converter.setRunning(false);
+        converter.setSize(n);
+        converter.push(row.data(), n);
+        converter.setRunning(true);
+        converter.process();
+    };
+    auto read = [&](int n) {
+        converter.lock();
+        const QRgb* c = converter.takeColors(n);
+        std::vector<QRgb> out(c, c + 4);
+        converter.unlock();
+        return out;
+    };
+    using Row = std::vector<QRgb>;
+
+    convert(4, y);
+    EXPECT_EQ(read(4), Row(4, yellow));
+    convert(4, g);
+    EXPECT_EQ(read(4), Row(4, green));
+    convert(4, y);
+    read(2);
+    convert(4, g);
+    EXPECT_EQ(read(0), (Row{green, green, yellow, yellow}));
+    convert(4, y);
+    read(4);
+    convert(2, g);
+    convert(4, g);
+    EXPECT_EQ(read(4), Row(4, green));
+    // Bin by bin and as a range mark alike.
+    convert(4, y);
+    converter.lock();
+    converter.takeColor(3);
+    converter.takeColors(1);
+    converter.unlock();
+    convert(4, g);
+    EXPECT_EQ(read(0), (Row{green, yellow, yellow, green}));
+    converter.setRunning(false);
+}
+
 TEST_F(DbmToRgbTest, SizeChangeInvalidatesAndCountsAreLimited)
 {
     DbmToRgb converter(&editor, &pool);

@@ -194,6 +194,47 @@ TEST_F(ScaleTest, DigitsLitAndShown)
     EXPECT_TRUE(s.point(0)->isLit());
 }
 
+// A tuning step draws again only the digits it changes, lit state included.
+TEST_F(ScaleTest, OnlyChangedDigitsAreRepainted)
+{
+    struct PaintCounter : QObject
+    {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            paints += e->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    };
+    Scale s;
+    s.setFreqMax(2000000000);
+    s.resize(400, 60);
+    s.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&s));
+    s.setFreq(7050000);
+    QCoreApplication::processEvents();
+    std::vector<PaintCounter> counters(Scale::digitCount);
+    for (int i = 0; i < Scale::digitCount; ++i)
+        s.digit(i)->installEventFilter(&counters[size_t(i)]);
+    auto painted = [&] {
+        QCoreApplication::processEvents();
+        QString text;
+        for (int i = Scale::digitCount - 1; i >= 0; --i) {
+            text += counters[size_t(i)].paints ? 'P' : '.';
+            counters[size_t(i)].paints = 0;
+        }
+        return text;
+    };
+    s.setFreq(7050010);
+    EXPECT_EQ(painted(), ".......P.");
+    s.setFreq(7050010);
+    EXPECT_EQ(painted(), ".........");
+    s.setFreq(17049990);
+    EXPECT_EQ(painted(), ".P..PPPP.");
+    EXPECT_EQ(shown(s), "017049990");
+    EXPECT_EQ(litPattern(s), "dLLLLLLLL");
+}
+
 TEST_F(ScaleTest, DecimalAndKt9HideTheirItems)
 {
     Scale s;

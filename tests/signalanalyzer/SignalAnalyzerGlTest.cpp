@@ -200,6 +200,31 @@ TEST_F(GlPlots, BelowTenPixelsNothingIsPainted)
     EXPECT_EQ(spectrum.framesDrawn(), s + 1);
 }
 
+// Far more samples than pixel columns: a one-sample spike and a one-sample dip still show, at their
+// own columns, and a flat stretch beside them stays flat.
+TEST_F(GlPlots, DenseTimeSeriesKeepsEverySpike)
+{
+    TimeSeriesWidget time;
+    time.resize(300, 200);
+    ASSERT_TRUE(shownAndPainted(time));
+    time.points.resize(4096);
+    for (int k = 0; k < 4096; ++k)
+        time.points[size_t(k)] = {-1.0f + 2.0f * float(k) / 4096, 0.0f};
+    time.points[1000].second = 0.9f;
+    time.points[3001].second = -0.9f;
+    const QImage image = time.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    const double tw = time.width() - time.leftMargin - time.rightMargin;
+    const double th = time.height() - time.topMargin - time.bottomMargin;
+    auto at = [&](int k, float y) {
+        return QPoint(int(time.leftMargin + (time.points[size_t(k)].first + 1.0) / 2.0 * tw),
+                      int(time.height() / 2.0 - y * th / 2));
+    };
+    const QPoint spike = at(1000, 0.9f), dip = at(3001, -0.9f), flat = at(2000, 0.5f);
+    EXPECT_TRUE(near(image, spike.x(), spike.y(), 2, green)) << "no spike at " << spike.x() << "," << spike.y();
+    EXPECT_TRUE(near(image, dip.x(), dip.y(), 2, green)) << "no dip at " << dip.x() << "," << dip.y();
+    EXPECT_FALSE(near(image, flat.x(), flat.y(), 3, green));
+}
+
 TEST_F(GlPlots, TheWindowAsAUserSeesIt)
 {
     vtr::test::ManualClock clock;

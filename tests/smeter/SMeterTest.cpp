@@ -164,6 +164,57 @@ TEST(SMeter, OneRepaintPerTick)
     EXPECT_EQ(counter.paints, 1);
 }
 
+// A reading that keeps arriving unchanged settles and is then not drawn again; a new reading, a
+// colour change or a marked meter is.
+TEST(SMeter, SteadyReadingIsNotRepainted)
+{
+    SMeter m;
+    m.resize(300, 60);
+    m.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m));
+    PaintCounter counter;
+    m.installEventFilter(&counter);
+    auto tick = [&] {
+        m.setDbm(-80);
+        m.updatePower();
+        m.updatePower();
+        m.onTimeout();
+        QCoreApplication::processEvents();
+    };
+    for (int i = 0; i < 600; ++i)
+        tick();
+    counter.paints = 0;
+    for (int i = 0; i < 50; ++i)
+        tick();
+    EXPECT_EQ(counter.paints, 0);
+
+    m.setDbm(-60);
+    m.onTimeout();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.paints, 1);
+    m.setDbm(-60);
+    m.updatePower();
+    m.onTimeout();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.paints, 2) << "the needle moves toward the new reading";
+
+    for (int i = 0; i < 600; ++i) {
+        m.setDbm(-60);
+        m.updatePower();
+        m.onTimeout();
+    }
+    QCoreApplication::processEvents();
+    counter.paints = 0;
+    m.markDirty();
+    m.onTimeout();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.paints, 1);
+    m.setColorParam(m.colours());
+    m.onTimeout();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.paints, 2);
+}
+
 TEST(SMeter, MeterKindFollowsTypesAndTransmit)
 {
     SMeter m;

@@ -52,7 +52,14 @@ AudioSpectrumWidget::AudioSpectrumWidget(QWidget* parent)
     setSampleRate(48000.0f);
 }
 
-AudioSpectrumWidget::~AudioSpectrumWidget() = default;
+AudioSpectrumWidget::~AudioSpectrumWidget()
+{
+    if (m_gl) {
+        makeCurrent();
+        m_scale.release(m_gl);
+        doneCurrent();
+    }
+}
 
 void AudioSpectrumWidget::setSampleRate(float hz)
 {
@@ -151,13 +158,24 @@ void AudioSpectrumWidget::paintGL()
     if (width() < 10 || height() < 10)
         return;
     font = QWidget::font();
-    const QFontMetricsF metrics(font);
-    measureMargins(metrics);
+    const qreal ratio = devicePixelRatioF();
+    QByteArray key = font.key().toUtf8();
+    for (double v : {double(width()), double(height()), double(ratio), double(axisColor.rgba()),
+                     double(logarithmic), double(maxFrequency), double(dynamicRange)})
+        key.append(reinterpret_cast<const char*>(&v), sizeof v);
+    if (m_scale.stale(key)) {
+        const QFontMetricsF metrics(font);
+        measureMargins(metrics);
+        QImage image = ScaleOverlay::canvas(size(), ratio);
+        QPainter painter(&image);
+        painter.setFont(font);
+        paintLevelAxis(painter, metrics);
+        paintFrequencyAxis(painter, metrics);
+        painter.end();
+        m_scale.upload(m_gl, key, image);
+    }
 
-    QPainter painter(this);
     if (m_gl) {
-        painter.beginNativePainting();
-        const qreal ratio = devicePixelRatioF();
         m_gl->glViewport(0, 0, int(width() * ratio), int(height() * ratio));
         m_gl->glMatrixMode(GL_PROJECTION);
         m_gl->glLoadIdentity();
@@ -198,12 +216,8 @@ void AudioSpectrumWidget::paintGL()
         m_gl->glDisable(GL_BLEND);
         m_gl->glDisable(GL_MULTISAMPLE);
         m_gl->glLoadIdentity();
-        painter.endNativePainting();
+        m_scale.draw(m_gl);
     }
-
-    painter.setFont(font);
-    paintLevelAxis(painter, metrics);
-    paintFrequencyAxis(painter, metrics);
     ++m_frames;
 }
 

@@ -2,6 +2,8 @@
 
 #include <QColor>
 #include <QFont>
+#include "ScaleOverlay.h"
+
 #include <QOpenGLFunctions>
 #include <QOpenGLWidget>
 #include <QString>
@@ -14,7 +16,7 @@ class QPainter;
 
 // The spectrum plot of the transmit analyser: level in dB over audio frequency, linear or
 // logarithmic, with an optional held line and a pink-noise reference line. The curves are drawn
-// with fixed-function OpenGL, the scales with a painter on top. The analyser window writes the
+// with fixed-function OpenGL, the scales painted once into a picture that each frame draws on top. The analyser window writes the
 // display settings and the levels directly, then calls update().
 class AudioSpectrumWidget : public QOpenGLWidget, protected QOpenGLFunctions
 {
@@ -96,4 +98,5 @@ private:
 
     QOpenGLFunctions_1_5* m_gl = nullptr;
     int m_frames = 0;
+    ScaleOverlay m_scale;
 };

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include "ScaleOverlay.h"
+
 #include <QOpenGLFunctions>
 #include <QOpenGLWidget>
 #include <QPoint>
@@ -10,10 +12,12 @@
 #include <vector>
 
 class QFontMetricsF;
+class QPainter;
 class QOpenGLFunctions_1_5;
 
 // The envelope plot of the transmit analyser: the recent transmit samples from x = -1 (oldest) to
-// just below 1, levels -1 to 1, drawn as one line strip, with a scale painted on top.
+// just below 1, levels -1 to 1, drawn as one line strip (more points than pixel columns are drawn as
+// each column's lowest and highest), with the scale, painted once, on top.
 class TimeSeriesWidget : public QOpenGLWidget, protected QOpenGLFunctions
 {
     Q_OBJECT
@@ -50,7 +54,12 @@ protected:
 
 private:
     void measureMargins(const QFontMetricsF& metrics);
+    void paintScale(QPainter& painter) const;
+    // The points drawn: 'points' itself, or its per-column extremes.
+    const std::vector<std::pair<float, float>>& pointsToDraw(int columns);
 
     QOpenGLFunctions_1_5* m_gl = nullptr;
     int m_frames = 0;
+    ScaleOverlay m_scale;
+    std::vector<std::pair<float, float>> m_columns;
 };

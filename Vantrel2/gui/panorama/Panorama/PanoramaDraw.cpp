@@ -947,8 +947,10 @@ void Panorama::updateSubWaterfall()
     }
     const int pixels = std::max(textures, 0) * wfTextureSize;
     std::uint8_t* out = wfRowRgb.data();
+    const QRgb* colors = dbmToRgb->takeColors(pixels);
+#pragma GCC ivdep
     for (int i = 0; i < pixels; ++i) {
-        const QRgb c = dbmToRgb->takeColor(i);
+        const QRgb c = colors[i];
         out[3 * i + 0] = static_cast<std::uint8_t>(c >> 16);
         out[3 * i + 1] = static_cast<std::uint8_t>(c >> 8);
         out[3 * i + 2] = static_cast<std::uint8_t>(c);

@@ -75,14 +75,20 @@ void fillLevelColors(QRgb* levelColors, const QRgb* palette, Index index) noexce
         levelColors[level] = palette[index(level + static_cast<int>(DbmToRgb::LowestLevel))];
 }
 
-void mergeRow(const QRgb* colors, QRgb* out, std::uint32_t* reset, int n) noexcept
+// Bins 0 .. readTo-1 were read as a range; a bin read since its last conversion (range, or flag
+// 1) starts again from this colour, any other keeps the larger.
+void mergeRow(const QRgb* colors, QRgb* out, std::uint32_t* reset, int readTo, int n) noexcept
 {
-    for (int i = 0; i < n; ++i) {
-        // A bin read since its last conversion (flag 1) starts again from this colour.
+    const int read = std::min(readTo, n);
+    std::memcpy(out, colors, sizeof(QRgb) * static_cast<std::size_t>(read));
+    for (int i = read; i < n; ++i) {
         const QRgb kept = out[i] & (reset[i] - 1u);
         out[i] = std::max(kept, colors[i]);
     }
     std::memset(reset, 0, sizeof(std::uint32_t) * static_cast<std::size_t>(n));
+    // Bins read beyond this row keep their mark for a longer one.
+    for (int i = n; i < readTo; ++i)
+        reset[i] = 1;
 }
 
 } // namespace
@@ -256,7 +262,8 @@ void DbmToRgb::process()
         colors[i] = levelColors[wholeDecibels(in[i]) - lowest];
 
     RecursiveSpinLocker locked(m_lock);
-    mergeRow(colors, m_output.get(), m_reset.get(), n);
+    mergeRow(colors, m_output.get(), m_reset.get(), m_readTo, n);
+    m_readTo = 0;
 }
 
 QRgb DbmToRgb::getColor(int value)

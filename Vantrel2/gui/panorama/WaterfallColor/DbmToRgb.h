@@ -80,6 +80,14 @@ public:
         m_reset[i] = 1;
         return m_output[i];
     }
+    // Colours of bins 0 .. n-1 (n limited to 0 .. Capacity), valid until unlock(): the frame read
+    // of a whole row, marking the bins read as one range rather than bin by bin.
+    const QRgb* takeColors(int n) noexcept
+    {
+        n = n < 0 ? 0 : n > Capacity ? Capacity : n;
+        m_readTo = n > m_readTo ? n : m_readTo;
+        return m_output.get();
+    }
 
     const QVector<QRgb>& rainbowPalette() const { return m_rainbow; }
     const QVector<QRgb>& monochromePalette() const { return m_monochrome; }
@@ -109,6 +117,8 @@ private:
     // Words rather than bytes: a byte store may alias anything and would keep the display's
     // read loop from being vectorised.
     std::unique_ptr<std::uint32_t[]> m_reset;
+    // Bins 0 .. m_readTo-1 were read as a range since the last merge.
+    int m_readTo = 0;
     // The conversion's own copy of the row and its colours, under m_workMutex.
     std::unique_ptr<float[]> m_work;
     std::unique_ptr<QRgb[]> m_colors;

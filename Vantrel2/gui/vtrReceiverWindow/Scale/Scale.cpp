@@ -268,8 +268,12 @@ void Scale::setDigits(qint64 value)
     bool lit = false;
     for (int i = digitCount - 1; i >= 0; --i) {
         ScaleItem* item = m_digits[i];
-        item->setNumber(int(m_placeDigits[i]));
-        lit = lit || m_placeDigits[i] != 0;
+        const int number = int(m_placeDigits[i]);
+        lit = lit || number != 0;
+        // Only the digits that change are drawn again.
+        if (item->number() == number && item->isLit() == lit)
+            continue;
+        item->setNumber(number);
         item->setLit(lit);
         item->update();
     }

@@ -125,16 +125,27 @@ void ScaleItem::leaveEvent(QEvent* event)
 void ScaleItem::paintEvent(QPaintEvent*)
 {
     m_font.setStyleStrategy(QFont::PreferQuality);
-    QPainterPath path;
     const int baseline = height() - m_baselineOffset;
-    if (m_mode == Digit) {
-        const QString text = QString::number(m_number);
-        const int textWidth = QFontMetrics(m_font).horizontalAdvance(text);
-        path.addText(width() - textWidth + (m_number == 1 ? 2 : 0), baseline, m_font, text);
-    } else {
-        path.addText(0, baseline, m_font, QStringLiteral("."));
-        path.translate(width() / 2.0 - path.boundingRect().center().x(), 0); // the dot in the middle
+    const int number = m_mode == Digit ? m_number : -1;
+    if (!m_pathValid || m_pathNumber != number || m_pathSize != size() || m_pathBaseline != baseline
+        || m_pathFont != m_font) {
+        QPainterPath path;
+        if (m_mode == Digit) {
+            const QString text = QString::number(m_number);
+            const int textWidth = QFontMetrics(m_font).horizontalAdvance(text);
+            path.addText(width() - textWidth + (m_number == 1 ? 2 : 0), baseline, m_font, text);
+        } else {
+            path.addText(0, baseline, m_font, QStringLiteral("."));
+            path.translate(width() / 2.0 - path.boundingRect().center().x(), 0); // the dot in the middle
+        }
+        m_path = path;
+        m_pathFont = m_font;
+        m_pathSize = size();
+        m_pathNumber = number;
+        m_pathBaseline = baseline;
+        m_pathValid = true;
     }
+    const QPainterPath& path = m_path;
     m_painter.begin(this);
     // Antialiasing already gives the high-quality form in this Qt.
     m_painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTimer>
 #include <QWidget>
 
@@ -68,4 +69,12 @@ private:
     int m_alpha = restAlpha;
     QTimer m_fadeTimer;
     int m_baselineOffset = 0;
+    // The outline last drawn and what it was made for: a repaint of the same digit at the same
+    // size and font reuses it.
+    QPainterPath m_path;
+    QFont m_pathFont;
+    QSize m_pathSize;
+    int m_pathNumber = -1;
+    int m_pathBaseline = 0;
+    bool m_pathValid = false;
 };

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 static void initSMeterResources()
 {
@@ -62,6 +63,8 @@ SMeter::SMeter(QWidget*, bool, QWidget*)
 {
     initSMeterResources();
     setMouseTracking(true);
+    // Every face covers the whole widget: nothing behind it is painted.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setFont(FontManager::instance()->fitFontHeight(font()));
 
     m_options = new SMeterOptions;
@@ -382,6 +385,7 @@ void SMeter::showBothPowerMeters(bool on)
 void SMeter::setColorParam(SM_PARAM param)
 {
     m_colours = param;
+    m_dirty = m_forceRepaint = true;
 }
 
 void SMeter::GetRxType(QAction* action)
@@ -406,12 +410,66 @@ void SMeter::GetTxType(QAction* action)
     m_dirty = true;
 }
 
+SMeter::FaceKey SMeter::faceKey() const
+{
+    // Readouts to a tenth, as oneDecimal prints them; positions in whole pixels.
+    const auto tenths = [](float v) { return qint64(std::lround(double(v) * 10.0)); };
+    const auto pixel = [](float x) { return qint64(int(x)); };
+    const auto bits = [](float v) {
+        qint32 b;
+        std::memcpy(&b, &v, sizeof b);
+        return qint64(b);
+    };
+    const bool animating = m_overloadAnimation->state() == QAbstractAnimation::Running
+                           || m_protectionAnimation->state() == QAbstractAnimation::Running;
+    FaceKey k{};
+    k[0] = m_kind;
+    k[1] = (m_tx ? 1 : 0) | (m_vhf ? 2 : 0) | (m_scaleBuiltAboveS9 ? 4 : 0) | (m_showOverload ? 8 : 0)
+           | (m_sqlEnabled ? 16 : 0) | (m_bothPower ? 32 : 0) | (animating ? 64 : 0);
+    k[2] = m_mouseMode;
+    k[3] = pixel(m_cursorX + m_dragOffset);
+    k[4] = qint64(int(m_sqlLevel));
+    k[5] = m_powerRange;
+    // The inputs themselves: a new reading repaints even before the needle moves.
+    k[6] = bits(m_rawLevel);
+    k[7] = bits(m_micIn);
+    switch (m_kind) {
+    case KindAdc:
+        k[8] = tenths(m_adcLeft);
+        k[9] = tenths(m_adcRight);
+        break;
+    case KindMic:
+        k[8] = tenths(m_mic);
+        break;
+    case KindPower: {
+        const PowerMeterProc* power = PowerMeterProc::instance();
+        k[8] = tenths(m_power);
+        k[9] = tenths(m_swr);
+        k[10] = pixel(powerX(std::max(power->peakHold, power->peakSmoothed)));
+        k[11] = pixel(powerX(std::max(power->rmsHold, power->rmsSmoothed)));
+        break;
+    }
+    default:
+        k[8] = tenths(m_level);
+        k[9] = pixel(levelX(m_level));
+        k[10] = pixel(levelX(m_lowLimit));
+        k[11] = pixel(levelX(std::max(m_level, m_highLimit)));
+        break;
+    }
+    return k;
+}
+
 void SMeter::onTimeout()
 {
     if (!m_dirty)
         return;
     m_overloadFlash = false;
-    update();
+    // A face that would be drawn as it is shown is not drawn again.
+    const FaceKey face = faceKey();
+    if (m_forceRepaint || face != m_shownFace || (face[1] & 64) != 0)
+        update();
+    m_shownFace = face;
+    m_forceRepaint = false;
     m_dirty = false;
 }
 

@@ -80,7 +80,7 @@ public:
     // The context menu's entry that holds the transmit meter types.
     QAction* txMenuAction() const { return m_txMenuAction; }
     // Repaints at the next tick.
-    void markDirty() { m_dirty = true; }
+    void markDirty() { m_dirty = m_forceRepaint = true; }
     QPropertyAnimation* overloadAnimation() const { return m_overloadAnimation; }
     QPropertyAnimation* protectionAnimation() const { return m_protectionAnimation; }
     // X of a level in dBm.
@@ -139,6 +139,9 @@ private:
     void paintPowerFace(QPainter& p);
     void needle(QPainter& p, float x, float y, float w, float h);
     float powerX(float watts) const;
+    // What the face shows, in the units it is drawn in: a tick repaints only when it changes.
+    using FaceKey = std::array<qint64, 20>;
+    FaceKey faceKey() const;
 
     float W() const { return float(width() - 10); }
 
@@ -177,6 +180,8 @@ private:
     bool m_showOverload = true;
     bool m_overloadFlash = false;
     bool m_dirty = false;
+    bool m_forceRepaint = true;
+    FaceKey m_shownFace{};
     double m_overflowOpacity = 0;
     double m_protectionOpacity = 0;
     QPropertyAnimation* m_overloadAnimation = nullptr;
