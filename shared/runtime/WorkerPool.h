@@ -223,6 +223,13 @@ public:
         m_state.store(Polling, std::memory_order_relaxed);
     }
 
+    // Takes the sleeping mark, so that of several producers only one makes the wake-up call.
+    bool claimSleeper() noexcept
+    {
+        std::uint32_t expected = Sleeping;
+        return m_state.compare_exchange_strong(expected, Polling, std::memory_order_seq_cst);
+    }
+
     // Wakes the worker if it sleeps or is about to. Never blocks: one system call, no lock.
     void wake() noexcept
     {
@@ -315,12 +322,11 @@ public:
         if (!queue.enqueue(task))
             return false;
         std::atomic_thread_fence(std::memory_order_seq_cst);
-        const WorkerQueue::State state = queue.state();
-        if (state == WorkerQueue::Sleeping) {
+        if (queue.claimSleeper()) {
             queue.wake();
-        } else if (state == WorkerQueue::RunningTask) {
+        } else if (queue.state() == WorkerQueue::RunningTask) {
             WorkerQueue& previous = *m_workers[(chosen + m_workers.size() - 1) % m_workers.size()];
-            if (previous.state() == WorkerQueue::Sleeping)
+            if (previous.claimSleeper())
                 previous.wake();
         }
         return true;
