@@ -158,7 +158,10 @@ public:
             const std::uint64_t seq = cell.sequence.load(std::memory_order_acquire);
             const auto diff = static_cast<std::int64_t>(seq - pos);
             if (diff == 0) {
-                if (m_enqueuePos.compare_exchange_weak(pos, pos + 1, std::memory_order_relaxed)) {
+                // Sequentially consistent: a worker going to sleep reads the position after
+                // publishing its sleeping mark, and the producer reads the mark after this.
+                if (m_enqueuePos.compare_exchange_weak(pos, pos + 1, std::memory_order_seq_cst,
+                                                       std::memory_order_relaxed)) {
                     cell.task = std::move(task);
                     cell.sequence.store(pos + 1, std::memory_order_release);
                     return true;
@@ -195,7 +198,7 @@ public:
     // True when a task is queued or being queued (a producer has taken a position).
     bool holdsWork() const noexcept
     {
-        return m_enqueuePos.load(std::memory_order_acquire) != m_dequeuePos.load(std::memory_order_acquire);
+        return m_enqueuePos.load(std::memory_order_seq_cst) != m_dequeuePos.load(std::memory_order_acquire);
     }
 
     bool running() const noexcept { return m_running.load(std::memory_order_acquire); }
@@ -210,13 +213,12 @@ public:
 
     // Puts the worker to sleep until wake(), unless this queue or 'neighbour' holds work or the
     // worker is to stop. The sleeping mark is set before the queues are read and a producer reads
-    // it after queueing (both with full fences), so either the worker sees the task or the
+    // it after queueing (all sequentially consistent), so either the worker sees the task or the
     // producer sees the mark and wakes it.
     void sleep(const WorkerQueue& neighbour) noexcept
     {
         const std::uint32_t word = m_wakeWord.load(std::memory_order_acquire);
         m_state.store(Sleeping, std::memory_order_seq_cst);
-        std::atomic_thread_fence(std::memory_order_seq_cst);
         if (running() && !holdsWork() && !neighbour.holdsWork())
             syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&m_wakeWord), FUTEX_WAIT_PRIVATE, word,
                     nullptr, nullptr, 0);
@@ -321,7 +323,6 @@ public:
         WorkerQueue& queue = *m_workers[chosen];
         if (!queue.enqueue(task))
             return false;
-        std::atomic_thread_fence(std::memory_order_seq_cst);
         if (queue.claimSleeper()) {
             queue.wake();
         } else if (queue.state() == WorkerQueue::RunningTask) {
