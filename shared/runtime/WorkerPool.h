@@ -225,11 +225,13 @@ public:
         m_state.store(Polling, std::memory_order_relaxed);
     }
 
-    // Takes the sleeping mark, so that of several producers only one makes the wake-up call.
+    // Takes the sleeping mark, so that of several producers only one makes the wake-up call. A
+    // plain read first: an awake worker's mark is not written to on every post.
     bool claimSleeper() noexcept
     {
         std::uint32_t expected = Sleeping;
-        return m_state.compare_exchange_strong(expected, Polling, std::memory_order_seq_cst);
+        return m_state.load(std::memory_order_seq_cst) == Sleeping
+            && m_state.compare_exchange_strong(expected, Polling, std::memory_order_seq_cst);
     }
 
     // Wakes the worker if it sleeps or is about to. Never blocks: one system call, no lock.
