@@ -1,7 +1,8 @@
 // Tick-interval distribution of the high-resolution timer (p50, p99, max over VTR_TICK_SECONDS,
 // default 10 s), next to two baselines measured in the same run: a bare absolute-deadline sleep
 // loop on a plain thread, and Qt's precise 1 ms timer in the event loop of a time-critical thread.
-// No real-time rights are assumed.
+// The last case runs the timer and the sleep loop at the same time and reports p99_vs_loop, the
+// figure that holds from machine to machine. No real-time rights are assumed.
 #include "HighResTimer.h"
 
 #include <QCoreApplication>
@@ -100,6 +101,48 @@ void BM_SleepLoopBaseline(benchmark::State& state)
     }
 }
 
+// The timer and a bare sleep loop side by side over the same seconds, so that both see the same
+// machine: the load of a shared machine moves both tails, their ratio is the timer's own share.
+void BM_HighResTimerAgainstSleepLoop(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Recorder timerTicks(std::size_t(seconds()) * 1100 + 100);
+        Recorder loopTicks(std::size_t(seconds()) * 1100 + 100);
+        std::atomic<bool> running{true};
+        HighResTimer timer;
+        timer.addCallback([&timerTicks] { timerTicks.record(); });
+        const auto start = SteadyClock::now();
+        timer.startTicks();
+        std::thread loop([&] {
+            timespec next {};
+            clock_gettime(CLOCK_MONOTONIC, &next);
+            while (running.load()) {
+                next.tv_nsec += 1000000;
+                if (next.tv_nsec >= 1000000000) {
+                    next.tv_nsec -= 1000000000;
+                    ++next.tv_sec;
+                }
+                clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+                loopTicks.record();
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::seconds(seconds()));
+        timer.stopTicks();
+        running = false;
+        loop.join();
+        const double elapsed = std::chrono::duration<double>(SteadyClock::now() - start).count();
+        benchmark::State& s = state;
+        loopTicks.report(s, elapsed);
+        const double loopP99 = s.counters["p99_ms"];
+        const double loopRate = s.counters["ticks_per_s"];
+        timerTicks.report(s, elapsed);
+        s.counters["loop_p99_ms"] = loopP99;
+        s.counters["loop_ticks_per_s"] = loopRate;
+        if (loopP99 > 0)
+            s.counters["p99_vs_loop"] = s.counters["p99_ms"] / loopP99;
+    }
+}
+
 // A precise 1 ms QTimer whose timeouts are recorded directly on its own thread.
 class QtTimerThread : public QThread
 {
@@ -138,6 +181,7 @@ void BM_QtPreciseTimerBaseline(benchmark::State& state)
 BENCHMARK(BM_HighResTimerTicks)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_SleepLoopBaseline)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_QtPreciseTimerBaseline)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_HighResTimerAgainstSleepLoop)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -4,8 +4,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <iterator>
 #include <ctime>
+#include <iterator>
+#include <system_error>
 
 namespace {
 
@@ -35,7 +36,7 @@ HighResTimer* HighResTimer::instance()
 }
 
 HighResTimer::HighResTimer(QObject* parent)
-    : QThread(parent), m_tick([this] { tick(); })
+    : QThread(parent)
 {
 }
 
@@ -54,14 +55,14 @@ void HighResTimer::startTicks()
     m_ticking.store(true, std::memory_order_release);
     start(QThread::TimeCriticalPriority);
     m_started = true;
-    m_worker.start(m_tick);
 }
 
 void HighResTimer::stopTicks()
 {
     if (!m_started)
         return;
-    m_worker.stop();
+    if (QThread::currentThread() == this)
+        throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur));
     m_ticking.store(false, std::memory_order_release);
     wait();
     m_started = false;
@@ -71,7 +72,7 @@ HighResTimer::CallbackId HighResTimer::addCallback(std::function<void()> callbac
 {
     const CallbackId id = m_lastId.fetch_add(1, std::memory_order_relaxed) + 1;
     if (insideTick()) {
-        // The worker holds the lock and walks the list: park the entry until the walk ends.
+        // The tick thread holds the lock and walks the list: park the entry until the walk ends.
         m_added.push_back({id, std::move(callback), false});
         return id;
     }
@@ -110,7 +111,9 @@ void HighResTimer::removeCallback(CallbackId id)
 
 // The tick source: absolute deadlines on the monotonic clock, so the rate stays at one tick per
 // interval without drift. A deadline that is already a whole interval past (the thread was held
-// off) is not made up: the schedule restarts from now.
+// off, or the callbacks took longer than a tick) is not made up: the schedule restarts from now.
+// The callbacks run here, right after the wake-up: handing them to another thread would add a
+// second wake-up, and its delay, to every tick.
 void HighResTimer::run()
 {
     const int interval = m_interval;
@@ -120,7 +123,9 @@ void HighResTimer::run()
         addMs(next, interval);
         while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr) == EINTR) {
         }
-        m_worker.wake();
+        if (!m_ticking.load(std::memory_order_acquire))
+            break;
+        tick();
 
         timespec now {};
         clock_gettime(CLOCK_MONOTONIC, &now);

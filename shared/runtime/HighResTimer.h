@@ -1,6 +1,5 @@
 #pragma once
 
-#include "HighResTimerWorker.h"
 #include "SpinLockGuard.h"
 
 #include <QThread>
@@ -10,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-// Steady 1 ms tick outside the GUI thread. The timer's own thread (time-critical priority) only
-// wakes the embedded worker; the worker calls every registered callback in registration order
-// under the callback lock. Ticks that come while the callbacks run are dropped, not queued.
+// Steady 1 ms tick outside the GUI thread. The timer's own thread (time-critical priority) sleeps
+// to each deadline and calls every registered callback in registration order under the callback
+// lock: one wake-up per tick. Ticks that pass while the callbacks run are dropped, not made up.
 // Plug-ins compile this class too and call addCallback() and removeCallback() on the program's
 // object.
 class HighResTimer : public QThread
@@ -27,17 +26,18 @@ public:
     explicit HighResTimer(QObject* parent = nullptr);
     ~HighResTimer() override;
 
-    // Starts the tick thread and the worker; does nothing when already started.
+    // Starts the tick thread; does nothing when already started.
     void startTicks();
-    // Stops the worker, then ends the tick thread and waits for it; does nothing when not started.
-    // No callback runs after it returns.
+    // Ends the tick thread and waits for it; does nothing when not started. No callback runs after
+    // it returns. Throws std::system_error (resource_deadlock_would_occur) when called from a
+    // callback, changing nothing.
     void stopTicks();
     bool isStarted() const { return m_started; }
 
     // Identifies one registration; 0 is never handed out.
     using CallbackId = quint64;
 
-    // Appends a callback; it runs on the worker thread after every tick from then on, until
+    // Appends a callback; it runs on the tick thread after every tick from then on, until
     // removeCallback() with the returned handle. Safe from any thread, a running callback
     // included. Must not be empty.
     CallbackId addCallback(std::function<void()> callback);
@@ -67,9 +67,7 @@ private:
     std::vector<Entry> m_callbacks;
     std::vector<Entry> m_added; // registered from inside a tick; joins after it
     bool m_removedInTick = false;
-    std::atomic<std::thread::id> m_tickThread{}; // the worker, while it walks the callbacks
+    std::atomic<std::thread::id> m_tickThread{}; // the tick thread, while it walks the callbacks
     std::atomic<CallbackId> m_lastId{0};
     SpinLockFlag m_callbackLock{0};
-    std::function<void()> m_tick;
-    HighResTimerWorker m_worker;
 };

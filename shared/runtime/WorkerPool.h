@@ -14,6 +14,11 @@
 #include <utility>
 #include <vector>
 
+#include <linux/futex.h>
+#include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 // A move-only, type-erased callable held in 128 bytes of inline storage: building, moving and
 // running one never allocates. A callable that does not fit does not compile.
 class WorkerTask
@@ -153,7 +158,10 @@ public:
             const std::uint64_t seq = cell.sequence.load(std::memory_order_acquire);
             const auto diff = static_cast<std::int64_t>(seq - pos);
             if (diff == 0) {
-                if (m_enqueuePos.compare_exchange_weak(pos, pos + 1, std::memory_order_relaxed)) {
+                // Sequentially consistent: a worker going to sleep reads the position after
+                // publishing its sleeping mark, and the producer reads the mark after this.
+                if (m_enqueuePos.compare_exchange_weak(pos, pos + 1, std::memory_order_seq_cst,
+                                                       std::memory_order_relaxed)) {
                     cell.task = std::move(task);
                     cell.sequence.store(pos + 1, std::memory_order_release);
                     return true;
@@ -187,12 +195,58 @@ public:
         }
     }
 
+    // True when a task is queued or being queued (a producer has taken a position).
+    bool holdsWork() const noexcept
+    {
+        return m_enqueuePos.load(std::memory_order_seq_cst) != m_dequeuePos.load(std::memory_order_acquire);
+    }
+
     bool running() const noexcept { return m_running.load(std::memory_order_acquire); }
     void setRunning(bool on) noexcept { m_running.store(on, std::memory_order_release); }
 
     std::thread& thread() noexcept { return m_thread; }
 
+    // What the queue's worker is doing, as producers see it.
+    enum State : std::uint32_t { Polling, RunningTask, Sleeping };
+    State state() const noexcept { return State(m_state.load(std::memory_order_seq_cst)); }
+    void setState(State s) noexcept { m_state.store(s, std::memory_order_relaxed); }
+
+    // Puts the worker to sleep until wake(), unless this queue or 'neighbour' holds work or the
+    // worker is to stop. The sleeping mark is set before the queues are read and a producer reads
+    // it after queueing (all sequentially consistent), so either the worker sees the task or the
+    // producer sees the mark and wakes it.
+    void sleep(const WorkerQueue& neighbour) noexcept
+    {
+        const std::uint32_t word = m_wakeWord.load(std::memory_order_acquire);
+        m_state.store(Sleeping, std::memory_order_seq_cst);
+        if (running() && !holdsWork() && !neighbour.holdsWork())
+            syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&m_wakeWord), FUTEX_WAIT_PRIVATE, word,
+                    nullptr, nullptr, 0);
+        m_state.store(Polling, std::memory_order_relaxed);
+    }
+
+    // Takes the sleeping mark, so that of several producers only one makes the wake-up call. A
+    // plain read first: an awake worker's mark is not written to on every post.
+    bool claimSleeper() noexcept
+    {
+        std::uint32_t expected = Sleeping;
+        return m_state.load(std::memory_order_seq_cst) == Sleeping
+            && m_state.compare_exchange_strong(expected, Polling, std::memory_order_seq_cst);
+    }
+
+    // Wakes the worker if it sleeps or is about to. Never blocks: one system call, no lock.
+    void wake() noexcept
+    {
+        m_wakeWord.fetch_add(1, std::memory_order_release);
+        syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&m_wakeWord), FUTEX_WAKE_PRIVATE, 1, nullptr,
+                nullptr, 0);
+    }
+
 private:
+    static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t)
+                      && std::atomic<std::uint32_t>::is_always_lock_free,
+                  "the wake word is waited on as a plain 32-bit futex");
+
     struct alignas(64) Cell
     {
         std::atomic<std::uint64_t> sequence{0};
@@ -204,18 +258,24 @@ private:
     alignas(64) std::atomic<std::uint64_t> m_enqueuePos{0};
     alignas(64) std::atomic<std::uint64_t> m_dequeuePos{0};
     alignas(64) std::atomic<bool> m_running{true};
+    alignas(64) std::atomic<std::uint32_t> m_state{Polling};
+    std::atomic<std::uint32_t> m_wakeWord{0};
     alignas(64) std::thread m_thread;
 };
 
 // The process-wide pool of worker threads for short, frequent jobs. Each worker owns one bounded
-// queue; it serves its own queue first, then takes one task from the next worker's, and sleeps
-// 1 ms when both are empty. Posting never blocks and never allocates: it fails when the chosen
-// queue is full. A task posted from a worker goes to that worker's own queue. Exceptions thrown by
-// tasks are caught and dropped.
+// queue; it serves its own queue first, then takes one task from the next worker's, and sleeps on
+// a futex when both are empty, so an idle pool costs no processor time. Posting never blocks and
+// never allocates: it fails when the chosen queue is full, and wakes the queue's worker when that
+// sleeps (or, when that one is busy with a task, the worker that takes from the queue too). A task
+// posted from a worker goes to that worker's own queue. Exceptions thrown by tasks are caught and
+// dropped.
 class WorkerPool
 {
 public:
     static constexpr std::uint32_t NoWorker = 4294967295u;
+    // The name every worker thread carries (as the system shows it per thread).
+    static constexpr const char* ThreadName = "vtr-pool";
 
     // The process-wide pool: one worker per hardware thread (at least one), 1024 tasks per queue.
     static WorkerPool* instance()
@@ -240,6 +300,7 @@ public:
                 WorkerQueue* neighbour = m_workers[(i + 1) % workerCount].get();
                 own->thread() = std::thread(&WorkerPool::workerLoop, this, own, neighbour,
                                             static_cast<std::uint32_t>(i));
+                pthread_setname_np(own->thread().native_handle(), ThreadName);
             }
         } catch (...) {
             stopWorkers();
@@ -260,7 +321,18 @@ public:
     bool tryPost(F&& callable)
     {
         WorkerTask task(std::forward<F>(callable));
-        return m_workers[chooseWorker()]->enqueue(task);
+        const std::size_t chosen = chooseWorker();
+        WorkerQueue& queue = *m_workers[chosen];
+        if (!queue.enqueue(task))
+            return false;
+        if (queue.claimSleeper()) {
+            queue.wake();
+        } else if (queue.state() == WorkerQueue::RunningTask) {
+            WorkerQueue& previous = *m_workers[(chosen + m_workers.size() - 1) % m_workers.size()];
+            if (previous.claimSleeper())
+                previous.wake();
+        }
+        return true;
     }
 
     // The index of the pool worker running the calling thread, or NoWorker.
@@ -303,22 +375,23 @@ private:
         while (own->running()) {
             if (!own->dequeue(task) && !neighbour->dequeue(task)) {
                 // A worker that just ran a task polls a little longer, so a stream of posts
-                // does not wait for the sleep; an idle one wakes every 1 ms.
+                // finds it awake; an idle one sleeps until a post wakes it.
                 if (linger > 0) {
                     --linger;
                     std::this_thread::yield();
                     continue;
                 }
-                std::this_thread::sleep_until(std::chrono::steady_clock::now()
-                                              + std::chrono::nanoseconds(1000000));
+                own->sleep(*neighbour);
                 continue;
             }
+            own->setState(WorkerQueue::RunningTask);
             try {
                 task();
             } catch (...) {
                 // A task's failure is its own; the worker goes on.
             }
             task.reset();
+            own->setState(WorkerQueue::Polling);
             linger = LingerPolls;
         }
         threadWorker() = ThreadWorker{};
@@ -328,6 +401,7 @@ private:
     {
         for (auto& worker : m_workers) {
             worker->setRunning(false);
+            worker->wake();
             if (worker->thread().joinable())
                 worker->thread().join();
         }

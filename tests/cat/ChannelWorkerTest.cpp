@@ -7,8 +7,11 @@
 #include "ScriptedPrompts.h"
 #include "TestEnv.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QTextBlock>
+#include <QTimer>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
@@ -254,6 +257,39 @@ TEST(CatWorker, AuxiliaryInputsGiveTransmitRequests)
     ch.ui().chbRTS->setChecked(true);
     ch.control->tick();
     EXPECT_TRUE(ch.calls.take().isEmpty());
+}
+
+// The 2 ms tick runs while a port of the channel is open and stops once none is, so an idle
+// channel does not wake the program 500 times a second.
+TEST(CatWorker, TheTickRunsOnlyWhileAPortIsOpen)
+{
+    WorkerChannel ch;
+    QTimer* tick = nullptr;
+    for (QTimer* t : ch.control->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly))
+        if (t->interval() == 2)
+            tick = t;
+    ASSERT_NE(tick, nullptr);
+    const auto eventsUntil = [](const auto& done) {
+        QDeadlineTimer deadline(10000);
+        while (!done() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    };
+    EXPECT_TRUE(eventsUntil([&] { return !tick->isActive(); })) << "nothing open";
+
+    ch.ui().cbPortNamePTT->setCurrentText("ttyKEY1");
+    ch.ui().chbEnablePtt->setChecked(true);
+    ASSERT_TRUE(ch.control->pttOpen());
+    EXPECT_TRUE(tick->isActive());
+    int polls = 0;
+    QObject::connect(tick, &QTimer::timeout, [&] { ++polls; });
+    EXPECT_TRUE(eventsUntil([&] { return polls >= 20; })) << "PTT port open";
+    EXPECT_TRUE(tick->isActive());
+
+    ch.ui().chbEnablePtt->setChecked(false);
+    EXPECT_TRUE(eventsUntil([&] { return !tick->isActive(); })) << "PTT port closed";
 }
 
 TEST(CatWorker, FailingAuxiliaryPortNamesItsOwnBox)

@@ -441,6 +441,11 @@ TEST_F(DbmToRgbTest, PushesWhileWorkersConvertAndTheEditorRepaints)
         editor.unlock();
     };
     learnTable();
+    // The custom palette from the start: a worker may convert the first row at once.
+    converter.lock();
+    converter.setRenderMode(2);
+    converter.setLevels(-150, 50);
+    converter.unlock();
     for (int round = 0; round < 200; ++round) {
         for (int i = 0; i < bins; ++i)
             row[i] = static_cast<float>(-150 + (i + round) % 200);

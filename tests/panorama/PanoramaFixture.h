@@ -106,6 +106,7 @@ public:
     VTR_PEER(dbmToRgb)
     VTR_PEER(bigMode)
     VTR_PEER(framePainted)
+    VTR_PEER(framesAsked)
 #undef VTR_PEER
     void snapDdsPos() { p.snapDdsPos(); }
     void setViewSize(int w, int h) { p.setViewSize(w, h); }

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -513,10 +514,10 @@ TEST_F(PanoramaMotionTest, HighlightsFadeInAndOut)
         pan->updateAlpha();
     EXPECT_NEAR(peer().notchFilters()[3].edgeColor.alphaF(), 0.7, 0.001);
     EXPECT_EQ(peer().notchFilters()[2].edgeColor.alphaF(), 0.0);
-    // Every tick asks for a frame, even with nothing changing.
+    // Highlights that have arrived ask for no frame.
     pan->needsRepaint = false;
     pan->updateAlpha();
-    EXPECT_TRUE(pan->needsRepaint);
+    EXPECT_FALSE(pan->needsRepaint);
 
     // RIT warning flash: 1.0 fades in 20 ticks.
     pan->vfoA.ritEnabled = true;
@@ -524,6 +525,56 @@ TEST_F(PanoramaMotionTest, HighlightsFadeInAndOut)
     for (int i = 0; i < 20; ++i)
         pan->updateAlpha();
     EXPECT_NEAR(pan->vfoA.warnAlpha, 0.0f, 1e-5f);
+}
+
+// The frames the two ticks ask for while the panorama is left alone and after one change each: a
+// spectrum (its trace and the waterfall's three advances), a notch edge highlight fading in and
+// out, and the RIT warning flash. Each asked frame is taken as painted.
+TEST_F(PanoramaMotionTest, TicksAskForFramesOnlyWhileSomethingChanges)
+{
+    const auto framesOver = [this](int ticks) {
+        const quint64 start = peer().framesAsked();
+        for (int i = 0; i < ticks; ++i) {
+            pan->updateAlpha();
+            const quint64 before = peer().framesAsked();
+            peer().tick();
+            if (peer().framesAsked() != before)
+                peer().framePainted() = true;
+        }
+        return int(peer().framesAsked() - start);
+    };
+    framesOver(5); // what construction asked for
+    EXPECT_EQ(framesOver(200), 0) << "idle";
+
+    pan->wfStep = 0.5f;
+    Spectrum s(1024);
+    pan->setRxSpectrum(s.view());
+    EXPECT_EQ(framesOver(100), 3) << "one spectrum";
+    EXPECT_FLOAT_EQ(peer().wfRowPos(), 1.5f);
+    // Spectra every second tick: a frame on every tick.
+    int asked = 0;
+    for (int i = 0; i < 50; ++i) {
+        pan->setRxSpectrum(s.view());
+        asked += framesOver(2);
+    }
+    EXPECT_EQ(asked, 100) << "steady spectra";
+    EXPECT_EQ(framesOver(100), 1) << "the last spectrum's third tick";
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+        int frames;
+    } cases[] = {
+        {"notch edge hovered", [this] { peer().hoverObject() = 31 + 2 * 3; }, 9}, // 0.08 steps to 0.7
+        {"notch edge left", [this] { peer().hoverObject() = 0; }, 9},
+        {"RIT flash", [this] { pan->vfoA.ritEnabled = true; pan->vfoA.warnAlpha = 1.0f; }, 20},
+    };
+    for (const auto& c : cases) {
+        c.change();
+        EXPECT_EQ(framesOver(100), c.frames) << c.what;
+        EXPECT_EQ(framesOver(100), 0) << c.what << ", then idle";
+    }
 }
 
 // ---- Publisher -----------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <system_error>
 #include <thread>
 
 using vtr::test::eventually;
@@ -83,6 +84,30 @@ TEST(HighResTimer, SlowCallbackDropsTicks)
     timer.stopTicks();
     EXPECT_LE(rate, 340.0) << "missed ticks must not be made up";
     EXPECT_GE(rate, 50.0);
+}
+
+// The callbacks run on the tick thread, which cannot wait for itself: a stop from a callback is
+// refused and the ticks go on.
+TEST(HighResTimer, StopFromACallbackIsRefused)
+{
+    HighResTimer timer;
+    std::atomic<int> calls{0};
+    std::atomic<bool> refused{false};
+    timer.addCallback([&] {
+        if (++calls != 3)
+            return;
+        try {
+            timer.stopTicks();
+        } catch (const std::system_error& e) {
+            refused = e.code() == std::errc::resource_deadlock_would_occur;
+        }
+    });
+    timer.startTicks();
+    EXPECT_TRUE(eventually([&] { return calls.load() > 10; }));
+    EXPECT_TRUE(refused.load());
+    EXPECT_TRUE(timer.isStarted());
+    timer.stopTicks();
+    EXPECT_FALSE(timer.isRunning());
 }
 
 TEST(HighResTimer, NothingRunsAfterStopTicksAndItRestarts)

@@ -3,12 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -238,6 +243,107 @@ TEST(WorkerTask, MemberFunctionOnAnObjectAndFunctionWithAPointer)
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "call of empty functor");
     }
+}
+
+// The threads of this process that carry the pool's thread name.
+std::vector<std::string> poolThreads()
+{
+    std::vector<std::string> ids;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(entry.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name == WorkerPool::ThreadName)
+            ids.push_back(entry.path().filename().string());
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// How often the kernel switched the given threads in, voluntarily or not.
+long switchesOf(const std::vector<std::string>& ids)
+{
+    long total = 0;
+    for (const std::string& id : ids) {
+        std::ifstream status("/proc/self/task/" + id + "/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
+                std::istringstream value(line.substr(line.find(':') + 1));
+                long n = 0;
+                value >> n;
+                total += n;
+            }
+        }
+    }
+    return total;
+}
+
+// Idle workers sleep until work comes: over half a second of nothing they are hardly switched in
+// (a worker that polled its queues every millisecond would be, about 500 times each), and work
+// posted to them is run.
+TEST(WorkerPool, IdleWorkersSleepUntilWorkIsPosted)
+{
+    WorkerPool::instance(); // its threads are not this pool's
+    const std::vector<std::string> before = poolThreads();
+    constexpr std::size_t workers = 4;
+    WorkerPool pool(workers, 64);
+    std::vector<std::string> mine;
+    ASSERT_TRUE(eventually([&] {
+        mine.clear();
+        const std::vector<std::string> now = poolThreads();
+        std::set_difference(now.begin(), now.end(), before.begin(), before.end(), std::back_inserter(mine));
+        return mine.size() == workers;
+    }));
+
+    for (int round = 0; round < 3; ++round) {
+        std::this_thread::sleep_for(100ms);
+        const long start = switchesOf(mine);
+        std::this_thread::sleep_for(500ms);
+        EXPECT_LE(switchesOf(mine) - start, long(workers)) << "round " << round;
+
+        std::atomic<int> ran{0};
+        for (std::size_t i = 0; i < workers; ++i)
+            ASSERT_TRUE(pool.tryPost([&] { ++ran; }));
+        EXPECT_TRUE(eventually([&] { return ran.load() == int(workers); })) << "round " << round;
+    }
+}
+
+// One post at a time, each waited for, so that posts meet the worker in every phase of going to
+// sleep: none of them may be left unrun.
+TEST(WorkerPool, NoPostToASleepingWorkerIsLost)
+{
+    WorkerPool pool(2, 16);
+    std::atomic<int> ran{0};
+    for (int i = 0; i < 3000; ++i) {
+        ASSERT_TRUE(pool.tryPost([&] { ++ran; }));
+        ASSERT_TRUE(eventually([&] { return ran.load() == i + 1; })) << "post " << i;
+        if (i % 3 == 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(i % 200));
+    }
+}
+
+// A task posted from a task waits in the busy worker's own queue; the neighbouring worker, asleep,
+// is woken to take it.
+TEST(WorkerPool, WorkQueuedBehindABusyWorkerIsTakenByItsNeighbour)
+{
+    std::atomic<bool> nestedRan{false};
+    std::atomic<bool> outerSawIt{false};
+    std::atomic<std::uint32_t> outerWorker{WorkerPool::NoWorker};
+    std::atomic<std::uint32_t> nestedWorker{WorkerPool::NoWorker};
+    WorkerPool pool(2, 16);
+    std::this_thread::sleep_for(50ms); // both workers asleep
+    ASSERT_TRUE(pool.tryPost([&] {
+        outerWorker = pool.currentWorker();
+        if (!pool.tryPost([&] {
+                nestedWorker = pool.currentWorker();
+                nestedRan = true;
+            }))
+            return;
+        outerSawIt = eventually([&] { return nestedRan.load(); });
+    }));
+    ASSERT_TRUE(eventually([&] { return outerSawIt.load(); }, 20s));
+    EXPECT_NE(nestedWorker.load(), outerWorker.load());
 }
 
 // Several threads post while tasks post further tasks: every task runs exactly once.

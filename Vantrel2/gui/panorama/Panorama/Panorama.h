@@ -686,6 +686,7 @@ private:
 
     // Redraw tick and animations.
     bool framePainted = false;
+    quint64 framesAsked = 0; // frames the redraw tick has asked Qt for
     float wfRowPos = 0.0f;
     int wfRowLimit = 1023;
     int wfRow = 0;

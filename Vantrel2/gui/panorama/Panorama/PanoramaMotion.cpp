@@ -67,24 +67,19 @@ void rotateRight(float* v, int size, int k)
         std::rotate(v, v + size - k, v + size);
 }
 
+// A step that would pass the bound lands on it; either way a value that moved asks for a frame.
 void stepUp(float& value, float step, float top, bool& changed)
 {
-    if (value + step > top) {
-        value = top;
-    } else {
-        value += step;
-        changed = true;
-    }
+    const float next = value + step > top ? top : value + step;
+    changed = changed || next != value;
+    value = next;
 }
 
 void stepDown(float& value, float step, float bottom, bool& changed)
 {
-    if (value - step < bottom) {
-        value = bottom;
-    } else {
-        value -= step;
-        changed = true;
-    }
+    const float next = value - step < bottom ? bottom : value - step;
+    changed = changed || next != value;
+    value = next;
 }
 
 } // namespace
@@ -238,6 +233,8 @@ void Panorama::onTimeout()
         wfRowPos = p;
         wfRow = static_cast<int>(std::floor(p));
         framePainted = false;
+        // The rows scroll by the fraction too, so every advance is a frame.
+        needsRepaint = true;
     }
 
     if (saveStateInBand && levelGlideAllowed) {
@@ -284,6 +281,7 @@ void Panorama::onTimeout()
     if (lockDds) {
         if (needsRepaint) {
             update();
+            ++framesAsked;
             needsRepaint = false;
         }
         return;
@@ -302,6 +300,7 @@ void Panorama::onTimeout()
         if (wfLevelMode == 1 && !txEnabled)
             autoWaterfallRange();
         update();
+        ++framesAsked;
         needsRepaint = false;
     }
 }
@@ -343,25 +342,28 @@ void Panorama::updateAlpha()
     highlight(vfoA.lineAlpha, o == 4);
     highlight(vfoA.edgeAlpha, o == 6 || o == 7);
 
-    // Every notch asks for a frame on every tick: that is what repaints the waterfall's sub-row
-    // scroll when spectra come slower than the tick.
     for (std::size_t j = 0; j < notchFilters.size(); ++j) {
         const int name = 30 + 2 * static_cast<int>(j);
         const bool hit = hoverObject == name || hoverObject == name + 1 || activeObject == name ||
                          activeObject == name + 1;
-        float alpha = static_cast<float>(notchFilters[j].edgeColor.alphaF());
+        // The colour keeps its alpha in 16 bits: only a change that survives that is one.
+        QColor& edge = notchFilters[j].edgeColor;
+        const int before = edge.rgba64().alpha();
+        float alpha = static_cast<float>(edge.alphaF());
+        bool moved = false;
         if (hit)
-            stepUp(alpha, 0.08f, 0.7f, changed);
+            stepUp(alpha, 0.08f, 0.7f, moved);
         else
-            stepDown(alpha, 0.08f, 0.0f, changed);
-        notchFilters[j].edgeColor.setAlphaF(alpha);
-        changed = true;
+            stepDown(alpha, 0.08f, 0.0f, moved);
+        edge.setAlphaF(alpha);
+        changed = changed || edge.rgba64().alpha() != before;
     }
 
     highlight(vfoB.lineAlpha, o == 8);
     highlight(vfoB.edgeAlpha, o == 10 || o == 11);
 
-    if (vfoA.ritEnabled || vfoA.xitEnabled) {
+    // The warning flash fades out and then stands: a spent flash asks for no more frames.
+    if ((vfoA.ritEnabled || vfoA.xitEnabled) && vfoA.warnAlpha != 0.0f) {
         if (vfoA.warnAlpha < 0.0f) {
             vfoA.warnAlpha = 0.0f;
         } else {

@@ -138,7 +138,7 @@ void Control::tick()
     if (now - m_paceStartMs < kPaceMs)
         return;
 
-    bool sendA = false, sendB = false, sendMode = false, sendFilter = false;
+    bool sendA = false, sendB = false, sendMode = false, sendFilter = false, stop = false;
     double vfoA = 0.0, vfoB = 0.0, low = 0.0, high = 0.0;
     quint32 modulation = 0;
     {
@@ -164,6 +164,11 @@ void Control::tick()
             m_pendingFilter = false;
             sendFilter = true;
         }
+        // Everything pending is taken: with no auxiliary port to poll, the tick sleeps until the
+        // reader has something new.
+        stop = !m_pttOpen && !m_footSwitchOpen;
+        if (stop)
+            m_tickStopped = true;
     }
     if (sendA)
         m_command->rxVfo(m_trxIndex, 0, vfoA);
@@ -174,6 +179,17 @@ void Control::tick()
     if (sendFilter)
         m_command->rxFilter(m_trxIndex, 0, low, high);
     m_paceStartMs = now;
+    if (stop)
+        m_tickTimer->stop();
+}
+
+void Control::wakeTickForPending()
+{
+    const bool pending = m_pendingVfoA >= 0.0 || m_pendingVfoB >= 0.0 || m_pendingMode >= 0 || m_pendingFilter;
+    if (!pending || !m_tickStopped.exchange(false))
+        return;
+    QTimer* timer = m_tickTimer;
+    QMetaObject::invokeMethod(timer, [timer] { timer->start(); }, Qt::QueuedConnection);
 }
 
 // --- Option slots -------------------------------------------------------------------------------

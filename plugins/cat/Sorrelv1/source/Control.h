@@ -107,7 +107,8 @@ public:
     static int smeterSteps(double dBm);
 
     // One step of the 2 ms tick: hands the pending frequency, mode and filter values to the
-    // program once 20 ms have passed on the clock seam since the last step that did.
+    // program once 20 ms have passed on the clock seam since the last step that did. The tick
+    // runs while an auxiliary port is open or a value waits, and sleeps otherwise.
     void tick();
 
 signals:
@@ -240,6 +241,8 @@ private:
     // The CAT port hung up (GUI thread): CAT off as if unticked, and a warning.
     void onCatPortLost();
     void switchAuxPort(int index, bool state);
+    // Restarts a sleeping tick when a value waits for it; the state mutex must be held.
+    void wakeTickForPending();
     void pollAuxPorts();
     void auxLine(int index, bool cts, bool state, bool compare);
     // Releases what the CAT port's lines and the client's TX left on.
@@ -273,6 +276,7 @@ private:
     QPointer<DeviceManagerAbstract> m_managerGuard;
     std::atomic<CwKeyControlAbstract*> m_keyControl{nullptr};
     QTimer* m_tickTimer = nullptr;
+    std::atomic<bool> m_tickStopped{false}; // set under m_mutex by the tick that stopped
     Options* m_page = nullptr;
     AuxPort m_aux[2];
     std::atomic<bool> m_catOpen{false};

@@ -215,6 +215,7 @@ void Control::readCommands(QIODevice* port)
             }
             executeCommand(commandCode(letters), parameter, port);
         }
+        wakeTickForPending();
     }
     m_input.clear();
 

@@ -12,6 +12,7 @@
 #include "vtrCommand.h"
 
 #include <QSerialPort>
+#include <QTimer>
 
 #include <chrono>
 
@@ -296,6 +297,8 @@ void Control::switchAuxPort(int index, bool state)
         port->setFlowControl(0);
         if (port->open(QIODevice::ReadOnly)) {
             *aux.open = true;
+            m_tickStopped = false;
+            m_tickTimer->start();
             return;
         }
         // Cleared without coming back here.
