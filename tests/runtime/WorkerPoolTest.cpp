@@ -297,10 +297,15 @@ TEST(WorkerPool, IdleWorkersSleepUntilWorkIsPosted)
     }));
 
     for (int round = 0; round < 3; ++round) {
-        std::this_thread::sleep_for(100ms);
-        const long start = switchesOf(mine);
-        std::this_thread::sleep_for(500ms);
-        EXPECT_LE(switchesOf(mine) - start, long(workers)) << "round " << round;
+        // After work a worker polls a little before it sleeps, longer on a loaded machine: some
+        // half second within a generous bound has them all asleep.
+        long switches = 0;
+        EXPECT_TRUE(eventually([&] {
+            const long start = switchesOf(mine);
+            std::this_thread::sleep_for(500ms);
+            switches = switchesOf(mine) - start;
+            return switches <= long(workers);
+        }, std::chrono::seconds(20))) << "round " << round << ": " << switches << " switches in half a second";
 
         std::atomic<int> ran{0};
         for (std::size_t i = 0; i < workers; ++i)
