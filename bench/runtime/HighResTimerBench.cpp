@@ -61,6 +61,22 @@ struct Recorder
     std::atomic<std::size_t> count{0};
 };
 
+// A bare loop sleeping to the next whole millisecond until told to stop, each wake-up recorded.
+void sleepLoop(const std::atomic<bool>& running, Recorder& recorder)
+{
+    timespec next {};
+    clock_gettime(CLOCK_MONOTONIC, &next);
+    while (running.load()) {
+        next.tv_nsec += 1000000;
+        if (next.tv_nsec >= 1000000000) {
+            next.tv_nsec -= 1000000000;
+            ++next.tv_sec;
+        }
+        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+        recorder.record();
+    }
+}
+
 void BM_HighResTimerTicks(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -81,19 +97,7 @@ void BM_SleepLoopBaseline(benchmark::State& state)
         Recorder recorder(std::size_t(seconds()) * 1100 + 100);
         std::atomic<bool> running{true};
         const auto start = SteadyClock::now();
-        std::thread loop([&] {
-            timespec next {};
-            clock_gettime(CLOCK_MONOTONIC, &next);
-            while (running.load()) {
-                next.tv_nsec += 1000000;
-                if (next.tv_nsec >= 1000000000) {
-                    next.tv_nsec -= 1000000000;
-                    ++next.tv_sec;
-                }
-                clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
-                recorder.record();
-            }
-        });
+        std::thread loop([&] { sleepLoop(running, recorder); });
         std::this_thread::sleep_for(std::chrono::seconds(seconds()));
         running = false;
         loop.join();
@@ -113,19 +117,7 @@ void BM_HighResTimerAgainstSleepLoop(benchmark::State& state)
         timer.addCallback([&timerTicks] { timerTicks.record(); });
         const auto start = SteadyClock::now();
         timer.startTicks();
-        std::thread loop([&] {
-            timespec next {};
-            clock_gettime(CLOCK_MONOTONIC, &next);
-            while (running.load()) {
-                next.tv_nsec += 1000000;
-                if (next.tv_nsec >= 1000000000) {
-                    next.tv_nsec -= 1000000000;
-                    ++next.tv_sec;
-                }
-                clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
-                loopTicks.record();
-            }
-        });
+        std::thread loop([&] { sleepLoop(running, loopTicks); });
         std::this_thread::sleep_for(std::chrono::seconds(seconds()));
         timer.stopTicks();
         running = false;

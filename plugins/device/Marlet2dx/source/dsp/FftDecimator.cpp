@@ -7,17 +7,7 @@
 
 namespace dsp = vtr::dsp;
 
-namespace {
-
-int log2Of(int n)
-{
-    int order = 0;
-    while ((1 << order) < n)
-        ++order;
-    return order;
-}
-
-} // namespace
+using fftk::log2Of;
 
 FftDecimator::FftDecimator()
     : m_overlap(dsp::makeAligned<CF>(FftFilter::kCapacity))

@@ -14,13 +14,7 @@ namespace dsp = vtr::dsp;
 
 namespace {
 
-int log2Of(int n)
-{
-    int order = 0;
-    while ((1 << order) < n)
-        ++order;
-    return order;
-}
+using fftk::log2Of;
 
 template <typename C>
 void fromDouble(const COMPLEX* src, C* dst, int n)

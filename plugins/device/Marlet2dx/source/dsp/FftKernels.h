@@ -6,6 +6,15 @@
 // processor allows (chosen once at run time). Arrays of one call do not overlap unless stated.
 namespace fftk {
 
+// The order of the smallest power of two that holds n (a transform's size as its plans take it).
+inline int log2Of(int n)
+{
+    int order = 0;
+    while ((1 << order) < n)
+        ++order;
+    return order;
+}
+
 // dst[i] = a[i] * b[i]
 void mul(const COMPLEX* a, const COMPLEX* b, COMPLEX* dst, int n);
 // acc[i] += a[i] * b[i]
