@@ -264,6 +264,10 @@ TEST_F(RpxServerTest, AudioFramesAndTransmitRequestsFollowTheClientsAudioRate)
             item.ownState()->setAudioSampleRate(row.rate);
             item.ownState()->setAudioStart(0, true);
         }));
+        // Frames of the row before may still be on their way: the answer to a question asked now
+        // comes after them.
+        ASSERT_TRUE(peer->sync());
+        peer->frames.clear();
         for (int i = 0; i + 480 <= 48000; i += 480)
             AudioServer::instance()->writeRxAudio(0, samples.data() + i, 480);
         ASSERT_TRUE(vtr::test::waitFor([&] { return !peer->frames.isEmpty(); }));
