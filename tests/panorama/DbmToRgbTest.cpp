@@ -281,7 +281,15 @@ TEST_F(DbmToRgbTest, KeepsTheLargerColourUntilTheBinIsRead)
 // the others keep the larger colour, and a read longer than the row still counts once it grows.
 TEST_F(DbmToRgbTest, RangeReadMarksTheBinsItCovers)
 {
-    DbmToRgb converter(&editor, &pool);
+    // One worker: once a task posted after a push has run, the push's own task has too, so no late
+    // conversion of an earlier row lands after a read.
+    WorkerPool single{1, 64};
+    DbmToRgb converter(&editor, &single);
+    auto drain = [&single] {
+        std::atomic<bool> ran{false};
+        ASSERT_TRUE(single.tryPost([&ran] { ran = true; }));
+        ASSERT_TRUE(waitFor([&ran] { return ran.load(); }));
+    };
     converter.setLevels(-150, -50);
     QRgb yellow = 0, green = 0;
     for (int v = -150; v <= 50; ++v) {
@@ -306,6 +314,7 @@ TEST_F(DbmToRgbTest, RangeReadMarksTheBinsItCovers)
         converter.push(row.data(), n);
         converter.setRunning(true);
         converter.process();
+        drain();
     };
     auto read = [&](int n) {
         converter.lock();
