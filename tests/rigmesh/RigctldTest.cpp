@@ -31,6 +31,19 @@ quint16 freeLoopbackPort()
     return probe.serverPort();
 }
 
+// A loopback port where nothing answers, held for the test's life: bound but not listening, so a
+// connection is refused at once and no daemon of a test running beside this one can take it.
+struct ClosedPort
+{
+    QTcpSocket socket;
+    quint16 port = 0;
+    ClosedPort()
+    {
+        if (socket.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0))
+            port = socket.localPort();
+    }
+};
+
 // rigctl's network model reading or setting the daemon; its answers, one value a line.
 QStringList rigctl(quint16 port, const QStringList& commands)
 {
@@ -152,11 +165,12 @@ TEST(Rigctld, ProgramAndDaemonFollowEachOtherAndAKilledDaemonIsNotConfigured)
         GTEST_SKIP() << "hamlib's rigctld and rigctl are not installed";
 
     const quint16 port = freeLoopbackPort();
-    const quint16 silent = freeLoopbackPort(); // rig 2: nothing listens there
+    const ClosedPort silent; // rig 2: nothing listens there
     ASSERT_NE(port, 0);
+    ASSERT_NE(silent.port, 0);
     vtr::omnirig::RigctldSettings settings;
     settings.rig1 = QStringLiteral("127.0.0.1:%1").arg(port);
-    settings.rig2 = QStringLiteral("127.0.0.1:%1").arg(silent);
+    settings.rig2 = QStringLiteral("127.0.0.1:%1").arg(silent.port);
     settings.save();
 
     QProcess daemon;
@@ -306,7 +320,9 @@ TEST(Rigctld, ARigThatAnswersSlowlyComesOnlineAndFollowsBothWays)
     proxy.delayMs = 100;
     vtr::omnirig::RigctldSettings settings;
     settings.rig1 = QStringLiteral("127.0.0.1:%1").arg(proxy.port());
-    settings.rig2 = QStringLiteral("127.0.0.1:%1").arg(freeLoopbackPort());
+    const ClosedPort secondRig;
+    ASSERT_NE(secondRig.port, 0);
+    settings.rig2 = QStringLiteral("127.0.0.1:%1").arg(secondRig.port);
     settings.save();
 
     Manager manager;
@@ -361,7 +377,8 @@ TEST(Rigctld, ARigThatAnswersSlowlyComesOnlineAndFollowsBothWays)
 
 TEST(Rigctld, TheDialogIsAFormOfTheTwoAddresses)
 {
-    const QString nowhere = QStringLiteral("127.0.0.1:%1").arg(freeLoopbackPort());
+    const ClosedPort closed;
+    const QString nowhere = QStringLiteral("127.0.0.1:%1").arg(closed.port);
     vtr::omnirig::RigctldSettings settings;
     settings.rig1 = settings.rig2 = nowhere;
     vtr::omnirig::RigctldServer server(settings);
