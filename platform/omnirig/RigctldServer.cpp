@@ -135,6 +135,7 @@ void RigctldRig::tookSplit(bool on)
 {
     m_split = m_read.split = m_reported.split = on;
     m_reported.vfo = vfoBits(m_vfoB, m_split);
+    m_reported.told |= Reported::bit(VfoB);
 }
 
 void RigctldRig::drop()
@@ -232,7 +233,6 @@ void RigctldRig::probe()
     }
     send({{}, [this](const Answer&) {
               m_online = true;
-              // Report everything once the rig is there.
               m_reported = Reported();
               m_server->rigStatusChanged(m_number);
               emit m_server->rigTypeChange(m_number);
@@ -276,26 +276,30 @@ void RigctldRig::refresh()
               m_ritOffset = m_read.ritOffset;
               m_tx = m_read.tx;
               Reported& was = m_reported;
-              const bool fresh = was.fresh;
               const int vfoNow = vfoBits(m_vfoB, m_split);
+              // A reading differs only from what the program was told or wrote. The first readings
+              // after coming online are the rig as the program finds it, as a server that had the
+              // rig all along would know it: nothing is raised for them, so the program's poll
+              // writes its own state rather than taking the rig's.
+              const auto changed = [&was](unsigned told, bool differs) { return differs && (was.told & told); };
               int mask = 0;
-              if (m_freq != was.freq)
+              if (changed(Reported::bit(Freq), m_freq != was.freq))
                   mask |= PM_FREQ;
-              if (m_mode != was.mode && m_mode != PM_UNKNOWN)
+              if (changed(Reported::bit(Mode), m_mode != was.mode && m_mode != PM_UNKNOWN))
                   mask |= m_mode;
-              if (fresh || vfoNow != was.vfo)
+              if (changed(Reported::bit(VfoB) | Reported::bit(Split), vfoNow != was.vfo))
                   mask |= vfoNow;
-              if (fresh || m_split != was.split)
+              if (changed(Reported::bit(Split), m_split != was.split))
                   mask |= m_split ? PM_SPLITON : PM_SPLITOFF;
-              if (fresh || m_rit != was.rit)
+              if (changed(Reported::bit(Rit), m_rit != was.rit))
                   mask |= m_rit ? PM_RITON : PM_RITOFF;
-              if (fresh || m_xit != was.xit)
+              if (changed(Reported::bit(Xit), m_xit != was.xit))
                   mask |= m_xit ? PM_XITON : PM_XITOFF;
-              if (m_ritOffset != was.ritOffset)
+              if (changed(Reported::ritOffsetBit, m_ritOffset != was.ritOffset))
                   mask |= PM_RITOFFSET;
-              if (fresh || m_tx != was.tx)
+              if (changed(Reported::bit(Tx), m_tx != was.tx))
                   mask |= m_tx ? PM_TX : PM_RX;
-              was = Reported{m_freq, m_mode, vfoNow, m_ritOffset, m_split, m_rit, m_xit, m_tx, false};
+              was = Reported{m_freq, m_mode, vfoNow, m_ritOffset, m_split, m_rit, m_xit, m_tx, Reported::all};
               if (mask)
                   emit m_server->paramsChange(m_number, mask);
           }});
@@ -388,9 +392,13 @@ void RigctldRig::timedOut()
         m_server->rigStatusChanged(m_number);
 }
 
-void RigctldRig::write(Param param, int value, const QByteArray& command, std::function<void()> took,
+void RigctldRig::write(Param param, int value, const QByteArray& command, std::function<void()> counted,
                        const char* query, const QString& expected)
 {
+    const auto took = [this, param, counted = std::move(counted)] {
+        m_reported.told |= Reported::bit(param);
+        counted();
+    };
     Pending& p = m_pending[param];
     p.value = value;
     ++p.count;

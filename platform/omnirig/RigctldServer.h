@@ -154,11 +154,16 @@ private:
         bool tx = false;
     } m_read;
     // What the program was last told (or wrote): a refresh raises only what differs from it.
+    // 'told' holds a bit per parameter the program has been told or wrote since coming online.
     struct Reported
     {
         int freq = -1, mode = 0, vfo = 0, ritOffset = -1;
         bool split = false, rit = false, xit = false, tx = false;
-        bool fresh = true;
+        unsigned told = 0;
+
+        static constexpr unsigned bit(Param p) { return 1u << p; }
+        static constexpr unsigned ritOffsetBit = 1u << ParamCount;
+        static constexpr unsigned all = ~0u;
     } m_reported;
 };
 

@@ -232,6 +232,41 @@ TEST(Rigctld, ProgramAndDaemonFollowEachOtherAndAKilledDaemonIsNotConfigured)
     control.setEnable(false);
 }
 
+TEST(Rigctld, TheRigAsFoundIsReadWithoutEventsAndItsLaterChangesRaiseThem)
+{
+    if (!haveHamlib())
+        GTEST_SKIP() << "hamlib's rigctld and rigctl are not installed";
+
+    const quint16 port = freeLoopbackPort();
+    const ClosedPort silent;
+    ASSERT_NE(port, 0);
+    QProcess daemon;
+    ASSERT_TRUE(startDummyDaemon(daemon, port));
+    rigctl(port, {"F", "21074000", "M", "FM", "15000"});
+
+    vtr::omnirig::RigctldSettings settings;
+    settings.rig1 = QStringLiteral("127.0.0.1:%1").arg(port);
+    settings.rig2 = QStringLiteral("127.0.0.1:%1").arg(silent.port);
+    vtr::omnirig::RigctldServer server(settings);
+    QSignalSpy params(&server, &vtr::omnirig::Server::paramsChange);
+    auto* rig = static_cast<vtr::omnirig::RigctldRig*>(server.rig1());
+    // Online and its first refresh done: the rig's state is there to read, and nothing was raised
+    // that a program would take for a change made on the rig.
+    ASSERT_TRUE(vtr::test::waitFor([&] { return rig->status() == vtr::omnirig::ST_ONLINE && !rig->busy(); }, 10000));
+    EXPECT_EQ(rig->freq(), 21074000);
+    EXPECT_EQ(rig->mode(), vtr::omnirig::PM_FM);
+    EXPECT_EQ(params.count(), 0);
+
+    rigctl(port, {"F", "7074000"});
+    ASSERT_TRUE(vtr::test::waitFor([&] {
+        for (const QVariantList& p : params)
+            if (p.at(0).toInt() == 1 && (p.at(1).toInt() & vtr::omnirig::PM_FREQ))
+                return true;
+        return false;
+    }, 10000));
+    EXPECT_EQ(rig->freq(), 7074000);
+}
+
 TEST(Rigctld, ASilentDaemonIsDroppedAfterOneExchangeTimeOutAndTriedAgain)
 {
     // Accepts connections and never answers.
