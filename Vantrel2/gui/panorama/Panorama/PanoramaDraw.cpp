@@ -33,7 +33,8 @@ QOpenGLTexture* makeTexture(const QImage& image)
 {
     if (image.isNull())
         return nullptr;
-    auto* texture = new QOpenGLTexture(image.mirrored());
+    // Drawn with linear filtering only: no mipmaps to make.
+    auto* texture = new QOpenGLTexture(image.mirrored(), QOpenGLTexture::DontGenerateMipMaps);
     texture->setMinificationFilter(QOpenGLTexture::Linear);
     texture->setMagnificationFilter(QOpenGLTexture::Linear);
     texture->setWrapMode(QOpenGLTexture::ClampToEdge);
