@@ -4,7 +4,7 @@
 #include "Clock.h"
 
 #include <QColor>
-#include <QElapsedTimer>
+#include <QCoreApplication>
 #include <QPixmap>
 #include <QSplashScreen>
 #include <QTimerEvent>
@@ -15,6 +15,8 @@ constexpr int fadeInMs = 600;
 // The fade ends after this much real time even when the clock it follows stands still.
 constexpr int fadeInLimitMs = 2 * fadeInMs;
 constexpr int loadingIntervalMs = 500;
+// Real time between two fade steps: what a screen shows, however many events arrive.
+constexpr int fadeStepMs = 16;
 constexpr int shownMessages = 7;
 const QColor textColor(18, 148, 255, 255);
 
@@ -31,6 +33,7 @@ SplashScreen::SplashScreen()
 
 SplashScreen::~SplashScreen()
 {
+    endFade();
     if (m_timerId)
         killTimer(m_timerId);
     m_splash->deleteLater();
@@ -38,37 +41,67 @@ SplashScreen::~SplashScreen()
 
 void SplashScreen::start()
 {
-    const vtr::Clock& clock = vtr::currentClock();
-    const qint64 started = clock.monotonicMs();
+    m_fadeStarted = vtr::currentClock().monotonicMs();
+    m_fadeLimit.start();
+    m_sinceStep.start();
+    m_shownLevel = 0;
+    m_fading = true;
     m_splash->setWindowOpacity(0.0);
     m_splash->show();
-    QElapsedTimer limit;
-    limit.start();
-    float opacity = 0.0f;
-    int shownLevel = 0;
-    while (opacity < 1.0f) {
-        opacity = qMin(1.0f, float(clock.monotonicMs() - started) / float(fadeInMs));
-        if (limit.hasExpired(fadeInLimitMs))
-            opacity = 1.0f;
-        // Window systems keep 8 bits of opacity: pass on only the steps that show.
-        const int level = qRound(opacity * 255.0f);
-        if (level != shownLevel) {
-            shownLevel = level;
-            m_splash->setWindowOpacity(opacity);
-        }
-        m_splash->repaint();
-    }
     loading();
     m_timerId = startTimer(loadingIntervalMs, Qt::CoarseTimer);
+    // The timer moves the fade on while the event loop runs; the filter while the GUI thread is
+    // busy building and only sends events.
+    m_fadeTimerId = startTimer(fadeStepMs, Qt::PreciseTimer);
+    QCoreApplication::instance()->installEventFilter(this);
 }
 
 void SplashScreen::finish()
 {
+    endFade();
     if (m_timerId) {
         killTimer(m_timerId);
         m_timerId = 0;
     }
     m_splash->hide();
+}
+
+void SplashScreen::stepFade()
+{
+    if (!m_fading || m_inStep || !m_sinceStep.hasExpired(fadeStepMs - 1))
+        return;
+    m_inStep = true;
+    m_sinceStep.restart();
+    float opacity = qMin(1.0f, float(vtr::currentClock().monotonicMs() - m_fadeStarted) / float(fadeInMs));
+    if (m_fadeLimit.hasExpired(fadeInLimitMs))
+        opacity = 1.0f;
+    // Window systems keep 8 bits of opacity: pass on only the steps that show.
+    const int level = qRound(opacity * 255.0f);
+    if (level != m_shownLevel) {
+        m_shownLevel = level;
+        m_splash->setWindowOpacity(opacity);
+    }
+    if (opacity >= 1.0f)
+        endFade();
+    m_inStep = false;
+}
+
+void SplashScreen::endFade()
+{
+    if (!m_fading)
+        return;
+    m_fading = false;
+    if (m_fadeTimerId) {
+        killTimer(m_fadeTimerId);
+        m_fadeTimerId = 0;
+    }
+    QCoreApplication::instance()->removeEventFilter(this);
+}
+
+bool SplashScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    stepFade();
+    return QObject::eventFilter(watched, event);
 }
 
 void SplashScreen::loading()
@@ -96,6 +129,8 @@ void SplashScreen::timerEvent(QTimerEvent* event)
 {
     if (event->timerId() == m_timerId)
         loading();
+    else if (event->timerId() == m_fadeTimerId)
+        stepFade();
     else
         QObject::timerEvent(event);
 }

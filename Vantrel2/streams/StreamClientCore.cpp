@@ -352,6 +352,8 @@ void warmUpStreamFftPlans()
     static std::atomic<bool> cancel{false};
     static std::once_flag once;
     std::call_once(once, [] {
+        // Sizes without wisdom get an estimated plan at once; the warm-up measures them later.
+        vtr::dsp::deferFftMeasuring();
         WorkerPool* pool = WorkerPool::instance();
         // Built after the pool, so destroyed before it: the plans stop before the workers join.
         static struct Cancel

@@ -1,6 +1,7 @@
 #include "QtSerialPortControl.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QSerialPortInfo>
 #include <QTimerEvent>
 
@@ -38,6 +39,26 @@ int indexOf(const std::array<T, N>& table, T value, int fallback)
     return fallback;
 }
 
+// Listing the ports reads the system's device tree: tens of milliseconds each time. Pages are built
+// together (one per channel, several port boxes each), so a listing this young serves them all.
+constexpr qint64 kPortListReuseMs = 2000;
+
+QStringList listPorts()
+{
+    static std::mutex mutex;
+    static QStringList names;
+    static QElapsedTimer age;
+    Lock lock(mutex);
+    if (age.isValid() && !age.hasExpired(kPortListReuseMs))
+        return names;
+    names.clear();
+    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo& info : ports)
+        names << info.portName();
+    age.start();
+    return names;
+}
+
 } // namespace
 
 QtSerialPortControl::QtSerialPortControl(QObject* parent)
@@ -55,11 +76,7 @@ QString QtSerialPortControl::errorString()
 
 QStringList QtSerialPortControl::availablePorts()
 {
-    QStringList names;
-    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
-    for (const QSerialPortInfo& info : ports)
-        names << info.portName();
-    return names;
+    return listPorts();
 }
 
 void QtSerialPortControl::setPortName(const QString& name)

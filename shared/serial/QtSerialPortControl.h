@@ -30,6 +30,7 @@ public:
     ~QtSerialPortControl() override;
 
     QString errorString() override;
+    // A listing less than two seconds old is handed out again.
     QStringList availablePorts() override;
     void setPortName(const QString& name) override;
     QString portName() override;

@@ -226,6 +226,33 @@ TEST_F(OutlineGlyphTextGl, OutlinedUprightTextInItsBox)
     EXPECT_TRUE(isGrey(image.pixel(x + 5, y - text.lineHeight() - 2)));
 }
 
+// An atlas drawn ahead on the thread pool is the one the GUI thread would have drawn.
+TEST_F(OutlineGlyphTextGl, PreparedAtlasDrawsWhatOneBuiltOnTheSpotDraws)
+{
+    const QFont font = roboto(27);
+    const QColor textColor(255, 200, 0), outline(0, 0, 90);
+    gl->glEnable(GL_BLEND);
+    gl->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    const QString sample = QStringLiteral("Wg1,250 kHz");
+
+    OutlineGlyphText here(gl);
+    here.buildGlyphs(font, textColor, outline);
+    here.renderText(10, 60, 0, sample, false);
+    const QImage drawnHere = grab();
+
+    OutlineGlyphText::prepareGlyphs({{font, textColor, outline}});
+    OutlineGlyphText::waitForPreparedGlyphs();
+    OutlineGlyphText prepared(gl);
+    prepared.buildGlyphs(font, textColor, outline);
+    clear(0.5f);
+    prepared.renderText(10, 60, 0, sample, false);
+
+    EXPECT_EQ(prepared.lineHeight(), here.lineHeight());
+    EXPECT_EQ(prepared.textWidth(sample), here.textWidth(sample));
+    EXPECT_NE(prepared.atlas(), 0u);
+    EXPECT_EQ(grab(), drawnHere);
+}
+
 TEST_F(OutlineGlyphTextGl, SeparatorsAndCharactersWithoutGlyphs)
 {
     OutlineGlyphText text(gl);

@@ -238,15 +238,44 @@ TEST(Splash, FadesInOverSixHundredMillisecondsWhateverTheStep)
         SteppingClock clock(step);
         vtr::test::ScopedClock scope(&clock);
         SplashScreen splash;
-        splash.start();
-        EXPECT_DOUBLE_EQ(splash.widget()->windowOpacity(), 1.0);
+        splash.start(); // returns at once: the fade follows the events
+        EXPECT_TRUE(splash.fading());
+        EXPECT_DOUBLE_EQ(splash.widget()->windowOpacity(), 0.0);
         EXPECT_TRUE(splash.widget()->isVisible());
+        EXPECT_TRUE(splash.status().startsWith(QLatin1String("Loading")));
+        EXPECT_TRUE(vtr::test::waitFor([&] { return !splash.fading(); }, 10000));
+        EXPECT_DOUBLE_EQ(splash.widget()->windowOpacity(), 1.0);
         // One read for the start, one per step until 600 ms have passed.
         EXPECT_EQ(clock.reads(), 1 + (600 + step - 1) / step) << "step " << step;
-        EXPECT_TRUE(splash.status().startsWith(QLatin1String("Loading")));
         splash.finish();
         EXPECT_FALSE(splash.widget()->isVisible());
     }
+}
+
+// Building the main window never returns to the event loop but sends events all the time.
+TEST(Splash, FadeGoesOnWhileTheGuiThreadOnlySendsEvents)
+{
+    SteppingClock clock(50);
+    vtr::test::ScopedClock scope(&clock);
+    SplashScreen splash;
+    splash.start();
+    QObject receiver;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    double last = 0.0;
+    bool rising = true;
+    while (splash.fading() && !elapsed.hasExpired(10000)) {
+        QEvent event(QEvent::User);
+        QCoreApplication::sendEvent(&receiver, &event);
+        const double opacity = splash.widget()->windowOpacity();
+        rising = rising && opacity >= last;
+        last = opacity;
+    }
+    EXPECT_FALSE(splash.fading());
+    EXPECT_TRUE(rising);
+    EXPECT_DOUBLE_EQ(splash.widget()->windowOpacity(), 1.0);
+    EXPECT_EQ(clock.reads(), 1 + 600 / 50);
+    splash.finish();
 }
 
 TEST(Splash, FadeEndsWhenTheClockStandsStill)
@@ -256,12 +285,26 @@ TEST(Splash, FadeEndsWhenTheClockStandsStill)
     SplashScreen splash;
     QElapsedTimer elapsed;
     elapsed.start();
-    splash.start(); // would spin for ever if only the clock could end the fade
+    splash.start();
+    EXPECT_TRUE(vtr::test::waitFor([&] { return !splash.fading(); }, 10000));
     EXPECT_DOUBLE_EQ(splash.widget()->windowOpacity(), 1.0);
     EXPECT_GE(elapsed.elapsed(), 600);
-    EXPECT_LT(elapsed.elapsed(), 10000);
     EXPECT_TRUE(splash.status().startsWith(QLatin1String("Loading")));
     splash.finish();
+}
+
+TEST(Splash, FinishingBeforeTheFadeEndsStopsIt)
+{
+    vtr::test::ManualClock still;
+    vtr::test::ScopedClock scope(&still);
+    SplashScreen splash;
+    splash.start();
+    splash.finish();
+    EXPECT_FALSE(splash.fading());
+    EXPECT_FALSE(splash.widget()->isVisible());
+    const double opacity = splash.widget()->windowOpacity();
+    vtr::test::waitFor([] { return false; }, 1500); // past the real-time bound of the fade
+    EXPECT_DOUBLE_EQ(splash.widget()->windowOpacity(), opacity);
 }
 
 TEST(Splash, LoadingLineCyclesThroughFourTexts)

@@ -5,8 +5,13 @@
 #include <QFontMetrics>
 #include <QOpenGLFunctions_1_5>
 #include <QPainter>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
 
 namespace {
 
@@ -32,6 +37,122 @@ void placeWithBorder(QImage& atlas, const QImage& image, int x, int y)
         for (int col = -1; col <= w; ++col)
             out[x + col] = in[std::clamp(col, 0, w - 1)];
     }
+}
+
+// What an atlas texture is made of: the texels in GL's layout and each glyph's place (texture 1
+// where the glyph has one).
+struct GlyphAtlas
+{
+    QImage texels;
+    std::array<OutlineGlyph, 256> glyphs{};
+    int lineHeight = 0;
+};
+
+// The atlas of one font and pair of colours, drawn on images only: any thread.
+GlyphAtlas drawAtlas(const QFont& font, QColor textColor, QColor outlineColor)
+{
+    GlyphAtlas result;
+    const QFontMetrics metrics(font);
+    result.lineHeight = metrics.height() + 2;
+
+    // Each glyph gets a cell one texel larger than its image on every side, the border repeating
+    // the image's edge: linear filtering at a glyph's edge reads what a texture of its own would.
+    static const QPoint offsets[] = {{1, 1}, {0, 1}, {-1, 1}, {-1, 0},
+                                     {-1, -1}, {0, -1}, {1, -1}, {1, 0}};
+    const int flags = Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip;
+    std::array<QImage, 256> images;
+    std::array<QPoint, 256> places;
+    const int cellHeight = metrics.height() + 4;
+    int x = 0, y = 0;
+    for (int c = 0; c < 256; ++c) {
+        OutlineGlyph& g = result.glyphs[static_cast<std::size_t>(c)];
+        g = OutlineGlyph{};
+        const QString text(QChar(static_cast<ushort>(c)));
+        g.width = metrics.horizontalAdvance(text);
+        g.height = metrics.height();
+        if (g.width <= 0 || g.height <= 0)
+            continue;
+        g.width += 2;
+        g.height += 2;
+
+        QImage image(g.width, g.height, QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull())
+            continue;
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            painter.setFont(font);
+            painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing
+                                   | QPainter::SmoothPixmapTransform);
+            painter.setPen(outlineColor);
+            for (const QPoint& offset : offsets)
+                painter.drawText(image.rect().translated(offset), flags, text);
+            painter.setPen(textColor);
+            painter.drawText(image.rect(), flags, text);
+        }
+        images[static_cast<std::size_t>(c)] = image.convertToFormat(QImage::Format_ARGB32);
+        if (x + g.width + 2 > atlasWidth) {
+            x = 0;
+            y += cellHeight;
+        }
+        places[static_cast<std::size_t>(c)] = QPoint(x + 1, y + 1);
+        x += g.width + 2;
+    }
+
+    const int height = powerOfTwoAtLeast(y + cellHeight);
+    QImage atlas(atlasWidth, height, QImage::Format_ARGB32);
+    if (atlas.isNull())
+        return result;
+    atlas.fill(Qt::transparent);
+    const float w = atlasWidth;
+    const float h = static_cast<float>(height);
+    for (std::size_t c = 0; c < images.size(); ++c) {
+        if (images[c].isNull())
+            continue;
+        const QPoint at = places[c];
+        placeWithBorder(atlas, images[c], at.x(), at.y());
+        OutlineGlyph& g = result.glyphs[c];
+        // GL's rows run bottom-up: the image's top row is the rectangle's top.
+        g.s0 = static_cast<float>(at.x()) / w;
+        g.s1 = static_cast<float>(at.x() + g.width) / w;
+        g.t1 = static_cast<float>(height - at.y()) / h;
+        g.t0 = static_cast<float>(height - at.y() - g.height) / h;
+        g.texture = 1; // the atlas's name once uploaded
+    }
+    result.texels = OutlineGlyphText::toGlTextureImage(atlas);
+    return result;
+}
+
+QString atlasKey(const QFont& font, QColor textColor, QColor outlineColor)
+{
+    return font.key() + QLatin1Char('/') + QString::number(font.styleStrategy()) + QLatin1Char('/')
+           + QString::number(textColor.rgba(), 16) + QLatin1Char('/') + QString::number(outlineColor.rgba(), 16);
+}
+
+// Atlases drawn ahead of their first use, by key.
+struct Prepared
+{
+    static Prepared& instance()
+    {
+        static Prepared prepared;
+        return prepared;
+    }
+    std::mutex mutex;
+    std::map<QString, std::shared_future<std::shared_ptr<const GlyphAtlas>>> atlases;
+};
+
+std::shared_ptr<const GlyphAtlas> preparedAtlas(const QString& key)
+{
+    std::shared_future<std::shared_ptr<const GlyphAtlas>> atlas;
+    {
+        Prepared& prepared = Prepared::instance();
+        std::lock_guard<std::mutex> lock(prepared.mutex);
+        const auto it = prepared.atlases.find(key);
+        if (it == prepared.atlases.end())
+            return nullptr;
+        atlas = it->second;
+    }
+    return atlas.get();
 }
 
 } // namespace
@@ -64,78 +185,19 @@ void OutlineGlyphText::buildGlyphs(QFont font, QColor textColor, QColor outlineC
     m_textColor = textColor;
     m_outlineColor = outlineColor;
     m_font = font;
-    const QFontMetrics metrics(m_font);
-    m_lineHeight = metrics.height() + 2;
     if (m_atlas) {
         m_gl->glDeleteTextures(1, &m_atlas);
         m_atlas = 0;
     }
     m_queue.clear();
 
-    // Each glyph gets a cell one texel larger than its image on every side, the border repeating
-    // the image's edge: linear filtering at a glyph's edge reads what a texture of its own would.
-    static const QPoint offsets[] = {{1, 1}, {0, 1}, {-1, 1}, {-1, 0},
-                                     {-1, -1}, {0, -1}, {1, -1}, {1, 0}};
-    const int flags = Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip;
-    std::array<QImage, 256> images;
-    std::array<QPoint, 256> places;
-    const int cellHeight = metrics.height() + 4;
-    int x = 0, y = 0;
-    for (int c = 0; c < 256; ++c) {
-        OutlineGlyph& g = m_glyphs[static_cast<std::size_t>(c)];
-        g = OutlineGlyph{};
-        const QString text(QChar(static_cast<ushort>(c)));
-        g.width = metrics.horizontalAdvance(text);
-        g.height = metrics.height();
-        if (g.width <= 0 || g.height <= 0)
-            continue;
-        g.width += 2;
-        g.height += 2;
-
-        QImage image(g.width, g.height, QImage::Format_ARGB32_Premultiplied);
-        if (image.isNull())
-            continue;
-        image.fill(Qt::transparent);
-        {
-            QPainter painter(&image);
-            painter.setFont(m_font);
-            painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing
-                                   | QPainter::SmoothPixmapTransform);
-            painter.setPen(m_outlineColor);
-            for (const QPoint& offset : offsets)
-                painter.drawText(image.rect().translated(offset), flags, text);
-            painter.setPen(m_textColor);
-            painter.drawText(image.rect(), flags, text);
-        }
-        images[static_cast<std::size_t>(c)] = image.convertToFormat(QImage::Format_ARGB32);
-        if (x + g.width + 2 > atlasWidth) {
-            x = 0;
-            y += cellHeight;
-        }
-        places[static_cast<std::size_t>(c)] = QPoint(x + 1, y + 1);
-        x += g.width + 2;
-    }
-
-    const int height = powerOfTwoAtLeast(y + cellHeight);
-    QImage atlas(atlasWidth, height, QImage::Format_ARGB32);
-    if (atlas.isNull())
+    std::shared_ptr<const GlyphAtlas> atlas = preparedAtlas(atlasKey(m_font, textColor, outlineColor));
+    if (!atlas)
+        atlas = std::make_shared<const GlyphAtlas>(drawAtlas(m_font, textColor, outlineColor));
+    m_lineHeight = atlas->lineHeight;
+    m_glyphs = atlas->glyphs;
+    if (atlas->texels.isNull())
         return;
-    atlas.fill(Qt::transparent);
-    const float w = atlasWidth;
-    const float h = static_cast<float>(height);
-    for (std::size_t c = 0; c < images.size(); ++c) {
-        if (images[c].isNull())
-            continue;
-        const QPoint at = places[c];
-        placeWithBorder(atlas, images[c], at.x(), at.y());
-        OutlineGlyph& g = m_glyphs[c];
-        // GL's rows run bottom-up: the image's top row is the rectangle's top.
-        g.s0 = static_cast<float>(at.x()) / w;
-        g.s1 = static_cast<float>(at.x() + g.width) / w;
-        g.t1 = static_cast<float>(height - at.y()) / h;
-        g.t0 = static_cast<float>(height - at.y() - g.height) / h;
-    }
-    const QImage texels = toGlTextureImage(atlas);
 
     m_gl->glGenTextures(1, &m_atlas);
     m_gl->glBindTexture(GL_TEXTURE_2D, m_atlas);
@@ -144,13 +206,37 @@ void OutlineGlyphText::buildGlyphs(QFont font, QColor textColor, QColor outlineC
     m_gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     m_gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     m_gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    m_gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlasWidth, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                       texels.constBits());
-    for (std::size_t c = 0; c < images.size(); ++c) {
-        if (!images[c].isNull())
-            m_glyphs[c].texture = m_atlas;
+    m_gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlas->texels.width(), atlas->texels.height(), 0, GL_RGBA,
+                       GL_UNSIGNED_BYTE, atlas->texels.constBits());
+    for (OutlineGlyph& g : m_glyphs) {
+        if (g.texture)
+            g.texture = m_atlas;
     }
     m_gl->glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void OutlineGlyphText::prepareGlyphs(const std::vector<Style>& styles)
+{
+    Prepared& prepared = Prepared::instance();
+    std::lock_guard<std::mutex> lock(prepared.mutex);
+    for (const Style& style : styles) {
+        const QString key = atlasKey(style.font, style.text, style.outline);
+        if (prepared.atlases.count(key))
+            continue;
+        auto promise = std::make_shared<std::promise<std::shared_ptr<const GlyphAtlas>>>();
+        prepared.atlases.emplace(key, promise->get_future().share());
+        QThreadPool::globalInstance()->start([promise, style] {
+            promise->set_value(std::make_shared<const GlyphAtlas>(drawAtlas(style.font, style.text, style.outline)));
+        });
+    }
+}
+
+void OutlineGlyphText::waitForPreparedGlyphs()
+{
+    Prepared& prepared = Prepared::instance();
+    std::lock_guard<std::mutex> lock(prepared.mutex);
+    for (const auto& entry : prepared.atlases)
+        entry.second.wait();
 }
 
 void OutlineGlyphText::renderText(int x, int y, int z, const QString& text, bool replaceSeparators)

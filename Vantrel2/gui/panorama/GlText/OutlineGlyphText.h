@@ -35,8 +35,21 @@ public:
     OutlineGlyphText(const OutlineGlyphText&) = delete;
     OutlineGlyphText& operator=(const OutlineGlyphText&) = delete;
 
-    // (Re)creates the atlas of all 256 glyphs.
+    // (Re)creates the atlas of all 256 glyphs; one prepared for the same font and colours is only
+    // uploaded.
     void buildGlyphs(QFont font, QColor textColor, QColor outlineColor);
+
+    struct Style
+    {
+        QFont font;
+        QColor text;
+        QColor outline;
+    };
+    // Starts drawing the atlases of these styles on Qt's global thread pool and keeps them for the
+    // life of the process. GUI thread.
+    static void prepareGlyphs(const std::vector<Style>& styles);
+    // Returns once no prepared atlas is still being drawn.
+    static void waitForPreparedGlyphs();
     // Draws the text with its box ending at y (y growing downward). With replaceSeparators, ","
     // and "'" are drawn as spaces.
     void renderText(int x, int y, int z, const QString& text, bool replaceSeparators);

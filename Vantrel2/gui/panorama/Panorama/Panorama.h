@@ -61,6 +61,10 @@ class Panorama : public QOpenGLWidget, protected QOpenGLFunctions, public ScaleP
     friend class PanoramaDrawPeer;
 
 public:
+    // Starts drawing the glyph atlases of the text roles in the background, for the panoramas
+    // built next: their initializeGL then only uploads them. GUI thread.
+    static void prepareTextRenderers();
+
     // A role's text renderers: the one in use and the two it is chosen from.
     template <typename T>
     struct TextRole

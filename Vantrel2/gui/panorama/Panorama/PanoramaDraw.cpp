@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -31,7 +33,8 @@ QOpenGLTexture* makeTexture(const QImage& image)
 {
     if (image.isNull())
         return nullptr;
-    auto* texture = new QOpenGLTexture(image.mirrored());
+    // Drawn with linear filtering only: no mipmaps to make.
+    auto* texture = new QOpenGLTexture(image.mirrored(), QOpenGLTexture::DontGenerateMipMaps);
     texture->setMinificationFilter(QOpenGLTexture::Linear);
     texture->setMagnificationFilter(QOpenGLTexture::Linear);
     texture->setWrapMode(QOpenGLTexture::ClampToEdge);
@@ -57,7 +60,41 @@ QFont roleFont(bool large, int pixelSize, bool bold)
     return f;
 }
 
+// Sizes, weight and colours of the text roles, in the order buildTextRenderers lists them.
+struct RoleStyle
+{
+    int normalSize;
+    int largeSize;
+    bool bold;
+    QColor text;
+    QColor outline;
+};
+const RoleStyle roleStyles[] = {
+    {11, 22, false, QColor(235, 245, 255), Qt::black}, // grid
+    {13, 26, false, QColor(235, 245, 255), Qt::black}, // cursor
+    {11, 22, false, Qt::white, Qt::black},             // VFO A
+    {11, 22, false, Qt::white, Qt::black},             // VFO B
+    {12, 22, false, QColor(255, 167, 111), Qt::black}, // broadcast schedule
+    {12, 22, false, QColor(93, 214, 98), Qt::black},   // stereo
+    {13, 26, true, QColor(150, 150, 150), Qt::black},  // RX label
+    {13, 26, true, QColor(200, 0, 0), Qt::black},      // TX label
+    {11, 23, true, QColor(0, 216, 255), Qt::black},    // band
+    {11, 23, true, QColor(0, 227, 11), Qt::black},     // broadcast band
+    {10, 12, false, QColor(14, 255, 126), QColor(4, 81, 40)}, // S-meter scale
+    {10, 12, false, QColor(255, 0, 0), QColor(100, 0, 0)},    // S-meter over
+};
+
 } // namespace
+
+void Panorama::prepareTextRenderers()
+{
+    std::vector<OutlineGlyphText::Style> styles;
+    for (const RoleStyle& s : roleStyles) {
+        styles.push_back({roleFont(false, s.normalSize, s.bold), s.text, s.outline});
+        styles.push_back({roleFont(true, s.largeSize, s.bold), s.text, s.outline});
+    }
+    OutlineGlyphText::prepareGlyphs(styles);
+}
 
 // ---- GL objects ----------------------------------------------------------------------------------
 
@@ -161,36 +198,19 @@ void Panorama::buildTextRenderers()
 {
     setFont(FontManager::instance()->fitFontHeight(font()));
 
-    struct RendererStyle
-    {
-        TextRole<OutlineGlyphText>* role;
-        int normalSize;
-        int largeSize;
-        bool bold;
-        QColor text;
-        QColor outline;
-    };
-    const RendererStyle styles[] = {
-        {&gridText, 11, 22, false, QColor(235, 245, 255), Qt::black},
-        {&cursorText, 13, 26, false, QColor(235, 245, 255), Qt::black},
-        {&vfoA.text, 11, 22, false, Qt::white, Qt::black},
-        {&vfoB.text, 11, 22, false, Qt::white, Qt::black},
-        {&eibiText, 12, 22, false, QColor(255, 167, 111), Qt::black},
-        {&stereoText, 12, 22, false, QColor(93, 214, 98), Qt::black},
-        {&rxLabelText, 13, 26, true, QColor(150, 150, 150), Qt::black},
-        {&txLabelText, 13, 26, true, QColor(200, 0, 0), Qt::black},
-        {&bandText, 11, 23, true, QColor(0, 216, 255), Qt::black},
-        {&broadcastBandText, 11, 23, true, QColor(0, 227, 11), Qt::black},
-        {&smeterScaleText, 10, 12, false, QColor(14, 255, 126), QColor(4, 81, 40)},
-        {&smeterOverText, 10, 12, false, QColor(255, 0, 0), QColor(100, 0, 0)},
-    };
-    for (const RendererStyle& s : styles) {
-        s.role->reset();
-        s.role->normal = std::make_unique<OutlineGlyphText>(gl);
-        s.role->large = std::make_unique<OutlineGlyphText>(gl);
-        s.role->normal->buildGlyphs(roleFont(false, s.normalSize, s.bold), s.text, s.outline);
-        s.role->large->buildGlyphs(roleFont(true, s.largeSize, s.bold), s.text, s.outline);
-        s.role->active = s.role->normal.get();
+    TextRole<OutlineGlyphText>* const roles[] = {&gridText,    &cursorText,        &vfoA.text,       &vfoB.text,
+                                                 &eibiText,    &stereoText,        &rxLabelText,     &txLabelText,
+                                                 &bandText,    &broadcastBandText, &smeterScaleText, &smeterOverText};
+    static_assert(std::size(roles) == std::size(roleStyles));
+    for (std::size_t i = 0; i < std::size(roles); ++i) {
+        const RoleStyle& s = roleStyles[i];
+        TextRole<OutlineGlyphText>* role = roles[i];
+        role->reset();
+        role->normal = std::make_unique<OutlineGlyphText>(gl);
+        role->large = std::make_unique<OutlineGlyphText>(gl);
+        role->normal->buildGlyphs(roleFont(false, s.normalSize, s.bold), s.text, s.outline);
+        role->large->buildGlyphs(roleFont(true, s.largeSize, s.bold), s.text, s.outline);
+        role->active = role->normal.get();
     }
     stationText.reset();
     buildStationText();

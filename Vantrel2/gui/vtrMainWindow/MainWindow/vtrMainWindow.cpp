@@ -39,7 +39,9 @@
 #include "MixerControl.h"
 #include "Modulation.h"
 #include "NfmSync.h"
+#include "OutlineGlyphText.h"
 #include "PanBandScope.h"
+#include "Panorama.h"
 #include "PanoramaOptions.h"
 #include "PanoramaOptionsForm.h"
 #include "PluginAbstract.h"
@@ -168,6 +170,8 @@ vtrMainWindow::vtrMainWindow(QWidget*) : QMainWindow(nullptr)
     SpotServer::instance();
     FontManager* fonts = FontManager::instance();
     setFont(fonts->fitFontHeight(font()));
+    // Drawn while the rest of the window is built; the panoramas' first initializeGL uploads them.
+    Panorama::prepareTextRenderers();
 
     m_switchGui = false;
     NfmSync::instance();
@@ -357,6 +361,7 @@ vtrMainWindow::~vtrMainWindow()
             panel->close();
     }
     m_futures = nullptr;
+    OutlineGlyphText::waitForPreparedGlyphs();
     if (m_eibi) {
         m_eibi->running = false;
         m_eibi->wait();
