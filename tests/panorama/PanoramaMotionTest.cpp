@@ -545,6 +545,8 @@ TEST_F(PanoramaMotionTest, TicksAskForFramesOnlyWhileSomethingChanges)
     };
     framesOver(5); // what construction asked for
     EXPECT_EQ(framesOver(200), 0) << "idle";
+    peer().ageSpots();
+    EXPECT_EQ(framesOver(1), 0) << "spots age, but none is shown";
 
     pan->wfStep = 0.5f;
     Spectrum s(1024);

@@ -499,7 +499,9 @@ void Panorama::ageSpots()
         ++spot.age;
     for (Spot& spot : visibleSpots)
         ++spot.age;
-    needsRepaint = true;
+    // Only shown spots change the picture as they age.
+    if (!visibleSpots.empty())
+        needsRepaint = true;
 }
 
 void Panorama::buildStationText()
