@@ -360,6 +360,8 @@ void Panorama::on4K(bool state)
 
 void Panorama::restart()
 {
+    wakeTicks();
+    preciseRepaint = true;
     repaintTimer.stop();
     repaintTimer.start(repaintPeriodMs, Qt::PreciseTimer, this);
 }
