@@ -55,7 +55,7 @@ CwStateMachine::CwStateMachine(HighResTimer* timer)
     if (!timer)
         timer = HighResTimer::instance();
     m_timer = timer;
-    m_tickId = timer->addCallback([this] { onProcess(); });
+    m_tickId = timer->addOnDemandCallback([this] { return process(); });
 }
 
 CwStateMachine::~CwStateMachine()
@@ -69,6 +69,13 @@ CwStateMachine::~CwStateMachine()
 void CwStateMachine::open()
 {
     m_open.store(true);
+    wakeTimer();
+}
+
+void CwStateMachine::wakeTimer()
+{
+    if (HighResTimer* timer = m_timer)
+        timer->wake();
 }
 
 void CwStateMachine::close()
@@ -199,6 +206,7 @@ bool CwStateMachine::send(QString text)
     appendLeadInIfIdle();
     m_elements.insert(m_elements.end(), encoded.begin(), encoded.end());
     m_joined.store(joined);
+    wakeTimer();
     return true;
 }
 
@@ -228,6 +236,7 @@ bool CwStateMachine::composeMessage(const Message& message)
     appendLeadInIfIdle();
     m_elements.insert(m_elements.end(), m_scratch.begin(), m_scratch.end());
     m_joined.store(joined);
+    wakeTimer();
     return true;
 }
 
@@ -291,6 +300,7 @@ void CwStateMachine::terminate()
     m_elements.clear();
     m_keyStream.clear();
     m_keyStream.push_back(Run{0, 1});
+    wakeTimer();
 }
 
 // ---- the tick -----------------------------------------------------------------------------------
@@ -313,15 +323,22 @@ void CwStateMachine::elementToKeying(int element)
 
 void CwStateMachine::onProcess()
 {
+    process();
+}
+
+// Under the lock, a tick that finds nothing to do reports it before send() can queue more, and
+// send() wakes the timer after it queued.
+bool CwStateMachine::process()
+{
     if (!m_open.load())
-        return;
+        return false;
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_open.load()) // closed while this tick waited for the lock
-        return;
+        return false;
     while (m_keyStream.empty()) {
         if (m_elements.empty()) {
             onFinish();
-            return;
+            return false;
         }
         const int element = m_elements.front();
         switch (element) {
@@ -377,6 +394,7 @@ void CwStateMachine::onProcess()
     }
     if (--run.ticks == 0)
         m_keyStream.pop_front();
+    return true;
 }
 
 void CwStateMachine::onFinish()

@@ -15,7 +15,7 @@
 namespace Korvane {
 
 // Turns macro texts and callsign messages into Morse keying: one key-stream tick per tick of
-// the high-resolution timer (1 ms), emitting keyer(bool) on every change of key state, finish()
+// the high-resolution timer (1 ms) while open with something to key, emitting keyer(bool) on every change of key state, finish()
 // at the end of a transmission and endCallsign() whenever a callsign has been keyed. keyer,
 // endCallsign and finish are emitted on the tick thread with the sender's lock held: a receiver
 // connected directly must not call back into the sender's locking operations.
@@ -36,8 +36,9 @@ public:
     bool isOpen() const { return m_open.load(); }
     int currentTrx() const { return m_currentTrx.load(); }
 
-    // One tick, as the timer gives it; for tests that step time themselves.
-    void tick() { onProcess(); }
+    // One tick, as the timer gives it; for tests that step time themselves. False once nothing
+    // is left to key (or the sender is closed): the timer may then stop until there is.
+    bool tick() { return process(); }
 
     // Read-outs of the timing, for the owner and tests.
     int wpm() const { return m_baseSpeed.load(); }
@@ -111,6 +112,9 @@ private:
     bool fits(std::size_t more) const { return m_elements.size() + more <= maxElements; }
     void appendLeadInIfIdle();
     void elementToKeying(int element);
+    bool process();
+    // Tells the timer that ticks are needed again.
+    void wakeTimer();
     void setEffectiveSpeed(int wpm);
     static int limitedSpeed(long long wpm);
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -52,16 +53,36 @@ PowerMeterProc::PowerMeterProc(QObject* parent) : QObject(parent)
     m_timer.start(stepMs, Qt::PreciseTimer, this);
 }
 
-void PowerMeterProc::setPeak(float value) { peakInput = limitInput(value); }
-
-void PowerMeterProc::setRms(float value) { rmsInput = limitInput(value); }
-
-void PowerMeterProc::step()
+void PowerMeterProc::setPeak(float value)
 {
+    const float in = limitInput(value);
+    if (in != peakInput && !m_timer.isActive())
+        m_timer.start(stepMs, Qt::PreciseTimer, this);
+    peakInput = in;
+}
+
+void PowerMeterProc::setRms(float value)
+{
+    const float in = limitInput(value);
+    if (in != rmsInput && !m_timer.isActive())
+        m_timer.start(stepMs, Qt::PreciseTimer, this);
+    rmsInput = in;
+}
+
+bool PowerMeterProc::step()
+{
+    const float before[] = {peakFilter.w1, peakFilter.w2, rmsFilter.w1, rmsFilter.w2, peakSmoothed,
+                            rmsSmoothed, peakHold, rmsHold, peakDisplay, rmsDisplay};
     peakSmoothed = lowPass(peakFilter, peakInput);
     rmsSmoothed = lowPass(rmsFilter, rmsInput);
     peakDisplay = holdAndDisplay(peakHold, peakSmoothed);
     rmsDisplay = holdAndDisplay(rmsHold, rmsSmoothed);
+    const float after[] = {peakFilter.w1, peakFilter.w2, rmsFilter.w1, rmsFilter.w2, peakSmoothed,
+                           rmsSmoothed, peakHold, rmsHold, peakDisplay, rmsDisplay};
+    for (std::size_t i = 0; i < std::size(before); ++i)
+        if (!(std::fabs(after[i] - before[i]) < 1e-6f))
+            return true;
+    return false;
 }
 
 float PowerMeterProc::meterValue() const
@@ -71,8 +92,9 @@ float PowerMeterProc::meterValue() const
 
 void PowerMeterProc::timerEvent(QTimerEvent* event)
 {
-    if (event->timerId() == m_timer.timerId())
-        step();
-    else
+    if (event->timerId() == m_timer.timerId()) {
+        if (!step())
+            m_timer.stop();
+    } else
         QObject::timerEvent(event);
 }

@@ -4,7 +4,9 @@
 #include <QObject>
 
 // Smooths the peak and average transmit power for the meters: a second-order low-pass per input
-// and a slowly decaying hold, stepped every 10 ms on the GUI thread. Meters read the fields.
+// and a slowly decaying hold, stepped every 10 ms on the GUI thread. Meters read the fields. The
+// timer stops once a step leaves every field where it was (to a microwatt) and starts again when
+// an input changes.
 class PowerMeterProc : public QObject
 {
     Q_OBJECT
@@ -21,8 +23,9 @@ public:
 
     explicit PowerMeterProc(QObject* parent = nullptr);
 
-    // One processing step (the 10 ms timer runs it).
-    void step();
+    // One processing step (the 10 ms timer runs it). False when nothing moved.
+    bool step();
+    bool stepping() const { return m_timer.isActive(); }
 
     // What a meter draws: the peak or the average reading, whichever the mode selects.
     float meterValue() const;

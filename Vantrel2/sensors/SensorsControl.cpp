@@ -76,6 +76,7 @@ SensorsControl::~SensorsControl()
 void SensorsControl::setRxAdc(uint receiver, float re, float im)
 {
     m_readings.setRxAdc(receiver, re, im);
+    wakeIfAsleep();
 }
 void SensorsControl::rxAdc(uint receiver, float& re, float& im) const
 {
@@ -84,26 +85,52 @@ void SensorsControl::rxAdc(uint receiver, float& re, float& im) const
 void SensorsControl::setRxDbm(uint receiver, uint channel, float value)
 {
     m_readings.setRxDbm(receiver, channel, value);
+    wakeIfAsleep();
 }
 float SensorsControl::rxDbm(uint receiver, uint channel) const
 {
     return m_readings.rxDbm(receiver, channel);
 }
-void SensorsControl::setPowerRms(float value) { m_readings.setPowerRms(value); }
+void SensorsControl::setPowerRms(float value)
+{
+    m_readings.setPowerRms(value);
+    wakeIfAsleep();
+}
 float SensorsControl::powerRms() const { return m_readings.powerRms(); }
-void SensorsControl::setPowerPeak(float value) { m_readings.setPowerPeak(value); }
+void SensorsControl::setPowerPeak(float value)
+{
+    m_readings.setPowerPeak(value);
+    wakeIfAsleep();
+}
 float SensorsControl::powerPeak() const { return m_readings.powerPeak(); }
-void SensorsControl::setSwr(float value) { m_readings.setSwr(value); }
+void SensorsControl::setSwr(float value)
+{
+    m_readings.setSwr(value);
+    wakeIfAsleep();
+}
 float SensorsControl::swr() const { return m_readings.swr(); }
-void SensorsControl::setU(float value) { m_readings.setU(value); }
+void SensorsControl::setU(float value)
+{
+    m_readings.setU(value);
+    wakeIfAsleep();
+}
 float SensorsControl::u() const { return m_readings.u(); }
-void SensorsControl::setI(float value) { m_readings.setI(value); }
+void SensorsControl::setI(float value)
+{
+    m_readings.setI(value);
+    wakeIfAsleep();
+}
 float SensorsControl::i() const { return m_readings.i(); }
-void SensorsControl::setTemperature(float value) { m_readings.setTemperature(value); }
+void SensorsControl::setTemperature(float value)
+{
+    m_readings.setTemperature(value);
+    wakeIfAsleep();
+}
 float SensorsControl::temperature() const { return m_readings.temperature(); }
 void SensorsControl::setWfmStereo(uint receiver, bool state)
 {
     m_readings.setWfmStereo(receiver, state);
+    wakeIfAsleep();
 }
 bool SensorsControl::wfmStereo(uint receiver) const { return m_readings.wfmStereo(receiver); }
 bool SensorsControl::enableU() const { return m_readings.shown(SensorReadings::Readout::U); }
@@ -112,11 +139,16 @@ bool SensorsControl::enableTemperature() const
 {
     return m_readings.shown(SensorReadings::Readout::Temperature);
 }
-void SensorsControl::setSwrCoeff(float value) { m_readings.setSwrOffset(value); }
+void SensorsControl::setSwrCoeff(float value)
+{
+    m_readings.setSwrOffset(value);
+    wakeIfAsleep();
+}
 
 void SensorsControl::setEnableU(bool state)
 {
     m_readings.setShown(SensorReadings::Readout::U, state);
+    startTicks();
     if (m_labelU)
         m_labelU->setVisible(state);
 }
@@ -124,6 +156,7 @@ void SensorsControl::setEnableU(bool state)
 void SensorsControl::setEnableI(bool state)
 {
     m_readings.setShown(SensorReadings::Readout::I, state);
+    startTicks();
     if (m_labelI)
         m_labelI->setVisible(state);
 }
@@ -138,7 +171,26 @@ void SensorsControl::setEnableTemperature(bool state)
     emit temperatureChanged(m_readings.temperatureSent());
 }
 
-void SensorsControl::stopTimer() { m_timer.stop(); }
+void SensorsControl::stopTimer()
+{
+    m_stopped = true;
+    m_asleep.store(false, std::memory_order_seq_cst);
+    m_timer.stop();
+}
+
+void SensorsControl::wakeIfAsleep()
+{
+    if (m_asleep.load(std::memory_order_seq_cst) && m_asleep.exchange(false, std::memory_order_seq_cst))
+        QMetaObject::invokeMethod(this, [this] { startTicks(); }, Qt::QueuedConnection);
+}
+
+void SensorsControl::startTicks()
+{
+    m_asleep.store(false, std::memory_order_seq_cst);
+    m_quietTicks = 0;
+    if (!m_stopped && !m_timer.isActive())
+        m_timer.start(tickMs, this);
+}
 
 void SensorsControl::timerEvent(QTimerEvent* event)
 {
@@ -160,22 +212,53 @@ void SensorsControl::tick()
         emit powerPeakChanged(up.peakValue);
     if (up.swr)
         emit powerSwrChanged(up.swrValue);
-    if (up.uShown)
-        emit uChanged(m_uWindow.push(up.uValue));
-    if (up.iShown)
-        emit iChanged(m_iWindow.push(up.iValue));
+    bool news = up.rms || up.peak || up.swr || up.temperature;
+    if (up.uShown) {
+        const float mean = m_uWindow.push(up.uValue);
+        news = news || mean != m_lastU;
+        m_lastU = mean;
+        emit uChanged(mean);
+    }
+    if (up.iShown) {
+        const float mean = m_iWindow.push(up.iValue);
+        news = news || mean != m_lastI;
+        m_lastI = mean;
+        emit iChanged(mean);
+    }
     if (up.temperature)
         emit temperatureChanged(up.temperatureValue);
     for (uint r = 0; r < SensorReadings::receivers; ++r) {
-        if (up.adc[r])
+        if (up.adc[r]) {
+            news = news || up.adcRe[r] != m_lastAdcRe[r] || up.adcIm[r] != m_lastAdcIm[r];
+            m_lastAdcRe[r] = up.adcRe[r];
+            m_lastAdcIm[r] = up.adcIm[r];
             emit rxAdcChanged(r, up.adcRe[r], up.adcIm[r]);
-        if (up.stereo[r])
+        }
+        if (up.stereo[r]) {
+            news = true;
             emit wfmStereoChanged(r, up.stereoValue[r]);
+        }
         for (uint c = 0; c < SensorReadings::channels; ++c) {
-            if (up.dbm[r][c])
+            if (up.dbm[r][c]) {
+                news = true;
                 emit rxDbmChanged(r, c, up.dbmValue[r][c]);
+            }
         }
     }
+
+    // Repeats only, for longer than the moving means span: mark the hub asleep, and stop at the
+    // next tick if that one, which reads everything written before the mark, is quiet too.
+    if (news) {
+        m_quietTicks = 0;
+        m_asleep.store(false, std::memory_order_seq_cst);
+        return;
+    }
+    if (++m_quietTicks <= 20)
+        return;
+    if (!m_asleep.load(std::memory_order_seq_cst))
+        m_asleep.store(true, std::memory_order_seq_cst);
+    else
+        m_timer.stop();
 }
 
 void SensorsControl::showUpit(float value)

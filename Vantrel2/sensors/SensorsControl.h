@@ -8,12 +8,15 @@
 #include <QWidget>
 
 #include <array>
+#include <atomic>
 
 class QLabel;
 
 // The program's sensor hub: device threads write the newest readings, a 16 ms timer on the GUI
-// thread announces what changed, at most once per tick. Also owns the status-bar read-out of
-// supply voltage, supply current and temperature.
+// thread announces what changed, at most once per tick. Once ticks have announced nothing new
+// for a while (the moving means settled, repeated values only) the timer sleeps; the next
+// reading written, from any thread, starts it again. Also owns the status-bar read-out of supply
+// voltage, supply current and temperature.
 class SensorsControl : public SensorsAbstract
 {
     Q_OBJECT
@@ -40,7 +43,9 @@ public:
 
     // One timer tick: change tests, then the signals of what changed.
     void tick();
+    // Stops the timer for good: no reading starts it again.
     void stopTimer();
+    bool ticking() const { return m_timer.isActive(); }
     // The read-out container; the main window places it.
     QWidget* readoutWidget() const { return m_readout; }
 
@@ -73,6 +78,9 @@ private:
         float push(float v);
     };
 
+    // After a write: starts the timer (through the GUI thread's queue) if it sleeps.
+    void wakeIfAsleep();
+    void startTicks();
     void showUpit(float value);
     void showIpit(float value);
     void showTemperature(float value);
@@ -82,6 +90,15 @@ private:
     MovingMean<8> m_uWindow;
     MovingMean<14> m_iWindow;
     QBasicTimer m_timer;
+    // Set by the GUI thread before its last look at the readings, taken by the writer that wakes
+    // it; both sequentially consistent, so a reading is either seen by that look or wakes.
+    std::atomic<bool> m_asleep{false};
+    bool m_stopped = false;
+    int m_quietTicks = 0;
+    float m_lastU = 0.0f;
+    float m_lastI = 0.0f;
+    std::array<float, SensorReadings::receivers> m_lastAdcRe{};
+    std::array<float, SensorReadings::receivers> m_lastAdcIm{};
     // The window that shows the read-out owns it from then on and may delete it.
     QPointer<QWidget> m_readout;
     QPointer<QLabel> m_labelU;

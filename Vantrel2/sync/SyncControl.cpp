@@ -60,7 +60,6 @@ SyncControl::SyncControl() : QObject(nullptr)
 {
     vtr::sync::registerSyncDatagram();
     createObjects();
-    m_sendTimer.start(sendPeriodMs, this);
 }
 
 SyncControl::~SyncControl()
@@ -100,6 +99,9 @@ void SyncControl::setReceivers(unsigned count)
     }
     if (m_options)
         m_options->setReceivers(count);
+    // New records come marked; without a client the next tick clears the marks.
+    if (!m_sendTimer.isActive())
+        m_sendTimer.start(sendPeriodMs, this);
 }
 
 // Setters
@@ -116,10 +118,17 @@ eSyncDatagram* SyncControl::acceptingRecord(int tranceiver) const
     return m_outgoing.at(tranceiver).get();
 }
 
+void SyncControl::setPending()
+{
+    m_pending = true;
+    if (!m_sendTimer.isActive())
+        m_sendTimer.start(sendPeriodMs, this);
+}
+
 void SyncControl::mark(eSyncDatagram& record)
 {
     record.header = 1;
-    m_pending = true;
+    setPending();
 }
 
 void SyncControl::setVfoA(int tranceiver, double hz)
@@ -209,6 +218,9 @@ void SyncControl::timerEvent(QTimerEvent* event)
         QObject::timerEvent(event);
         return;
     }
+    // Whatever this tick finds, it leaves nothing pending: the next mark starts the tick again,
+    // a period from then.
+    m_sendTimer.stop();
     if (!m_client) {
         for (const Record& record : qAsConst(m_outgoing))
             record->header = 0;
@@ -238,7 +250,7 @@ void SyncControl::stateChanged(eSyncDatagram datagram)
     if (datagram.kind == vtr::sync::ResendRequestKind) {
         for (const Record& record : qAsConst(m_outgoing))
             record->header = 1;
-        m_pending = true;
+        setPending();
         return;
     }
     const int k = datagram.receiver;
@@ -356,7 +368,7 @@ void SyncControl::onSyncFilter(bool state)
         record.filterHigh = m_local.at(i)->filterHigh;
         record.header = 1;
     }
-    m_pending = true;
+    setPending();
 }
 
 void SyncControl::onSyncRit(bool state)
@@ -369,7 +381,7 @@ void SyncControl::onSyncRit(bool state)
         record.ritOffset = m_local.at(i)->ritOffset;
         record.header = 1;
     }
-    m_pending = true;
+    setPending();
 }
 
 bool SyncControl::receiverSynced(int index) const

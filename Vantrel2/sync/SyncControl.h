@@ -15,7 +15,8 @@ class SyncOptions;
 
 // Keeps the receivers of several running copies of the program in step through a sync server.
 // The receiver windows and the device manager report local changes through the setters; every
-// send tick the marked receivers' states go to the server, one datagram per receiver. States
+// send tick the marked receivers' states go to the server, one datagram per receiver. The tick
+// runs only while a state is marked: the first mark starts it, a tick that sends stops it. States
 // received from the server come back as the change signals.
 class SyncControl : public QObject
 {
@@ -35,6 +36,8 @@ public:
     ~SyncControl() override;
 
     SyncOptions* options();
+    // Whether the send tick runs (a state waits to be sent).
+    bool sendTicking() const { return m_sendTimer.isActive(); }
     // Rebuilds the records and the page's "Sync RX" boxes for 'count' receivers.
     void setReceivers(unsigned count);
 
@@ -77,6 +80,8 @@ private:
     void connectClient(Client* client);
     void disconnectClient(Client* client);
     bool holdOffRunning() const;
+    // Something waits for the next send tick: starts the tick unless it runs.
+    void setPending();
     // Receiver 'tranceiver''s outgoing record when a setter may change it, else null.
     eSyncDatagram* acceptingRecord(int tranceiver) const;
     void mark(eSyncDatagram& record);

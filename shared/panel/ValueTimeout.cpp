@@ -16,6 +16,8 @@ void ValueTimeout::setValue(QVariant val)
         return;
     m_value = std::move(val);
     m_changed = true;
+    if (!m_timer.isActive())
+        restartTimer();
 }
 
 void ValueTimeout::setTimeout(uint val)
@@ -28,8 +30,10 @@ void ValueTimeout::setTimeout(uint val)
 
 void ValueTimeout::tick()
 {
-    if (!m_changed)
+    if (!m_changed) {
+        m_timer.stop();
         return;
+    }
     emit valueChanged(m_value);
     m_value = QVariant(0);
     m_changed = false;

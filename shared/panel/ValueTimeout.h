@@ -6,7 +6,8 @@
 
 // Passes on the latest of a stream of values at most once per period, and only when a value
 // other than the held one arrived since the last tick. After an emission the held value is the
-// integer 0 again. The timer runs for the whole life of the object.
+// integer 0 again. The timer stops at a tick with nothing pending and starts again with the next
+// value, so an emission never follows the one before by less than a period.
 class ValueTimeout : public QObject
 {
     Q_OBJECT
@@ -17,11 +18,12 @@ public:
 
     explicit ValueTimeout(QObject* parent = nullptr);
 
-    // One timer period: emits the held value when one is pending.
+    // One timer period: emits the held value when one is pending, else stops the timer.
     void tick();
 
     uint period() const { return m_period; }
     bool pending() const { return m_changed; }
+    bool ticking() const { return m_timer.isActive(); }
     const QVariant& value() const { return m_value; }
 
 signals:

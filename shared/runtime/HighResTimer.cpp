@@ -8,6 +8,10 @@
 #include <iterator>
 #include <system_error>
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace {
 
 void addMs(timespec& t, int ms)
@@ -63,12 +67,43 @@ void HighResTimer::stopTicks()
         return;
     if (QThread::currentThread() == this)
         throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur));
-    m_ticking.store(false, std::memory_order_release);
+    m_ticking.store(false, std::memory_order_seq_cst);
+    wake();
     wait();
     m_started = false;
 }
 
 HighResTimer::CallbackId HighResTimer::addCallback(std::function<void()> callback)
+{
+    return add([callback = std::move(callback)] {
+        callback();
+        return true;
+    });
+}
+
+HighResTimer::CallbackId HighResTimer::addOnDemandCallback(std::function<bool()> callback)
+{
+    return add(std::move(callback));
+}
+
+void HighResTimer::wake()
+{
+    static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t)
+                      && std::atomic<std::uint32_t>::is_always_lock_free,
+                  "the wake word is waited on as a plain 32-bit futex");
+    if (m_wakeWord.exchange(1, std::memory_order_seq_cst) == 0)
+        syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&m_wakeWord), FUTEX_WAKE_PRIVATE, 1, nullptr,
+                nullptr, 0);
+}
+
+void HighResTimer::park()
+{
+    while (m_ticking.load(std::memory_order_seq_cst) && m_wakeWord.load(std::memory_order_seq_cst) == 0)
+        syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&m_wakeWord), FUTEX_WAIT_PRIVATE, 0, nullptr,
+                nullptr, 0);
+}
+
+HighResTimer::CallbackId HighResTimer::add(std::function<bool()> callback)
 {
     const CallbackId id = m_lastId.fetch_add(1, std::memory_order_relaxed) + 1;
     if (insideTick()) {
@@ -76,8 +111,11 @@ HighResTimer::CallbackId HighResTimer::addCallback(std::function<void()> callbac
         m_added.push_back({id, std::move(callback), false});
         return id;
     }
-    SpinLockGuard guard(m_callbackLock);
-    m_callbacks.push_back({id, std::move(callback), false});
+    {
+        SpinLockGuard guard(m_callbackLock);
+        m_callbacks.push_back({id, std::move(callback), false});
+    }
+    wake();
     return id;
 }
 
@@ -113,7 +151,8 @@ void HighResTimer::removeCallback(CallbackId id)
 // interval without drift. A deadline that is already a whole interval past (the thread was held
 // off, or the callbacks took longer than a tick) is not made up: the schedule restarts from now.
 // The callbacks run here, right after the wake-up: handing them to another thread would add a
-// second wake-up, and its delay, to every tick.
+// second wake-up, and its delay, to every tick. The wake word is cleared before the walk, so a
+// wake() that comes after a callback looked for work and found none keeps the thread awake.
 void HighResTimer::run()
 {
     const int interval = m_interval;
@@ -125,9 +164,16 @@ void HighResTimer::run()
         }
         if (!m_ticking.load(std::memory_order_acquire))
             break;
-        tick();
+        m_wakeWord.store(0, std::memory_order_seq_cst);
+        const bool wanted = tick();
+        m_ticksRun.fetch_add(1, std::memory_order_relaxed);
 
         timespec now {};
+        if (!wanted) {
+            park();
+            clock_gettime(CLOCK_MONOTONIC, &next);
+            continue;
+        }
         clock_gettime(CLOCK_MONOTONIC, &now);
         timespec late = next;
         addMs(late, interval);
@@ -136,14 +182,15 @@ void HighResTimer::run()
     }
 }
 
-void HighResTimer::tick()
+bool HighResTimer::tick()
 {
     SpinLockGuard guard(m_callbackLock);
     m_tickThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    bool wanted = false;
     // By index: entries are only marked, never moved, while the walk runs.
     for (std::size_t i = 0; i < m_callbacks.size(); ++i)
-        if (!m_callbacks[i].removed)
-            m_callbacks[i].callback();
+        if (!m_callbacks[i].removed && m_callbacks[i].callback())
+            wanted = true;
     m_tickThread.store(std::thread::id(), std::memory_order_relaxed);
 
     if (m_removedInTick) {
@@ -156,5 +203,7 @@ void HighResTimer::tick()
     if (!m_added.empty()) {
         std::move(m_added.begin(), m_added.end(), std::back_inserter(m_callbacks));
         m_added.clear();
+        wanted = true; // the new ones have not been asked yet
     }
+    return wanted;
 }

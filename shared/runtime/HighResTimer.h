@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -12,8 +13,9 @@
 // Steady 1 ms tick outside the GUI thread. The timer's own thread (time-critical priority) sleeps
 // to each deadline and calls every registered callback in registration order under the callback
 // lock: one wake-up per tick. Ticks that pass while the callbacks run are dropped, not made up.
-// Plug-ins compile this class too and call addCallback() and removeCallback() on the program's
-// object.
+// While no callback needs ticks the thread sleeps without a deadline until a callback is added or
+// wake() is called; the schedule then restarts from that moment. Plug-ins compile this class too
+// and call its operations on the program's object.
 class HighResTimer : public QThread
 {
     Q_OBJECT
@@ -42,6 +44,18 @@ public:
     // included. Must not be empty.
     CallbackId addCallback(std::function<void()> callback);
 
+    // Appends a callback that tells after each call whether it needs further ticks. When no
+    // callback does, the ticks stop until wake() or another registration: a client whose work
+    // arrives from elsewhere calls wake() after making it visible to its callback.
+    CallbackId addOnDemandCallback(std::function<bool()> callback);
+
+    // Starts the ticks again if they stopped for want of a client. Safe from any thread, a
+    // callback included; never blocks (at most one system call).
+    void wake();
+
+    // Ticks run since construction (callbacks called or not), for tests.
+    quint64 ticksRun() const { return m_ticksRun.load(std::memory_order_relaxed); }
+
     // Ends a registration: once this returns, the callback is not called again (a call already
     // running on another thread has finished). Safe from any thread, also from inside a callback
     // (the running call itself completes). An unknown or already removed handle is ignored.
@@ -51,8 +65,12 @@ protected:
     void run() override;
 
 private:
-    void tick();
+    // Runs the callbacks; true when one of them needs another tick.
+    bool tick();
     bool insideTick() const;
+    CallbackId add(std::function<bool()> callback);
+    // Sleeps until wake() or stopTicks().
+    void park();
 
     bool m_started = false;
     int m_interval = 1;
@@ -60,7 +78,7 @@ private:
     struct Entry
     {
         CallbackId id;
-        std::function<void()> callback;
+        std::function<bool()> callback;
         bool removed;
     };
 
@@ -69,5 +87,8 @@ private:
     bool m_removedInTick = false;
     std::atomic<std::thread::id> m_tickThread{}; // the tick thread, while it walks the callbacks
     std::atomic<CallbackId> m_lastId{0};
+    std::atomic<quint64> m_ticksRun{0};
+    // 1 once a wake-up is asked for; the tick thread clears it before each walk and waits on it.
+    std::atomic<std::uint32_t> m_wakeWord{0};
     SpinLockFlag m_callbackLock{0};
 };

@@ -5,6 +5,7 @@
 
 #include <QFontMetrics>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -417,6 +418,28 @@ TEST_F(PanBandScopeTest, CentreIsReportedOnlyWhenItChanges)
     scope->setCenterFreq(7200000);
     ASSERT_TRUE(centre.wait(10000));
     EXPECT_EQ(centre.last().at(0).toDouble(), 7200000.0);
+}
+
+// On its own timers an idle scope puts its ticks to sleep and asks no repaint; a repaint request
+// or input wakes them, and a centre set while asleep is still reported, by the slow look-out.
+TEST_F(PanBandScopeTest, TicksSleepWhileNothingMoves)
+{
+    const auto sleeps = [this] { return QTest::qWaitFor([this] { return scope->ticksAsleep(); }, 20000); };
+    ASSERT_TRUE(sleeps());
+
+    scope->dirty = true;
+    EXPECT_FALSE(scope->ticksAsleep()) << "a repaint request";
+    ASSERT_TRUE(sleeps());
+
+    QMouseEvent move(QEvent::MouseMove, QPointF(20, 20), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(scope.get(), &move);
+    EXPECT_FALSE(scope->ticksAsleep()) << "input";
+    ASSERT_TRUE(sleeps());
+
+    QSignalSpy centre(scope.get(), &PanBandScope::changedCenterFreq);
+    scope->displayOffset.value -= 10000;
+    ASSERT_TRUE(centre.wait(10000)) << "reported while asleep";
+    EXPECT_FALSE(scope->ticksAsleep());
 }
 
 TEST_F(PanBandScopeTest, FlickMeasurementReadsTheClockSeam)

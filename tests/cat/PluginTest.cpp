@@ -1,6 +1,7 @@
 // The TS-480 plug-in object: linked (its line poll with scripted lines), then loaded from the built
 // module as the program loads it (real manager, running timer, program-side command object), and
 // driven by rigctl over pty pairs, directly and through vtr-cat-host.
+#include "HighResTimer.h"
 #include "KenwoodTS480.h"
 #include "PluginIid.h"
 #include "PtyPair.h"
@@ -22,6 +23,7 @@
 #include <QPluginLoader>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -211,7 +213,7 @@ TEST(SorrelPlugin, LinePollReadsEachRunningChannel)
 
     lines.cts[0] = lines.cts[1] = lines.cts[2] = true;
     lines.dsr[1] = lines.dsr[2] = true;
-    plugin->pollCatLines();
+    EXPECT_TRUE(plugin->pollCatLines()) << "ports run: the poll needs ticks";
     EXPECT_EQ(lines.reads[0].load(), 2);
     EXPECT_EQ(lines.reads[1].load(), 2);
     EXPECT_EQ(lines.reads[2].load(), 0);
@@ -223,8 +225,49 @@ TEST(SorrelPlugin, LinePollReadsEachRunningChannel)
     plugin->setChannels(3);
     EXPECT_EQ(calls.take(), QStringList({"setTrx(0,2,0)", "setKey(1,2,0)"}));
     EXPECT_FALSE(manager.catEnable(0) || manager.catEnable(1));
-    plugin->pollCatLines();
+    EXPECT_FALSE(plugin->pollCatLines()) << "none runs: the ticks may stop";
     EXPECT_EQ(lines.reads[0].load(), 4); // nothing is running any more
+}
+
+// On the program's timer the line poll ticks only while a CAT port runs: opened ports wake the
+// timer, and once they are gone it sleeps again.
+TEST(SorrelPlugin, TheLinePollTicksOnlyWhileACatPortRuns)
+{
+    const QString dir = testDir();
+    PtyPair a(dir), b(dir);
+    ASSERT_TRUE(a.ok() && b.ok());
+    vtr::test::ScriptedSerialPorts ports;
+    cattest::ScriptedLines lines;
+    CallLog calls;
+    RecordingKey key(calls);
+    Manager manager;
+    manager.setTranceivers(3);
+    manager.cwKeyControl = &key;
+    HighResTimer timer;
+    manager.highResTimer = &timer;
+    timer.startTicks();
+    const auto quiet = [&timer] {
+        const quint64 before = timer.ticksRun();
+        QTest::qWait(100);
+        return timer.ticksRun() == before;
+    };
+
+    auto plugin = std::make_unique<KenwoodTS480>();
+    plugin->setManager(&manager);
+    plugin->setChannels(3);
+    ASSERT_TRUE(vtr::test::waitFor(quiet, 20000)) << "no port";
+
+    QSettings options(optionsFile(dir, {a.channel, b.channel}, {}), QSettings::IniFormat);
+    plugin->readSettings(&options);
+    ASSERT_TRUE(manager.catEnable(0) && manager.catEnable(1));
+    const quint64 opened = timer.ticksRun();
+    ASSERT_TRUE(vtr::test::waitFor([&] { return timer.ticksRun() > opened + 50; }, 20000)) << "ports run";
+    EXPECT_GT(lines.reads[0].load(), 0);
+
+    plugin->setChannels(3);
+    EXPECT_TRUE(vtr::test::waitFor(quiet, 20000)) << "ports gone";
+    plugin.reset();
+    timer.stopTicks();
 }
 
 TEST(SorrelPluginModule, MetadataCastAndTabs)

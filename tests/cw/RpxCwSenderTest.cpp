@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -44,6 +45,42 @@ bool waitFor(Condition done, int ms = 10000)
         std::this_thread::yield();
     }
     return true;
+}
+
+// An idle sender needs no ticks: the program's timer sleeps until a text is sent or a closed
+// sender with a queue is opened, and sleeps again once the text has been keyed.
+TEST(RpxCwSender, TheTimerSleepsWhileNothingIsKeyed)
+{
+    HighResTimer timer;
+    CwStateMachine sender(&timer);
+    std::atomic<int> keyed{0};
+    std::atomic<int> finished{0};
+    QObject::connect(&sender, &CwStateMachine::keyer, [&](bool) { ++keyed; });
+    QObject::connect(&sender, &CwStateMachine::finish, [&](int) { ++finished; });
+    sender.setWpm(60);
+    sender.setDelayBefore(0);
+    const auto quietFor = [&timer](int ms) {
+        const quint64 before = timer.ticksRun();
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return timer.ticksRun() == before;
+    };
+
+    timer.startTicks();
+    ASSERT_TRUE(waitFor([&] { return quietFor(200); })) << "closed and idle";
+    sender.open();
+    ASSERT_TRUE(waitFor([&] { return quietFor(200); })) << "open and idle";
+
+    ASSERT_TRUE(sender.send("EE"));
+    ASSERT_TRUE(waitFor([&] { return finished.load() == 1; }));
+    EXPECT_EQ(keyed.load(), 4);
+    EXPECT_TRUE(quietFor(200)) << "the finished text asks for no more ticks";
+
+    ASSERT_TRUE(sender.send("E"));
+    sender.close();
+    ASSERT_TRUE(waitFor([&] { return quietFor(200); })) << "closed with a queue";
+    sender.open();
+    ASSERT_TRUE(waitFor([&] { return finished.load() == 2; })) << "opening keys what waits";
+    timer.stopTicks();
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QIODevice>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -351,8 +352,12 @@ TEST(CwKeyer, ReenablingReopensAndReportsAHeldLineLowOnce)
 {
     Rig rig;
     rig.keyer->setOption(rig.options.get());
+    QSignalSpy opened(rig.keyer.get(), &CwKeyer::portOpened);
+    EXPECT_FALSE(rig.keyer->polling()) << "no port open: the tick may stop";
     rig.select("cbPttLine", 2);
     rig.enableBox(Second)->setChecked(true);
+    EXPECT_TRUE(rig.keyer->polling());
+    EXPECT_EQ(opened.count(), 1);
     ScriptedSerialPort& port = rig.port(Second);
     rig.setLines(Second, true, false);
     EXPECT_EQ(rig.tick(), QStringList{"ptt 0 1"});
@@ -364,6 +369,11 @@ TEST(CwKeyer, ReenablingReopensAndReportsAHeldLineLowOnce)
     EXPECT_TRUE(port.isOpen());
     EXPECT_EQ(rig.tick(), QStringList{"ptt 0 1"});
     EXPECT_EQ(rig.tick(), QStringList());
+    EXPECT_EQ(opened.count(), 2);
+
+    rig.enableBox(Second)->setChecked(false);
+    EXPECT_EQ(rig.recorder.take(), QStringList{"ptt 0 0"});
+    EXPECT_FALSE(rig.keyer->polling());
 }
 
 TEST(CwKeyer, PortThatFailsToOpenIsReportedAndSwitchedOff)
@@ -388,6 +398,7 @@ TEST(CwKeyer, PortThatFailsToOpenIsReportedAndSwitchedOff)
     EXPECT_FALSE(port.isOpen());
     EXPECT_EQ(rig.tick(), QStringList());
     EXPECT_EQ(port.lineReads(), 0);
+    EXPECT_FALSE(rig.keyer->polling());
 }
 
 TEST(CwKeyer, DestructionClosesThePortsAndLeavesNoPortBehind)

@@ -7,6 +7,7 @@
 
 #include <QPropertyAnimation>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -160,6 +161,40 @@ TEST(ExtMeter, LevelIsLimitedAndFiltered)
     EXPECT_DOUBLE_EQ(m.receiveAngle(), -10);
     m.updateData();
     EXPECT_NE(m.receiveAngle(), -10);
+}
+
+// While receiving, both ticks stop once nothing moves and a new level starts them; while
+// transmitting they run on, since the power needles follow the smoother without a call.
+TEST(ExtMeter, TicksStopWhileNothingMoves)
+{
+    ExtMeter m(nullptr);
+    EXPECT_TRUE(m.filtering());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m.filtering() && !m.repaintTicking(); }, 30000))
+        << "on its own timers";
+    m.setLevel(m.level());
+    EXPECT_FALSE(m.filtering()) << "nothing new";
+
+    m.setLevel(-50);
+    EXPECT_TRUE(m.filtering());
+    EXPECT_TRUE(m.repaintTicking());
+    for (int i = 0; i < 5000 && m.filtering(); ++i)
+        m.updateData();
+    EXPECT_FALSE(m.filtering());
+    EXPECT_NEAR(m.receiveAngle(), extmeter::receiveAngle(-50 * gain), 1e-3) << "stopped only once settled";
+    m.onTimeout(); // draws the new level
+    EXPECT_TRUE(m.repaintTicking());
+    m.onTimeout();
+    EXPECT_FALSE(m.repaintTicking());
+
+    m.setTx(true);
+    updates(m, 500);
+    m.onTimeout();
+    m.onTimeout();
+    EXPECT_TRUE(m.filtering());
+    EXPECT_TRUE(m.repaintTicking());
+    m.setTx(false);
+    updates(m, 500);
+    EXPECT_FALSE(m.filtering());
 }
 
 TEST(ExtMeter, PowerNeedlesFollowThePowerSmoother)

@@ -108,6 +108,11 @@ TEST(ValueTimeout, RealTimerEmitsOnceWithinAFewPeriods)
     ASSERT_TRUE(spy.wait(10000));
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.at(0).at(0).value<QVariant>().toInt(), 43);
-    // The timer keeps running, but nothing is pending.
+    // Nothing is pending: the timer stops, and the next value starts it again.
     EXPECT_FALSE(spy.wait(50));
+    EXPECT_FALSE(throttle.ticking());
+    throttle.setValue(44);
+    EXPECT_TRUE(throttle.ticking());
+    ASSERT_TRUE(spy.wait(10000));
+    EXPECT_EQ(spy.at(1).at(0).value<QVariant>().toInt(), 44);
 }

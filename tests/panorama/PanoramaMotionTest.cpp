@@ -11,6 +11,8 @@
 #include "WorkerPool.h"
 
 #include <QSignalSpy>
+#include <QTest>
+#include "TestEnv.h"
 
 #include <algorithm>
 #include <atomic>
@@ -545,6 +547,8 @@ TEST_F(PanoramaMotionTest, TicksAskForFramesOnlyWhileSomethingChanges)
     };
     framesOver(5); // what construction asked for
     EXPECT_EQ(framesOver(200), 0) << "idle";
+    peer().ageSpots();
+    EXPECT_EQ(framesOver(1), 0) << "spots age, but none is shown";
 
     pan->wfStep = 0.5f;
     Spectrum s(1024);
@@ -770,6 +774,43 @@ TEST_F(PanoramaMotionTest, NotchWidthStepIsStoredByTheOwnerBeforeItIsShown)
     pan->onChangeNfWidth(1);
     EXPECT_EQ(peer().notchFilters()[3].width, 1050);
     control->setBandCount(0);
+}
+
+// ---- Sleeping ticks -----------------------------------------------------------------------------
+
+// On its own timers an idle panorama puts its ticks to sleep, and asks no frame while asleep; a
+// frame request, a spectrum and input on the panorama each wake them, and a tuning change made
+// without a frame request is published by the slow look-out tick, which wakes them too.
+TEST_F(PanoramaTest, TicksSleepWhileNothingMoves)
+{
+    SpotServer::instance().clear();
+    const auto asleep = [this] { return pan->ticksAsleep(); };
+    const auto sleeps = [&] { return vtr::test::waitFor(asleep, 20000); };
+    ASSERT_TRUE(sleeps());
+    const quint64 frames = peer().framesAsked();
+    QTest::qWait(300);
+    EXPECT_EQ(peer().framesAsked(), frames);
+    EXPECT_TRUE(pan->ticksAsleep());
+
+    pan->needsRepaint = true;
+    EXPECT_FALSE(pan->ticksAsleep()) << "a frame request";
+    ASSERT_TRUE(sleeps());
+
+    Spectrum s(1024);
+    pan->setRxSpectrum(s.view());
+    EXPECT_FALSE(pan->ticksAsleep()) << "a spectrum";
+    ASSERT_TRUE(sleeps());
+
+    QMouseEvent move(QEvent::MouseMove, QPointF(20, 20), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(pan.get(), &move);
+    EXPECT_FALSE(pan->ticksAsleep()) << "input";
+    ASSERT_TRUE(sleeps());
+
+    QSignalSpy vfoB(pan.get(), &Panorama::changedVfoB);
+    pan->vfoB.pos += 1000;
+    ASSERT_TRUE(vtr::test::waitFor([&] { return vfoB.count() == 1; }, 20000)) << "published while asleep";
+    EXPECT_FALSE(pan->ticksAsleep());
+    ASSERT_TRUE(sleeps());
 }
 
 // ---- Spots ---------------------------------------------------------------------------------------

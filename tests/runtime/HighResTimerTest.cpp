@@ -202,4 +202,68 @@ TEST(HighResTimer, CallbacksMayAddAndRemoveFromInsideATick)
     EXPECT_NE(selfId, laterId);
 }
 
+// A callback that needs no more ticks lets the thread sleep: no tick runs over hundreds of
+// intervals, until wake() or a plain callback asks for ticks again.
+TEST(HighResTimer, TicksStopWhileNoCallbackNeedsThem)
+{
+    HighResTimer timer;
+    std::atomic<int> calls{0};
+    std::atomic<int> budget{5};
+    timer.addOnDemandCallback([&] {
+        ++calls;
+        return --budget > 0;
+    });
+    const auto stillFor = [&timer](std::chrono::milliseconds span) {
+        const quint64 before = timer.ticksRun();
+        std::this_thread::sleep_for(span);
+        return timer.ticksRun() - before;
+    };
+
+    timer.startTicks();
+    ASSERT_TRUE(eventually([&] { return calls.load() == 5; }));
+    EXPECT_EQ(stillFor(300ms), 0u);
+    EXPECT_EQ(calls.load(), 5);
+
+    budget = 3;
+    timer.wake();
+    ASSERT_TRUE(eventually([&] { return calls.load() == 8; }));
+    EXPECT_EQ(stillFor(300ms), 0u);
+
+    std::atomic<int> plainCalls{0};
+    const HighResTimer::CallbackId plain = timer.addCallback([&] { ++plainCalls; });
+    ASSERT_TRUE(eventually([&] { return plainCalls.load() >= 50; })) << "a plain callback always ticks";
+    EXPECT_GT(calls.load(), 8) << "the on-demand callback is called on every tick that runs";
+    timer.removeCallback(plain);
+    ASSERT_TRUE(eventually([&] { return stillFor(100ms) == 0; }));
+    timer.stopTicks(); // from the sleep, without a hang
+    EXPECT_FALSE(timer.isRunning());
+
+    HighResTimer empty;
+    empty.startTicks();
+    std::this_thread::sleep_for(200ms);
+    EXPECT_LE(empty.ticksRun(), 1u) << "a timer without callbacks sleeps at once";
+}
+
+// Work handed over from another thread is never left waiting: every wake() after making work
+// visible gets a tick, even though the callback always says it needs no more.
+TEST(HighResTimer, NoWakeIsLost)
+{
+    HighResTimer timer;
+    std::atomic<bool> pending{false};
+    std::atomic<int> taken{0};
+    timer.addOnDemandCallback([&] {
+        if (pending.exchange(false))
+            ++taken;
+        return false;
+    });
+    timer.startTicks();
+    constexpr int rounds = 1000;
+    for (int i = 0; i < rounds; ++i) {
+        pending = true;
+        timer.wake();
+        ASSERT_TRUE(eventually([&] { return taken.load() == i + 1; }, 20s)) << "round " << i;
+    }
+    timer.stopTicks();
+}
+
 } // namespace

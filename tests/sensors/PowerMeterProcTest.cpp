@@ -115,3 +115,24 @@ TEST(PowerMeterProc, InstanceIsOneObjectThatItsTimerSteps)
     EXPECT_TRUE(vtr::test::waitFor([p] { return p->rmsSmoothed > 10.0f; }, 10000));
     p->setRms(0.0f);
 }
+
+// With no power the timer stops at once; a changed input starts it, and it stops again once the
+// hold has decayed out of sight. A repeated input does not start it.
+TEST(PowerMeterProc, TheTimerRunsOnlyWhileTheReadingsMove)
+{
+    PowerMeterProc p;
+    ASSERT_TRUE(vtr::test::waitFor([&p] { return !p.stepping(); }, 10000));
+    p.setPeak(0.0f);
+    EXPECT_FALSE(p.stepping());
+
+    p.setPeak(100.0f);
+    EXPECT_TRUE(p.stepping());
+    ASSERT_TRUE(vtr::test::waitFor([&p] { return p.peakSmoothed > 90.0f; }, 30000));
+    p.setPeak(0.0f);
+    ASSERT_TRUE(vtr::test::waitFor([&p] { return !p.stepping(); }, 60000));
+    EXPECT_LT(p.peakDisplay, 1e-3f);
+    EXPECT_FALSE(p.step()) << "stopped at a point that a step no longer moves";
+
+    p.setRms(5.0f);
+    EXPECT_TRUE(p.stepping());
+}

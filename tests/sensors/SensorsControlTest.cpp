@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -346,6 +347,32 @@ TEST_F(SensorsControlTest, TimerAnnouncesWithoutBeingStepped)
     ASSERT_TRUE(spy.wait(10000));
     EXPECT_EQ(spy.at(0).at(0).toFloat(), 42.0f);
     EXPECT_EQ(SensorsControl::instance(), SensorsControl::instance());
+}
+
+// A hub whose readings only repeat stops its timer; a reading written on another thread starts
+// it again and is announced, every time (each round waits for the timer to sleep first).
+TEST_F(SensorsControlTest, TheTimerSleepsWhileNothingChangesAndAWriteWakesIt)
+{
+    SensorsControl running;
+    running.setEnableU(true);
+    running.setU(13.8f);
+    QSignalSpy dbm(&running, &SensorsAbstract::rxDbmChanged);
+    for (int round = 0; round < 5; ++round) {
+        ASSERT_TRUE(vtr::test::waitFor([&] { return !running.ticking(); }, 20000)) << "round " << round;
+        std::thread writer([&] { running.setRxDbm(2, 1, -100.0f + float(round)); });
+        writer.join();
+        ASSERT_TRUE(vtr::test::waitFor([&] { return dbm.count() == round + 1; }, 20000)) << "round " << round;
+        EXPECT_EQ(dbm.last().at(2).toFloat(), -100.0f + float(round));
+    }
+    ASSERT_TRUE(vtr::test::waitFor([&] { return !running.ticking(); }, 20000));
+    EXPECT_NEAR(running.u(), 13.8f, 1e-4);
+    running.setU(13.8f);
+    EXPECT_TRUE(vtr::test::waitFor([&] { return running.ticking(); }, 20000)) << "any write wakes it";
+
+    running.stopTimer();
+    running.setRxDbm(2, 1, -50.0f);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(running.ticking()) << "stopped for good";
 }
 
 // The window that shows the read-out owns it: once a window has deleted it, the hub keeps its

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 #include <limits>
 
 namespace {
@@ -213,6 +215,57 @@ TEST(SMeter, SteadyReadingIsNotRepainted)
     m.onTimeout();
     QCoreApplication::processEvents();
     EXPECT_EQ(counter.paints, 2);
+}
+
+// An idle meter stops both its ticks: the smoothing once the readings have settled, the repaint
+// tick after one without a change. A changed input starts both; a repeated one does not; while
+// transmitting the smoothing never stops (the power arrives without a call).
+TEST(SMeter, TicksStopWhileNothingMoves)
+{
+    SMeter m;
+    EXPECT_TRUE(m.smoothing());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m.smoothing() && !m.repaintTicking(); }, 30000))
+        << "on its own timers";
+
+    m.setDbm(-50);
+    EXPECT_TRUE(m.smoothing());
+    EXPECT_TRUE(m.repaintTicking());
+    int moving = 0;
+    while (m.smoothing() && moving < 5000) {
+        m.updatePower();
+        ++moving;
+    }
+    EXPECT_GT(moving, SMeter::historySize) << "the limits forget the old level first";
+    EXPECT_NEAR(m.displayedLevel(), -50 * 0.017384 / 0.0174, 0.01) << "stopped only once settled";
+    EXPECT_NEAR(m.lowLimit(), m.displayedLevel(), 0.01);
+    m.setDbm(-50);
+    m.setAdcLevels(-100, -100);
+    EXPECT_FALSE(m.smoothing()) << "nothing new";
+
+    m.onTimeout(); // shows the repeated reading's mark
+    m.onTimeout();
+    EXPECT_FALSE(m.repaintTicking());
+    m.setMeterType(1);
+    EXPECT_TRUE(m.repaintTicking()) << "a change to show";
+    m.onTimeout();
+    m.onTimeout();
+    EXPECT_FALSE(m.repaintTicking());
+
+    for (const auto& input : std::vector<std::function<void()>>{
+             [&] { m.setDbm(-60); }, [&] { m.setAdcLevels(-90, -100); }, [&] { m.setMicLevel(-10); },
+             [&] { m.setSwr(2); }}) {
+        steps(m, 5000);
+        ASSERT_FALSE(m.smoothing());
+        input();
+        EXPECT_TRUE(m.smoothing());
+    }
+
+    m.SetTx(true);
+    steps(m, 1000);
+    EXPECT_TRUE(m.smoothing());
+    m.SetTx(false);
+    steps(m, 5000);
+    EXPECT_FALSE(m.smoothing());
 }
 
 TEST(SMeter, MeterKindFollowsTypesAndTransmit)

@@ -159,6 +159,23 @@ TEST_F(SyncControlPair, ChangesOfOneReceiverTravelAsOneDatagramPerTick)
     EXPECT_EQ(b.trx->last(), (QList<QVariant>{1u, true}));
 }
 
+// With nothing to send the tick does not run: a change starts it, the tick that sends it stops it.
+TEST_F(SyncControlPair, TheSendTickRunsOnlyWhileAStateWaits)
+{
+    openBoth();
+    skipStates(idA);
+    ASSERT_TRUE(relay.waitFor([&] { return !a.control.sendTicking() && !b.control.sendTicking(); }));
+
+    a.control.setVfoA(0, 3573000.0);
+    EXPECT_TRUE(a.control.sendTicking());
+    const eSyncDatagram sent = nextState(idA);
+    EXPECT_EQ(double(sent.vfoA), 3573000.0);
+    ASSERT_TRUE(relay.waitFor([&] { return !a.control.sendTicking(); }));
+    ASSERT_TRUE(relay.waitFor([&] { return b.vfos().contains({0u, 3573000.0}); }));
+    EXPECT_FALSE(b.control.sendTicking()) << "an applied state is not sent back";
+    EXPECT_EQ(unseenStates(idA), 0);
+}
+
 TEST_F(SyncControlPair, DiglLeavesAsCode9AndArrivesAsDigl)
 {
     openBoth();

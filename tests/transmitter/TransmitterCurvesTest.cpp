@@ -268,6 +268,10 @@ TEST_F(Curves, EqualizerRedrawsOncePerTick)
     EXPECT_EQ(points(graph("equalizerPlot", 10)).size(), 0u);
     ASSERT_TRUE(vtr::test::waitFor([&] { return !window->equalizerDirty; }, 10000));
     EXPECT_EQ(points(graph("equalizerPlot", 10)).size(), 576u);
+    // With nothing to replot the tick stops; a change starts it again.
+    ASSERT_TRUE(vtr::test::waitFor([&] { return !window->equalizerReplotTimer().isActive(); }, 10000));
+    ui().slParametricEqFreq_3->setValue(2200);
+    EXPECT_TRUE(window->equalizerReplotTimer().isActive());
 
     QSignalSpy spy(plot("equalizerPlot"), &QCustomPlot::afterReplot);
     for (int i = 0; i < 50; ++i)

@@ -240,6 +240,8 @@ TEST_F(TrxControlTest, ReceiveSendsEachNewTransmitFrequencyOnce)
     EXPECT_DOUBLE_EQ(s.txFreq.last().at(0).toDouble(), 7.1e6 + 700.0);
     QTest::qWait(3 * FreqTimeout::kIntervalMs); // nothing left pending for the tick either
     EXPECT_EQ(s.txFreq.size(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !trx->freqTimeout().timer().isActive(); }, 10000))
+        << "a tick with nothing to send stops the tick";
 
     enable->setDownConverter(0, 0, 1000.0);
     ASSERT_EQ(s.txFreq.size(), 2);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 static void initExtMeterResources()
 {
@@ -80,21 +81,25 @@ void ExtMeter::setRxMode(bool rxOnly)
 void ExtMeter::setLevel(double dbm)
 {
     // NaN reads as the bottom of the scale, so the filter never holds a NaN.
-    m_level = std::isnan(dbm) ? -160.0 : std::clamp(dbm, -160.0, 10.0);
-    m_dirty = true;
+    const double level = std::isnan(dbm) ? -160.0 : std::clamp(dbm, -160.0, 10.0);
+    if (level != m_level)
+        wakeTicks();
+    m_level = level;
+    setDirty();
 }
 
 void ExtMeter::setSwr(double swr)
 {
     m_swrIndex = extmeter::swrOverlayIndex(swr);
-    m_dirty = true;
+    setDirty();
 }
 
 void ExtMeter::setTx(bool tx)
 {
     m_tx = tx;
     m_micIndex = -1;
-    m_dirty = true;
+    wakeTicks();
+    setDirty();
 }
 
 void ExtMeter::setVhf(bool vhf)
@@ -102,6 +107,7 @@ void ExtMeter::setVhf(bool vhf)
     if (vhf == m_vhf)
         return;
     m_vhf = vhf;
+    wakeTicks();
     update();
 }
 
@@ -109,19 +115,19 @@ void ExtMeter::updateMic()
 {
     if (m_sMeter)
         m_micIndex = extmeter::micOverlayIndex(m_sMeter->smoothedMicLevel());
-    m_dirty = true;
+    setDirty();
 }
 
 void ExtMeter::setPwr(double angle)
 {
     m_pwr = angle;
-    m_dirty = true;
+    setDirty();
 }
 
 void ExtMeter::setProtectionOpacity(double value)
 {
     m_protectionOpacity = std::clamp(value, 0.0, 1.0);
-    m_dirty = true;
+    setDirty();
 }
 
 // ---- slots
@@ -129,7 +135,7 @@ void ExtMeter::setProtectionOpacity(double value)
 void ExtMeter::showBothPowerMeters(bool on)
 {
     m_bothPower = on;
-    m_dirty = true;
+    setDirty();
 }
 
 void ExtMeter::onAlarm()
@@ -141,19 +147,39 @@ void ExtMeter::onAlarm()
 void ExtMeter::setAngle(double angle)
 {
     m_receiveAngle = angle;
+    wakeTicks(); // the next update takes the needle back to the filtered level
+    setDirty();
+}
+
+void ExtMeter::setDirty()
+{
     m_dirty = true;
+    if (!m_repaintTimer.isActive())
+        m_repaintTimer.start(33, this);
+}
+
+void ExtMeter::wakeTicks()
+{
+    m_settledSteps = 0;
+    if (!m_updateTimer.isActive())
+        m_updateTimer.start(16);
+    if (!m_repaintTimer.isActive())
+        m_repaintTimer.start(33, this);
 }
 
 void ExtMeter::onTimeout()
 {
-    if (!m_dirty && !m_tx)
+    if (!m_dirty && !m_tx) {
+        m_repaintTimer.stop(); // nothing to show until the next change
         return;
+    }
     m_dirty = false;
     repaint();
 }
 
 void ExtMeter::updateData()
 {
+    const double before[] = {m_receiveAngle, m_peakAngle, m_rmsAngle};
     const float filtered = m_filter.process(float(m_level));
     m_receiveAngle = extmeter::receiveAngle(filtered, m_vhf);
 
@@ -163,6 +189,15 @@ void ExtMeter::updateData()
     m_peakAngle = extmeter::powerAngle(peak);
     m_rmsAngle = extmeter::powerAngle(rms);
     m_pwr = power->peakMode ? m_peakAngle : m_rmsAngle;
+
+    // The power comes from outside without a call here: while transmitting the filtering runs on.
+    const double after[] = {m_receiveAngle, m_peakAngle, m_rmsAngle};
+    bool moved = m_tx;
+    for (std::size_t i = 0; i < std::size(before) && !moved; ++i)
+        moved = !(std::fabs(after[i] - before[i]) < 1e-4);
+    m_settledSteps = moved ? 0 : m_settledSteps + 1;
+    if (m_settledSteps > 60)
+        m_updateTimer.stop();
 }
 
 // ---- events

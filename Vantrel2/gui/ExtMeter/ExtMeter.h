@@ -19,7 +19,9 @@ class SMeter;
 // S-unit scale while receiving; while transmitting, the power needles, the SWR and microphone
 // pictures behind the face's windows, and a red flash on a power-amplifier protection alert.
 // Levels are filtered every 16 ms; a 33 ms tick repaints after a change, and on every tick while
-// transmitting. GUI thread only.
+// transmitting. While receiving, the filtering stops once the needles have settled with no new
+// level, and the repaint tick after a tick without a change; a change starts them again. GUI
+// thread only.
 class ExtMeter : public QOpenGLWidget
 {
     Q_OBJECT
@@ -55,6 +57,9 @@ public:
     const MeterSmoother& levelFilter() const { return m_filter; }
     bool isTx() const { return m_tx; }
     bool isDirty() const { return m_dirty; }
+    // Whether the filtering and the repaint ticks run.
+    bool filtering() const { return m_updateTimer.isActive(); }
+    bool repaintTicking() const { return m_repaintTimer.isActive(); }
     bool vhf() const { return m_vhf; }
     bool bothPowerMeters() const { return m_bothPower; }
     QPropertyAnimation* protectionAnimation() const { return m_protectionAnimation; }
@@ -74,6 +79,11 @@ protected:
     void paintGL() override;
 
 private:
+    // Marks a change for the repaint tick and starts that tick.
+    void setDirty();
+    // Starts both ticks after an input changed.
+    void wakeTicks();
+
     void needle(QPainter& p, double angle, const QColor& colour) const;
 
     QPointer<SMeter> m_sMeter;
@@ -92,6 +102,7 @@ private:
     int m_micIndex = -1;
     bool m_tx = false;
     bool m_dirty = true;
+    int m_settledSteps = 0;
     bool m_vhf = false;
     bool m_bothPower = false;
     double m_protectionOpacity = 0.0;

@@ -291,10 +291,7 @@ void Panorama::makeConnections()
             [this](uint t, uint channel, double freq) { followIfFreq(t, channel, freq); });
     connect(state, &Korvane::RpxTrxState::rxFilterChanged, this,
             [this](uint t, int low, int high) { followRxFilter(t, low, high); });
-    connect(spotTimer, &QTimer::timeout, this, [this] {
-        ageSpots();
-        needsRepaint = true;
-    });
+    connect(spotTimer, &QTimer::timeout, this, &Panorama::ageSpots);
 }
 
 void Panorama::onConnectSignals()
@@ -363,6 +360,8 @@ void Panorama::on4K(bool state)
 
 void Panorama::restart()
 {
+    wakeTicks();
+    preciseRepaint = true;
     repaintTimer.stop();
     repaintTimer.start(repaintPeriodMs, Qt::PreciseTimer, this);
 }

@@ -300,7 +300,26 @@ public:
     qint64 zoomPos = 0;
     float wfStep = 1.0f;
     bool wfSuspended = false;
-    bool needsRepaint = true;
+    // A frame asked of the redraw tick. Asking wakes the ticks when they sleep; reads as a bool.
+    class FrameRequest
+    {
+    public:
+        FrameRequest(Panorama* owner, bool asked) : m_owner(owner), m_asked(asked) {}
+        FrameRequest& operator=(bool asked);
+        operator bool() const { return m_asked; }
+
+    private:
+        Panorama* m_owner;
+        bool m_asked;
+    };
+    FrameRequest needsRepaint{this, true};
+    // The redraw, highlight and publisher ticks run while something moves. After a second of
+    // ticks that changed nothing they sleep, and a slow look-out tick runs the same steps; a
+    // frame request, input on the panorama, a spectrum or a step of the look-out that finds
+    // something to do wakes them.
+    void wakeTicks();
+    bool ticksAsleep() const { return ticksSleeping; }
+    static constexpr int idleLookoutMs = 100;
     VfoRecord vfoA;
     VfoRecord vfoB;
     QList<Station> memoryStations;
@@ -431,6 +450,7 @@ public slots:
     void onSpotServer();
 
 protected:
+    bool event(QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -645,7 +665,15 @@ private:
     QCursor lastCursor;
 
     // Timers.
+    // Something for the publisher to send (the conditions updateFreq tests).
+    bool publisherPending() const;
+    void sleepTicks();
     QBasicTimer repaintTimer;
+    QBasicTimer lookoutTimer;
+    bool ticksSleeping = false;
+    bool preciseRepaint = false; // restart() asked for a precise redraw tick
+    int quietTicks = 0;
+    quint64 framesAtLastTick = 0;
     QTimer* alphaTimer = nullptr;
     QTimer* freqTimer = nullptr;
     QTimer* spotTimer = nullptr;

@@ -210,13 +210,93 @@ void Panorama::setTxSpectrum(const SpectrumView& view)
 
 void Panorama::timerEvent(QTimerEvent* event)
 {
+    if (event->timerId() == lookoutTimer.timerId()) {
+        // Asleep: the same steps, slower; anything they find wakes the ticks.
+        const bool publish = publisherPending();
+        updateAlpha();
+        updateFreq();
+        onTimeout();
+        if (publish || framesAsked != framesAtLastTick)
+            wakeTicks();
+        framesAtLastTick = framesAsked;
+        return;
+    }
     if (event->timerId() != repaintTimer.timerId()) {
         QOpenGLWidget::timerEvent(event);
         return;
     }
     onTimeout();
+    const bool moved = framesAsked != framesAtLastTick || publisherPending() || freshSpectrumFrames > 0;
+    framesAtLastTick = framesAsked;
+    quietTicks = moved ? 0 : quietTicks + 1;
+    if (quietTicks > 1000 / repaintPeriodMs)
+        sleepTicks();
     if (!lockDds)
         QOpenGLWidget::timerEvent(event);
+}
+
+Panorama::FrameRequest& Panorama::FrameRequest::operator=(bool asked)
+{
+    m_asked = asked;
+    if (asked && m_owner->ticksSleeping)
+        m_owner->wakeTicks();
+    return *this;
+}
+
+bool Panorama::publisherPending() const
+{
+    return ddsPos != ddsPosPrev || spect != spectPrev || vfoA.pos != vfoA.reportedPos
+        || vfoB.pos != vfoB.reportedPos || vfoA.filterLow != vfoA.reportedLow
+        || vfoA.filterHigh != vfoA.reportedHigh || vfoA.rit != vfoA.reportedRit
+        || vfoA.ritEnabled != vfoA.reportedRitOn || vfoA.xit != vfoA.reportedXit
+        || vfoA.xitEnabled != vfoA.reportedXitOn
+        || std::find(notchChanged.begin(), notchChanged.end(), true) != notchChanged.end();
+}
+
+void Panorama::sleepTicks()
+{
+    if (ticksSleeping)
+        return;
+    ticksSleeping = true;
+    repaintTimer.stop();
+    alphaTimer->stop();
+    freqTimer->stop();
+    lookoutTimer.start(idleLookoutMs, Qt::CoarseTimer, this);
+}
+
+void Panorama::wakeTicks()
+{
+    quietTicks = 0;
+    if (!ticksSleeping)
+        return;
+    ticksSleeping = false;
+    lookoutTimer.stop();
+    alphaTimer->start(alphaPeriodMs);
+    freqTimer->start(freqPeriodMs);
+    repaintTimer.start(repaintPeriodMs, preciseRepaint ? Qt::PreciseTimer : Qt::CoarseTimer, this);
+}
+
+bool Panorama::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::HoverMove:
+    case QEvent::Resize:
+    case QEvent::Show:
+        wakeTicks();
+        break;
+    default:
+        break;
+    }
+    return QOpenGLWidget::event(event);
 }
 
 void Panorama::onTimeout()
@@ -499,7 +579,9 @@ void Panorama::ageSpots()
         ++spot.age;
     for (Spot& spot : visibleSpots)
         ++spot.age;
-    needsRepaint = true;
+    // Only shown spots change the picture as they age.
+    if (!visibleSpots.empty())
+        needsRepaint = true;
 }
 
 void Panorama::buildStationText()

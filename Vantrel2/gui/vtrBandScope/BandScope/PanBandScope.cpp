@@ -702,6 +702,7 @@ void PanBandScope::tick()
     clampTickOffset();
     if (dirty) {
         update();
+        ++m_updatesAsked;
         dirty = false;
     }
 }
@@ -1040,8 +1041,68 @@ void PanBandScope::paintGL()
 
 void PanBandScope::timerEvent(QTimerEvent* event)
 {
-    Q_UNUSED(event)
+    const quint64 updates = m_updatesAsked;
+    if (event->timerId() == m_lookoutTimer.timerId()) {
+        // Asleep: the same steps, slower; anything they find wakes the ticks.
+        const bool publish = displayOffset.value != lastReportedOffset;
+        updateAlpha();
+        updateFreq();
+        tick();
+        if (publish || m_updatesAsked != updates)
+            wakeTicks();
+        return;
+    }
     tick();
+    const bool moved = m_updatesAsked != updates || refreshCountdown > 0 || kineticVelocity != 0
+        || displayOffset.value != lastReportedOffset;
+    m_quietTicks = moved ? 0 : m_quietTicks + 1;
+    if (m_quietTicks > 1000 / 22 && !m_ticksSleeping) {
+        m_ticksSleeping = true;
+        m_tickTimer.stop();
+        m_alphaTimer.stop();
+        m_lookoutTimer.start(100, Qt::CoarseTimer, this);
+    }
+}
+
+PanBandScope::RepaintRequest& PanBandScope::RepaintRequest::operator=(bool asked)
+{
+    m_asked = asked;
+    if (asked && m_owner->m_ticksSleeping)
+        m_owner->wakeTicks();
+    return *this;
+}
+
+void PanBandScope::wakeTicks()
+{
+    m_quietTicks = 0;
+    if (!m_ticksSleeping)
+        return;
+    m_ticksSleeping = false;
+    m_lookoutTimer.stop();
+    m_alphaTimer.start(30);
+    m_tickTimer.start(22, this);
+}
+
+bool PanBandScope::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::Resize:
+    case QEvent::Show:
+        wakeTicks();
+        break;
+    default:
+        break;
+    }
+    return QOpenGLWidget::event(event);
 }
 
 void PanBandScope::snapAndClampPan()

@@ -83,7 +83,9 @@ struct DragValue
 // The wide-band scope: spectrum, waterfall, receiver markers and bands over up to the whole
 // band-scope input of the radio, with zoom, pan and click-to-tune. Frequencies, spans, offsets
 // and steps are tenths of a hertz (10 is 1 Hz); slots take and signals give hertz. GUI thread
-// only; repaint requests set 'dirty', the 22 ms tick turns them into one update().
+// only; repaint requests set 'dirty', the 22 ms tick turns them into one update(). After a second
+// of ticks that changed nothing the tick and the highlight timer sleep and a slow look-out runs the
+// same steps; a repaint request, input, or a look-out step that finds something wakes them.
 class PanBandScope : public QOpenGLWidget, protected QOpenGLFunctions
 {
     Q_OBJECT
@@ -181,7 +183,21 @@ public:
     int rulerHeight = 20;
     int levelLabelWidth = 45;
 
-    bool dirty = true;
+    // A repaint request; setting it wakes the sleeping ticks. Reads as a bool.
+    class RepaintRequest
+    {
+    public:
+        RepaintRequest(PanBandScope* owner, bool asked) : m_owner(owner), m_asked(asked) {}
+        RepaintRequest& operator=(bool asked);
+        operator bool() const { return m_asked; }
+
+    private:
+        PanBandScope* m_owner;
+        bool m_asked;
+    };
+    RepaintRequest dirty{this, true};
+    bool ticksAsleep() const { return m_ticksSleeping; }
+    void wakeTicks();
     bool txMode = false;
     bool lockDds = false;
     bool stopWaterfall = false;
@@ -292,6 +308,7 @@ public slots:
     void setStopWfFlag(bool state);
 
 protected:
+    bool event(QEvent* event) override;
     void initializeGL() override;
     void resizeGL(int w, int h) override;
     void paintGL() override;
@@ -347,6 +364,10 @@ private:
     QCursor m_zoomScaleCursor;
     QTimer m_alphaTimer;
     QBasicTimer m_tickTimer;
+    QBasicTimer m_lookoutTimer;
+    bool m_ticksSleeping = false;
+    int m_quietTicks = 0;
+    quint64 m_updatesAsked = 0;
     qint64 m_clockOrigin = 0;
 
     // Text renderers: little and big of each role, and the one in use.

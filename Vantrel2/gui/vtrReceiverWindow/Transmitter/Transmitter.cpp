@@ -870,13 +870,20 @@ void Transmitter::updateFilters(double) { drawFilters(); }
 void Transmitter::updateEqualizer(bool)
 {
     micProfileModified = true;
-    equalizerDirty = true;
+    markEqualizerDirty();
 }
 
 void Transmitter::updateEqualizer(int)
 {
     micProfileModified = true;
+    markEqualizerDirty();
+}
+
+void Transmitter::markEqualizerDirty()
+{
     equalizerDirty = true;
+    if (!m_equalizerReplotTimer.isActive())
+        m_equalizerReplotTimer.start(35);
 }
 
 void Transmitter::computeEqualizer()
@@ -901,8 +908,10 @@ void Transmitter::computeEqualizer()
 
 void Transmitter::replotEqualizer()
 {
-    if (!equalizerDirty)
+    if (!equalizerDirty) {
+        m_equalizerReplotTimer.stop(); // until the next change
         return;
+    }
     equalizerDirty = false;
     computeEqualizer();
     for (int band = 0; band < Bands; ++band) {

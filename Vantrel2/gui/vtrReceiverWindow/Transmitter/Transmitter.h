@@ -287,6 +287,9 @@ public slots:
     void onRenderAudioSignal();
 
 private:
+    // Asks the 35 ms replot tick for a replot; the tick stops at one with nothing to replot.
+    void markEqualizerDirty();
+
     void initView();
     void connectControls();
     void pushControls();

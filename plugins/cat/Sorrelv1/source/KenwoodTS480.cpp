@@ -13,7 +13,7 @@
 KenwoodTS480::KenwoodTS480(QWidget* /*parent*/)
     : CatAbstract(nullptr)
     , m_tabs(new QTabWidget)
-    , m_linePoll([this] { pollCatLines(); })
+    , m_linePoll([this] { return pollCatLines(); })
 {
     CHECKED_CONNECT(&m_command, SIGNAL(sCommand(QVariant)), this, SIGNAL(sCommand(QVariant)));
     CHECKED_CONNECT(&m_command, SIGNAL(sTxChannels(quint32)), this, SLOT(setTxChannels(quint32)));
@@ -96,7 +96,7 @@ void KenwoodTS480::setManager(DeviceManagerAbstract* manager)
     withdrawLinePoll();
     if (HighResTimer* timer = manager->highResTimer) {
         m_pollTimer = timer;
-        m_pollId = timer->addCallback(m_linePoll);
+        m_pollId = timer->addOnDemandCallback(m_linePoll);
     }
 }
 
@@ -145,11 +145,15 @@ void KenwoodTS480::onTxAvalible(bool state)
         channel->setTxAvailable(state);
 }
 
-void KenwoodTS480::pollCatLines()
+bool KenwoodTS480::pollCatLines()
 {
     std::lock_guard<std::mutex> lock(*m_lock);
-    for (const auto& channel : m_channels)
+    bool running = false;
+    for (const auto& channel : m_channels) {
         channel->pollCatLines();
+        running = running || (channel->catPortRunning() && channel->catOpen());
+    }
+    return running;
 }
 
 void KenwoodTS480::createControls()
@@ -161,6 +165,11 @@ void KenwoodTS480::createControls()
     for (unsigned i = 0; i < m_channelCount; ++i) {
         auto channel = std::make_shared<Control>(i, &m_command, this);
         channel->setPortLock(m_lock);
+        // The line poll stops while no CAT port runs; an opened one starts it again.
+        CHECKED_CONNECT(channel.get(), &Control::catOpenStatusChanged, this, [this] {
+            if (m_pollTimer)
+                m_pollTimer->wake();
+        });
         channels.push_back(std::move(channel));
     }
     std::lock_guard<std::mutex> lock(*m_lock);

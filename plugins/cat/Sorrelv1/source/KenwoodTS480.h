@@ -43,7 +43,8 @@ public:
     void setManager(DeviceManagerAbstract* manager) override;
 
     // One tick of the line poll (the timer's thread): every running CAT port's CTS, then DSR.
-    void pollCatLines();
+    // False while no CAT port runs.
+    bool pollCatLines();
 
 public slots:
     void setCommand(QVariant string) override;
@@ -72,7 +73,7 @@ private:
     QPointer<DeviceManagerAbstract> m_manager;
     QPointer<DeviceManagerAbstract> m_connectedManager; // whose signals reach this object
     bool m_txAvailable = true;
-    std::function<void()> m_linePoll;
+    std::function<bool()> m_linePoll;
     QPointer<HighResTimer> m_pollTimer;
     HighResTimer::CallbackId m_pollId = 0;
 };

@@ -220,7 +220,15 @@ bool Marlet2DX::init(BridgeAbstract* bridge, QHBoxLayout* layout, bool debug, bo
     // A child of the device object, so the keyer can be found among its children.
     m_keyer = std::make_unique<CwKeyer>(this);
     m_keyer->setOption(m_options.get());
-    m_keyerTick = [keyer = m_keyer.get()] { keyer->update(); };
+    m_keyerTick = [keyer = m_keyer.get()] {
+        keyer->update();
+        return keyer->polling();
+    };
+    // The keyer's callback lets the ticks stop while no key port is open.
+    connect(m_keyer.get(), &CwKeyer::portOpened, this, [this] {
+        if (m_keyerTimer)
+            m_keyerTimer->wake();
+    });
 
     // 16.
     for (uint t = 0; t < kTransceivers; ++t)
@@ -432,7 +440,7 @@ void Marlet2DX::setManager(DeviceManagerAbstract* manager)
     if (m_keyerTimer && m_keyerTickId)
         m_keyerTimer->removeCallback(m_keyerTickId);
     m_keyerTimer = manager->highResTimer;
-    m_keyerTickId = m_keyerTimer && m_keyerTick ? m_keyerTimer->addCallback(m_keyerTick) : 0;
+    m_keyerTickId = m_keyerTimer && m_keyerTick ? m_keyerTimer->addOnDemandCallback(m_keyerTick) : 0;
 }
 
 bool Marlet2DX::open()

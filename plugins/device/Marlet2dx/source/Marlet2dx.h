@@ -225,7 +225,7 @@ private:
     QPointer<SearchDialog> m_searchDialog;
     StreamMarlet2::IqFileList m_iqFiles;
     std::vector<std::shared_ptr<voiceRecorder>> m_voiceRecorders;
-    std::function<void()> m_keyerTick;
+    std::function<bool()> m_keyerTick;
     bool m_hideSpectrumSlopes = false;
     // The keyer tick's handle on the manager's timer, removed before the keyer goes.
     quint64 m_keyerTickId = 0;

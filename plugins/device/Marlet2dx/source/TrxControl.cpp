@@ -70,6 +70,11 @@ void FreqTimeout::flush()
 
 void FreqTimeout::update()
 {
+    // A tick with nothing to send ends the ticking; the next new frequency starts it.
+    if (!m_pending) {
+        m_timer.stop();
+        return;
+    }
     flush();
 }
 

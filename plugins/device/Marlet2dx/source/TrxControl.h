@@ -35,7 +35,7 @@ public:
     bool pending() const { return m_pending; }
     // Sends a pending value now.
     void flush();
-    // The repeating tick that sends a pending value.
+    // The repeating tick that sends a pending value; it stops at a tick with none.
     QTimer& timer() { return m_timer; }
 
     static bool sameFrequency(double a, double b);

@@ -204,25 +204,38 @@ void SMeter::setDbm(double level)
 {
     if (m_tx)
         return;
-    m_rawLevel = std::isnan(level) ? -160.0f : limited(float(level), -160, 10);
-    m_dirty = true;
+    const float raw = std::isnan(level) ? -160.0f : limited(float(level), -160, 10);
+    if (raw != m_rawLevel)
+        wakeTicks();
+    m_rawLevel = raw;
+    setDirty();
 }
 
 void SMeter::setAdcLevels(double left, double right)
 {
-    m_adcLeftIn = limited(float(left), -120, 0);
-    m_adcRightIn = limited(float(right), -120, 0);
+    const float l = limited(float(left), -120, 0);
+    const float r = limited(float(right), -120, 0);
+    if (l != m_adcLeftIn || r != m_adcRightIn)
+        wakeTicks();
+    m_adcLeftIn = l;
+    m_adcRightIn = r;
 }
 
 void SMeter::setMicLevel(double level)
 {
-    m_micIn = limited(float(level), -30, 3);
-    m_dirty = true;
+    const float mic = limited(float(level), -30, 3);
+    if (mic != m_micIn)
+        wakeTicks();
+    m_micIn = mic;
+    setDirty();
 }
 
 void SMeter::setSwr(double swr)
 {
-    m_swrIn = limited(float(swr), 1, 11);
+    const float swrIn = limited(float(swr), 1, 11);
+    if (swrIn != m_swrIn)
+        wakeTicks();
+    m_swrIn = swrIn;
 }
 
 void SMeter::SetRxType(int type)
@@ -253,7 +266,7 @@ void SMeter::setMeterType(int range)
 {
     m_powerRange = range;
     updateScalePixmap();
-    m_dirty = true;
+    setDirty();
 }
 
 void SMeter::setScaleFlag(bool vhf)
@@ -261,6 +274,7 @@ void SMeter::setScaleFlag(bool vhf)
     if (vhf == m_vhf)
         return;
     m_vhf = vhf;
+    wakeTicks();
     buildSMeterScale();
     m_cursorX = levelX(m_sqlLevel);
     update();
@@ -286,6 +300,7 @@ void SMeter::setProtectionOpacity(double value)
 void SMeter::SetTx(bool tx)
 {
     m_tx = tx;
+    wakeTicks();
     if (tx)
         m_kind = m_txType == 1 ? KindPower : KindMic;
     else
@@ -321,6 +336,7 @@ bool SMeter::sqlEnable()
 
 void SMeter::updatePower()
 {
+    const std::array<float, 8> before{m_mic, m_level, m_power, m_swr, m_lowLimit, m_highLimit, m_adcLeft, m_adcRight};
     m_mic = m_micSmoother.process(m_micIn);
     if (m_mic <= -30)
         m_mic = -30;
@@ -340,7 +356,34 @@ void SMeter::updatePower()
     m_history[m_historyPos] = m_level;
     m_historyPos = (m_historyPos + 1) % historySize;
     if (m_tx)
-        m_dirty = true;
+        setDirty();
+
+    // Settled: no reading moved by a visible amount for longer than the history holds, so the
+    // limits have forgotten every earlier level too. The power comes from outside without a call
+    // here, so the smoothing runs on for the whole transmission.
+    const std::array<float, 8> after{m_mic, m_level, m_power, m_swr, m_lowLimit, m_highLimit, m_adcLeft, m_adcRight};
+    bool moved = m_tx;
+    for (std::size_t i = 0; i < before.size() && !moved; ++i)
+        moved = !(std::fabs(after[i] - before[i]) < 1e-4f);
+    m_settledSteps = moved ? 0 : m_settledSteps + 1;
+    if (m_settledSteps > historySize + 50)
+        m_updateTimer.stop();
+}
+
+void SMeter::setDirty()
+{
+    m_dirty = true;
+    if (!m_repaintTimer.isActive())
+        m_repaintTimer.start(20, this);
+}
+
+void SMeter::wakeTicks()
+{
+    m_settledSteps = 0;
+    if (!m_updateTimer.isActive())
+        m_updateTimer.start(10);
+    if (!m_repaintTimer.isActive())
+        m_repaintTimer.start(20, this);
 }
 
 void SMeter::setChangeDbmLimits()
@@ -379,13 +422,14 @@ void SMeter::setVisibleExtMeter(bool on)
 void SMeter::showBothPowerMeters(bool on)
 {
     m_bothPower = on;
-    m_dirty = true;
+    setDirty();
 }
 
 void SMeter::setColorParam(SM_PARAM param)
 {
     m_colours = param;
-    m_dirty = m_forceRepaint = true;
+    m_forceRepaint = true;
+    setDirty();
 }
 
 void SMeter::GetRxType(QAction* action)
@@ -396,7 +440,7 @@ void SMeter::GetRxType(QAction* action)
         if (!m_tx)
             m_kind = i;
     }
-    m_dirty = true;
+    setDirty();
 }
 
 void SMeter::GetTxType(QAction* action)
@@ -407,7 +451,7 @@ void SMeter::GetTxType(QAction* action)
         if (m_tx)
             m_kind = KindMic + i;
     }
-    m_dirty = true;
+    setDirty();
 }
 
 SMeter::FaceKey SMeter::faceKey() const
@@ -461,8 +505,11 @@ SMeter::FaceKey SMeter::faceKey() const
 
 void SMeter::onTimeout()
 {
-    if (!m_dirty)
+    if (!m_dirty) {
+        // Nothing to show: the tick waits for the next change.
+        m_repaintTimer.stop();
         return;
+    }
     m_overloadFlash = false;
     // A face that would be drawn as it is shown is not drawn again.
     const FaceKey face = faceKey();
@@ -482,7 +529,7 @@ void SMeter::onStateOverloadChanged(QAbstractAnimation::State newState, QAbstrac
 void SMeter::onShowOverloadADC(bool on)
 {
     m_showOverload = on;
-    m_dirty = true;
+    setDirty();
 }
 
 // ---- events

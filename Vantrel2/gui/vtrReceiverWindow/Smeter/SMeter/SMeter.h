@@ -25,7 +25,9 @@ class SMeterOptions;
 // inputs while receiving, microphone level or output power with SWR while transmitting. The
 // operator drags the squelch threshold along the dBm scale; ADC overloads and transmit
 // protection alarms flash the meter red. Needles are smoothed every 10 ms; repaints happen on a
-// 20 ms tick after a change. GUI thread only.
+// 20 ms tick after a change. Both ticks stop while nothing moves: smoothing once the readings have
+// settled with no new input (never while transmitting), the repaint tick after a tick without a
+// change; a new input or change starts them again. GUI thread only.
 class SMeter : public QWidget
 {
     Q_OBJECT
@@ -80,7 +82,14 @@ public:
     // The context menu's entry that holds the transmit meter types.
     QAction* txMenuAction() const { return m_txMenuAction; }
     // Repaints at the next tick.
-    void markDirty() { m_dirty = m_forceRepaint = true; }
+    void markDirty()
+    {
+        m_forceRepaint = true;
+        setDirty();
+    }
+    // Whether the smoothing and the repaint ticks run.
+    bool smoothing() const { return m_updateTimer.isActive(); }
+    bool repaintTicking() const { return m_repaintTimer.isActive(); }
     QPropertyAnimation* overloadAnimation() const { return m_overloadAnimation; }
     QPropertyAnimation* protectionAnimation() const { return m_protectionAnimation; }
     // X of a level in dBm.
@@ -120,6 +129,11 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // Marks a change for the repaint tick and starts that tick.
+    void setDirty();
+    // Starts the smoothing tick (and the repaint tick) after an input changed.
+    void wakeTicks();
+
     void createActions();
     void setGeometryValues();
     void setFonts(int scalePixels, int digitsPixels);
@@ -180,6 +194,7 @@ private:
     bool m_showOverload = true;
     bool m_overloadFlash = false;
     bool m_dirty = false;
+    int m_settledSteps = 0;
     bool m_forceRepaint = true;
     FaceKey m_shownFace{};
     double m_overflowOpacity = 0;

@@ -110,6 +110,11 @@ void CwKeyer::update()
     poll(m_second2);
 }
 
+bool CwKeyer::polling() const
+{
+    return m_add.enabled || m_second.enabled || m_add2.enabled || m_second2.enabled;
+}
+
 void CwKeyer::poll(Port& port)
 {
     if (!port.enabled)
@@ -159,6 +164,7 @@ void CwKeyer::setEnable(Port& port, bool on)
     serial->setPortName(name);
     if (serial->open(QIODevice::ReadOnly)) {
         port.enabled = true;
+        emit portOpened();
         return;
     }
     if (port.enableBox)

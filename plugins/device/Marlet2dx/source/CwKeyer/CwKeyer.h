@@ -37,7 +37,12 @@ public:
     // its enable box.
     void setOption(Options* options);
 
+    // Whether a port is open, so that update() has lines to read.
+    bool polling() const;
+
 signals:
+    // A port was opened: update() has lines to read from now on.
+    void portOpened();
     void ptt(uint transmitter, bool state);
     void keyer(uint transmitter, bool key);
     void keyer(uint transmitter, bool dash, bool dot);
