@@ -2,8 +2,9 @@
 // transceiver 0 at 1920 x 1000 beside its panorama alone in a bare widget of that size, same run. A
 // 16384-bin spectrum at a 312.5 kHz span is queued from another thread every 10 ms for 10 s while
 // the panorama's 18 ms tick offers the frames. Reported for both: spectra taken in, frames painted
-// against frames offered, the rasteriser's frame rate, GUI-thread CPU per painted frame and the
-// process CPU; then the window's GUI-thread CPU per frame over the panorama's alone. Each benchmark
+// (the panorama's paint events) against frames offered, the window's compositions, the
+// rasteriser's frame rate, GUI-thread CPU per painted frame and the process CPU; then the window's
+// GUI-thread CPU per frame over the panorama's alone. Each benchmark
 // is one 10 s run timed by its GUI-thread CPU per painted frame. During the window's run a drag
 // publishes VFO A every 10 ms and both meter channels arrive every 20 ms; in one more run band,
 // modulation and MOX are switched as well.
@@ -59,24 +60,29 @@ double cpuMs(clockid_t id)
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-// Counts the frames a panorama's tick offers (a tick that finds a repaint asked for) and paints.
+// Counts the frames a panorama's tick offers (a tick that finds a repaint asked for) and paints
+// (its paint events), and the window's compositions (frameSwapped fires on each, also on one that
+// only another widget's repaint caused).
 class FrameCounter : public QObject
 {
 public:
     explicit FrameCounter(Panorama* panorama) : panorama(panorama)
     {
         panorama->installEventFilter(this);
-        connect(panorama, &QOpenGLWidget::frameSwapped, this, [this] { ++painted; });
+        connect(panorama, &QOpenGLWidget::frameSwapped, this, [this] { ++composed; });
     }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == panorama && event->type() == QEvent::Timer && panorama->needsRepaint)
             ++offered;
+        if (watched == panorama && event->type() == QEvent::Paint)
+            ++painted;
         return false;
     }
     Panorama* panorama;
     int offered = 0;
     int painted = 0;
+    int composed = 0;
     std::atomic<int> taken{0};
 };
 
@@ -95,6 +101,7 @@ struct Run
     int taken = 0;
     int offered = 0;
     int painted = 0;
+    int composed = 0;
     double gui = 0.0;
     double process = 0.0;
     double seconds = 0.0;
@@ -109,7 +116,7 @@ Run runFor(QWidget& widget, Panorama* panorama)
     if (!QTest::qWaitForWindowExposed(&widget))
         std::printf("the widget was never shown\n");
     QTest::qWait(300);
-    const int offered0 = counter.offered, painted0 = counter.painted;
+    const int offered0 = counter.offered, painted0 = counter.painted, composed0 = counter.composed;
     std::atomic<bool> running{true};
     std::atomic<int> spectra{0};
     const double gui0 = cpuMs(CLOCK_THREAD_CPUTIME_ID), process0 = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
@@ -149,6 +156,7 @@ Run runFor(QWidget& widget, Panorama* panorama)
     run.taken = counter.taken;
     run.offered = counter.offered - offered0;
     run.painted = counter.painted - painted0;
+    run.composed = counter.composed - composed0;
     widget.hide();
     return run;
 }
@@ -174,6 +182,7 @@ void report(benchmark::State& state, const Run& r)
     state.counters["taken"] = r.taken;
     state.counters["offered"] = r.offered;
     state.counters["painted"] = r.painted;
+    state.counters["composed"] = r.composed;
     state.counters["frames_per_s"] = r.painted / r.seconds;
     state.counters["process_pct"] = 100.0 * r.process / (r.seconds * 1000.0);
     if (r.taken != r.spectra || r.painted + 1 < r.offered)

@@ -466,6 +466,8 @@ protected:
     void paintGL() override;
 
 private:
+    // Sends the window update that waits, if any: what is marked for repaint is painted now.
+    void flushWindowUpdate();
     Manager* manager() const;
     void markMoveStart();
     void makeConnections();

@@ -11,6 +11,7 @@
 #include "PanoramaOptionsForm.h"
 #include "StyleSheetControl.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_1_5>
@@ -252,6 +253,11 @@ void Panorama::applyTextSize(bool large)
 }
 
 // ---- Frame ---------------------------------------------------------------------------------------
+
+void Panorama::flushWindowUpdate()
+{
+    QCoreApplication::sendPostedEvents(window(), QEvent::UpdateRequest);
+}
 
 void Panorama::paintGL()
 {

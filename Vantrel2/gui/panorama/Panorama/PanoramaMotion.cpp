@@ -225,7 +225,13 @@ void Panorama::timerEvent(QTimerEvent* event)
         QOpenGLWidget::timerEvent(event);
         return;
     }
+    // A window update that repaints an ordinary widget along with the panorama also paints the
+    // panorama's area into the window's buffer and uploads it again; one that holds only the
+    // panorama does neither. So what the rest of the window has waiting goes out before the tick,
+    // and the frame the tick asks for is painted before another timer can mark a widget.
+    flushWindowUpdate();
     onTimeout();
+    flushWindowUpdate();
     const bool moved = framesAsked != framesAtLastTick || publisherPending() || freshSpectrumFrames > 0;
     framesAtLastTick = framesAsked;
     quietTicks = moved ? 0 : quietTicks + 1;

@@ -1,0 +1,129 @@
+// The receiver window's frames on a real X server with Mesa: while spectra arrive and the S-meter
+// moves, which widgets each window update paints and how often the window is composed.
+#include "KeepGlDriverLoaded.h"
+#include "Manager.h"
+#include "ManagerLoader.h"
+#include "Panorama.h"
+#include "RpxManager.h"
+#include "RpxTrxState.h"
+#include "SMeter.h"
+#include "TestEnv.h"
+#include "vtrCommand.h"
+#include "vtrOptions.h"
+#include "vtrReceiverWindow.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSurfaceFormat>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Groups the paint events of a window's widgets by the window update that sent them.
+class UpdateRecorder : public QObject
+{
+public:
+    struct Update
+    {
+        int panorama = 0;
+        int meter = 0;
+        int others = 0;
+    };
+
+    UpdateRecorder(QWidget* window, QWidget* panorama, QWidget* meter)
+        : window(window), panorama(panorama), meter(meter)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~UpdateRecorder() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::UpdateRequest && watched == window) {
+            updates.emplace_back();
+        } else if (event->type() == QEvent::Paint && !updates.empty()) {
+            Update& u = updates.back();
+            if (watched == panorama)
+                ++u.panorama;
+            else if (watched == meter)
+                ++u.meter;
+            else
+                ++u.others;
+        }
+        return false;
+    }
+
+    QWidget* window;
+    QWidget* panorama;
+    QWidget* meter;
+    std::vector<Update> updates;
+};
+
+} // namespace
+
+// Every 10 ms a spectrum, every 20 ms a new level that moves the needle, for two seconds: the
+// panorama's frames go out in updates of their own, and the meter's repaints compose nothing.
+TEST(ReceiverWindowFrames, MeterRepaintsStayOutOfThePanoramasFrames)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X server (run through xvfb-run)";
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    format.setVersion(1, 5);
+    format.setSwapInterval(0);
+    QSurfaceFormat::setDefaultFormat(format);
+    RpxManager::instance()->trxState()->setTrxCount(1);
+
+    vtrCommand command(true, false);
+    vtrCommand pageCommand(true, false);
+    ManagerLoader loader;
+    loader.setManager(new Manager);
+    vtrOptions options(&pageCommand, false);
+    vtrReceiverWindow window(nullptr, &command, &options, &loader, 0, nullptr);
+    window.resize(1200, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    vtr::test::keepGlDriverLoaded();
+    auto* panorama = window.findChild<Panorama*>();
+    auto* meter = window.findChild<SMeter*>();
+    ASSERT_TRUE(panorama && meter);
+    panorama->setSampleRate(312500);
+    QTest::qWait(300);
+
+    int composed = 0;
+    QObject::connect(panorama, &QOpenGLWidget::frameSwapped, [&] { ++composed; });
+    UpdateRecorder recorder(&window, panorama, meter);
+    const int bins = 4096;
+    std::vector<float> line(bins);
+    QElapsedTimer clock;
+    clock.start();
+    for (int n = 0; clock.elapsed() < 2000; ++n) {
+        for (int i = 0; i < bins; ++i)
+            line[size_t(i)] = -110.0f + 6.0f * std::sin(0.013f * float(i) + 0.2f * float(n));
+        panorama->setRxSpectrum(SpectrumView{quint64(bins), line.data(), line.data()});
+        if (n % 2 == 0)
+            emit command.sMeterDbm(0, 0, (n / 2) % 2 == 0 ? -100.0 : -40.0);
+        QTest::qWait(10);
+    }
+    QTest::qWait(100);
+
+    int frames = 0, meterUpdates = 0, mixed = 0;
+    for (const UpdateRecorder::Update& u : recorder.updates) {
+        frames += u.panorama;
+        meterUpdates += u.meter > 0;
+        mixed += u.panorama > 0 && u.meter + u.others > 0;
+    }
+    ASSERT_GT(frames, 10);
+    ASSERT_GT(meterUpdates, 10);
+    // No update repaints the meter or another widget along with the panorama (that one would paint
+    // the panorama's area into the window's buffer as well) ...
+    EXPECT_EQ(mixed, 0);
+    // ... and the meter's row flushes to its own window: the window is composed for the panorama's
+    // frames alone.
+    EXPECT_EQ(composed, frames);
+}
