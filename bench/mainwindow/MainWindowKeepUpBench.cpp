@@ -102,12 +102,15 @@ public:
     explicit FrameCounter(Panorama* panorama) : panorama(panorama)
     {
         panorama->installEventFilter(this);
-        connect(panorama, &QOpenGLWidget::frameSwapped, this, [this] { ++painted; });
     }
+    // A paint event of the panorama is one of its frames; frameSwapped fires on every composite of
+    // the window, also those another widget caused.
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == panorama && event->type() == QEvent::Timer && panorama->needsRepaint)
             ++offered;
+        if (watched == panorama && event->type() == QEvent::Paint)
+            ++painted;
         return false;
     }
     Panorama* panorama;
