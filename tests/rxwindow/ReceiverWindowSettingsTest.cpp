@@ -6,6 +6,7 @@
 #include "MicSync.h"
 #include "Modulation.h"
 #include "ModulationWidget.h"
+#include "NumPad.h"
 #include "Panorama.h"
 #include "RpxManager.h"
 #include "RpxTrxState.h"
@@ -444,6 +445,35 @@ TEST_F(ReceiverWindowSettingsTest, DeferredStepsRunAndNotAfterTheWindowIsGone)
     read("later.ini");
     window.reset();
     QTest::qWait(40); // past every deferred step: none may touch the deleted window
+}
+
+// A tune made right after the read, before the deferred steps run, is kept by them.
+TEST_F(ReceiverWindowSettingsTest, TuneBeforeTheDeferredStepsHolds)
+{
+    vtrReceiverWindow& w = build(0);
+    writeFile("start.ini", "[Receiver0]\ncurrentBand=0\nfreqCenter0=1900000\n");
+    read("start.ini");
+    ASSERT_EQ(Access::band(w), 0);
+    auto* keypad = w.findChild<NumPad*>();
+    ASSERT_NE(keypad, nullptr);
+    clock.advance(60000); // past the RPX state's hold-off after values published in earlier tests
+    for (int digit : {1, 4, 0, 7, 4})
+        keypad->button(digit)->click();
+    keypad->button(NumPad::KHz)->click();
+    keypad->button(NumPad::VfoA)->click();
+    Panorama* pan = panorama();
+    const auto tuned = [pan] { return pan->centerFreq() + pan->vfoA.pos * 0.1; };
+    ASSERT_DOUBLE_EQ(tuned(), 14074000.0);
+    ASSERT_EQ(Access::band(w), 2);
+    const double centre = pan->centerFreq();
+
+    // The band stack's start is the last of the steps.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Access::bandStackTimer(w)->isActive(); }, 10000));
+    QTest::qWait(40);
+    EXPECT_EQ(Access::band(w), 2);
+    EXPECT_DOUBLE_EQ(pan->centerFreq(), centre);
+    EXPECT_DOUBLE_EQ(tuned(), 14074000.0);
+    EXPECT_EQ(int(w.findChild<ModulationWidget*>()->modulation()), int(USB)); // the new band's mode
 }
 
 TEST_F(ReceiverWindowSettingsTest, ProfileRestoresWhatItReadsBack)

@@ -714,7 +714,6 @@ private:
     int lastVfoBBand = 0;
     int bandScopeZone = 0;
     int txAntennaBand = 0;
-    int settingsBand = 0;
     RptrState rptrState;
     RptrState rptrStateRead;
 

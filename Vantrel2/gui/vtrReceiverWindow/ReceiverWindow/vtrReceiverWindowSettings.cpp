@@ -540,7 +540,6 @@ void vtrReceiverWindow::readToneKeys(QSettings* s)
 
 void vtrReceiverWindow::applyReadSettings()
 {
-    settingsBand = currentBand;
     changedBand(currentBand, false);
     equalizer->setRxEqEnable(rxEqEnabled);
     buttonRxEqEnable->setChecked(rxEqEnabled);

@@ -1713,10 +1713,11 @@ void vtrReceiverWindow::saveToMem(uint transceiver)
         emit addToMem(trx);
 }
 
+// The band in use, not the one read: a tune made since the read is kept.
 void vtrReceiverWindow::updateReadedSettingsRPTR()
 {
     rptrState = rptrStateRead;
-    changedBand(settingsBand, false);
+    changedBand(currentBand, false);
 }
 
 void vtrReceiverWindow::changedPreampMode()
