@@ -392,7 +392,8 @@ TEST_F(MainWindowEventsTest, AutoStartTriesUntilTheDeviceAnswers)
         EXPECT_EQ(asked, row.asked) << row.name;
         EXPECT_EQ(power->isChecked(), row.on) << row.name;
         // The waits ran between the attempts, not after the last.
-        EXPECT_GE(elapsed.elapsed(), (row.asked - 1) * vtrMainWindow::delays.autoStartRetry) << row.name;
+        // Coarse timers may fire up to 5 % early.
+        EXPECT_GE(elapsed.elapsed(), (row.asked - 1) * vtrMainWindow::delays.autoStartRetry * 9 / 10) << row.name;
     }
     // Already on: nothing is asked.
     int asked = 0;

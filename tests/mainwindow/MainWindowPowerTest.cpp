@@ -246,7 +246,7 @@ TEST_F(MainWindowPowerTest, RpxStateStartsOnceAfterTheDelay)
     power()->setChecked(true);
     EXPECT_EQ(started.count(), 0);
     ASSERT_TRUE(vtr::test::waitFor([&] { return started.count() == 1; }));
-    EXPECT_GE(clock.elapsed(), DelayMs - 1);
+    EXPECT_GE(clock.elapsed(), DelayMs * 9 / 10); // coarse timers may fire up to 5 % early
 
     // Off within the delay: nothing starts.
     power()->setChecked(false);

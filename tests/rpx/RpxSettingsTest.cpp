@@ -149,7 +149,7 @@ TEST_F(RpxSettingsPage, AStoredEnableTicksTheBoxAfterTheDelay)
     manager->readSettings(settings);
     EXPECT_FALSE(manager->isServerRunning());
     ASSERT_TRUE(vtr::test::waitFor([&] { return manager->isServerRunning(); }));
-    EXPECT_GE(clock.elapsed(), 190);
+    EXPECT_GE(clock.elapsed(), 180); // coarse timers may fire up to 5 % early
     EXPECT_TRUE(child<QCheckBox>("chbEnable")->isChecked());
     manager->setEnableDelay(RpxManager::enableDelayMs);
 }

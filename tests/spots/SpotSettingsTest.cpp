@@ -271,7 +271,7 @@ TEST(SpotSettingsPage, EnableReadOnRepeatsConnectAllASecondLater)
     EXPECT_EQ(connectAll.count(), 1);
     EXPECT_TRUE(p.enable->isChecked());
     ASSERT_TRUE(connectAll.wait(10000));
-    EXPECT_GE(clock.elapsed(), 1000);
+    EXPECT_GE(clock.elapsed(), 900); // coarse timers may fire up to 5 % early
     EXPECT_EQ(connectAll.count(), 2);
 }
 

@@ -145,7 +145,7 @@ TEST_F(Styles, FourKSwitchesTheVariantOfTheStyleInForce)
     EXPECT_EQ(styleChanged.count(), 1);
     EXPECT_EQ(updateGui.count(), 0);
     ASSERT_TRUE(updateGui.wait(10000));
-    EXPECT_GE(elapsed.elapsed(), 190);
+    EXPECT_GE(elapsed.elapsed(), 180); // coarse timers may fire up to 5 % early
 
     control.set4K(true);
     EXPECT_EQ(switched4k.count(), 1);

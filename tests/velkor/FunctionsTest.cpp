@@ -252,7 +252,7 @@ TEST(VelkorFunctionsTest, TurnedDialStaysPressedUntilFiftyMsAfterTheLastStep)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     EXPECT_FALSE(b->isChecked());
     EXPECT_FALSE(b->isCheckable());
-    EXPECT_GE(since.elapsed(), 50);
+    EXPECT_GE(since.elapsed(), 45); // coarse timers may fire up to 5 % early
     f.page->options->unpressDial1(0); // ignored
     EXPECT_TRUE(f.ui().pbDial0->isHidden());
 }
