@@ -70,6 +70,8 @@ signals:
 
 private slots:
     void keySequenceChanged(const QKeySequence& seq);
+    // The duplicate check of a finished edit: no edit is connected to it (keySequenceChanged
+    // applies each change at once); kept as a slot for callers through the meta-object.
     void keySequenceAccepted(const QKeySequence& seq);
     void execute(int index);
     void on4k(bool state);

@@ -25,6 +25,11 @@ class WorkerPool;
 // GUI thread: setSize, push, and, between lock() and unlock(), setRenderMode, setMonochromeColor,
 // setLevels and takeColor. At most one conversion per converter waits in the pool; it converts
 // the latest pushed row. Destruction waits for a conversion that is queued or running.
+//
+// The QThread and QRunnable bases are the class's published shape (its meta-object and base
+// classes), not how it runs: nothing starts it as a thread or hands it to a QThreadPool.
+// Conversions are tasks of the worker pool (runTask); run() only converts once on the caller's
+// thread.
 class DbmToRgb : public QThread, public QRunnable
 {
     Q_OBJECT
