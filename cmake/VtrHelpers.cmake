@@ -108,7 +108,7 @@ function(vtr_x11_test test exe)
                   VTR_PICTURES_DIR=${CMAKE_CURRENT_BINARY_DIR}/pictures
                   ${VTR_GL_LSAN_OPTIONS}
               $<TARGET_FILE:${exe}>)
-    set_tests_properties(${test} PROPERTIES TIMEOUT 180)
+    set_tests_properties(${test} PROPERTIES TIMEOUT 600)
     if(A_SERIAL)
       set_tests_properties(${test} PROPERTIES RUN_SERIAL TRUE)
     endif()

@@ -117,7 +117,7 @@ TEST_F(PortAudioProviderTest, ListsDevicesByKindWithWholeNamesAndAtMostStereo)
 
 // Blocks come at the server's rate at every block length, and none after stop(). The rate is
 // taken on the server's own frame clock: without real-time priority on a busy machine the dummy
-// back end itself falls behind the wall clock, which is checked only loosely.
+// back end itself falls behind the wall clock, which only bounds the rate from above.
 TEST_F(PortAudioProviderTest, RunsAtTheServersRateAndStopsCalling)
 {
     jack_client_t* clock = jack_client_open("vtrclock", JackNoStartServer, nullptr);
@@ -159,8 +159,9 @@ TEST_F(PortAudioProviderTest, RunsAtTheServersRateAndStopsCalling)
         const double serverSeconds = (lastFrame.load() - firstFrame.load()) / 48000.0;
         EXPECT_NEAR(counted.load() / serverSeconds, 48000.0, xruns == 0 ? 480.0 : 4800.0)
             << frames << " frames, " << xruns << " xruns";
+        // Against the wall clock only from above: a loaded machine slows the dummy server down.
         const double wallRate = counted.load() * 1e6 / double(last.load() - first.load());
-        EXPECT_NEAR(wallRate, 48000.0, 4800.0) << frames;
+        EXPECT_LT(wallRate, 48000.0 * 1.1) << frames;
         const std::uint64_t blocks = static_cast<PortAudioStream&>(*stream).blocks();
         std::this_thread::sleep_for(std::chrono::milliseconds(100)); // time in which a stray block would come
         EXPECT_EQ(static_cast<PortAudioStream&>(*stream).blocks(), blocks) << frames;

@@ -174,7 +174,7 @@ TEST(Startup, SecondInstanceIsAskedAndNoEndsIt)
     EXPECT_EQ(first.prompts(), QStringList{kNoDevice});
     vtr::SingleInstance peer(vtr::SingleInstance::idForProgram(QStringLiteral(STARTUP_LAUNCHER)));
     EXPECT_TRUE(peer.isRunning());
-    EXPECT_TRUE(peer.sendMessage(QStringLiteral("wake up")));
+    EXPECT_TRUE(peer.sendMessage(QStringLiteral("wake up"), 30000)); // the first instance may still be busy starting
     // The running instance's log must survive a second start that ends at the question.
     {
         QFile log(logPath());

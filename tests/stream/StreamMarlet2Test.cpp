@@ -108,21 +108,25 @@ TEST_P(StreamCadence, EveryDatagramIsAnsweredAndEveryBlockProcessed)
     link.radio.setSignal(0, {SimSignal::Tone, 1000.0, 0.01});
     link.radio.setSignal(1, {SimSignal::Tone, -3000.0, 0.02});
 
+    // The radio streams for at least [started, stopping] and at most [0, stopped] of this clock
+    // (it sends what fell due before the stop however late its thread runs).
     QElapsedTimer clock;
     clock.start();
     link.radio.setStreaming(true);
+    const qint64 started = clock.elapsed();
     QThread::msleep(600);
+    const qint64 stopping = clock.elapsed();
     link.radio.setStreaming(false);
-    const double seconds = double(clock.elapsed()) / 1000.0;
+    const qint64 stopped = clock.elapsed();
     ASSERT_TRUE(waitFor([&] {
         const auto s = link.radio.stats(0);
         return s.rxAnswered == s.rxSent;
     }));
 
     const auto s = link.radio.stats(0);
-    const double expected = c.rate / 200.0 * c.receivers * seconds;
-    EXPECT_GT(double(s.rxSent), 0.8 * expected);
-    EXPECT_LT(double(s.rxSent), 1.1 * expected);
+    const double perMs = c.rate / 200.0 * c.receivers / 1000.0;
+    EXPECT_GT(double(s.rxSent), 0.8 * perMs * double(stopping - started));
+    EXPECT_LT(double(s.rxSent), 1.1 * perMs * double(stopped + 1));
     EXPECT_EQ(s.rxUnanswered, 0u);
     EXPECT_EQ(s.duplicateAnswers, 0u);
     EXPECT_EQ(s.unknownSequence, 0u);

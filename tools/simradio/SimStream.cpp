@@ -178,6 +178,10 @@ void SimStream::setStreaming(bool on)
 {
     std::lock_guard<std::mutex> guard(m_mutex);
     const qint64 now = nowUs();
+    // What fell due before a stop is sent, however late this thread got to it, as a radio that
+    // streamed all along would have.
+    if (!on && m_streaming.load())
+        sendDueIq(now);
     m_scheduleStartUs = now;
     m_scheduled = 0;
     m_nextSensorsUs = m_nextButtonsUs = m_nextBandScopeUs = now;
@@ -217,22 +221,7 @@ void SimStream::streamDue()
     const qint64 now = nowUs();
     if (!m_streaming.load())
         return;
-    const bool tx = m_transmitting.load();
-    const double perSecond = (tx ? kTxRate / kSamples : m_rate / kSamples * m_receivers) * m_speed;
-    const auto due = quint64(double(now - m_scheduleStartUs) * perSecond / 1e6);
-    while (m_scheduled < due) {
-        if (tx) {
-            const quint16 seq = m_txSequence++;
-            noteSent(m_txTrack, m_stats.txUnanswered, m_stats.txSent, seq, now);
-            sendDatagram(iqDatagram(kTx, seq, 0, 0, {}));
-        } else {
-            const int receiver = int(m_scheduled % quint64(m_receivers));
-            const quint16 seq = m_rxSequence++;
-            noteSent(m_rxTrack, m_stats.rxUnanswered, m_stats.rxSent, seq, now);
-            sendDatagram(iqDatagram(kRx, seq, receiver, m_receivers, {}));
-        }
-        ++m_scheduled;
-    }
+    sendDueIq(now);
     const int sensors = m_sensorPeriodMs.load();
     if (sensors > 0 && now >= m_nextSensorsUs) {
         sendDatagram(sensorsDatagram());
@@ -249,6 +238,26 @@ void SimStream::streamDue()
             sendDatagram(packet);
         // A steady period: the next frame is due a period after this one was due, not after now.
         m_nextBandScopeUs = std::max(m_nextBandScopeUs + qint64(scope) * 1000, now);
+    }
+}
+
+void SimStream::sendDueIq(qint64 now)
+{
+    const bool tx = m_transmitting.load();
+    const double perSecond = (tx ? kTxRate / kSamples : m_rate / kSamples * m_receivers) * m_speed;
+    const auto due = quint64(double(now - m_scheduleStartUs) * perSecond / 1e6);
+    while (m_scheduled < due) {
+        if (tx) {
+            const quint16 seq = m_txSequence++;
+            noteSent(m_txTrack, m_stats.txUnanswered, m_stats.txSent, seq, now);
+            sendDatagram(iqDatagram(kTx, seq, 0, 0, {}));
+        } else {
+            const int receiver = int(m_scheduled % quint64(m_receivers));
+            const quint16 seq = m_rxSequence++;
+            noteSent(m_rxTrack, m_stats.rxUnanswered, m_stats.rxSent, seq, now);
+            sendDatagram(iqDatagram(kRx, seq, receiver, m_receivers, {}));
+        }
+        ++m_scheduled;
     }
 }
 

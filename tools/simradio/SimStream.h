@@ -199,6 +199,8 @@ private:
 
     void loop();
     void streamDue();
+    // Sends the IQ datagrams due by 'now' (the mutex held).
+    void sendDueIq(qint64 now);
     void receiveAll();
     void record(const char* data, int size);
     void sendDatagram(const QByteArray& datagram);
