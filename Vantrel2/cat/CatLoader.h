@@ -12,7 +12,6 @@ class QComboBox;
 class QHBoxLayout;
 class QLabel;
 class QStackedWidget;
-class QVBoxLayout;
 
 // Loads the CAT plug-ins of "<program folder>/cat/", one page each, and pairs one of them with its
 // command object: the plug-in named "Sorrelv1", else the first listed.
@@ -43,8 +42,6 @@ private:
     vtrCommand* m_command = nullptr;
     QComboBox* m_comboBox = nullptr;
     QLabel* m_label = nullptr;
-    QVBoxLayout* m_layoutMain = nullptr;
-    QHBoxLayout* m_layoutDevice = nullptr;
     QStackedWidget* m_stack = nullptr;
     QList<QHBoxLayout*> m_pageLayouts;
     QList<QWidget*> m_pageWidgets;

@@ -8,21 +8,17 @@
 #include "IqRecorder.h"
 #include "Manager.h"
 #include "ManagerLoader.h"
-#include "PluginIid.h"
+#include "PluginDirectory.h"
 #include "SkimmerBuffers.h"
 #include "StreamServers.h"
 #include "vtrCommand.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPluginLoader>
-#include <QSpacerItem>
 #include <QStackedWidget>
 #include <QThread>
-#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -154,14 +150,6 @@ const std::pair<const char*, const char*> kCommands[] = {
 };
 // clang-format on
 
-// A loaded object of the device kind: the plug-in identifier alone is shared by every kind.
-DeviceAbstract* asDevice(QObject* object)
-{
-    if (!object || !object->qt_metacast(VTR_PLUGIN_IID))
-        return nullptr;
-    return static_cast<DeviceAbstract*>(object->qt_metacast("DeviceAbstract"));
-}
-
 // 2^64: the first value a 64-bit unsigned integer cannot hold.
 constexpr double kUnsigned64Limit = 18446744073709551616.0;
 
@@ -202,58 +190,18 @@ DeviceControl::~DeviceControl()
 
 void DeviceControl::initGui()
 {
-    m_comboBox = new QComboBox;
-    m_comboBox->setObjectName(QStringLiteral("DeviceControl::ComboBoxDevice"));
-    m_comboBox->setMaxVisibleItems(20);
-    m_comboBox->setMinimumWidth(160);
-
-    m_label = new QLabel(tr("Device:"));
-    m_label->setObjectName(QStringLiteral("DeviceControl::LabelDevice"));
-
-    m_layoutMain = new QVBoxLayout;
-    m_layoutMain->setObjectName(QStringLiteral("DeviceControl::LayoutMain"));
-    m_layoutMain->setContentsMargins(0, 0, 0, 0);
-    m_layoutMain->setSpacing(0);
-    m_layoutDevice = new QHBoxLayout;
-    m_layoutDevice->setObjectName(QStringLiteral("DeviceControl::LayoutDevice"));
-    m_layoutDevice->setContentsMargins(4, 4, 4, 4);
-    m_layoutDevice->setSpacing(4);
-    m_stack = new QStackedWidget;
-    m_stack->setObjectName(QStringLiteral("DeviceControl::StackWidget"));
-
-    m_layoutDevice->addWidget(m_label);
-    m_layoutDevice->addWidget(m_comboBox);
-    m_layoutDevice->addItem(new QSpacerItem(0, 0, QSizePolicy::MinimumExpanding, QSizePolicy::Maximum));
-    m_layoutMain->addLayout(m_layoutDevice);
-    m_layoutMain->addWidget(m_stack);
-    setLayout(m_layoutMain);
-
-    CHECKED_CONNECT(m_comboBox, SIGNAL(currentIndexChanged(int)), m_stack, SLOT(setCurrentIndex(int)));
+    PluginDirectory::buildPicker(this, QStringLiteral("DeviceControl::"), tr("Device:"), 160, &m_label, &m_comboBox,
+                                 &m_stack);
     CHECKED_CONNECT(m_comboBox, SIGNAL(currentIndexChanged(int)), this, SLOT(setDevice(int)));
 }
 
 void DeviceControl::load(const QString& path)
 {
-    const QDir dir(path);
-    // By name, letter case ignored: the file system's own order differs between machines.
-    const QStringList files = dir.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
-    int page = 0;
-    for (const QString& file : files) {
-        QPluginLoader loader(dir.absoluteFilePath(file));
-        QObject* object = loader.instance();
-        if (!object)
-            continue;
-        const int number = page++;
-        DeviceAbstract* device = asDevice(object);
-        if (!device)
-            continue;
-
-        auto* widget = new QWidget;
-        widget->setObjectName(QStringLiteral("DeviceControl::pW") + QString::number(number));
-        auto* layout = new QHBoxLayout;
-        layout->setObjectName(QStringLiteral("DeviceControl::pL") + QString::number(number));
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(0);
+    PluginDirectory(path).forEach<DeviceAbstract>("DeviceAbstract", [this](DeviceAbstract* device, int number) {
+        const PluginPage page = PluginDirectory::makePage(QStringLiteral("DeviceControl::pW"),
+                                                          QStringLiteral("DeviceControl::pL"), number);
+        QWidget* widget = page.widget;
+        QHBoxLayout* layout = page.layout;
         m_pageLayouts.append(layout);
         m_pageWidgets.append(widget);
         m_stack->addWidget(widget);
@@ -268,7 +216,7 @@ void DeviceControl::load(const QString& path)
         m_devices.append(device);
         // The first item selects index 0, which runs setDevice(0).
         m_comboBox->addItem(device->name(), QVariant());
-    }
+    });
 
     if (m_devices.isEmpty())
         return;

@@ -17,7 +17,6 @@ class QComboBox;
 class QHBoxLayout;
 class QLabel;
 class QStackedWidget;
-class QVBoxLayout;
 
 // Loads the device plug-ins of "<program folder>/device/", lets the user pick one and relays
 // between the program's command object and the picked (selected) device: commands in as calls of
@@ -186,8 +185,6 @@ private:
     QList<DeviceAbstract*> m_devices;
     QComboBox* m_comboBox = nullptr;
     QLabel* m_label = nullptr;
-    QVBoxLayout* m_layoutMain = nullptr;
-    QHBoxLayout* m_layoutDevice = nullptr;
     QStackedWidget* m_stack = nullptr;
     QList<QHBoxLayout*> m_pageLayouts;
     QList<QWidget*> m_pageWidgets;

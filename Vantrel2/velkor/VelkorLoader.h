@@ -8,10 +8,8 @@ class DeviceManagerAbstract;
 class VelkorAbstract;
 class vtrCommand;
 class QComboBox;
-class QHBoxLayout;
 class QLabel;
 class QStackedWidget;
-class QVBoxLayout;
 
 // Loads the control-panel plug-ins of "<program folder>/velkor/", one page each, and joins every
 // one of them to its command object both ways.
@@ -39,8 +37,6 @@ private:
     QList<VelkorAbstract*> m_plugins;
     QComboBox* m_comboBox = nullptr;
     QLabel* m_label = nullptr;
-    QVBoxLayout* m_layoutMain = nullptr;
-    QHBoxLayout* m_layoutDevice = nullptr;
     DeviceManagerAbstract* m_manager = nullptr;
     QStackedWidget* m_stack = nullptr;
 };
