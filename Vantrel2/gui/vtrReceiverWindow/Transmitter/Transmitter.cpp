@@ -1745,75 +1745,108 @@ constexpr double FilterFreqDefault[Filters] = {3500, 50, 60, 160, 2000};
 constexpr double FilterQualityDefault[Filters] = {0.7, 15, 15, 5, 0.7};
 constexpr double FilterGainDefault[Filters] = {3, 3, 3, -6, 6};
 
+
+// One saved control: its key in "TransmitterGui", its key in a transmit profile file (empty when
+// the file has none), and each use's default when the key is missing or its value unusable (1 or
+// 0 for a check box).
+struct SavedControl
+{
+    QString key;
+    QString fileKey;
+    QWidget* control = nullptr;
+    double fallback = 0;
+    double fileFallback = 0;
+};
+
+// Every saved control in the file's order; those the file lacks come last.
+QVector<SavedControl> savedControls(const Form& ui)
+{
+    // A key both uses share, with one default.
+    const auto both = [](const QString& key, QWidget* control, double fallback) {
+        return SavedControl{key, key, control, fallback, fallback};
+    };
+    // A key of "TransmitterGui" only.
+    const auto settingsOnly = [](const QString& key, QWidget* control, double fallback) {
+        return SavedControl{key, QString(), control, fallback, 0};
+    };
+    QVector<SavedControl> k{
+        both("DcBlockEnable", ui.chbDcBlockEnable, 1),
+        both("DcBlockTau", ui.sbDcBlockTau, 10),
+        both("RotatorEnable", ui.chbRotatorEnable, 0),
+        both("RotatorTaps", ui.sbRotatorTaps, 18),
+        both("RotatorFreq", ui.sbRotatorFreq, 200),
+        both("PreProcEnable", ui.chbPreProcEnable, 0),
+        both("PreProcAttack", ui.sbPreProcAttack, 10),
+        both("PreProcRelease", ui.sbPreProcRelease, 10),
+        {"PreProcBoost", "PreProcBoost", ui.sbPreProcBoost, 20, 0},
+        both("PreProcMode", ui.cbPreProcType, 1),
+        both("NoiseGateEnable", ui.chbNoiseGateEnable, 0),
+        both("NoiseGateRatio", ui.sbNoiseGateRatio, 3),
+        // The file's spelling, which existing files use.
+        {"NoiseGateThreshold", "NoiseGateThreashold", ui.sbNoiseGateThreshold, -50, -50},
+        both("NoiseGateAttack", ui.sbNoiseGateAttack, 10),
+        both("NoiseGateRelease", ui.sbNoiseGateRelease, 10),
+        both("CompressorEnable", ui.chbCompressorEnable, 0),
+        both("CompressorRatio", ui.sbCompressorRatio, 3),
+        both("CompressorThreshold", ui.sbCompressorThreshold, -50),
+        both("CompressorAttack", ui.sbCompressorAttack, 10),
+        both("CompressorRelease", ui.sbCompressorRelease, 10),
+        both("CompressorType", ui.cbCompressorType, 0),
+        both("CompressorKnee", ui.sbCompressorKnee, 15),
+        both("AgcEnable", ui.chbAgcEnable, 1),
+        both("AgcAttack", ui.sbAgcAttack, 1),
+        both("AgcRelease", ui.sbAgcRelease, 400),
+        both("AgcHangTime", ui.sbAgcHangTime, 400),
+        both("AgcMaxAmplitude", ui.sbAgcMaxAmplitude, 0),
+        both("LimiterEnable", ui.chbLimiterEnable, 0),
+        both("LimiterAttack", ui.sbLimiterAttack, 1),
+        both("LimiterRelease", ui.sbLimiterRelease, 50),
+        both("LimiterHangTime", ui.sbLimiterHangTime, 100),
+        both("LimiterInputBoost", ui.sbLimiterInputBoost, 0),
+        both("LimiterMaxAmplitude", ui.sbLimiterMaxAmplitude, 0),
+        {"ClipperEnable", "ClipperEnable", ui.chbClipperEnable, 0, 1},
+        both("ClipperThreshold", ui.sbClipperThreshold, -10),
+    };
+    for (int f = 0; f < Filters; ++f)
+        k.append(both(numbered("Filter", f + 1, "Enable"), ui.*FilterEnable[f], 0));
+    for (int f = 0; f < Filters; ++f)
+        k.append(both(numbered("Filter", f + 1, "Type"), ui.*FilterType[f], FilterTypeDefault[f]));
+    for (int f = 0; f < Filters; ++f)
+        k.append(both(numbered("Filter", f + 1, "Freq"), ui.*FilterFreq[f], FilterFreqDefault[f]));
+    for (int f = 0; f < Filters; ++f)
+        k.append(both(numbered("Filter", f + 1, "Quality"), ui.*FilterQuality[f], FilterQualityDefault[f]));
+    for (int f = 0; f < Filters; ++f)
+        k.append(both(numbered("Filter", f + 1, "Gain"), ui.*FilterGain[f], FilterGainDefault[f]));
+    k.append(both(QStringLiteral("EqualizerProile"), ui.cbEqProfile, 0));
+    k.append(both(QStringLiteral("EqualizerEnable"), ui.chbEqEnable, 0));
+    k.append(both(QStringLiteral("EqualizerGain"), ui.slParametricEqGain, 0));
+    for (int b = 0; b < Bands; ++b)
+        k.append(both(numbered("EqualizerBand", b + 1, "Gain"), ui.*BandGain[b], 0));
+    for (int b = 0; b < Bands; ++b)
+        k.append(both(numbered("EqualizerBand", b + 1, "Freq"), ui.*BandFreq[b], double(ResetFreqDial[b])));
+    for (int b = 1; b < Bands - 1; ++b)
+        k.append(both(numbered("EqualizerBand", b + 1, "Quality"), ui.*BandQuality[b], double(ResetQualityDial)));
+    k << settingsOnly("ReverbEnable", ui.dsbReverbEnable, 0) << settingsOnly("ReverbEchoVolume", ui.dsbReverbMix, 0.3)
+      << settingsOnly("ReverbDelay", ui.dsbReverbDelay, 0.5) << settingsOnly("ReverbEarlyMix", ui.dsbReverbEarlyMix, 0.5)
+      << settingsOnly("ReverbRoomSize", ui.dsbReverbRoomSize, 0.5)
+      << settingsOnly("ReverbDensity", ui.dsbReverbDensity, 0.5)
+      << settingsOnly("ReverbBandwidth", ui.dsbReverbFreqBand, 0.5)
+      << settingsOnly("ReverbDamping", ui.dsbReverbFreqDump, 0.5) << settingsOnly("ReverbDecay", ui.dsbReverbDecay, 0.5)
+      << settingsOnly("ReverbOutGain", ui.dsbReverbGain, 1)
+      << settingsOnly("SaveProfileForEachMic", ui.chbSavePfofileForEachMic, 1);
+    return k;
+}
+
 } // namespace
 
 QVector<Transmitter::ControlKey> Transmitter::settingsKeys() const
 {
-    QVector<ControlKey> k{
-        {"DcBlockEnable", ui.chbDcBlockEnable, 1},
-        {"DcBlockTau", ui.sbDcBlockTau, 10},
-        {"PreProcEnable", ui.chbPreProcEnable, 0},
-        {"PreProcAttack", ui.sbPreProcAttack, 10},
-        {"PreProcRelease", ui.sbPreProcRelease, 10},
-        {"PreProcBoost", ui.sbPreProcBoost, 20},
-        {"PreProcMode", ui.cbPreProcType, 1},
-        {"NoiseGateEnable", ui.chbNoiseGateEnable, 0},
-        {"NoiseGateRatio", ui.sbNoiseGateRatio, 3},
-        {"NoiseGateThreshold", ui.sbNoiseGateThreshold, -50},
-        {"NoiseGateAttack", ui.sbNoiseGateAttack, 10},
-        {"NoiseGateRelease", ui.sbNoiseGateRelease, 10},
-        {"CompressorEnable", ui.chbCompressorEnable, 0},
-        {"CompressorRatio", ui.sbCompressorRatio, 3},
-        {"CompressorThreshold", ui.sbCompressorThreshold, -50},
-        {"CompressorAttack", ui.sbCompressorAttack, 10},
-        {"CompressorRelease", ui.sbCompressorRelease, 10},
-        {"CompressorType", ui.cbCompressorType, 0},
-        {"CompressorKnee", ui.sbCompressorKnee, 15},
-        {"AgcEnable", ui.chbAgcEnable, 1},
-        {"AgcAttack", ui.sbAgcAttack, 1},
-        {"AgcRelease", ui.sbAgcRelease, 400},
-        {"AgcHangTime", ui.sbAgcHangTime, 400},
-        {"AgcMaxAmplitude", ui.sbAgcMaxAmplitude, 0},
-        {"LimiterEnable", ui.chbLimiterEnable, 0},
-        {"LimiterAttack", ui.sbLimiterAttack, 1},
-        {"LimiterRelease", ui.sbLimiterRelease, 50},
-        {"LimiterHangTime", ui.sbLimiterHangTime, 100},
-        {"LimiterInputBoost", ui.sbLimiterInputBoost, 0},
-        {"LimiterMaxAmplitude", ui.sbLimiterMaxAmplitude, 0},
-        {"ClipperEnable", ui.chbClipperEnable, 0},
-        {"ClipperThreshold", ui.sbClipperThreshold, -10},
-    };
-    for (int f = 0; f < Filters; ++f)
-        k.append({numbered("Filter", f + 1, "Enable"), ui.*FilterEnable[f], 0});
-    for (int f = 0; f < Filters; ++f)
-        k.append({numbered("Filter", f + 1, "Type"), ui.*FilterType[f], FilterTypeDefault[f]});
-    for (int f = 0; f < Filters; ++f)
-        k.append({numbered("Filter", f + 1, "Freq"), ui.*FilterFreq[f], FilterFreqDefault[f]});
-    for (int f = 0; f < Filters; ++f)
-        k.append({numbered("Filter", f + 1, "Quality"), ui.*FilterQuality[f], FilterQualityDefault[f]});
-    for (int f = 0; f < Filters; ++f)
-        k.append({numbered("Filter", f + 1, "Gain"), ui.*FilterGain[f], FilterGainDefault[f]});
-    k.append({QStringLiteral("EqualizerProile"), ui.cbEqProfile, 0});
-    k.append({QStringLiteral("EqualizerEnable"), ui.chbEqEnable, 0});
-    k.append({QStringLiteral("EqualizerGain"), ui.slParametricEqGain, 0});
-    for (int b = 0; b < Bands; ++b)
-        k.append({numbered("EqualizerBand", b + 1, "Gain"), ui.*BandGain[b], 0});
-    for (int b = 0; b < Bands; ++b)
-        k.append({numbered("EqualizerBand", b + 1, "Freq"), ui.*BandFreq[b], double(ResetFreqDial[b])});
-    for (int b = 1; b < Bands - 1; ++b)
-        k.append({numbered("EqualizerBand", b + 1, "Quality"), ui.*BandQuality[b], double(ResetQualityDial)});
-    k << ControlKey{"RotatorEnable", ui.chbRotatorEnable, 0} << ControlKey{"RotatorFreq", ui.sbRotatorFreq, 200}
-      << ControlKey{"RotatorTaps", ui.sbRotatorTaps, 18} << ControlKey{"ReverbEnable", ui.dsbReverbEnable, 0}
-      << ControlKey{"ReverbEchoVolume", ui.dsbReverbMix, 0.3} << ControlKey{"ReverbDelay", ui.dsbReverbDelay, 0.5}
-      << ControlKey{"ReverbEarlyMix", ui.dsbReverbEarlyMix, 0.5}
-      << ControlKey{"ReverbRoomSize", ui.dsbReverbRoomSize, 0.5}
-      << ControlKey{"ReverbDensity", ui.dsbReverbDensity, 0.5}
-      << ControlKey{"ReverbBandwidth", ui.dsbReverbFreqBand, 0.5}
-      << ControlKey{"ReverbDamping", ui.dsbReverbFreqDump, 0.5} << ControlKey{"ReverbDecay", ui.dsbReverbDecay, 0.5}
-      << ControlKey{"ReverbOutGain", ui.dsbReverbGain, 1}
-      << ControlKey{"SaveProfileForEachMic", ui.chbSavePfofileForEachMic, 1};
-    return k;
+    QVector<ControlKey> keys;
+    for (const SavedControl& c : savedControls(ui))
+        keys.append({c.key, c.control, c.fallback});
+    return keys;
 }
+
 
 void Transmitter::writeSettings(QSettings* settings)
 {
@@ -2304,63 +2337,11 @@ void Transmitter::onProcProfileUpdate(const QString& name)
 
 QVector<Transmitter::ControlKey> Transmitter::profileFileKeys() const
 {
-    QVector<ControlKey> k{
-        {"DcBlockEnable", ui.chbDcBlockEnable, 1},
-        {"DcBlockTau", ui.sbDcBlockTau, 10},
-        {"RotatorEnable", ui.chbRotatorEnable, 0},
-        {"RotatorTaps", ui.sbRotatorTaps, 18},
-        {"RotatorFreq", ui.sbRotatorFreq, 200},
-        {"PreProcEnable", ui.chbPreProcEnable, 0},
-        {"PreProcAttack", ui.sbPreProcAttack, 10},
-        {"PreProcRelease", ui.sbPreProcRelease, 10},
-        {"PreProcBoost", ui.sbPreProcBoost, 0},
-        {"PreProcMode", ui.cbPreProcType, 1},
-        {"NoiseGateEnable", ui.chbNoiseGateEnable, 0},
-        {"NoiseGateRatio", ui.sbNoiseGateRatio, 3},
-        {"NoiseGateThreashold", ui.sbNoiseGateThreshold, -50},
-        {"NoiseGateAttack", ui.sbNoiseGateAttack, 10},
-        {"NoiseGateRelease", ui.sbNoiseGateRelease, 10},
-        {"CompressorEnable", ui.chbCompressorEnable, 0},
-        {"CompressorRatio", ui.sbCompressorRatio, 3},
-        {"CompressorThreshold", ui.sbCompressorThreshold, -50},
-        {"CompressorAttack", ui.sbCompressorAttack, 10},
-        {"CompressorRelease", ui.sbCompressorRelease, 10},
-        {"CompressorType", ui.cbCompressorType, 0},
-        {"CompressorKnee", ui.sbCompressorKnee, 15},
-        {"AgcEnable", ui.chbAgcEnable, 1},
-        {"AgcAttack", ui.sbAgcAttack, 1},
-        {"AgcRelease", ui.sbAgcRelease, 400},
-        {"AgcHangTime", ui.sbAgcHangTime, 400},
-        {"AgcMaxAmplitude", ui.sbAgcMaxAmplitude, 0},
-        {"LimiterEnable", ui.chbLimiterEnable, 0},
-        {"LimiterAttack", ui.sbLimiterAttack, 1},
-        {"LimiterRelease", ui.sbLimiterRelease, 50},
-        {"LimiterHangTime", ui.sbLimiterHangTime, 100},
-        {"LimiterInputBoost", ui.sbLimiterInputBoost, 0},
-        {"LimiterMaxAmplitude", ui.sbLimiterMaxAmplitude, 0},
-        {"ClipperEnable", ui.chbClipperEnable, 1},
-        {"ClipperThreshold", ui.sbClipperThreshold, -10},
-    };
-    for (int f = 0; f < Filters; ++f)
-        k.append({numbered("Filter", f + 1, "Enable"), ui.*FilterEnable[f], 0});
-    for (int f = 0; f < Filters; ++f)
-        k.append({numbered("Filter", f + 1, "Type"), ui.*FilterType[f], FilterTypeDefault[f]});
-    for (int f = 0; f < Filters; ++f)
-        k.append({numbered("Filter", f + 1, "Freq"), ui.*FilterFreq[f], FilterFreqDefault[f]});
-    for (int f = 0; f < Filters; ++f)
-        k.append({numbered("Filter", f + 1, "Quality"), ui.*FilterQuality[f], FilterQualityDefault[f]});
-    for (int f = 0; f < Filters; ++f)
-        k.append({numbered("Filter", f + 1, "Gain"), ui.*FilterGain[f], FilterGainDefault[f]});
-    k.append({QStringLiteral("EqualizerProile"), ui.cbEqProfile, 0});
-    k.append({QStringLiteral("EqualizerEnable"), ui.chbEqEnable, 0});
-    k.append({QStringLiteral("EqualizerGain"), ui.slParametricEqGain, 0});
-    for (int b = 0; b < Bands; ++b)
-        k.append({numbered("EqualizerBand", b + 1, "Gain"), ui.*BandGain[b], 0});
-    for (int b = 0; b < Bands; ++b)
-        k.append({numbered("EqualizerBand", b + 1, "Freq"), ui.*BandFreq[b], double(ResetFreqDial[b])});
-    for (int b = 1; b < Bands - 1; ++b)
-        k.append({numbered("EqualizerBand", b + 1, "Quality"), ui.*BandQuality[b], double(ResetQualityDial)});
-    return k;
+    QVector<ControlKey> keys;
+    for (const SavedControl& c : savedControls(ui))
+        if (!c.fileKey.isEmpty())
+            keys.append({c.fileKey, c.control, c.fileFallback});
+    return keys;
 }
 
 namespace {
