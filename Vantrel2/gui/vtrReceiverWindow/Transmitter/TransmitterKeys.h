@@ -1,0 +1,44 @@
+// The window's saved controls: one table of their keys in "TransmitterGui" and in a transmit
+// profile file, and the rules by which a control's value is written and read.
+#pragma once
+
+#include "TransmitterForm.h"
+
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+#include <optional>
+
+class QSettings;
+class QWidget;
+
+namespace txform {
+
+// One saved control: its key in "TransmitterGui", its key in a transmit profile file (empty when
+// the file has none), and each use's default when the key is missing or its value unusable (1 or
+// 0 for a check box).
+struct SavedControl
+{
+    QString key;
+    QString fileKey;
+    QWidget* control = nullptr;
+    double fallback = 0;
+    double fileFallback = 0;
+};
+
+// Every saved control in the file's order; those the file lacks come last.
+QVector<SavedControl> savedControls(const Form& ui);
+
+// A key's value written and read (each described where it is defined).
+QVariant controlValue(const QWidget* control);
+std::optional<double> convertedNumber(const QVariant& value, bool integer);
+void readControl(const QSettings& s, const QString& key, QWidget* control, double fallback);
+QString numbered(const char* prefix, int n, const char* suffix = "");
+
+constexpr double FilterTypeDefault[Filters] = {0, 3, 3, 4, 6};
+constexpr double FilterFreqDefault[Filters] = {3500, 50, 60, 160, 2000};
+constexpr double FilterQualityDefault[Filters] = {0.7, 15, 15, 5, 0.7};
+constexpr double FilterGainDefault[Filters] = {3, 3, 3, -6, 6};
+
+} // namespace txform
