@@ -13,6 +13,7 @@
 #include "FirmwareUpdateGui.h"
 #include "FirmwareUpdater.h"
 #include "Options.h"
+#include "PageAddressedLink.h"
 #include "PaFirmwareDialog.h"
 #include "PromptService.h"
 #include "SwrMeterControl.h"
@@ -128,28 +129,6 @@ struct CalibrationBoxes
     std::array<QDoubleSpinBox*, 4> of;
     QDoubleSpinBox* userFrequency;
     QDoubleSpinBox* adminFrequency;
-};
-
-// The channel's own operations (boot-loader check, device information) open and close it at the
-// address it was last opened with, which need not be the page's: a closed link is opened at the
-// page's address for them, and closed again afterwards.
-class PageAddressedLink
-{
-public:
-    explicit PageAddressedLink(ControlMarlet2& core) : m_core(core), m_opened(!core.isOpened())
-    {
-        if (m_opened)
-            m_core.Open(true);
-    }
-    ~PageAddressedLink()
-    {
-        if (m_opened && m_core.isOpened())
-            m_core.Open(false);
-    }
-
-private:
-    ControlMarlet2& m_core;
-    bool m_opened;
 };
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "FirmwareImage.h"
 #include "Options.h"
 #include "PaAlarmText.h"
+#include "PageAddressedLink.h"
 #include "PromptService.h"
 #include "StreamMarlet2.h"
 #include "SwrMeterControl.h"
@@ -403,13 +404,10 @@ void ControlMarlet2::reportAtuStatus(kv::atu::AtuContext::Status status)
 
 void ControlMarlet2::showAtuInfo()
 {
-    const bool wasOpen = m_opened.load();
-    if (!wasOpen) {
-        Open(true);
-        if (!m_opened.load()) {
-            vtr::prompts().critical(optionsWindow(), tr("PA read info"), tr("Failed to open UDP port!"));
-            return;
-        }
+    const PageAddressedLink link(*this);
+    if (!isOpened()) {
+        vtr::prompts().critical(optionsWindow(), tr("PA read info"), tr("Failed to open UDP port!"));
+        return;
     }
     const auto info = readAtuInfo();
     if (!info) {
@@ -422,19 +420,14 @@ void ControlMarlet2::showAtuInfo()
                                        + QString::number(info->firmware) + tr("\nPCB revision: ")
                                        + QString::number(info->pcb) + tr("\nSerial: ") + QString::number(info->serial));
     }
-    if (!wasOpen)
-        Open(false);
 }
 
 void ControlMarlet2::showPaInfo()
 {
-    const bool wasOpen = m_opened.load();
-    if (!wasOpen) {
-        Open(true);
-        if (!m_opened.load()) {
-            vtr::prompts().critical(optionsWindow(), tr("PA read info"), tr("Failed to open UDP port!"));
-            return;
-        }
+    const PageAddressedLink link(*this);
+    if (!isOpened()) {
+        vtr::prompts().critical(optionsWindow(), tr("PA read info"), tr("Failed to open UDP port!"));
+        return;
     }
     const PaInfo info = readPaInfo();
     if (info.pcb == 0) {
@@ -447,6 +440,4 @@ void ControlMarlet2::showPaInfo()
                                        + QString::number(info.firmware) + tr("\nPCB revision: ")
                                        + QString::number(info.pcb));
     }
-    if (!wasOpen)
-        Open(false);
 }
