@@ -3,6 +3,8 @@
 #include "ExtMeter.h"
 #include "ExtMeterScale.h"
 
+#include "GlSurface.h"
+#include "KeepGlDriverLoaded.h"
 #include "PowerMeterProc.h"
 #include "SMeter.h"
 #include "TestEnv.h"
@@ -21,48 +23,7 @@
 #include <string>
 #include <vector>
 
-#ifdef __SANITIZE_ADDRESS__
-#include <dlfcn.h>
-#include <link.h>
-
-#include <cstring>
-#endif
-
 namespace {
-
-// The surface format the program installs at start-up.
-void useProgramFormat()
-{
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setSamples(0);
-    format.setSwapInterval(0);
-    format.setRenderableType(QSurfaceFormat::OpenGL);
-    format.setSwapBehavior(QSurfaceFormat::TripleBuffer);
-    format.setVersion(1, 5);
-    QSurfaceFormat::setDefaultFormat(format);
-}
-
-#ifdef __SANITIZE_ADDRESS__
-// Keeps Mesa's driver loaded until the leak check, so its blocks can be named (see the GL text test).
-void keepGlDriverLoaded()
-{
-    std::vector<std::string> names;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* data) {
-            const char* name = info->dlpi_name;
-            if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libLLVM")
-                         || std::strstr(name, "libgallium") || std::strstr(name, "libGLX_mesa")))
-                static_cast<std::vector<std::string>*>(data)->push_back(name);
-            return 0;
-        },
-        &names);
-    for (const std::string& name : names)
-        dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-}
-#else
-void keepGlDriverLoaded() {}
-#endif
 
 struct Rgb
 {
@@ -144,13 +105,13 @@ void setPower(bool peakMode, float peak, float rms)
 class GlMeter : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { useProgramFormat(); }
+    static void SetUpTestSuite() { vtr::test::useProgramFormat(); }
 
     void SetUp() override
     {
         meter.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&meter));
-        keepGlDriverLoaded();
+        vtr::test::keepGlDriverLoaded();
         ASSERT_TRUE(vtr::test::waitFor([&] { return meter.framesDrawn() > 0; }));
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
