@@ -3,11 +3,11 @@
 #include "GlSurface.h"
 #include "KeepGlDriverLoaded.h"
 #include "PanBandScope.h"
+#include "Pictures.h"
 #include "vtrBandScope.h"
 #include "vtrCommand.h"
 #include "vtrOptions.h"
 
-#include <QDir>
 #include <QFont>
 #include <QFontMetrics>
 #include <QOpenGLContext>
@@ -95,9 +95,7 @@ TEST(BandScopeGl, ShownFedZoomedAndDestroyed)
 
     const QImage frame = window->grab().toImage();
     EXPECT_EQ(frame.size(), QSize(652, 433));
-    const QString dir = qEnvironmentVariable("VTR_PICTURES_DIR");
-    if (!dir.isEmpty() && QDir().mkpath(dir))
-        frame.save(dir + "/bandscope-window.png");
+    frame.save(vtr::test::picturesDir() + "/bandscope-window.png");
 
     window.reset();
     options.reset();

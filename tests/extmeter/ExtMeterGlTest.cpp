@@ -5,12 +5,12 @@
 
 #include "GlSurface.h"
 #include "KeepGlDriverLoaded.h"
+#include "Pictures.h"
 #include "PowerMeterProc.h"
 #include "SMeter.h"
 #include "TestEnv.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QImage>
 #include <QScreen>
 #include <QSurfaceFormat>
@@ -85,11 +85,7 @@ const QRect swrWindow(6, 6, 76, 22), micWindow(268, 6, 76, 22);
 
 void savePicture(const QImage& image, const QString& name)
 {
-    const QByteArray dir = qgetenv("VTR_PICTURE_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(QString::fromLocal8Bit(dir));
-    image.save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + name);
+    image.save(vtr::test::picturesDir() + QLatin1Char('/') + name);
 }
 
 void setPower(bool peakMode, float peak, float rms)

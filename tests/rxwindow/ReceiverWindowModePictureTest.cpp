@@ -1,9 +1,9 @@
 // Window 0 of a small radio shown on a real X server with the program's fonts and dark style
 // sheet, in NFM, USB and WFM: each grabbed at 1200 x 600 (PNGs kept) and its tool strip checked.
 #include "KeepGlDriverLoaded.h"
+#include "Pictures.h"
 #include "ReceiverWindowHost.h"
 #include "SmallRadio.h"
-#include "TestEnv.h"
 #include "vtrReceiverWindow.h"
 
 #include <QApplication>
@@ -22,7 +22,7 @@ QRect inWindow(const QWidget* w, const QWidget* window)
 
 QStringList pictureDirs()
 {
-    QStringList dirs{qEnvironmentVariable("VTR_PICTURES_DIR", vtr::test::testRoot() + "/pictures")};
+    QStringList dirs{vtr::test::picturesDir()};
     const QString extra = qEnvironmentVariable("VTR_PICTURES_COPY");
     if (!extra.isEmpty())
         dirs << extra;

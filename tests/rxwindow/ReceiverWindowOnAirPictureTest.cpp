@@ -3,10 +3,10 @@
 // grabbed at 1200 x 600 (PNGs kept) and checked as shown.
 #include "KeepGlDriverLoaded.h"
 #include "Panorama.h"
+#include "Pictures.h"
 #include "ReceiverWindowHost.h"
 #include "Scale.h"
 #include "SmallRadio.h"
-#include "TestEnv.h"
 #include "vtrReceiverWindow.h"
 
 #include <QApplication>
@@ -29,7 +29,7 @@ QRect inWindow(const QWidget* w, const QWidget* window)
 
 QStringList pictureDirs()
 {
-    QStringList dirs{qEnvironmentVariable("VTR_PICTURES_DIR", vtr::test::testRoot() + "/pictures")};
+    QStringList dirs{vtr::test::picturesDir()};
     const QString extra = qEnvironmentVariable("VTR_PICTURES_COPY");
     if (!extra.isEmpty())
         dirs << extra;

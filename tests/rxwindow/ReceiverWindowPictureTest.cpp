@@ -1,14 +1,13 @@
 // The receiver windows shown on a real X server with the program's fonts and dark style sheet:
 // each grabbed at 1200 x 600 (PNGs kept) and its rows measured.
 #include "KeepGlDriverLoaded.h"
+#include "Pictures.h"
 #include "ReceiverWindowHost.h"
 #include "Scale.h"
-#include "TestEnv.h"
 #include "vtrReceiverWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDir>
 #include <QHash>
 #include <QImage>
 #include <QMainWindow>
@@ -17,18 +16,13 @@
 
 #include <gtest/gtest.h>
 
+using vtr::test::picturesDir;
+
 namespace {
 
 QRect inWindow(const QWidget* w, const QWidget* window)
 {
     return QRect(w->mapTo(window, QPoint(0, 0)), w->size());
-}
-
-QString picturesDir()
-{
-    const QString dir = qEnvironmentVariable("VTR_PICTURES_DIR", vtr::test::testRoot() + "/pictures");
-    QDir().mkpath(dir);
-    return dir;
 }
 
 // The background the style sheet gives a checked push button.

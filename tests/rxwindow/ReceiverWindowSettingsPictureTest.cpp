@@ -4,9 +4,9 @@
 // PNGs kept.
 #include "KeepGlDriverLoaded.h"
 #include "Modulation.h"
+#include "Pictures.h"
 #include "ReceiverWindowHost.h"
 #include "SmallRadio.h"
-#include "TestEnv.h"
 #include "vtrReceiverWindow.h"
 
 #include <QAbstractButton>
@@ -28,7 +28,7 @@ namespace {
 
 QStringList pictureDirs()
 {
-    QStringList dirs{qEnvironmentVariable("VTR_PICTURES_DIR", vtr::test::testRoot() + "/pictures")};
+    QStringList dirs{vtr::test::picturesDir()};
     const QString extra = qEnvironmentVariable("VTR_PICTURES_COPY");
     if (!extra.isEmpty())
         dirs << extra;

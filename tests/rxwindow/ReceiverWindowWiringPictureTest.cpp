@@ -5,16 +5,15 @@
 #include "ModulationWidget.h"
 #include "PanoramaOptions.h"
 #include "PanoramaOptionsForm.h"
+#include "Pictures.h"
 #include "ReceiverWindowHost.h"
 #include "RpxManager.h"
 #include "RpxTrxState.h"
-#include "TestEnv.h"
 #include "vtrReceiverWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QImage>
 #include <QTest>
 
@@ -63,8 +62,7 @@ TEST(ReceiverWindowWiringX11, MutedFromRpxAndCompactWithEqualizer)
     };
     EXPECT_NE(first.pixel(muteAt(w0)), second.pixel(muteAt(w1)));
 
-    const QString dir = qEnvironmentVariable("VTR_PICTURES_DIR", vtr::test::testRoot() + "/pictures");
-    QDir().mkpath(dir);
+    const QString dir = vtr::test::picturesDir();
     EXPECT_TRUE(first.save(dir + "/wired-window-0.png"));
     EXPECT_TRUE(second.save(dir + "/wired-window-1.png"));
 

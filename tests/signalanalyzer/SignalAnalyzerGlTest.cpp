@@ -5,6 +5,7 @@
 #include "GlSurface.h"
 #include "KeepGlDriverLoaded.h"
 #include "ManualClock.h"
+#include "Pictures.h"
 #include "SignalAnalyzerGui.h"
 #include "SignalAnalyzerManager.h"
 #include "TestEnv.h"
@@ -12,7 +13,6 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QDir>
 #include <QImage>
 #include <QScreen>
 #include <QSurfaceFormat>
@@ -89,11 +89,7 @@ int countIn(const QImage& image, const QRect& area, bool (*match)(Rgb))
 
 void savePicture(const QImage& image, const QString& name)
 {
-    const QByteArray dir = qgetenv("VTR_PICTURE_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(QString::fromLocal8Bit(dir));
-    image.save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + name);
+    image.save(vtr::test::picturesDir() + QLatin1Char('/') + name);
 }
 
 class GlPlots : public ::testing::Test
