@@ -88,7 +88,7 @@ endfunction()
 
 # vtr_x11_test(<test> <exe> [SERIAL] SCREEN <WxH> SOURCES ... LIBS ... [INCLUDES ...]): an executable
 # run whole as one CTest entry on an X server of its own with Mesa (xvfb-run), one rasteriser thread,
-# grabs kept in the folder's pictures/. Built but not registered in the ThreadSanitizer tree. SERIAL
+# grabs kept in tests/pictures/. Built but not registered in the ThreadSanitizer tree. SERIAL
 # runs it alone: popup menus opened by real clicks may not show in time on a saturated machine.
 function(vtr_x11_test test exe)
   cmake_parse_arguments(A "SERIAL" "SCREEN" "SOURCES;LIBS;INCLUDES" ${ARGN})
@@ -105,7 +105,6 @@ function(vtr_x11_test test exe)
     add_test(NAME ${test}
       COMMAND ${VTR_XVFB_RUN} -s "-screen 0 ${A_SCREEN}x24"
               env QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS=disabled: LP_NUM_THREADS=1
-                  VTR_PICTURES_DIR=${CMAKE_CURRENT_BINARY_DIR}/pictures
                   ${VTR_GL_LSAN_OPTIONS}
               $<TARGET_FILE:${exe}>)
     set_tests_properties(${test} PROPERTIES TIMEOUT 600)

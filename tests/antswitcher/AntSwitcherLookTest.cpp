@@ -1,12 +1,12 @@
 // The switcher's row as a user sees it on an X server with the dark style: its menu open with A3
 // marked RX ONLY, then a transmit HF list open with A3 grey and A2 white.
 #include "AntSwitcher.h"
+#include "Pictures.h"
 #include "StyleSheetControl.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPushButton>
@@ -54,8 +54,7 @@ TEST(AntSwitcherLook, MenuWithRxOnlyMarkAndTransmitList)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         GTEST_SKIP() << "runs on an X server only (ctest: AntSwitcherLook.UnderXvfb)";
-    const QString out = QStringLiteral(ANTSWITCHER_PICTURES_DIR);
-    QDir().mkpath(out);
+    const QString out = vtr::test::picturesDir();
     StyleSheetControl::instance()->setStyle(1);
     StyleSheetControl::instance()->setStyle(0);
 

@@ -2,6 +2,7 @@
 #include "CwKeyControl.h"
 #include "CwSync.h"
 #include "FakeSoundProvider.h"
+#include "NullCwCore.h"
 #include "SoundDeviceManager.h"
 #include "SoundOut.h"
 #include "SoundOutOptions.h"
@@ -24,26 +25,9 @@ using vtr::test::FakeSoundStream;
 namespace {
 
 // Records what reaches it.
-class RecordingCore : public CwCoreAbstract
+class RecordingCore : public vtr::test::NullCwCore
 {
 public:
-    bool process(CwSampleBlock) override { return true; }
-    void enable() override {}
-    void disable() override {}
-    bool isEnabled() override { return true; }
-    void reserved1() override {}
-    void setLevel(float) override {}
-    void setRampTime(std::uint64_t) override {}
-    void setDashWeight(std::uint64_t) override {}
-    void setDotWeight(std::uint64_t) override {}
-    void setPauseWeight(std::uint64_t) override {}
-    void setPitch(std::uint64_t) override {}
-    void setIambic(bool) override {}
-    void reserved2() override {}
-    void setTypeB(bool) override {}
-    void reserved3() override {}
-    void setSpeed(std::uint64_t) override {}
-    void setReversePaddle(bool) override {}
     void dash(bool state) override { events << QStringLiteral("dash %1").arg(state); }
     void dot(bool state) override { events << QStringLiteral("dot %1").arg(state); }
     void key(bool state) override { events << QStringLiteral("key %1").arg(state); }

@@ -8,6 +8,7 @@
 #include "PanBandScope.h"
 #include "PanoramaOptions.h"
 #include "PanoramaOptionsForm.h"
+#include "Pictures.h"
 #include "vtrBandScope.h"
 #include "vtrBandScopeForm.h"
 #include "vtrCommand.h"
@@ -16,7 +17,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCursor>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QOpenGLContext>
@@ -603,9 +603,7 @@ TEST_F(BandScopeDraw, FullFramePicture)
     hover({600, 120});
     const QImage img = frame();
     EXPECT_EQ(img.size(), QSize(W, H));
-    const QString dir = qEnvironmentVariable("VTR_PICTURES_DIR");
-    if (!dir.isEmpty() && QDir().mkpath(dir))
-        img.save(dir + "/bandscope-frame.png");
+    img.save(vtr::test::picturesDir() + "/bandscope-frame.png");
 }
 
 } // namespace

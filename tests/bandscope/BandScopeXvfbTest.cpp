@@ -1,11 +1,13 @@
 // The band-scope window on an X server with a real OpenGL context: layout, spectra, zoom and
 // destruction. The frame is grabbed for a look (the display draws nothing yet).
+#include "GlSurface.h"
+#include "KeepGlDriverLoaded.h"
 #include "PanBandScope.h"
+#include "Pictures.h"
 #include "vtrBandScope.h"
 #include "vtrCommand.h"
 #include "vtrOptions.h"
 
-#include <QDir>
 #include <QFont>
 #include <QFontMetrics>
 #include <QOpenGLContext>
@@ -19,55 +21,14 @@
 #include <memory>
 #include <vector>
 
-#ifdef __SANITIZE_ADDRESS__
-#include <cstring>
-#include <dlfcn.h>
-#include <link.h>
-#include <string>
-#endif
-
 namespace {
 
 // A software GL context on a busy machine can take seconds to appear.
 constexpr int kGlWaitMs = 20000;
 
-// The surface format the program installs at start-up.
-QSurfaceFormat programFormat()
-{
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setSamples(0);
-    format.setSwapInterval(0);
-    format.setRenderableType(QSurfaceFormat::OpenGL);
-    format.setSwapBehavior(QSurfaceFormat::TripleBuffer);
-    format.setVersion(1, 5);
-    return format;
-}
-
-#ifdef __SANITIZE_ADDRESS__
-// The leak check runs after Mesa has unloaded its driver, whose blocks it could then not name.
-void keepGlDriverLoaded()
-{
-    std::vector<std::string> names;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* data) {
-            const char* name = info->dlpi_name;
-            if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libLLVM")
-                         || std::strstr(name, "libgallium") || std::strstr(name, "libGLX_mesa")))
-                static_cast<std::vector<std::string>*>(data)->push_back(name);
-            return 0;
-        },
-        &names);
-    for (const std::string& name : names)
-        dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-}
-#else
-void keepGlDriverLoaded() {}
-#endif
-
 TEST(BandScopeGl, ShownFedZoomedAndDestroyed)
 {
-    QSurfaceFormat::setDefaultFormat(programFormat());
+    QSurfaceFormat::setDefaultFormat(vtr::test::programFormat());
     vtrCommand command;
     vtrCommand optionsCommand;
     auto options = std::make_unique<vtrOptions>(&optionsCommand, false);
@@ -76,7 +37,7 @@ TEST(BandScopeGl, ShownFedZoomedAndDestroyed)
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return display->context() && display->context()->isValid(); }, kGlWaitMs));
-    keepGlDriverLoaded();
+    vtr::test::keepGlDriverLoaded();
     QCoreApplication::processEvents();
 
     // The hidden control row takes no height; the display fills the window inside 2-pixel sides.
@@ -134,9 +95,7 @@ TEST(BandScopeGl, ShownFedZoomedAndDestroyed)
 
     const QImage frame = window->grab().toImage();
     EXPECT_EQ(frame.size(), QSize(652, 433));
-    const QString dir = qEnvironmentVariable("VTR_PICTURES_DIR");
-    if (!dir.isEmpty() && QDir().mkpath(dir))
-        frame.save(dir + "/bandscope-window.png");
+    frame.save(vtr::test::picturesDir() + "/bandscope-window.png");
 
     window.reset();
     options.reset();

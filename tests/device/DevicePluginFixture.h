@@ -1,9 +1,9 @@
 #pragma once
 
 #include "ConfigDirectory.h"
-#include "CwCoreAbstract.h"
 #include "DeviceAbstract.h"
 #include "LineOutAbstract.h"
+#include "NullCwCore.h"
 #include "SoundOutAbstract.h"
 #include "TestBridge.h"
 #include "TestEnv.h"
@@ -27,25 +27,8 @@
 namespace devicetest {
 
 // A CW core that counts the paddle and key presses it was given (from any thread).
-struct RecordingCore : CwCoreAbstract
+struct RecordingCore : vtr::test::NullCwCore
 {
-    bool process(CwSampleBlock) override { return true; }
-    void enable() override {}
-    void disable() override {}
-    bool isEnabled() override { return true; }
-    void reserved1() override {}
-    void setLevel(float) override {}
-    void setRampTime(std::uint64_t) override {}
-    void setDashWeight(std::uint64_t) override {}
-    void setDotWeight(std::uint64_t) override {}
-    void setPauseWeight(std::uint64_t) override {}
-    void setPitch(std::uint64_t) override {}
-    void setIambic(bool) override {}
-    void reserved2() override {}
-    void setTypeB(bool) override {}
-    void reserved3() override {}
-    void setSpeed(std::uint64_t) override {}
-    void setReversePaddle(bool) override {}
     void dash(bool state) override { dashes += state; }
     void dot(bool state) override { dots += state; }
     void key(bool state) override { keys += state; }

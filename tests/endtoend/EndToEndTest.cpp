@@ -17,6 +17,7 @@
 #include "PanoramaOptions.h"
 #include "PanoramaOptionsForm.h"
 #include "PictureInk.h"
+#include "Pictures.h"
 #include "RadioProcess.h"
 #include "RpxManager.h"
 #include "RpxSettings.h"
@@ -54,6 +55,7 @@
 #include <cmath>
 #include <vector>
 
+using vtr::test::picturesDir;
 using vtr::test::waitFor;
 
 using picture::rectIn;
@@ -64,13 +66,6 @@ constexpr double kCarrier = 7075000.0; // Hz on the air
 // About -70 dBm in the panorama at the band's "0dB" preamplifier step, over noise near its bottom.
 constexpr double kCarrierDbfs = -80.0;
 constexpr double kNoiseDbfs = -100.0;
-
-QString picturesDir()
-{
-    const QString dir = qEnvironmentVariable("VTR_PICTURES_DIR", vtr::test::testRoot() + "/pictures");
-    QDir().mkpath(dir);
-    return dir;
-}
 
 vtrMainWindow* mainWindow()
 {

@@ -3,12 +3,14 @@
 #include "ExtMeter.h"
 #include "ExtMeterScale.h"
 
+#include "GlSurface.h"
+#include "KeepGlDriverLoaded.h"
+#include "Pictures.h"
 #include "PowerMeterProc.h"
 #include "SMeter.h"
 #include "TestEnv.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QImage>
 #include <QScreen>
 #include <QSurfaceFormat>
@@ -21,48 +23,7 @@
 #include <string>
 #include <vector>
 
-#ifdef __SANITIZE_ADDRESS__
-#include <dlfcn.h>
-#include <link.h>
-
-#include <cstring>
-#endif
-
 namespace {
-
-// The surface format the program installs at start-up.
-void useProgramFormat()
-{
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setSamples(0);
-    format.setSwapInterval(0);
-    format.setRenderableType(QSurfaceFormat::OpenGL);
-    format.setSwapBehavior(QSurfaceFormat::TripleBuffer);
-    format.setVersion(1, 5);
-    QSurfaceFormat::setDefaultFormat(format);
-}
-
-#ifdef __SANITIZE_ADDRESS__
-// Keeps Mesa's driver loaded until the leak check, so its blocks can be named (see the GL text test).
-void keepGlDriverLoaded()
-{
-    std::vector<std::string> names;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* data) {
-            const char* name = info->dlpi_name;
-            if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libLLVM")
-                         || std::strstr(name, "libgallium") || std::strstr(name, "libGLX_mesa")))
-                static_cast<std::vector<std::string>*>(data)->push_back(name);
-            return 0;
-        },
-        &names);
-    for (const std::string& name : names)
-        dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-}
-#else
-void keepGlDriverLoaded() {}
-#endif
 
 struct Rgb
 {
@@ -124,11 +85,7 @@ const QRect swrWindow(6, 6, 76, 22), micWindow(268, 6, 76, 22);
 
 void savePicture(const QImage& image, const QString& name)
 {
-    const QByteArray dir = qgetenv("VTR_PICTURE_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(QString::fromLocal8Bit(dir));
-    image.save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + name);
+    image.save(vtr::test::picturesDir() + QLatin1Char('/') + name);
 }
 
 void setPower(bool peakMode, float peak, float rms)
@@ -144,13 +101,13 @@ void setPower(bool peakMode, float peak, float rms)
 class GlMeter : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { useProgramFormat(); }
+    static void SetUpTestSuite() { vtr::test::useProgramFormat(); }
 
     void SetUp() override
     {
         meter.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&meter));
-        keepGlDriverLoaded();
+        vtr::test::keepGlDriverLoaded();
         ASSERT_TRUE(vtr::test::waitFor([&] { return meter.framesDrawn() > 0; }));
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();

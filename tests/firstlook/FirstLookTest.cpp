@@ -12,6 +12,7 @@
 #include "Panorama.h"
 #include "PanoramaDrawPeer.h"
 #include "PictureInk.h"
+#include "Pictures.h"
 #include "RadioProcess.h"
 #include "Scale.h"
 #include "ScaleFreqItem.h"
@@ -52,7 +53,7 @@ namespace {
 QString picturesDir()
 {
     static const QString dir = [] {
-        const QString d = qEnvironmentVariable("VTR_PICTURES_DIR", vtr::test::testRoot() + "/pictures");
+        const QString d = vtr::test::picturesDir() + "/first-look";
         QDir(d).removeRecursively(); // only this run's pictures
         QDir().mkpath(d);
         return d;

@@ -1,4 +1,5 @@
 #include "AmateurRegion.h"
+#include "BlankFunctions.h"
 #include "ConfigDirectory.h"
 #include "DeviceConstants.h"
 #include "FunctionsMarlet2DX.h"
@@ -261,36 +262,11 @@ TEST(RadioPreamp, FlagsAndIndexRoundTrip)
 }
 
 // A capability object that answers only what has no default.
-class BareFunctions : public DeviceFunctionsAbstract
+class BareFunctions : public vtr::test::BlankFunctions
 {
 public:
-    QList<double> sampleRates() override { return {}; }
-    QStringList preampNames() override { return {}; }
     double rxSampleRate() override { return 48000.0; }
     double txSampleRate() override { return 24000.0; }
-    QList<TuningRange> tuningRanges() override { return {}; }
-    QList<AmatureBand> amateurBands() override { return {}; }
-    QList<ModulationName> modulations() override { return {}; }
-    int defaultModulation(uint) override { return 0; }
-    int receiverCount() override { return 1; }
-    int transmitterCount() override { return 0; }
-    QList<Microphone> microphones() override { return {}; }
-    bool modulationFlagA(int) override { return false; }
-    int defaultAgcMode(uint) override { return 0; }
-    QStringList agcNames() override { return {}; }
-    int defaultFilterId(uint) override { return 0; }
-    int maxFilterCount() override { return 0; }
-    bool filterFlag() override { return false; }
-    bool modulationFlagB(int) override { return false; }
-    int filterCount(uint) override { return 0; }
-    QString filterName(uint, uint) override { return {}; }
-    Edges filterEdges(uint, uint) override { return {}; }
-    int filterMode(uint) override { return 0; }
-    bool modulationFlagC(int) override { return false; }
-    bool deviceFlagA() override { return false; }
-    Edges filterLimits(uint) override { return {}; }
-    bool hasVox() override { return false; }
-    double deviceRate() override { return 0.0; }
 };
 
 TEST(DeviceFunctionsBase, DefaultAnswers)

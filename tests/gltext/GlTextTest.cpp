@@ -1,4 +1,6 @@
 #include "AppearanceResources.h"
+#include "GlSurface.h"
+#include "KeepGlDriverLoaded.h"
 #include "OGLText2.h"
 #include "OutlineGlyphText.h"
 
@@ -18,31 +20,10 @@
 #include <string>
 #include <utility>
 
-#ifdef __SANITIZE_ADDRESS__
-#include <dlfcn.h>
-#include <link.h>
-
-#include <cstring>
-#include <vector>
-#endif
-
 namespace {
 
 constexpr int Width = 400;
 constexpr int Height = 200;
-
-// The surface format the program installs at start-up.
-QSurfaceFormat programFormat()
-{
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setSamples(0);
-    format.setSwapInterval(0);
-    format.setRenderableType(QSurfaceFormat::OpenGL);
-    format.setSwapBehavior(QSurfaceFormat::TripleBuffer);
-    format.setVersion(1, 5);
-    return format;
-}
 
 QFont roboto(int pixelSize)
 {
@@ -107,42 +88,17 @@ void expectUprightL(const QImage& image, Lit lit)
     EXPECT_EQ(countLit(image, topRight, lit), 0) << "the top right is lit";
 }
 
-#ifdef __SANITIZE_ADDRESS__
-// The leak check runs after Mesa has unloaded its driver, whose blocks it could then not name.
-// Keeping the driver and its compiler loaded lets the suppressions match them by function.
-void keepGlDriverLoaded()
-{
-    static bool done = false;
-    if (std::exchange(done, true))
-        return;
-    std::vector<std::string> names;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* data) {
-            const char* name = info->dlpi_name;
-            if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libLLVM")
-                         || std::strstr(name, "libgallium") || std::strstr(name, "libGLX_mesa")))
-                static_cast<std::vector<std::string>*>(data)->push_back(name);
-            return 0;
-        },
-        &names);
-    for (const std::string& name : names)
-        dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-}
-#else
-void keepGlDriverLoaded() {}
-#endif
-
 class GlFixture : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        context.setFormat(programFormat());
+        context.setFormat(vtr::test::programFormat());
         ASSERT_TRUE(context.create());
         surface.setFormat(context.format());
         surface.create();
         ASSERT_TRUE(context.makeCurrent(&surface));
-        keepGlDriverLoaded();
+        vtr::test::keepGlDriverLoaded();
         gl = context.versionFunctions<QOpenGLFunctions_1_5>();
         ASSERT_NE(gl, nullptr);
         ASSERT_TRUE(gl->initializeOpenGLFunctions());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CwCoreAbstract.h"
+#include "NullCwCore.h"
 
 #include <QByteArray>
 #include <QProcess>
@@ -16,26 +16,12 @@
 namespace lineout_test {
 
 // A CW core that records what reaches it and leaves the samples alone.
-class RecordingCore : public CwCoreAbstract
+class RecordingCore : public vtr::test::NullCwCore
 {
 public:
     bool process(CwSampleBlock) override { processed.fetch_add(1); return true; }
     void enable() override { std::lock_guard<std::mutex> g(lock); events << QStringLiteral("enable"); }
     void disable() override { std::lock_guard<std::mutex> g(lock); events << QStringLiteral("disable"); }
-    bool isEnabled() override { return true; }
-    void reserved1() override {}
-    void setLevel(float) override {}
-    void setRampTime(std::uint64_t) override {}
-    void setDashWeight(std::uint64_t) override {}
-    void setDotWeight(std::uint64_t) override {}
-    void setPauseWeight(std::uint64_t) override {}
-    void setPitch(std::uint64_t) override {}
-    void setIambic(bool) override {}
-    void reserved2() override {}
-    void setTypeB(bool) override {}
-    void reserved3() override {}
-    void setSpeed(std::uint64_t) override {}
-    void setReversePaddle(bool) override {}
     void dash(bool s) override { std::lock_guard<std::mutex> g(lock); events << QStringLiteral("dash %1").arg(s); }
     void dot(bool s) override { std::lock_guard<std::mutex> g(lock); events << QStringLiteral("dot %1").arg(s); }
     void key(bool s) override { std::lock_guard<std::mutex> g(lock); events << QStringLiteral("key %1").arg(s); }

@@ -7,6 +7,7 @@
 #include "Manager.h"
 #include "ManagerLoader.h"
 #include "Panorama.h"
+#include "Pictures.h"
 #include "PowerMeterProc.h"
 #include "RpxTrxState.h"
 #include "SmeterKT9.h"
@@ -14,7 +15,6 @@
 #include "vtrCommand.h"
 #include "vtrOptions.h"
 
-#include <QDir>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPushButton>
@@ -23,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+using vtr::test::picturesDir;
 
 namespace {
 
@@ -35,13 +37,6 @@ void useProgramFormat()
     format.setRenderableType(QSurfaceFormat::OpenGL);
     format.setVersion(1, 5);
     QSurfaceFormat::setDefaultFormat(format);
-}
-
-QString picturesDir()
-{
-    const QString dir = qEnvironmentVariable("VTR_PICTURE_DIR", vtr::test::testRoot() + "/pictures");
-    QDir().mkpath(dir);
-    return dir;
 }
 
 double levelLaw(double l)

@@ -1,80 +1,28 @@
 // The device plug-in against the simulated radio: its receive spectrum handed to the panorama as
 // the main window does, with a tone 1 kHz above the tuned frequency.
-#include "../device/DevicePluginFixture.h"
+#include "../device/SimRadioFixture.h"
 
-#include "CalibrationRecord.h"
-#include "ScriptedPrompts.h"
-#include "HighResTimer.h"
 #include "Manager.h"
 #include "ManagerLoader.h"
 #include "Panorama.h"
 #include "RpxManager.h"
 #include "RpxTrxState.h"
-#include "SensorsControl.h"
-#include "SimRadio.h"
-#include "SimStream.h"
 #include "vtrCommand.h"
 #include "vtrOptions.h"
 
-#include <QLineEdit>
 #include <QSignalSpy>
-#include <QSpinBox>
 
 #include <algorithm>
 
 using namespace devicetest;
 using vtr::test::waitFor;
 
-namespace {
-
-struct Radio : Plugin
-{
-    Radio(const char* address, quint16 port)
-    {
-        manager.sensors = SensorsControl::instance();
-        manager.highResTimer = &timer;
-        timer.startTicks();
-        init();
-        find<QLineEdit>("leSdrAddr")->setText(QString::fromLatin1(address));
-        find<QSpinBox>("sbPort")->setValue(port);
-        EXPECT_TRUE(radio.start(QHostAddress(QString::fromLatin1(address)), port));
-        radio.setUserCalibration(marlet2::calibration::writeRequest(marlet2::calibration::defaultUser()).mid(18));
-        radio.setAdminCalibration(marlet2::calibration::writeRequest(marlet2::calibration::defaultAdmin()).mid(18));
-        EXPECT_TRUE(stream.start(QHostAddress(QString::fromLatin1(address)), quint16(port + 1)));
-        radio.setCommandObserver(vtr::sim::followCommands(stream));
-    }
-    ~Radio()
-    {
-        radio.setCommandObserver(nullptr);
-        stream.setStreaming(false);
-        if (device)
-            device->shutdown();
-        timer.stopTicks();
-        stream.stop();
-    }
-    HighResTimer timer;
-    Manager manager;
-    vtr::sim::SimRadio radio;
-    vtr::sim::SimStream stream;
-};
-
-} // namespace
-
 TEST(PanoramaDevice, TheTracePeaksAtTheSimulatedTone)
 {
     Radio r("127.0.0.93", 50931);
     QSignalSpy rates(r.device, &DeviceAbstract::changedSampleRate);
     r.device->setManager(&r.manager);
-    bool started = false;
-    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
-        ASSERT_TRUE(r.device->open());
-        started = r.device->start();
-        if (!started) {
-            r.device->close();
-            vtr::test::scriptedPrompts().clear();
-        }
-    }
-    ASSERT_TRUE(started);
+    ASSERT_TRUE(r.openAndStart());
     ASSERT_FALSE(rates.isEmpty());
     const double span = rates.last().at(0).toDouble();
     ASSERT_TRUE(r.device->setRxFreq(0, 7074000.0));

@@ -5,10 +5,10 @@
 #include "DbmToRgb.h"
 #include "KeepGlDriverLoaded.h"
 #include "OGLText2.h"
+#include "Pictures.h"
 #include "StyleSheetControl.h"
 #include "TestEnv.h"
 
-#include <QDir>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QOpenGLContext>
@@ -20,14 +20,9 @@
 #include <cmath>
 #include <vector>
 
-namespace {
+using vtr::test::picturesDir;
 
-QString picturesDir()
-{
-    const QString dir = qEnvironmentVariable("VTR_PICTURES_DIR", vtr::test::testRoot() + "/pictures");
-    QDir().mkpath(dir);
-    return dir;
-}
+namespace {
 
 class PanoramaDrawGl : public ::testing::Test
 {

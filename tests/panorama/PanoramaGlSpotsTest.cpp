@@ -3,11 +3,11 @@
 
 #include "KeepGlDriverLoaded.h"
 #include "OGLText2.h"
+#include "Pictures.h"
 #include "Spot.h"
 #include "SpotServer.h"
 #include "TestEnv.h"
 
-#include <QDir>
 #include <QFontMetrics>
 #include <QSignalSpy>
 #include <QSurfaceFormat>
@@ -16,12 +16,6 @@
 
 namespace {
 
-QString spotPicturesDir()
-{
-    const QString dir = qEnvironmentVariable("VTR_PICTURES_DIR", vtr::test::testRoot() + "/pictures");
-    QDir().mkpath(dir);
-    return dir;
-}
 
 } // namespace
 
@@ -71,7 +65,7 @@ TEST(PanoramaGl, SpotsPointsLabelsAndFrames)
     p.mousePos() = QPoint(int(std::lround(xOf(14095000))), 300);
 
     const QImage shot = pan->grabFramebuffer();
-    shot.save(spotPicturesDir() + "/spots.png");
+    shot.save(vtr::test::picturesDir() + "/spots.png");
     const auto at = [&](double hz) { return QColor(shot.pixel(int(std::lround(xOf(hz))), 31)); };
     EXPECT_EQ(at(14105000), QColor(255, 0, 0));
     // Half faded over the solid background (20, 20, 20).

@@ -5,9 +5,9 @@
 
 #include "DbmToRgb.h"
 #include "KeepGlDriverLoaded.h"
+#include "Pictures.h"
 #include "TestEnv.h"
 
-#include <QDir>
 #include <QFontMetrics>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_1_5>
@@ -16,6 +16,8 @@
 
 #include <cmath>
 #include <vector>
+
+using vtr::test::picturesDir;
 
 namespace {
 
@@ -29,13 +31,6 @@ QSurfaceFormat programFormat()
     format.setRenderableType(QSurfaceFormat::OpenGL);
     format.setVersion(1, 5);
     return format;
-}
-
-QString picturesDir()
-{
-    const QString dir = qEnvironmentVariable("VTR_PICTURES_DIR", vtr::test::testRoot() + "/pictures");
-    QDir().mkpath(dir);
-    return dir;
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 // and the spot lists. The timers are stopped; the tests call the slots.
 #include "PanoramaFixture.h"
 
+#include "BlankFunctions.h"
 #include "DbmToRgb.h"
-#include "DeviceFunctionsAbstract.h"
 #include "RadioNotchFilterControl.h"
 #include "RadioNotchFilterWidget.h"
 #include "Spot.h"
@@ -45,37 +45,11 @@ struct Spectrum
 };
 
 // Device functions whose transmit spectrum is already centred on the transmit frequency.
-class AlignedFunctions : public DeviceFunctionsAbstract
+class AlignedFunctions : public vtr::test::BlankFunctions
 {
 public:
-    QList<double> sampleRates() override { return {}; }
-    QStringList preampNames() override { return {}; }
-    double rxSampleRate() override { return 0; }
-    double txSampleRate() override { return 0; }
-    QList<TuningRange> tuningRanges() override { return {}; }
-    QList<AmatureBand> amateurBands() override { return {}; }
-    QList<ModulationName> modulations() override { return {}; }
-    int defaultModulation(uint) override { return 0; }
-    int receiverCount() override { return 1; }
     int transmitterCount() override { return 1; }
-    QList<Microphone> microphones() override { return {}; }
-    bool modulationFlagA(int) override { return false; }
-    int defaultAgcMode(uint) override { return 0; }
-    QStringList agcNames() override { return {}; }
-    int defaultFilterId(uint) override { return 0; }
-    int maxFilterCount() override { return 0; }
-    bool filterFlag() override { return false; }
-    bool modulationFlagB(int) override { return false; }
-    int filterCount(uint) override { return 0; }
-    QString filterName(uint, uint) override { return {}; }
-    Edges filterEdges(uint, uint) override { return {}; }
-    int filterMode(uint) override { return 0; }
-    bool modulationFlagC(int) override { return false; }
-    bool deviceFlagA() override { return false; }
-    Edges filterLimits(uint) override { return {}; }
-    bool hasVox() override { return false; }
     bool deviceFlagD() override { return true; }
-    double deviceRate() override { return 0; }
 };
 
 } // namespace

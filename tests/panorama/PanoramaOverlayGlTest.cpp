@@ -4,9 +4,9 @@
 #include "PanoramaSelectionOracle.h"
 
 #include "KeepGlDriverLoaded.h"
+#include "Pictures.h"
 #include "TestEnv.h"
 
-#include <QDir>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QScreen>
@@ -18,18 +18,13 @@
 #include <functional>
 #include <set>
 
+using vtr::test::picturesDir;
+
 namespace {
 
 // 960 px for a 48 kHz span: 50 Hz per pixel, the centre at x = 480.
 constexpr int kWidth = 960;
 constexpr int kHeight = 600;
-
-QString picturesDir()
-{
-    const QString dir = qEnvironmentVariable("VTR_PICTURES_DIR", vtr::test::testRoot() + "/pictures");
-    QDir().mkpath(dir);
-    return dir;
-}
 
 bool green(QRgb c)
 {

@@ -1,20 +1,14 @@
 // The receiver window's frames on a real X server with Mesa: while spectra arrive and the S-meter
 // moves, which widgets each window update paints and how often the window is composed.
 #include "KeepGlDriverLoaded.h"
-#include "Manager.h"
-#include "ManagerLoader.h"
 #include "Panorama.h"
-#include "RpxManager.h"
-#include "RpxTrxState.h"
+#include "ReceiverWindowHost.h"
 #include "SMeter.h"
 #include "TestEnv.h"
-#include "vtrCommand.h"
-#include "vtrOptions.h"
 #include "vtrReceiverWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QSurfaceFormat>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -72,19 +66,10 @@ TEST(ReceiverWindowFrames, MeterRepaintsStayOutOfThePanoramasFrames)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         GTEST_SKIP() << "needs an X server (run through xvfb-run)";
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setVersion(1, 5);
-    format.setSwapInterval(0);
-    QSurfaceFormat::setDefaultFormat(format);
-    RpxManager::instance()->trxState()->setTrxCount(1);
+    vtr::test::useProgramFormat();
 
-    vtrCommand command(true, false);
-    vtrCommand pageCommand(true, false);
-    ManagerLoader loader;
-    loader.setManager(new Manager);
-    vtrOptions options(&pageCommand, false);
-    vtrReceiverWindow window(nullptr, &command, &options, &loader, 0, nullptr);
+    vtr::test::ReceiverWindowHost host(1);
+    vtrReceiverWindow window(nullptr, &host.command, &host.options, &host.loader, 0, nullptr);
     window.resize(1200, 600);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -107,7 +92,7 @@ TEST(ReceiverWindowFrames, MeterRepaintsStayOutOfThePanoramasFrames)
             line[size_t(i)] = -110.0f + 6.0f * std::sin(0.013f * float(i) + 0.2f * float(n));
         panorama->setRxSpectrum(SpectrumView{quint64(bins), line.data(), line.data()});
         if (n % 2 == 0)
-            emit command.sMeterDbm(0, 0, (n / 2) % 2 == 0 ? -100.0 : -40.0);
+            emit host.command.sMeterDbm(0, 0, (n / 2) % 2 == 0 ? -100.0 : -40.0);
         QTest::qWait(10);
     }
     QTest::qWait(100);

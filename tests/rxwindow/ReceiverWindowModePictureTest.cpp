@@ -1,24 +1,14 @@
 // Window 0 of a small radio shown on a real X server with the program's fonts and dark style
 // sheet, in NFM, USB and WFM: each grabbed at 1200 x 600 (PNGs kept) and its tool strip checked.
-#include "AppearanceResources.h"
-#include "FontManager.h"
-#include "GlobalConstants.h"
 #include "KeepGlDriverLoaded.h"
-#include "Manager.h"
-#include "ManagerLoader.h"
-#include "RpxManager.h"
-#include "RpxTrxState.h"
+#include "Pictures.h"
+#include "ReceiverWindowHost.h"
 #include "SmallRadio.h"
-#include "StyleSheetControl.h"
-#include "TestEnv.h"
-#include "vtrCommand.h"
-#include "vtrOptions.h"
 #include "vtrReceiverWindow.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QImage>
-#include <QSurfaceFormat>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -32,7 +22,7 @@ QRect inWindow(const QWidget* w, const QWidget* window)
 
 QStringList pictureDirs()
 {
-    QStringList dirs{qEnvironmentVariable("VTR_PICTURES_DIR", vtr::test::testRoot() + "/pictures")};
+    QStringList dirs{vtr::test::picturesDir()};
     const QString extra = qEnvironmentVariable("VTR_PICTURES_COPY");
     if (!extra.isEmpty())
         dirs << extra;
@@ -47,28 +37,12 @@ TEST(ReceiverWindowX11, ToolStripByModeAsShown)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         GTEST_SKIP() << "needs an X server (run through xvfb-run)";
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setVersion(1, 5);
-    format.setSwapInterval(0);
-    QSurfaceFormat::setDefaultFormat(format);
-    initAppearanceResources();
-    loadApplicationFonts();
-    qApp->setStyleSheet(StyleSheetControl::readStyleSheet(darkStyleSheet));
-    RpxManager::instance()->trxState()->setTrxCount(2);
-    RpxManager::instance()->trxState()->setVfoLimits(0, 160000000);
+    vtr::test::useProgramLook();
 
     SmallRadio radio;
-    vtrCommand command(true, false);
-    vtrCommand pageCommand(true, false);
-    ManagerLoader loader;
-    auto* manager = new Manager;
-    manager->setTranceivers(2);
-    manager->setBands(4);
-    loader.setManager(manager);
-    vtrOptions options(&pageCommand, false);
+    vtr::test::ReceiverWindowHost host(2, true);
 
-    vtrReceiverWindow window(nullptr, &command, &options, &loader, 0, nullptr);
+    vtrReceiverWindow window(nullptr, &host.command, &host.options, &host.loader, 0, nullptr);
     window.reinitGui(&radio);
     window.resize(1200, 600);
     window.show();

@@ -9,10 +9,10 @@
 #include "KeepGlDriverLoaded.h"
 #include "Manager.h"
 #include "ManagerLoader.h"
+#include "Pictures.h"
 #include "RpxManager.h"
 #include "RpxTrxState.h"
 #include "StyleSheetControl.h"
-#include "TestEnv.h"
 #include "VtrSlider.h"
 #include "ctcssToneList.h"
 #include "vtrCommand.h"
@@ -23,7 +23,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -62,6 +61,8 @@ struct ReceiverWindowTestAccess
     static void setCat(vtrReceiverWindow& w, vtrCommand* cat) { w.catCommand = cat; }
 };
 
+using vtr::test::picturesDir;
+
 namespace {
 
 using Access = ReceiverWindowTestAccess;
@@ -72,13 +73,6 @@ void collectWarnings(QtMsgType type, const QMessageLogContext&, const QString& t
 {
     if (type != QtDebugMsg && type != QtInfoMsg)
         qtWarnings << text;
-}
-
-QString picturesDir()
-{
-    const QString dir = qEnvironmentVariable("VTR_PICTURES_DIR", vtr::test::testRoot() + "/pictures");
-    QDir().mkpath(dir);
-    return dir;
 }
 
 // Value of a keyer control as an int (check boxes 0/1).

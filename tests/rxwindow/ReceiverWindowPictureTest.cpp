@@ -1,44 +1,28 @@
 // The receiver windows shown on a real X server with the program's fonts and dark style sheet:
 // each grabbed at 1200 x 600 (PNGs kept) and its rows measured.
-#include "AppearanceResources.h"
-#include "FontManager.h"
-#include "GlobalConstants.h"
 #include "KeepGlDriverLoaded.h"
-#include "Manager.h"
-#include "ManagerLoader.h"
-#include "RpxManager.h"
-#include "RpxTrxState.h"
+#include "Pictures.h"
+#include "ReceiverWindowHost.h"
 #include "Scale.h"
-#include "StyleSheetControl.h"
-#include "TestEnv.h"
-#include "vtrCommand.h"
-#include "vtrOptions.h"
 #include "vtrReceiverWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDir>
 #include <QHash>
 #include <QImage>
 #include <QMainWindow>
 #include <QRegularExpression>
-#include <QSurfaceFormat>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+using vtr::test::picturesDir;
 
 namespace {
 
 QRect inWindow(const QWidget* w, const QWidget* window)
 {
     return QRect(w->mapTo(window, QPoint(0, 0)), w->size());
-}
-
-QString picturesDir()
-{
-    const QString dir = qEnvironmentVariable("VTR_PICTURES_DIR", vtr::test::testRoot() + "/pictures");
-    QDir().mkpath(dir);
-    return dir;
 }
 
 // The background the style sheet gives a checked push button.
@@ -80,28 +64,15 @@ TEST(ReceiverWindowX11, BothWindowsAsShown)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         GTEST_SKIP() << "needs an X server (run through xvfb-run)";
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setVersion(1, 5);
-    format.setSwapInterval(0);
-    QSurfaceFormat::setDefaultFormat(format);
-    initAppearanceResources();
-    loadApplicationFonts();
-    const QString sheet = StyleSheetControl::readStyleSheet(darkStyleSheet);
-    qApp->setStyleSheet(sheet);
+    const QString sheet = vtr::test::useProgramLook();
     const QColor checked = checkedBackground(sheet);
     ASSERT_TRUE(checked.isValid());
-    RpxManager::instance()->trxState()->setTrxCount(2);
 
-    vtrCommand command(true, false);
-    vtrCommand pageCommand(true, false);
-    ManagerLoader loader;
-    loader.setManager(new Manager);
-    vtrOptions options(&pageCommand, false);
+    vtr::test::ReceiverWindowHost host(2);
 
     for (uint trx : {0u, 1u}) {
         SCOPED_TRACE(trx);
-        vtrReceiverWindow window(nullptr, &command, &options, &loader, trx, nullptr);
+        vtrReceiverWindow window(nullptr, &host.command, &host.options, &host.loader, trx, nullptr);
         window.resize(1200, 600);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

@@ -2,20 +2,11 @@
 // on another band, mode and filter, is written and closed; a fresh window of the same transceiver
 // reads it and must look the same. Then the MOX caption is redrawn in another language.
 // PNGs kept.
-#include "AppearanceResources.h"
-#include "FontManager.h"
-#include "GlobalConstants.h"
 #include "KeepGlDriverLoaded.h"
-#include "Manager.h"
-#include "ManagerLoader.h"
 #include "Modulation.h"
-#include "RpxManager.h"
-#include "RpxTrxState.h"
+#include "Pictures.h"
+#include "ReceiverWindowHost.h"
 #include "SmallRadio.h"
-#include "StyleSheetControl.h"
-#include "TestEnv.h"
-#include "vtrCommand.h"
-#include "vtrOptions.h"
 #include "vtrReceiverWindow.h"
 
 #include <QAbstractButton>
@@ -25,7 +16,6 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QSettings>
-#include <QSurfaceFormat>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
@@ -38,7 +28,7 @@ namespace {
 
 QStringList pictureDirs()
 {
-    QStringList dirs{qEnvironmentVariable("VTR_PICTURES_DIR", vtr::test::testRoot() + "/pictures")};
+    QStringList dirs{vtr::test::picturesDir()};
     const QString extra = qEnvironmentVariable("VTR_PICTURES_COPY");
     if (!extra.isEmpty())
         dirs << extra;
@@ -83,33 +73,17 @@ TEST(ReceiverWindowSettingsX11, WrittenWindowReadsBackAsShown)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         GTEST_SKIP() << "needs an X server (run through xvfb-run)";
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setVersion(1, 5);
-    format.setSwapInterval(0);
-    QSurfaceFormat::setDefaultFormat(format);
-    initAppearanceResources();
-    loadApplicationFonts();
-    qApp->setStyleSheet(StyleSheetControl::readStyleSheet(darkStyleSheet));
-    RpxManager::instance()->trxState()->setTrxCount(2);
-    RpxManager::instance()->trxState()->setVfoLimits(0, 160000000);
+    vtr::test::useProgramLook();
     vtrReceiverWindow::settingsDelays = {5, 10, 11, 20, 10, 10};
 
     SmallRadio radio;
-    vtrCommand command(true, false);
-    vtrCommand pageCommand(true, false);
-    ManagerLoader loader;
-    auto* manager = new Manager;
-    manager->setTranceivers(2);
-    manager->setBands(4);
-    loader.setManager(manager);
-    vtrOptions options(&pageCommand, false);
+    vtr::test::ReceiverWindowHost host(2, true);
     QTemporaryDir dir;
     const QString file = dir.filePath("options.ini");
 
     Shown before;
     {
-        vtrReceiverWindow a(nullptr, &command, &options, &loader, 0, nullptr);
+        vtrReceiverWindow a(nullptr, &host.command, &host.options, &host.loader, 0, nullptr);
         a.reinitGui(&radio);
         a.resize(1200, 600);
         a.show();
@@ -129,7 +103,7 @@ TEST(ReceiverWindowSettingsX11, WrittenWindowReadsBackAsShown)
         a.close();
     }
 
-    vtrReceiverWindow b(nullptr, &command, &options, &loader, 0, nullptr);
+    vtrReceiverWindow b(nullptr, &host.command, &host.options, &host.loader, 0, nullptr);
     b.reinitGui(&radio);
     {
         QSettings settings(file, QSettings::IniFormat);

@@ -1,29 +1,20 @@
 // Both receiver windows on a real X server after an RPX client muted window 1, with window 0's
 // equalizer dock open and its compact band and mode selectors on (PNGs kept).
-#include "AppearanceResources.h"
 #include "BandWidget.h"
-#include "FontManager.h"
-#include "GlobalConstants.h"
 #include "KeepGlDriverLoaded.h"
-#include "Manager.h"
-#include "ManagerLoader.h"
 #include "ModulationWidget.h"
 #include "PanoramaOptions.h"
 #include "PanoramaOptionsForm.h"
+#include "Pictures.h"
+#include "ReceiverWindowHost.h"
 #include "RpxManager.h"
 #include "RpxTrxState.h"
-#include "StyleSheetControl.h"
-#include "TestEnv.h"
-#include "vtrCommand.h"
-#include "vtrOptions.h"
 #include "vtrReceiverWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QImage>
-#include <QSurfaceFormat>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -34,26 +25,14 @@ TEST(ReceiverWindowWiringX11, MutedFromRpxAndCompactWithEqualizer)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         GTEST_SKIP() << "needs an X server (run through xvfb-run)";
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setVersion(1, 5);
-    format.setSwapInterval(0);
-    QSurfaceFormat::setDefaultFormat(format);
-    initAppearanceResources();
-    loadApplicationFonts();
-    qApp->setStyleSheet(StyleSheetControl::readStyleSheet(darkStyleSheet));
+    vtr::test::useProgramLook();
     Korvane::RpxTrxState* state = RpxManager::instance()->trxState();
-    state->setTrxCount(2);
 
-    vtrCommand command(true, false);
-    vtrCommand pageCommand(true, false);
-    ManagerLoader loader;
-    loader.setManager(new Manager);
-    vtrOptions options(&pageCommand, false);
+    vtr::test::ReceiverWindowHost host(2);
 
     std::unique_ptr<vtrReceiverWindow> windows[2];
     for (uint trx : {0u, 1u}) {
-        windows[trx] = std::make_unique<vtrReceiverWindow>(nullptr, &command, &options, &loader, trx);
+        windows[trx] = std::make_unique<vtrReceiverWindow>(nullptr, &host.command, &host.options, &host.loader, trx);
         windows[trx]->resize(1200, 600);
         windows[trx]->move(0, int(trx) * 620);
         windows[trx]->show();
@@ -65,7 +44,7 @@ TEST(ReceiverWindowWiringX11, MutedFromRpxAndCompactWithEqualizer)
 
     state->setRxMute(1, true);
     w0.findChild<QAbstractButton*>("ButtonEq")->click();
-    options.panoramaOptions->ui->chbCompactbandMode->setChecked(true);
+    host.options.panoramaOptions->ui->chbCompactbandMode->setChecked(true);
     QTest::qWait(100);
 
     EXPECT_TRUE(w1.findChild<QAbstractButton*>("ButtonMuteRx")->isChecked());
@@ -83,11 +62,10 @@ TEST(ReceiverWindowWiringX11, MutedFromRpxAndCompactWithEqualizer)
     };
     EXPECT_NE(first.pixel(muteAt(w0)), second.pixel(muteAt(w1)));
 
-    const QString dir = qEnvironmentVariable("VTR_PICTURES_DIR", vtr::test::testRoot() + "/pictures");
-    QDir().mkpath(dir);
+    const QString dir = vtr::test::picturesDir();
     EXPECT_TRUE(first.save(dir + "/wired-window-0.png"));
     EXPECT_TRUE(second.save(dir + "/wired-window-1.png"));
 
-    options.panoramaOptions->ui->chbCompactbandMode->setChecked(false);
+    host.options.panoramaOptions->ui->chbCompactbandMode->setChecked(false);
     state->setRxMute(1, false);
 }

@@ -2,7 +2,10 @@
 // counts, the size limit, and the window as a user sees it, checked at a few pixels.
 #include "AudioSpectrumWidget.h"
 #include "DspTypes.h"
+#include "GlSurface.h"
+#include "KeepGlDriverLoaded.h"
 #include "ManualClock.h"
+#include "Pictures.h"
 #include "SignalAnalyzerGui.h"
 #include "SignalAnalyzerManager.h"
 #include "TestEnv.h"
@@ -10,7 +13,6 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QDir>
 #include <QImage>
 #include <QScreen>
 #include <QSurfaceFormat>
@@ -25,52 +27,11 @@
 #include <utility>
 #include <vector>
 
-#ifdef __SANITIZE_ADDRESS__
-#include <dlfcn.h>
-#include <link.h>
-
-#include <cstring>
-#endif
-
 using Sample = SignalAnalyzerAbstract::Sample;
 
 namespace {
 
 constexpr double Pi = 3.14159265358979323846;
-
-// The surface format the program installs at start-up.
-void useProgramFormat()
-{
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setSamples(0);
-    format.setSwapInterval(0);
-    format.setRenderableType(QSurfaceFormat::OpenGL);
-    format.setSwapBehavior(QSurfaceFormat::TripleBuffer);
-    format.setVersion(1, 5);
-    QSurfaceFormat::setDefaultFormat(format);
-}
-
-#ifdef __SANITIZE_ADDRESS__
-// Keeps Mesa's driver loaded until the leak check, so its blocks can be named (see the GL text test).
-void keepGlDriverLoaded()
-{
-    std::vector<std::string> names;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* data) {
-            const char* name = info->dlpi_name;
-            if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libLLVM")
-                         || std::strstr(name, "libgallium") || std::strstr(name, "libGLX_mesa")))
-                static_cast<std::vector<std::string>*>(data)->push_back(name);
-            return 0;
-        },
-        &names);
-    for (const std::string& name : names)
-        dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-}
-#else
-void keepGlDriverLoaded() {}
-#endif
 
 template <typename Widget>
 bool shownAndPainted(Widget& w)
@@ -78,7 +39,7 @@ bool shownAndPainted(Widget& w)
     w.show();
     if (!QTest::qWaitForWindowExposed(&w))
         return false;
-    keepGlDriverLoaded();
+    vtr::test::keepGlDriverLoaded();
     return vtr::test::waitFor([&] { return w.framesDrawn() > 0; });
 }
 
@@ -128,17 +89,13 @@ int countIn(const QImage& image, const QRect& area, bool (*match)(Rgb))
 
 void savePicture(const QImage& image, const QString& name)
 {
-    const QByteArray dir = qgetenv("VTR_PICTURE_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(QString::fromLocal8Bit(dir));
-    image.save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + name);
+    image.save(vtr::test::picturesDir() + QLatin1Char('/') + name);
 }
 
 class GlPlots : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { useProgramFormat(); }
+    static void SetUpTestSuite() { vtr::test::useProgramFormat(); }
 };
 
 } // namespace
@@ -234,7 +191,7 @@ TEST_F(GlPlots, TheWindowAsAUserSeesIt)
     window.resize(879, 546);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    keepGlDriverLoaded();
+    vtr::test::keepGlDriverLoaded();
     AudioSpectrumWidget& plot = *window.spectrumPlot();
     TimeSeriesWidget& time = *window.timePlot();
     ASSERT_TRUE(vtr::test::waitFor([&] { return plot.framesDrawn() > 0 && time.framesDrawn() > 0; }));

@@ -2,6 +2,7 @@
 // every item, and an item removed with its link on sending the stop lines as it goes.
 #include "Bridge.h"
 #include "FakeSoundProvider.h"
+#include "Pictures.h"
 #include "RenderArea.h"
 #include "ScriptPeer.h"
 #include "SkimmerControl.h"
@@ -13,7 +14,6 @@
 #include "ui_SkimmerControlItem.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QImage>
 #include <QPointer>
 #include <QSignalSpy>
@@ -109,8 +109,8 @@ TEST(SkimmerTab, AnItemRemovedWithItsLinkOnSendsTheStopLines)
 }
 
 // The tab with two receivers, RX 1 logged in with spot lines in its log and a tone playing. The
-// picture goes to $VTR_PICTURES_DIR when set (run under xvfb-run with QT_QPA_PLATFORM=xcb to see
-// it as on screen).
+// picture is kept in the pictures folder (run under xvfb-run with QT_QPA_PLATFORM=xcb to see it as
+// on screen).
 TEST(SkimmerTab, PictureOfTwoReceiversWithALinkUpAndATonePlaying)
 {
     const QByteArray offers("\xFF\xFB\x25\xFF\xFD\x03\xFF\xFB\x22\xFF\xFD\x05", 12);
@@ -161,10 +161,7 @@ TEST(SkimmerTab, PictureOfTwoReceiversWithALinkUpAndATonePlaying)
         const QImage meter = first->levelMeter()->grab().toImage();
         EXPECT_NE(meter.pixelColor(meter.width() / 2, meter.height() / 2), QColor(Qt::black));
         const QImage picture = tabs->grab().toImage();
-        const QString dir = qEnvironmentVariableIsSet("VTR_PICTURES_DIR")
-                                ? qEnvironmentVariable("VTR_PICTURES_DIR")
-                                : vtr::test::freshDir(QStringLiteral("pictures"));
-        QDir().mkpath(dir);
+        const QString dir = vtr::test::picturesDir();
         EXPECT_TRUE(picture.save(dir + QStringLiteral("/skimmer-tab.png")));
         first->ui->chbEnable->setChecked(false);
         first->ui->pbConnect->setChecked(false);

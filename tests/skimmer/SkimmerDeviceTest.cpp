@@ -1,24 +1,14 @@
 // The device plug-in's receiver ring played by a skimmer item: the simulated radio streams a
 // carrier 3 kHz above centre at 39062.5 Hz and the card gets I/Q at 96 kHz with the carrier at
 // +3 kHz. One plug-in root object per process: this executable holds this test alone.
-#include "DevicePluginFixture.h"
+#include "SimRadioFixture.h"
 
-#include "CalibrationRecord.h"
 #include "DeviceFunctionsAbstract.h"
 #include "FakeSoundProvider.h"
-#include "HighResTimer.h"
-#include "Manager.h"
-#include "ScriptedPrompts.h"
-#include "SensorsControl.h"
-#include "SimRadio.h"
-#include "SimStream.h"
 #include "SkimmerControlItem.h"
 #include "SoundDeviceManagerAbstract.h"
 
 #include "ui_SkimmerControlItem.h"
-
-#include <QLineEdit>
-#include <QSpinBox>
 
 #include <complex>
 
@@ -52,37 +42,11 @@ double magnitudeAt(const std::vector<std::complex<double>>& x, double hz, double
 
 TEST(SkimmerWithDevice, ACarrierThreeKilohertzAboveCentreComesOutThere)
 {
-    const char* address = "127.0.0.67";
-    const quint16 port = 50101;
-    Plugin p;
-    HighResTimer timer;
-    Manager manager;
-    vtr::sim::SimRadio radio;
-    vtr::sim::SimStream stream;
-    manager.sensors = SensorsControl::instance();
-    manager.highResTimer = &timer;
-    timer.startTicks();
-    p.init();
-    p.find<QLineEdit>("leSdrAddr")->setText(QString::fromLatin1(address));
-    p.find<QSpinBox>("sbPort")->setValue(port);
-    ASSERT_TRUE(radio.start(QHostAddress(QString::fromLatin1(address)), port));
-    radio.setUserCalibration(marlet2::calibration::writeRequest(marlet2::calibration::defaultUser()).mid(18));
-    radio.setAdminCalibration(marlet2::calibration::writeRequest(marlet2::calibration::defaultAdmin()).mid(18));
-    ASSERT_TRUE(stream.start(QHostAddress(QString::fromLatin1(address)), quint16(port + 1)));
-    radio.setCommandObserver(vtr::sim::followCommands(stream));
-    p.device->setManager(&manager);
-    bool started = false;
-    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
-        ASSERT_TRUE(p.device->open());
-        started = p.device->start();
-        if (!started) {
-            p.device->close();
-            vtr::test::scriptedPrompts().clear();
-        }
-    }
-    ASSERT_TRUE(started);
+    Radio p("127.0.0.67", 50101);
+    p.device->setManager(&p.manager);
+    ASSERT_TRUE(p.openAndStart());
     ASSERT_DOUBLE_EQ(p.device->functions()->rxBandwidth(), 39062.5);
-    stream.setSignal(0, {vtr::sim::SimSignal::Tone, 3000.0, 0.01});
+    p.stream.setSignal(0, {vtr::sim::SimSignal::Tone, 3000.0, 0.01});
 
     auto provider = std::make_shared<vtr::test::FakeSoundProvider>();
     provider->setDevices(SoundDeviceProvider::Playback, {vtr::test::fakeDevice(QStringLiteral("fake:Card"), 2)});
@@ -125,10 +89,5 @@ TEST(SkimmerWithDevice, ACarrierThreeKilohertzAboveCentreComesOutThere)
             EXPECT_GT(at, 100.0 * magnitudeAt(iq, other, 96000.0)) << other;
     }
 
-    radio.setCommandObserver(nullptr);
-    stream.setStreaming(false);
     p.device->stop();
-    p.device->shutdown();
-    timer.stopTicks();
-    stream.stop();
 }

@@ -1,7 +1,7 @@
 #include "JackServer.h"
 #include "PortAudioProvider.h"
 
-#include "CwCoreAbstract.h"
+#include "NullCwCore.h"
 #include "TestEnv.h"
 
 #include <QDir>
@@ -23,7 +23,7 @@ namespace {
 const char* const kJackApi = "JACK Audio Connection Kit";
 
 // A CW core whose "tone" is a constant added to every sample.
-class ConstantCore : public CwCoreAbstract
+class ConstantCore : public vtr::test::NullCwCore
 {
 public:
     explicit ConstantCore(float value) : m_value(value) {}
@@ -33,22 +33,6 @@ public:
             block.data[i] += m_value;
         return true;
     }
-    void enable() override {}
-    void disable() override {}
-    bool isEnabled() override { return true; }
-    void reserved1() override {}
-    void setLevel(float) override {}
-    void setRampTime(std::uint64_t) override {}
-    void setDashWeight(std::uint64_t) override {}
-    void setDotWeight(std::uint64_t) override {}
-    void setPauseWeight(std::uint64_t) override {}
-    void setPitch(std::uint64_t) override {}
-    void setIambic(bool) override {}
-    void reserved2() override {}
-    void setTypeB(bool) override {}
-    void reserved3() override {}
-    void setSpeed(std::uint64_t) override {}
-    void setReversePaddle(bool) override {}
 
 private:
     float m_value;

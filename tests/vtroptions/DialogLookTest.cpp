@@ -1,5 +1,6 @@
 // The options dialog as a user sees it on an X server with the dark style: "Display" selected,
 // its entry highlighted with its icon drawn, and the display page's tab bar inside the stack.
+#include "Pictures.h"
 #include "vtrOptions.h"
 
 #include "AmateurRegion.h"
@@ -9,7 +10,6 @@
 #include "TestEnv.h"
 #include "vtrCommand.h"
 
-#include <QDir>
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QMap>
@@ -98,8 +98,7 @@ TEST(DialogLook, DisplaySelected)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         GTEST_SKIP() << "runs on an X server only (ctest: DialogLook.UnderXvfb)";
-    const QString out = QStringLiteral(PAGE_PICTURES_DIR);
-    QDir().mkpath(out);
+    const QString out = vtr::test::picturesDir();
 
     vtrCommand command;
     vtrOptions dialog(&command, true);

@@ -2,6 +2,7 @@
 // a PNG, the swatches at their starting colours and the background preview.
 #include "PanoramaOptions.h"
 
+#include "Pictures.h"
 #include "StyleSheetControl.h"
 #include "PanoramaOptionsForm.h"
 #include "ColorRampEdit.h"
@@ -9,7 +10,6 @@
 #include "ViewImage.h"
 #include "vtrCommand.h"
 
-#include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -40,8 +40,7 @@ TEST(PageLook, TabsSwatchesAndPreview)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         GTEST_SKIP() << "runs on an X server only (ctest: PageLook.UnderXvfb)";
-    const QString out = QStringLiteral(PAGE_PICTURES_DIR);
-    QDir().mkpath(out);
+    const QString out = vtr::test::picturesDir();
 
     vtrCommand command;
     PanoramaOptions page(&command);
