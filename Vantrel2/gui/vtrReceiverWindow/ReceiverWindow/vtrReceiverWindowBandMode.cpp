@@ -10,14 +10,13 @@
 #include "Panorama.h"
 #include "PanoramaOptions.h"
 #include "PanoramaOptionsForm.h"
-#include "RpxManager.h"
-#include "RpxTrxState.h"
 #include "Scale.h"
 #include "ViewMediators.h"
 #include "VtrSlider.h"
 #include "sqlControl.h"
 #include "vtrCommand.h"
 #include "vtrOptions.h"
+#include "vtrReceiverWindowHelpers.h"
 
 #include <QButtonGroup>
 #include <QPushButton>
@@ -27,14 +26,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-Korvane::RpxTrxState* rpx()
-{
-    return RpxManager::instance()->trxState();
-}
-
-} // namespace
+using ReceiverWindowHelpers::rpxState;
 
 // ---- Global band, band and mode ----------------------------------------------------------------
 
@@ -216,7 +208,7 @@ void vtrReceiverWindow::applyMode(int value)
         if (currentModulation() == value)
             return;
     }
-    rpx()->setModulation(trx, modulationToName(value));
+    rpxState()->setModulation(trx, modulationToName(value));
     if (bandStackEnabled)
         bandStackTimer->stop();
     if (!deviceFunctions->isRemote())

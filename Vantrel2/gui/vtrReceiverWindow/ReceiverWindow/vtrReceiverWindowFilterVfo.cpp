@@ -10,27 +10,19 @@
 #include "FiltersWidgets.h"
 #include "Manager.h"
 #include "Panorama.h"
-#include "RpxManager.h"
-#include "RpxTrxState.h"
 #include "SMeter.h"
 #include "Scale.h"
 #include "SyncControl.h"
 #include "VtrSlider.h"
 #include "vtrCommand.h"
+#include "vtrReceiverWindowHelpers.h"
 #include "vtrVolumeControl.h"
 
 #include <QButtonGroup>
 #include <QPushButton>
 #include <QSignalBlocker>
 
-namespace {
-
-Korvane::RpxTrxState* rpx()
-{
-    return RpxManager::instance()->trxState();
-}
-
-} // namespace
+using ReceiverWindowHelpers::rpxState;
 
 // ---- Filters -----------------------------------------------------------------------------------
 
@@ -125,7 +117,7 @@ void vtrReceiverWindow::applyVfoA(double value, VfoSource source, bool full)
     }
 
     if (source == VfoSource::Scale) {
-        rpx()->setVfo2(trx, 0, qlonglong(value));
+        rpxState()->setVfo2(trx, 0, qlonglong(value));
         return;
     }
     if (!deviceFunctions)
@@ -140,8 +132,8 @@ void vtrReceiverWindow::applyVfoA(double value, VfoSource source, bool full)
         switchBandTo(c);
     if (currentBand < bandCenterFreq.size()) {
         if (source == VfoSource::Outside) {
-            bandCenterFreq[currentBand] = rpx()->ddsFreq(trx);
-            bandFilterAFreq[currentBand] = rpx()->ifFreq(trx, 0);
+            bandCenterFreq[currentBand] = rpxState()->ddsFreq(trx);
+            bandFilterAFreq[currentBand] = rpxState()->ifFreq(trx, 0);
         } else {
             bandCenterFreq[currentBand] = panorama->centerFreq();
             bandFilterAFreq[currentBand] = panorama->vfoA.pos * 0.1;
@@ -164,7 +156,7 @@ void vtrReceiverWindow::applyVfoA(double value, VfoSource source, bool full)
         txInBand = currentBand < amateur;
     if (catCommand)
         catCommand->rxVfo(trx, 0, value);
-    rpx()->setVfo(trx, 0, qlonglong(value));
+    rpxState()->setVfo(trx, 0, qlonglong(value));
     const double txFreq = double(buttonVfoATx->isChecked() ? scaleVfoA->frequency() : scaleVfoB->frequency());
     command->txOscFreq(trx, txFreq);
     if (currentBand < amateur) {
@@ -205,7 +197,7 @@ void vtrReceiverWindow::changedVfoB(double value)
         txInBand = b < amateur;
     if (catCommand)
         catCommand->rxVfo(trx, 1, value);
-    rpx()->setVfo(trx, 1, qlonglong(value));
+    rpxState()->setVfo(trx, 1, qlonglong(value));
     const double txFreq = double(buttonVfoATx->isChecked() ? scaleVfoA->frequency() : scaleVfoB->frequency());
     command->txOscFreq(trx, txFreq);
     emit currentVfoChanged(trx, 0, double(scaleVfoA->frequency()));
@@ -221,13 +213,13 @@ void vtrReceiverWindow::changedVfoB(double value)
 void vtrReceiverWindow::setVfoA_To_VfoB()
 {
     if (deviceFunctions)
-        rpx()->setVfo(trx, 1, scaleVfoA->frequency());
+        rpxState()->setVfo(trx, 1, scaleVfoA->frequency());
 }
 
 void vtrReceiverWindow::setVfoA_From_VfoB()
 {
     if (deviceFunctions)
-        rpx()->setVfo(trx, 0, scaleVfoB->frequency());
+        rpxState()->setVfo(trx, 0, scaleVfoB->frequency());
 }
 
 void vtrReceiverWindow::replaceVfo()
@@ -236,8 +228,8 @@ void vtrReceiverWindow::replaceVfo()
         return;
     const qint64 a = scaleVfoA->frequency();
     const qint64 b = scaleVfoB->frequency();
-    rpx()->setVfo(trx, 0, b);
-    rpx()->setVfo(trx, 1, a);
+    rpxState()->setVfo(trx, 0, b);
+    rpxState()->setVfo(trx, 1, a);
 }
 
 void vtrReceiverWindow::changedTxFilter(int id)

@@ -19,13 +19,12 @@
 #include "NumPad.h"
 #include "Panorama.h"
 #include "RadioNotchFilterWidget.h"
-#include "RpxManager.h"
-#include "RpxTrxState.h"
 #include "SMeter.h"
 #include "Scale.h"
 #include "SyncControl.h"
 #include "ViewMediators.h"
 #include "VtrSlider.h"
+#include "vtrReceiverWindowHelpers.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -37,14 +36,11 @@
 
 #include <algorithm>
 
+using ReceiverWindowHelpers::rpxState;
+
 vtrReceiverWindow::Delays vtrReceiverWindow::delays;
 
 namespace {
-
-Korvane::RpxTrxState* rpx()
-{
-    return RpxManager::instance()->trxState();
-}
 
 // The default stack of a band known by name: (centre, offset, modulation) for entries 0..2.
 struct StackSeed
@@ -519,7 +515,7 @@ void vtrReceiverWindow::reinitGui(DeviceFunctionsAbstract* functions)
     }
     if (!remote && !tx)
         arrangeReceiveOnlyToolRow();
-    rpx()->setDdsFreq(trx, bandCenterFreq.value(currentBand));
+    rpxState()->setDdsFreq(trx, bandCenterFreq.value(currentBand));
 }
 
 // A receive-only radio keeps its mixer, equalizer, IQ, CTCSS and RF controls in the first row.
