@@ -775,7 +775,9 @@ private:
     friend struct ReceiverWindowTestAccess; // tests set the CAT object before setCatCmd exists
     friend class vtrMainWindow;             // its panorama, transmit buttons and flags
 
-    // Capability rebuild and the slot bodies that follow it (vtrReceiverWindowRebuild.cpp).
+    // Capability rebuild (vtrReceiverWindowRebuild.cpp) and the slot bodies that follow it: band and
+    // mode, filter and VFO, DSP and levels, tool strip (vtrReceiverWindowBandMode.cpp, ...FilterVfo.cpp,
+    // ...DspLevels.cpp, ...ToolStrip.cpp).
 public:
     void reinitGui(DeviceFunctionsAbstract* functions);
     // Single-shot delays of the band, mode and split slots, in ms; tests may shorten them.
@@ -850,7 +852,8 @@ private:
     quint64 profileLoads = 0; // numbers each load; an older one stops after its wait
 
     // Following the manager and the shared state, panel/CAT/key commands, transmit permission,
-    // meters and per-band display state (vtrReceiverWindowSync.cpp).
+    // meters and per-band display state (vtrReceiverWindowSync.cpp, ...FromManager.cpp,
+    // ...Commands.cpp, ...Switches.cpp, ...BandState.cpp).
 public:
     // A double truncated toward zero; NaN and values outside the int range give INT_MIN.
     static int truncated(double value);
