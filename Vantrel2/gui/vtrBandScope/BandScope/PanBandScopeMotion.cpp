@@ -2,6 +2,8 @@
 // publisher.
 #include "PanBandScope.h"
 
+#include "WakeEvents.h"
+
 #include <QTimerEvent>
 
 #include <algorithm>
@@ -126,22 +128,7 @@ void PanBandScope::wakeTicks()
 
 bool PanBandScope::event(QEvent* event)
 {
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::Enter:
-    case QEvent::Leave:
-    case QEvent::Resize:
-    case QEvent::Show:
+    if (vtr::isWakeEvent(event->type()))
         wakeTicks();
-        break;
-    default:
-        break;
-    }
     return QOpenGLWidget::event(event);
 }
