@@ -12,6 +12,7 @@
 #include "RpxTrxState.h"
 #include "Spot.h"
 #include "SpotServer.h"
+#include "WakeEvents.h"
 #include "vtrCommand.h"
 
 #include <QFontMetrics>
@@ -284,24 +285,9 @@ void Panorama::wakeTicks()
 
 bool Panorama::event(QEvent* event)
 {
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::Enter:
-    case QEvent::Leave:
-    case QEvent::HoverMove:
-    case QEvent::Resize:
-    case QEvent::Show:
+    // Hover moves as well, when the widget gets them.
+    if (vtr::isWakeEvent(event->type()) || event->type() == QEvent::HoverMove)
         wakeTicks();
-        break;
-    default:
-        break;
-    }
     return QOpenGLWidget::event(event);
 }
 

@@ -1,0 +1,718 @@
+// The band scope's OpenGL frame: the pixel mappings, the pick pass, the draw passes and the
+// waterfall rows.
+#include "PanBandScope.h"
+#include "PanBandScopeMath.h"
+
+#include "DbmToRgb.h"
+#include "FreqText.h"
+#include "OutlineGlyphText.h"
+#include "PanoramaOptions.h"
+#include "PanoramaOptionsForm.h"
+
+#include <QOpenGLFunctions_1_5>
+#include <QOpenGLTexture>
+
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <cmath>
+
+using bandscope::toInt64;
+
+// ---- mappings ----------------------------------------------------------------------------------
+
+double PanBandScope::freqToPixel(qint64 f) const
+{
+    const double w = widgetWidth;
+    const double c = static_cast<double>(centerFreq());
+    const double z = static_cast<double>(zoomPos.value);
+    return w / 2 + w * (z + residualZoom * (static_cast<double>(f) - c - z)) / static_cast<double>(span);
+}
+
+qint64 PanBandScope::pixelToFreq(double x) const
+{
+    const double w = widgetWidth;
+    const double z = static_cast<double>(zoomPos.value);
+    return centerFreq() + zoomPos.value
+        + toInt64(((x - w / 2) * static_cast<double>(span) / w - z) / residualZoom);
+}
+
+double PanBandScope::levelToPixel(double dbm) const
+{
+    const double a = static_cast<double>(rulerPos.value - rulerHeight);
+    const DragValue<float>& offset = txMode ? txOffset : rxOffset;
+    const DragValue<float>& range = txMode ? txRange : rxRange;
+    return a - (dbm + offset.value) * a / range.value;
+}
+
+// ---- frame -------------------------------------------------------------------------------------
+
+void PanBandScope::pixelSpace()
+{
+    gl->glLoadIdentity();
+    gl->glTranslatef(-1, 1, 0);
+    gl->glScalef(2.0f / static_cast<float>(widgetWidth), -2.0f / static_cast<float>(widgetHeight), 1);
+}
+
+void PanBandScope::rect(double x0, double y0, double x1, double y1, double depth)
+{
+    const auto z = static_cast<GLfloat>(-depth);
+    gl->glBegin(GL_QUADS);
+    gl->glVertex3f(static_cast<GLfloat>(x0), static_cast<GLfloat>(y0), z);
+    gl->glVertex3f(static_cast<GLfloat>(x1), static_cast<GLfloat>(y0), z);
+    gl->glVertex3f(static_cast<GLfloat>(x1), static_cast<GLfloat>(y1), z);
+    gl->glVertex3f(static_cast<GLfloat>(x0), static_cast<GLfloat>(y1), z);
+    gl->glEnd();
+}
+
+void PanBandScope::paintGL()
+{
+    if (!gl)
+        return;
+
+    // Selection pass: the first area drawn under the 3 x 3 box round the pointer.
+    GLint viewport[4];
+    gl->glGetIntegerv(GL_VIEWPORT, viewport);
+    GLuint hits[512];
+    gl->glSelectBuffer(512, hits);
+    gl->glRenderMode(GL_SELECT);
+    gl->glInitNames();
+    gl->glPushName(0);
+    gl->glMatrixMode(GL_PROJECTION);
+    gl->glPushMatrix();
+    gl->glLoadIdentity();
+    const qreal ratio = devicePixelRatioF();
+    gluPickMatrix(lastPointer.x() * ratio, viewport[3] - lastPointer.y() * ratio, 3, 3, viewport);
+    gl->glOrtho(-1, 1, -1, 1, 0, 100);
+    gl->glMatrixMode(GL_MODELVIEW);
+    gl->glPushMatrix();
+    pixelSpace();
+    drawPickAreas();
+    gl->glPopMatrix();
+    gl->glMatrixMode(GL_PROJECTION);
+    gl->glPopMatrix();
+    gl->glMatrixMode(GL_MODELVIEW);
+    const GLint count = gl->glRenderMode(GL_RENDER);
+    hoverArea = count > 0 && hits[0] > 0 ? static_cast<int>(hits[3]) : AreaNone;
+
+    gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gl->glLoadIdentity();
+    updateSubWaterfall();
+    newFrame = true;
+
+    gl->glPushMatrix();
+    pixelSpace();
+    drawBackground();
+    drawWaterfall();
+    drawSpectrum();
+    drawReceivers();
+    drawLevelScale();
+    drawRuler();
+    drawFreqGrid();
+    if (pointerInside)
+        drawCursorOverlay();
+    gl->glPopMatrix();
+
+    OutlineGlyphText* readout = m_text[Readouts];
+    if (!readout)
+        return;
+    gl->glColor4f(1, 1, 1, 1);
+    gl->glPushMatrix();
+    pixelSpace();
+    if (device && spanLabel > deviceBandwidth)
+        spanLabel = static_cast<int>(deviceBandwidth);
+    const auto v = static_cast<quint32>(spanLabel);
+    QString text;
+    if (v < 5000000)
+        text = QStringLiteral("Bandwidth: %L2 kHz")
+                   .arg(static_cast<qint64>(static_cast<float>(v / 1000) / residualZoom), 0, 10);
+    else
+        text = QStringLiteral("Bandwidth: %1 MHz")
+                   .arg(static_cast<double>(static_cast<float>(v / 1000000) / residualZoom), 0, 'f', 1);
+    readout->renderText(widgetWidth - readout->textWidth(text), readout->lineHeight(), -1, text, false);
+    gl->glPopMatrix();
+}
+
+// ---- drawing -----------------------------------------------------------------------------------
+
+void PanBandScope::drawPickAreas()
+{
+    const double w = widgetWidth;
+    const double r = static_cast<double>(rulerPos.value);
+    const double a = r - rulerHeight;
+    const qint64 s = std::max<qint64>(span, 1);
+    const qint64 half = (is4K ? 2 : 1) * (9 * s / widgetWidth);
+    auto xu = [&](qint64 u) { return w / 2 + w * static_cast<double>(u) / static_cast<double>(s); };
+    gl->glLoadName(AreaZoomHandle);
+    rect(xu(zoomPos.value - half), a, xu(zoomPos.value + half), r, 1);
+    gl->glLoadName(AreaRuler);
+    rect(0, a, w, r, 1);
+    gl->glLoadName(AreaLevels);
+    rect(0, 10, levelLabelWidth, a, 1);
+    gl->glLoadName(AreaSpectrum);
+    rect(0, 10, w, a, 1);
+    gl->glLoadName(AreaWaterfall);
+    rect(0, a, w, widgetHeight, 1);
+}
+
+void PanBandScope::drawBackground()
+{
+    const double a = static_cast<double>(rulerPos.value - rulerHeight);
+    gl->glColor4ub(static_cast<GLubyte>(backgroundColor.red()), static_cast<GLubyte>(backgroundColor.green()),
+                   static_cast<GLubyte>(backgroundColor.blue()), static_cast<GLubyte>(backgroundColor.alpha()));
+    rect(0, 0, widgetWidth, a, 40);
+
+    auto bands = [&](auto list, OutlineGlyphText* text, int rows, float r, float g, float b, float alpha) {
+        for (const auto& band : list) {
+            const auto lo = static_cast<qint64>(band.lower);
+            const auto hi = static_cast<qint64>(band.upper);
+            gl->glColor4f(r, g, b, alpha);
+            rect(freqToPixel(10 * lo), 9, freqToPixel(10 * hi), a + 1, 35);
+            if (!text)
+                continue;
+            const auto xm = static_cast<int>(freqToPixel(10 * ((lo + hi) / 2)));
+            gl->glColor4f(1, 1, 1, 1);
+            text->renderText(xm - text->textWidth(band.name) / 2 + 2, rows * text->lineHeight() + 10, -34,
+                             band.name, false);
+        }
+    };
+    bands(amateurBands, m_text[BandNames], 1, 0.20784314f, 0.5254902f, 0.627451f, 0.23529412f);
+    if (m_page && m_page->ui->chbRenderBroadcastBands->isChecked())
+        bands(broadcastBands, m_text[BroadcastNames], 2, 0.0f, 0.89f, 0.04f, 0.18f);
+}
+
+int PanBandScope::reduceTrace()
+{
+    const int n = std::clamp(binCount, 0, MaxBins);
+    if (n == 0)
+        return 0;
+    const float* in = spectrum.get();
+    float* out = reducedTrace.get();
+    const double step = std::max(2.0 / n, 2.2 / (widgetWidth * static_cast<double>(residualZoom)));
+    // Point i takes the untaken bins starting at or before -1 + i * step: bins up to i * step * n / 2.
+    const double binsPerPoint = step * n / 2;
+    int m = 0;
+    int next = 0;
+    while (next < n && m < MaxBins) {
+        // A hair of slack, so that one bin per point never lags a point behind by rounding.
+        const int end = std::min(n, static_cast<int>(m * binsPerPoint + 1e-6) + 1);
+        float v;
+        if (next < end) {
+            v = in[next];
+            for (int j = next + 1; j < end; ++j)
+                v = std::max(v, in[j]);
+            next = end;
+        } else {
+            v = in[next];
+        }
+        out[m++] = v;
+    }
+
+    // Trace (x, y, z per point) then the fill's quad strip (two points per column).
+    const float w = static_cast<float>(widgetWidth);
+    const float s = static_cast<float>(std::max<qint64>(span, 1));
+    const float k = residualZoom;
+    const float z = static_cast<float>(zoomPos.value);
+    const float x0 = w / 2 + w * z * (1 - k) / s - k * w / 2;
+    const float dx = k * w / static_cast<float>(m);
+    const float a = static_cast<float>(rulerPos.value - rulerHeight);
+    const float d = txMode ? txOffset.value : rxOffset.value;
+    const float g = txMode ? txRange.value : rxRange.value;
+    const float perDb = a / g;
+    auto* trace = reinterpret_cast<float*>(vertices.get());
+    float* fill = trace + 3 * MaxBins;
+    for (int j = 0; j < m; ++j) {
+        const float x = x0 + static_cast<float>(j) * dx;
+        const float y = a - (std::max(out[j], -d) + d) * perDb;
+        trace[3 * j] = x;
+        trace[3 * j + 1] = y;
+        trace[3 * j + 2] = -13.0f;
+        fill[6 * j] = x;
+        fill[6 * j + 1] = y;
+        fill[6 * j + 2] = -21.0f;
+        fill[6 * j + 3] = x;
+        fill[6 * j + 4] = a;
+        fill[6 * j + 5] = -21.0f;
+    }
+    pointCount = m;
+    return m;
+}
+
+void PanBandScope::drawSpectrum()
+{
+    const int m = reduceTrace();
+    if (m < 2)
+        return;
+    const auto* trace = reinterpret_cast<const float*>(vertices.get());
+    gl->glEnableClientState(GL_VERTEX_ARRAY);
+    gl->glLineWidth(1);
+    gl->glColor4ub(static_cast<GLubyte>(lineColor.red()), static_cast<GLubyte>(lineColor.green()),
+                   static_cast<GLubyte>(lineColor.blue()), static_cast<GLubyte>(lineColor.alpha()));
+    gl->glVertexPointer(3, GL_FLOAT, 0, trace);
+    gl->glDrawArrays(GL_LINE_STRIP, 0, m - 1);
+    gl->glColor4ub(static_cast<GLubyte>(fillColor.red()), static_cast<GLubyte>(fillColor.green()),
+                   static_cast<GLubyte>(fillColor.blue()), static_cast<GLubyte>(fillColor.alpha()));
+    gl->glVertexPointer(3, GL_FLOAT, 0, trace + 3 * MaxBins);
+    gl->glDrawArrays(GL_QUAD_STRIP, 0, 2 * (m - 1));
+    gl->glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+void PanBandScope::drawSmeter(const ReceiverMarker& marker, int x0, int y, double level, double depth,
+                              double textDepth)
+{
+    const auto z = static_cast<GLfloat>(-depth);
+    const auto fx = static_cast<GLfloat>(x0);
+    const auto fy = static_cast<GLfloat>(y);
+    auto tick = [&](GLfloat x) {
+        gl->glVertex3f(x, fy - 1, z);
+        gl->glVertex3f(x, fy + 6, z);
+    };
+    gl->glLineWidth(2);
+    gl->glColor4ub(14, 255, 126, 255);
+    gl->glBegin(GL_LINES);
+    gl->glVertex3f(fx, fy, z);
+    gl->glVertex3f(fx + 60, fy, z);
+    for (int d : {-121, -109, -97, -85, -73})
+        tick(static_cast<GLfloat>(x0 + (d + 127) * 1.1111));
+    gl->glEnd();
+    gl->glColor4ub(255, 0, 0, 255);
+    gl->glBegin(GL_LINES);
+    gl->glVertex3f(fx + 62, fy, z);
+    gl->glVertex3f(fx + 115, fy, z);
+    for (int d : {-53, -33})
+        tick(static_cast<GLfloat>(static_cast<int>(x0 + (d + 127) * 1.1111)));
+    gl->glEnd();
+
+    const int tz = -static_cast<int>(textDepth);
+    OutlineGlyphText* block2 = marker.text[1].current;
+    OutlineGlyphText* block3 = marker.text[2].current;
+    if (block2 && block3) {
+        const int ty = y + 6 + block3->lineHeight();
+        gl->glColor4f(1, 1, 1, 1);
+        block2->renderText(static_cast<int>(x0 + 59.9994 - 9), ty, tz, QStringLiteral("S9"), false);
+        block2->renderText(static_cast<int>(x0 + 33.333 - 9), ty, tz, QStringLiteral("S5"), false);
+        block3->renderText(static_cast<int>(x0 + 82.2214 - 15), ty, tz, QStringLiteral(" 20"), false);
+        block3->renderText(static_cast<int>(x0 + 104.4434 - 15), ty, tz, QStringLiteral(" 40"), false);
+    }
+
+    const int b = std::clamp(static_cast<int>((level + 127) * 1.1111), 0, 115);
+    gl->glLineWidth(4);
+    gl->glColor4ub(255, 0, 0, 255);
+    gl->glBegin(GL_LINES);
+    gl->glVertex3f(fx, fy - 5, z);
+    gl->glVertex3f(fx + static_cast<GLfloat>(b), fy - 5, z);
+    gl->glEnd();
+}
+
+void PanBandScope::drawReceivers()
+{
+    const double a = static_cast<double>(rulerPos.value - rulerHeight);
+    const bool showMeters = !m_page || m_page->ui->chbShowSmOnBS->isChecked();
+    const int bandHeight = m_text[BandNames] ? m_text[BandNames]->lineHeight() : 0;
+    auto line = [&](qint64 f, const QColor& color, double depth) {
+        const auto x = static_cast<GLfloat>(freqToPixel(f));
+        gl->glColor4ub(static_cast<GLubyte>(color.red()), static_cast<GLubyte>(color.green()),
+                       static_cast<GLubyte>(color.blue()), static_cast<GLubyte>(color.alpha()));
+        gl->glBegin(GL_LINES);
+        gl->glVertex3f(x, 9, static_cast<GLfloat>(-depth));
+        gl->glVertex3f(x, static_cast<GLfloat>(a + 1), static_cast<GLfloat>(-depth));
+        gl->glEnd();
+    };
+    auto passband = [&](const ReceiverMarker& m, qint64 f, double depth) {
+        gl->glColor4ub(static_cast<GLubyte>(m.filterColor.red()), static_cast<GLubyte>(m.filterColor.green()),
+                       static_cast<GLubyte>(m.filterColor.blue()), static_cast<GLubyte>(m.filterColor.alpha()));
+        rect(freqToPixel(f + m.filterLow), 9, freqToPixel(f + m.filterHigh), a + 1, depth);
+    };
+
+    for (int i = 0; i < MarkerCount; ++i) {
+        const ReceiverMarker& m = *markers[static_cast<std::size_t>(i)];
+        const double p = 16 + 0.5 * i;
+        if (!m.mainEnabled)
+            continue;
+        gl->glLineWidth(2);
+        line(m.freq0, m.color0, p);
+        passband(m, m.freq0, p + 1);
+        if (m.subEnabled) {
+            gl->glLineWidth(2);
+            line(m.freq1, m.color1, p + 0.05);
+            passband(m, m.freq1, p + 1.1);
+        }
+
+        OutlineGlyphText* block1 = m.text[0].current;
+        if (!block1)
+            continue;
+        const int tz = -static_cast<int>(p - 0.01);
+        const int lh = block1->lineHeight();
+        const int x0 = static_cast<int>(freqToPixel(m.freq0)) + 5;
+        const QString rx = QStringLiteral("RX %1").arg(i + 1);
+        const QString textA = QStringLiteral("A: %L1 Hz").arg(m.freq0 / 10);
+        gl->glColor4f(1, 1, 1, 1);
+        block1->renderText(x0, static_cast<int>(1.5 * lh + bandHeight), tz, rx, false);
+        block1->renderText(x0, static_cast<int>(2.5 * lh + bandHeight), tz, textA, true);
+        const int y = static_cast<int>(2.5 * lh + bandHeight + 7);
+        if (showMeters)
+            drawSmeter(m, x0, y, m.smeter0, p, p - 0.01);
+
+        if (!m.subEnabled)
+            continue;
+        const int xb = static_cast<int>(freqToPixel(m.freq1)) + 5;
+        const QString textB = QStringLiteral("B: %L1 Hz").arg(m.freq1 / 10);
+        const int wa = block1->textWidth(textA);
+        const int wb = block1->textWidth(textB);
+        const bool overlap = xb + wb >= x0 && x0 + wa >= xb;
+        const int oh = m.text[2].current ? m.text[2].current->lineHeight() : 0;
+        const int y0 = overlap ? static_cast<int>(lh / 3 + 2.5 * lh + bandHeight + 10 + oh)
+                               : static_cast<int>(0.5 * lh + bandHeight);
+        gl->glColor4f(1, 1, 1, 1);
+        block1->renderText(xb, y0 + lh, tz, rx, false);
+        block1->renderText(xb, y0 + 2 * lh, tz, textB, true);
+        if (showMeters)
+            drawSmeter(m, xb, y0 + y - lh - 7, m.smeter1, p, p - 0.01);
+    }
+}
+
+void PanBandScope::drawLevelScale()
+{
+    const double a = static_cast<double>(rulerPos.value - rulerHeight);
+    const int step = std::max(1, txMode ? txLevelStep : rxLevelStep);
+    const double d = txMode ? txOffset.value : rxOffset.value;
+    const double g = txMode ? txRange.value : rxRange.value;
+    const double w = widgetWidth;
+    const double cw = levelLabelWidth;
+    auto y = [&](int level) { return static_cast<GLfloat>(a - (level + d) * a / g); };
+
+    gl->glLineWidth(1);
+    gl->glBegin(GL_LINES);
+    for (int level = -220; level < 200; level += step) {
+        if (level < -d || level > g)
+            continue;
+        gl->glColor4ub(static_cast<GLubyte>(gridColor.red()), static_cast<GLubyte>(gridColor.green()),
+                       static_cast<GLubyte>(gridColor.blue()), 255);
+        gl->glVertex3f(static_cast<GLfloat>(cw - 10), y(level), -5);
+        gl->glVertex3f(static_cast<GLfloat>(cw - 3), y(level), -5);
+        gl->glColor4ub(static_cast<GLubyte>(gridColor.red()), static_cast<GLubyte>(gridColor.green()),
+                       static_cast<GLubyte>(gridColor.blue()), static_cast<GLubyte>(gridColor.alpha()));
+        gl->glVertex3f(static_cast<GLfloat>(cw), y(level), -5);
+        gl->glVertex3f(static_cast<GLfloat>(w), y(level), -5);
+    }
+    gl->glEnd();
+
+    gl->glColor4f(1, 1, 1, hoverAlpha);
+    rect(0, 10, cw, a, 5);
+
+    OutlineGlyphText* text = m_text[GridLabels];
+    if (!text)
+        return;
+    const int lh = text->lineHeight();
+    gl->glColor4f(1, 1, 1, 1);
+    for (int level = -220; level < 200; level += step) {
+        if (level < -d || level > g)
+            continue;
+        const double t = a - (level + d) * a / g;
+        if (t > a - lh / 2.0 || lh / 2 + t - 12 <= 10)
+            continue;
+        const QString label = QString::number(level);
+        text->renderText(static_cast<int>(cw) - text->textWidth(label) - 12, static_cast<int>(lh / 2 + t), -4,
+                         label, false);
+    }
+}
+
+void PanBandScope::drawRuler()
+{
+    const auto w = static_cast<GLfloat>(widgetWidth);
+    const auto r = static_cast<GLfloat>(rulerPos.value);
+    const GLfloat a = r - static_cast<GLfloat>(rulerHeight);
+    gl->glBegin(GL_QUADS);
+    gl->glColor4ub(static_cast<GLubyte>(rulerTopColor.red()), static_cast<GLubyte>(rulerTopColor.green()),
+                   static_cast<GLubyte>(rulerTopColor.blue()), 255);
+    gl->glVertex3f(0, a, -4);
+    gl->glVertex3f(w, a, -4);
+    gl->glColor4ub(static_cast<GLubyte>(rulerBottomColor.red()), static_cast<GLubyte>(rulerBottomColor.green()),
+                   static_cast<GLubyte>(rulerBottomColor.blue()), 255);
+    gl->glVertex3f(w, r, -4);
+    gl->glVertex3f(0, r, -4);
+    gl->glEnd();
+    gl->glColor4f(0, 0, 0, 0.8f);
+    rect(0, 0, w, 10, 4);
+
+    const qint64 s = std::max<qint64>(span, 1);
+    const qint64 half = (is4K ? 2 : 1) * (9 * s / widgetWidth);
+    auto xu = [&](qint64 u) {
+        return static_cast<GLfloat>(w / 2 + static_cast<double>(w) * static_cast<double>(u) / static_cast<double>(s));
+    };
+    if (zoomHandleTexture) {
+        gl->glEnable(GL_TEXTURE_2D);
+        gl->glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        zoomHandleTexture->bind();
+        gl->glColor4f(1, 1, 1, 1);
+        const GLfloat x0 = xu(zoomPos.value - half);
+        const GLfloat x1 = xu(zoomPos.value + half);
+        gl->glBegin(GL_QUADS);
+        gl->glTexCoord2f(0, 1);
+        gl->glVertex3f(x0, a + 1, -3);
+        gl->glTexCoord2f(1, 1);
+        gl->glVertex3f(x1, a + 1, -3);
+        gl->glTexCoord2f(1, 0);
+        gl->glVertex3f(x1, r - 2, -3);
+        gl->glTexCoord2f(0, 0);
+        gl->glVertex3f(x0, r - 2, -3);
+        gl->glEnd();
+        zoomHandleTexture->release();
+        gl->glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+        gl->glDisable(GL_TEXTURE_2D);
+    }
+
+    if ((activeArea == AreaZoomHandle || activeArea == AreaRuler) && (dragMode == 57 || dragMode == 16)) {
+        const GLfloat x = xu(zoomPos.value);
+        gl->glLineWidth(1);
+        gl->glColor4f(1, 1, 1, 0.4f);
+        gl->glBegin(GL_LINES);
+        gl->glVertex3f(x, 11, -4);
+        gl->glVertex3f(x, a, -4);
+        gl->glVertex3f(x, r, -4);
+        gl->glVertex3f(x, static_cast<GLfloat>(widgetHeight), -4);
+        gl->glEnd();
+    }
+}
+
+void PanBandScope::drawFreqGrid()
+{
+    const qint64 st = freqGridStep;
+    const double w = widgetWidth;
+    const double s = static_cast<double>(std::max<qint64>(span, 1));
+    gl->glPointSize(4);
+    gl->glEnable(GL_POINT_SMOOTH);
+    gl->glLineWidth(1);
+    // A step kept from a wider span would put lines closer than a pixel: nothing worth drawing.
+    if (st <= 0 || static_cast<double>(st) * w * residualZoom / s < 1.0)
+        return;
+
+    const double a = static_cast<double>(rulerPos.value - rulerHeight);
+    const qint64 c = centerFreq();
+    const qint64 rem = (-c) % st;
+    const qint64 f0 = c + rem;
+    qint64 u = rem - zoomPos.value;
+    qint64 e = u;
+    qint64 fu = f0;
+    qint64 fd = f0;
+    OutlineGlyphText* text = m_text[GridLabels];
+    const int lh = text ? text->lineHeight() : 0;
+    const int labelY = static_cast<int>(a) + lh + (st < 10000 ? 5 : (is4K ? 9 : 5));
+
+    auto label = [&](qint64 f, int p) {
+        if (!text)
+            return;
+        const qint64 hz = f / 10;
+        QString t;
+        if (st < 10000)
+            t = QStringLiteral("%L1").arg(hz);
+        else if (st == 25000)
+            t = QStringLiteral("%L1").arg(hz).chopped(2);
+        else
+            t = QString::number(static_cast<double>(hz) * 1e-6, 'f', 3);
+        gl->glColor4f(1, 1, 1, 1);
+        text->renderText(p - text->textWidth(t) / 2 + 1, labelY, -2, t, true);
+    };
+    auto gridLine = [&](int p) {
+        gl->glColor4ub(static_cast<GLubyte>(gridColor.red()), static_cast<GLubyte>(gridColor.green()),
+                       static_cast<GLubyte>(gridColor.blue()), static_cast<GLubyte>(gridColor.alpha()));
+        gl->glBegin(GL_LINES);
+        gl->glVertex3f(static_cast<GLfloat>(p), 10, -11);
+        gl->glVertex3f(static_cast<GLfloat>(p), static_cast<GLfloat>(a), -11);
+        gl->glEnd();
+        gl->glColor4ub(static_cast<GLubyte>(gridColor.red()), static_cast<GLubyte>(gridColor.green()),
+                       static_cast<GLubyte>(gridColor.blue()), 255);
+        gl->glBegin(GL_POINTS);
+        gl->glVertex3f(static_cast<GLfloat>(p), static_cast<GLfloat>(a + 4), -2);
+        gl->glEnd();
+    };
+
+    for (qint64 i = 0;; ++i) {
+        if (static_cast<double>(u) >= 1.2 * s && e <= -static_cast<qint64>(s / 2))
+            break;
+        const double pu = std::floor(freqToPixel(fu));
+        const double pd = std::floor(freqToPixel(fd));
+        if (pu > w && pd < 0)
+            break;
+        if (!((pu < 0 && pd < 0) || (pu > w && pd > w))) {
+            if (pu < w) {
+                gridLine(static_cast<int>(pu));
+                label(fu, static_cast<int>(pu));
+            }
+            if (i > 0 && pd > 0) {
+                gridLine(static_cast<int>(pd));
+                label(fd, static_cast<int>(pd));
+            }
+        }
+        u += st;
+        fu += st;
+        e -= st;
+        fd -= st;
+    }
+}
+
+void PanBandScope::drawCursorOverlay()
+{
+    const int area = dragMode != 0 ? activeArea : hoverArea;
+    applyCursor(cursorFor(area));
+    OutlineGlyphText* text = m_text[Readouts];
+    const int mx = lastPointer.x();
+    const int my = lastPointer.y();
+
+    if (area == AreaSpectrum || area == AreaWaterfall) {
+        crosshairColor.setAlpha(255);
+        QColor small = crosshairColor;
+        if (enabledChannelCount() >= 2)
+            small = currentChannel % 2 ? markers[0]->color1 : markers[0]->color0;
+        auto color = [&](const QColor& c) {
+            gl->glColor4ub(static_cast<GLubyte>(c.red()), static_cast<GLubyte>(c.green()),
+                           static_cast<GLubyte>(c.blue()), static_cast<GLubyte>(c.alpha()));
+        };
+        const auto fx = static_cast<GLfloat>(mx);
+        const auto fy = static_cast<GLfloat>(my);
+        color(small);
+        gl->glBegin(GL_LINES);
+        gl->glVertex3f(fx - 15, fy, -2);
+        gl->glVertex3f(fx + 15, fy, -2);
+        gl->glVertex3f(fx, fy - 15, -2);
+        gl->glVertex3f(fx, fy + 15, -2);
+        gl->glEnd();
+        crosshairColor.setAlpha(90);
+        color(crosshairColor);
+        gl->glBegin(GL_LINES);
+        if (crosshairStyle == 1 || crosshairStyle == 2) {
+            gl->glVertex3f(0, fy, -2);
+            gl->glVertex3f(static_cast<GLfloat>(widgetWidth), fy, -2);
+        }
+        if (crosshairStyle == 1 || crosshairStyle == 3) {
+            gl->glVertex3f(fx, 0, -2);
+            gl->glVertex3f(fx, static_cast<GLfloat>(widgetHeight), -2);
+        }
+        gl->glEnd();
+
+        if (!text || (m_page && !m_page->ui->chbShowCursorInfo->isChecked()))
+            return;
+        const int rh = text->lineHeight();
+        const qint64 fc = pixelToFreq(mx);
+        const QString vfo = QStringLiteral("VFO: ") + formatFreq(static_cast<double>(fc / 10), false, false)
+            + QStringLiteral(" Hz");
+        const int wv = text->textWidth(vfo);
+        QString dbm;
+        int wd = 0;
+        if (activeArea == AreaSpectrum) {
+            const double a = static_cast<double>(rulerPos.value - rulerHeight);
+            const double d = txMode ? txOffset.value : rxOffset.value;
+            const double g = txMode ? txRange.value : rxRange.value;
+            const double v = (a - my) * g / std::max(a, 1.0) - d;
+            dbm = QStringLiteral("%1 dBm").arg(v, 0, 'f', 1);
+            wd = text->textWidth(dbm + QStringLiteral("  "));
+        }
+        const QString tune = QStringLiteral("CLICK TUNE RX %1%2")
+                                 .arg(currentChannel / 2 + 1)
+                                 .arg(currentChannel % 2 ? QStringLiteral("B") : QStringLiteral("A"));
+        gl->glColor4f(1, 1, 1, 1);
+        if (mx + 10 + wv < widgetWidth) {
+            text->renderText(mx + 5, my - rh - 5, -2, tune, false);
+            text->renderText(mx + 5, my - 5, -2, vfo, true);
+            if (!dbm.isEmpty())
+                text->renderText(mx + 5, my + rh + 5, -2, dbm, false);
+        } else {
+            text->renderText(mx - text->textWidth(tune) - 5, my - rh - 5, -2, tune, false);
+            text->renderText(mx - wv - 5, my - 5, -2, vfo, false);
+            if (!dbm.isEmpty())
+                text->renderText(mx - wd + 5, my + rh + 5, -2, dbm, false);
+        }
+    } else if (area == AreaZoomHandle && text) {
+        const QString label = QStringLiteral("Zoom position");
+        const int tw = text->textWidth(label);
+        const qint64 s = std::max<qint64>(span, 1);
+        const auto centre = static_cast<int>((s / 2 + zoomPos.value) * widgetWidth / s);
+        const int x = std::max(0, std::min(centre - tw / 2, widgetWidth - tw));
+        gl->glColor4f(1, 1, 1, 1);
+        text->renderText(x, static_cast<int>(rulerPos.value) + 2 * text->lineHeight() + 4, -2, label, false);
+    }
+}
+
+void PanBandScope::drawWaterfall()
+{
+    const int n = std::clamp(binCount, 0, MaxBins);
+    const int columns = n / TileSize;
+    if (columns == 0)
+        return;
+    const double s = static_cast<double>(std::max<qint64>(span, 1));
+    const double c = static_cast<double>(centerFreq());
+    const double frac = rowAccumulator - std::floor(rowAccumulator);
+    const double top = static_cast<double>(rulerPos.value) + (frac - 1);
+    const int q = waterfallRow & 255;
+    const int k = q % TileSize;
+    const auto& current = m_banks[q >= TileSize ? 1 : 0];
+    const auto& other = m_banks[q >= TileSize ? 0 : 1];
+    auto rowY = [&](double local) { return static_cast<GLfloat>(top + 1.27 * local); };
+
+    gl->glEnable(GL_TEXTURE_2D);
+    gl->glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    gl->glColor4f(1, 1, 1, 1);
+    for (int col = 0; col < columns; ++col) {
+        const double fc = c - s / 2 - s / (2.0 * n) + TileSize * col * s / n;
+        const auto x0 = static_cast<GLfloat>(freqToPixel(toInt64(fc)));
+        const auto x1 = static_cast<GLfloat>(freqToPixel(toInt64(fc + TileSize * s / n)));
+        auto quad = [&](unsigned int texture, double y0, double y1, double t0, double t1) {
+            if (y1 <= y0)
+                return;
+            gl->glBindTexture(GL_TEXTURE_2D, texture);
+            gl->glBegin(GL_QUADS);
+            gl->glTexCoord2d(0, t0);
+            gl->glVertex3f(x0, rowY(y0), -45);
+            gl->glTexCoord2d(1, t0);
+            gl->glVertex3f(x1, rowY(y0), -45);
+            gl->glTexCoord2d(1, t1);
+            gl->glVertex3f(x1, rowY(y1), -45);
+            gl->glTexCoord2d(0, t1);
+            gl->glVertex3f(x0, rowY(y1), -45);
+            gl->glEnd();
+        };
+        const auto ci = static_cast<std::size_t>(col);
+        quad(current[ci], 0, k, k / 128.0, 0);
+        quad(other[ci], k, k + 128, 1, 0);
+        quad(current[ci], k + 128, 256, 1, k / 128.0);
+    }
+    gl->glDisable(GL_TEXTURE_2D);
+}
+
+// ---- waterfall rows ----------------------------------------------------------------------------
+
+void PanBandScope::updateSubWaterfall()
+{
+    if (!gl)
+        return;
+    const int columns = std::min(binCount, MaxBins) / TileSize;
+    const int row = waterfallRow & 255;
+    const auto& bank = m_banks[row >= TileSize ? 1 : 0];
+    gl->glEnable(GL_TEXTURE_2D);
+    gl->glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    for (int c = 0; c < columns; ++c) {
+        gl->glBindTexture(GL_TEXTURE_2D, bank[static_cast<std::size_t>(c)]);
+        gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, row % TileSize, TileSize, 1, GL_RGB, GL_UNSIGNED_BYTE,
+                            m_rowPixels.get() + static_cast<std::size_t>(c) * TileSize * 3);
+    }
+    gl->glDisable(GL_TEXTURE_2D);
+    takeWaterfallRow();
+}
+
+void PanBandScope::takeWaterfallRow()
+{
+    const int bins = std::min(binCount, MaxBins) / TileSize * TileSize;
+    std::uint8_t* out = m_rowPixels.get();
+    DbmToRgb& c = *converter;
+    c.lock();
+    // The receive pair whatever the transmit flag; the converter keeps 30 dB at least.
+    c.setLevels(-rxOffset.value, rxRange.value - rxOffset.value);
+#pragma GCC ivdep
+    for (int i = 0; i < bins; ++i) {
+        const QRgb rgb = c.takeColor(i);
+        out[3 * i] = static_cast<std::uint8_t>(rgb >> 16);
+        out[3 * i + 1] = static_cast<std::uint8_t>(rgb >> 8);
+        out[3 * i + 2] = static_cast<std::uint8_t>(rgb);
+    }
+    c.unlock();
+}

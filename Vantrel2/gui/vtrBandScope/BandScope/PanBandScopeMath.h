@@ -1,0 +1,22 @@
+#pragma once
+
+// Number helpers shared by the band scope's sources.
+#include <QtGlobal>
+
+#include <limits>
+
+namespace bandscope {
+
+// Tenths of a hertz from a double, saturating; NaN gives 0.
+inline qint64 toInt64(double v)
+{
+    if (!(v == v))
+        return 0;
+    if (v >= 9.2e18)
+        return std::numeric_limits<qint64>::max();
+    if (v <= -9.2e18)
+        return std::numeric_limits<qint64>::min();
+    return static_cast<qint64>(v);
+}
+
+} // namespace bandscope
