@@ -1,6 +1,7 @@
 // The receiver window on air: state push and view adaptation, MOX and Tune, VFO/RIT/XIT and panel
 // tuning, CTCSS, repeater and burst tone, and the antenna indicators.
 #include "vtrReceiverWindow.h"
+#include "vtrReceiverWindowHelpers.h"
 
 #include "AntSaver.h"
 #include "AntSwControlInd.h"
@@ -63,10 +64,7 @@ vtrReceiverWindow::OnAirDelays vtrReceiverWindow::onAirDelays;
 
 namespace {
 
-Korvane::RpxTrxState* rpx()
-{
-    return RpxManager::instance()->trxState();
-}
+using ReceiverWindowHelpers::rpxState;
 
 constexpr double vhfEdge = 60000000.0; // Hz; exactly this is still HF
 constexpr int toneCount = 42;
@@ -309,8 +307,8 @@ void vtrReceiverWindow::initStates(bool state)
     sync->setRitOffset(int(trx), rit);
     sync->setFilter(int(trx), panorama->vfoA.filterLow / 10, panorama->vfoA.filterHigh / 10);
 
-    rpx()->setVfo(trx, 0, scaleVfoA->frequency());
-    rpx()->setVfo(trx, 1, scaleVfoB->frequency());
+    rpxState()->setVfo(trx, 0, scaleVfoA->frequency());
+    rpxState()->setVfo(trx, 1, scaleVfoB->frequency());
 
     if (!buttonMox->isChecked() && !buttonTone->isChecked())
         emit changedSkimmerFreq(trx, centre);
@@ -490,7 +488,7 @@ void vtrReceiverWindow::changedTx(bool state)
     switchMeters(state);
     lockGuiInTX(state);
     if (trxInManager())
-        rpx()->setTrx(trx, state);
+        rpxState()->setTrx(trx, state);
     switchLevelDisplay(state);
 }
 
@@ -524,14 +522,14 @@ void vtrReceiverWindow::setMoxChacked(uint tranceiver, bool state)
     if (state)
         command->txMic(trx, currentMicIndex());
     if (trxInManager())
-        rpx()->setTrx(trx, state);
+        rpxState()->setTrx(trx, state);
     if (catCommand)
         catCommand->mox(trx, state);
     panorama->setTxEnable(state);
     switchMeters(state);
     switchLevelDisplay(state);
     panorama->wfSuspended = false;
-    rpx()->setTrx(trx, state);
+    rpxState()->setTrx(trx, state);
 }
 
 void vtrReceiverWindow::lockGuiInTX(bool state)
@@ -687,8 +685,8 @@ void vtrReceiverWindow::onTxInfo()
         return;
     SensorsControl* sensors = SensorsControl::instance();
     const float power = sensors->powerRms();
-    rpx()->setTxPower(power);
-    rpx()->setTxSwr(power < 3.0f ? 1.0f : sensors->swr());
+    rpxState()->setTxPower(power);
+    rpxState()->setTxSwr(power < 3.0f ? 1.0f : sensors->swr());
 }
 
 // ---- VFO, RIT/XIT and panel tuning -------------------------------------------------------------
@@ -697,7 +695,7 @@ void vtrReceiverWindow::setRxVfo(uint trx, uint channel, qlonglong Hz, bool move
 {
     if (buttonMox->isChecked() || buttonTone->isChecked() || buttonLockAll->isChecked() || trx != this->trx)
         return;
-    const Korvane::RpxTrxState* state = rpx();
+    const Korvane::RpxTrxState* state = rpxState();
     const double f = double(std::clamp<qlonglong>(Hz, state->vfoMin(), std::max(state->vfoMin(), state->vfoMax())));
     const double ifOffset = panorama->spect ? 0.0 : panorama->filterAFreq();
     if (moveDDS) {
@@ -1081,7 +1079,7 @@ void vtrReceiverWindow::updateStateRPTR()
         panorama->needsRepaint = true;
         if (catCommand)
             catCommand->rxVfo(trx, 1, v);
-        rpx()->setVfo(trx, 1, scaleVfoB->frequency());
+        rpxState()->setVfo(trx, 1, scaleVfoB->frequency());
     }
     NfmSync::instance()->setRptrShift(int(trx), int(spinBoxRptrShift->value()));
 }

@@ -3,6 +3,7 @@
 // rest of its own widget wiring.
 
 #include "vtrReceiverWindow.h"
+#include "vtrReceiverWindowHelpers.h"
 
 #include "AntSaver.h"
 #include "AntSwitcher.h"
@@ -61,10 +62,7 @@ namespace {
 
 using Korvane::RpxTrxState;
 
-RpxTrxState* rpxState()
-{
-    return RpxManager::instance()->trxState();
-}
+using ReceiverWindowHelpers::rpxState;
 
 // A string-form connection: signal of the sender, slot of the window.
 struct Link
