@@ -25,12 +25,12 @@
 #include "SplashScreen.h"
 #include "StartupFlags.h"
 #include "StyleSheetControl.h"
+#include "SurfaceFormat.h"
 #include "TerminationSignals.h"
 #include "WorkerPool.h"
 
 #include <QDebug>
 #include <QMainWindow>
-#include <QSurfaceFormat>
 #include <QThread>
 #include <QThreadPool>
 
@@ -90,18 +90,6 @@ bool passAdminGate(vtr::PromptService& prompts, const QString& hashFile)
     return false;
 }
 
-void installDefaultSurfaceFormat()
-{
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setSamples(0);
-    format.setSwapInterval(0);
-    format.setRenderableType(QSurfaceFormat::OpenGL);
-    format.setSwapBehavior(QSurfaceFormat::TripleBuffer);
-    format.setVersion(1, 5);
-    QSurfaceFormat::setDefaultFormat(format);
-}
-
 void applyDarkStyleSheet(QApplication& app)
 {
     const QString sheet = StyleSheetControl::readStyleSheet(darkStyleSheet);
@@ -155,7 +143,7 @@ int runVantrel2(int argc, char** argv, vtr::PromptService& prompts, const Startu
         QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
         HighResTimer::instance()->startTicks();
 
-        installDefaultSurfaceFormat();
+        vtr::installProgramSurfaceFormat();
 
         loadApplicationFonts();
         std::unique_ptr<ManagerLanguages> languages(ManagerLanguages::instance());

@@ -9,6 +9,7 @@
 #include "ExtMeter.h"
 #include "PowerMeterProc.h"
 #include "SMeter.h"
+#include "SurfaceFormat.h"
 
 #include <benchmark/benchmark.h>
 
@@ -160,14 +161,7 @@ void runFor10s(const char* what, int (*drawn)(const Meter&))
 
 int main(int argc, char** argv)
 {
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setSamples(0);
-    format.setSwapInterval(0);
-    format.setRenderableType(QSurfaceFormat::OpenGL);
-    format.setSwapBehavior(QSurfaceFormat::TripleBuffer);
-    format.setVersion(1, 5);
-    QSurfaceFormat::setDefaultFormat(format);
+    vtr::installProgramSurfaceFormat();
     QApplication app(argc, argv);
     FrameReporter reporter;
     const int rc = vtr::bench::runInterleaved(argc, argv, 5, reporter);

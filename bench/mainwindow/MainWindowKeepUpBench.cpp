@@ -19,6 +19,7 @@
 #include "PromptService.h"
 #include "SimRadio.h"
 #include "SimStream.h"
+#include "SurfaceFormat.h"
 #include "vtrCommand.h"
 #include "vtrMainWindow.h"
 #include "vtrReceiverWindow.h"
@@ -364,14 +365,7 @@ int main(int argc, char** argv)
     setenv("XDG_CACHE_HOME", (base + "/cache").constData(), 1);
     setenv("XDG_RUNTIME_DIR", (base + "/runtime").constData(), 1);
 
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setSamples(0);
-    format.setSwapInterval(0);
-    format.setRenderableType(QSurfaceFormat::OpenGL);
-    format.setSwapBehavior(QSurfaceFormat::TripleBuffer);
-    format.setVersion(1, 5);
-    QSurfaceFormat::setDefaultFormat(format);
+    vtr::installProgramSurfaceFormat();
     QApplication app(argc, argv);
     NoDialogs prompts;
     vtr::setPromptService(&prompts);

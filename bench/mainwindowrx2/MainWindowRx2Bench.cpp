@@ -14,6 +14,7 @@
 #include "DeviceAbstract.h"
 #include "DeviceControl.h"
 #include "Panorama.h"
+#include "SurfaceFormat.h"
 #include "vtrMainWindow.h"
 #include "vtrReceiverWindow.h"
 
@@ -176,14 +177,7 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setSamples(0);
-    format.setSwapInterval(0);
-    format.setRenderableType(QSurfaceFormat::OpenGL);
-    format.setSwapBehavior(QSurfaceFormat::TripleBuffer);
-    format.setVersion(1, 5);
-    QSurfaceFormat::setDefaultFormat(format);
+    vtr::installProgramSurfaceFormat();
     QApplication app(argc, argv);
 
     // One spectrum line for both receivers, filled once; the panoramas copy it in.

@@ -24,6 +24,7 @@
 #include "SpotServer.h"
 #include "RpxManager.h"
 #include "RpxTrxState.h"
+#include "SurfaceFormat.h"
 #include "vtrCommand.h"
 #include "vtrOptions.h"
 
@@ -339,14 +340,7 @@ int grab(MeasuredPanorama& panorama, const QString& file, const QString& against
 
 int main(int argc, char** argv)
 {
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setSamples(0);
-    format.setSwapInterval(0);
-    format.setRenderableType(QSurfaceFormat::OpenGL);
-    format.setSwapBehavior(QSurfaceFormat::TripleBuffer);
-    format.setVersion(1, 5);
-    QSurfaceFormat::setDefaultFormat(format);
+    vtr::installProgramSurfaceFormat();
     QApplication app(argc, argv);
     RpxManager::instance()->trxState()->setTrxCount(1);
     const QStringList args = QCoreApplication::arguments();

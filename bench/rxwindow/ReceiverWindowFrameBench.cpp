@@ -18,6 +18,7 @@
 #include "RpxManager.h"
 #include "SmallRadio.h"
 #include "RpxTrxState.h"
+#include "SurfaceFormat.h"
 #include "vtrCommand.h"
 #include "vtrOptions.h"
 #include "vtrReceiverWindow.h"
@@ -338,14 +339,7 @@ public:
 
 int main(int argc, char** argv)
 {
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setSamples(0);
-    format.setSwapInterval(0);
-    format.setRenderableType(QSurfaceFormat::OpenGL);
-    format.setSwapBehavior(QSurfaceFormat::TripleBuffer);
-    format.setVersion(1, 5);
-    QSurfaceFormat::setDefaultFormat(format);
+    vtr::installProgramSurfaceFormat();
     QApplication app(argc, argv);
     RpxManager::instance()->trxState()->setTrxCount(1);
 

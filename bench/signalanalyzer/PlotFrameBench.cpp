@@ -10,6 +10,7 @@
 #include "DspTypes.h"
 #include "SignalAnalyzerGui.h"
 #include "SignalAnalyzerManager.h"
+#include "SurfaceFormat.h"
 #include "TimeSeriesWidget.h"
 
 #include <benchmark/benchmark.h>
@@ -198,14 +199,7 @@ void feedFor10s(int intervalMs)
 
 int main(int argc, char** argv)
 {
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setSamples(0);
-    format.setSwapInterval(0);
-    format.setRenderableType(QSurfaceFormat::OpenGL);
-    format.setSwapBehavior(QSurfaceFormat::TripleBuffer);
-    format.setVersion(1, 5);
-    QSurfaceFormat::setDefaultFormat(format);
+    vtr::installProgramSurfaceFormat();
     QApplication app(argc, argv);
     FrameReporter reporter;
     const int rc = vtr::bench::runInterleaved(argc, argv, 5, reporter);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SurfaceFormat.h"
+
 #include <QSurfaceFormat>
 
 namespace vtr::test {
@@ -7,20 +9,13 @@ namespace vtr::test {
 // The surface format the program installs at start-up.
 inline QSurfaceFormat programFormat()
 {
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setSamples(0);
-    format.setSwapInterval(0);
-    format.setRenderableType(QSurfaceFormat::OpenGL);
-    format.setSwapBehavior(QSurfaceFormat::TripleBuffer);
-    format.setVersion(1, 5);
-    return format;
+    return vtr::programSurfaceFormat();
 }
 
 // Installs programFormat() as the default; call before the first GL widget is made.
 inline void useProgramFormat()
 {
-    QSurfaceFormat::setDefaultFormat(programFormat());
+    vtr::installProgramSurfaceFormat();
 }
 
 } // namespace vtr::test
