@@ -9,6 +9,7 @@
 #include "PanoramaOptionsForm.h"
 #include "RpxManager.h"
 #include "RpxTrxState.h"
+#include "SaturatingCast.h"
 #include "vtrCommand.h"
 
 #include <spdlog/spdlog.h>
@@ -23,14 +24,7 @@ namespace {
 // Hertz to tenths of a hertz, truncated toward zero (limited to the 64-bit range).
 qint64 tenths(double hz)
 {
-    const double v = hz * 10.0;
-    if (!(v == v))
-        return 0;
-    if (v >= 9.2e18)
-        return std::numeric_limits<qint64>::max();
-    if (v <= -9.2e18)
-        return std::numeric_limits<qint64>::min();
-    return static_cast<qint64>(v);
+    return vtr::toInt64(hz * 10.0);
 }
 
 bool sideband(int mode)

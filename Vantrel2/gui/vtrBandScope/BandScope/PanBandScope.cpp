@@ -1,7 +1,7 @@
 // The band scope's construction and its OpenGL life: the GL objects, the text renderers and the
 // size modes that pick among them.
 #include "PanBandScope.h"
-#include "PanBandScopeMath.h"
+#include "SaturatingCast.h"
 
 #include "CheckedConnect.h"
 #include "Clock.h"
@@ -27,7 +27,7 @@
 #include <algorithm>
 #include <cstring>
 
-using bandscope::toInt64;
+using vtr::toInt64;
 
 namespace {
 

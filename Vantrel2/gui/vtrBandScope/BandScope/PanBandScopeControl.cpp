@@ -1,7 +1,7 @@
 // The band scope's model setters: zoom and span, level and grid steps, receivers, tuning and the
 // look options.
 #include "PanBandScope.h"
-#include "PanBandScopeMath.h"
+#include "SaturatingCast.h"
 
 #include "Clock.h"
 #include "OutlineGlyphText.h"
@@ -12,7 +12,7 @@
 #include <climits>
 #include <cmath>
 
-using bandscope::toInt64;
+using vtr::toInt64;
 
 // ---- operations --------------------------------------------------------------------------------
 

@@ -1,7 +1,7 @@
 // The band scope's OpenGL frame: the pixel mappings, the pick pass, the draw passes and the
 // waterfall rows.
 #include "PanBandScope.h"
-#include "PanBandScopeMath.h"
+#include "SaturatingCast.h"
 
 #include "DbmToRgb.h"
 #include "FreqText.h"
@@ -17,7 +17,7 @@
 #include <algorithm>
 #include <cmath>
 
-using bandscope::toInt64;
+using vtr::toInt64;
 
 // ---- mappings ----------------------------------------------------------------------------------
 

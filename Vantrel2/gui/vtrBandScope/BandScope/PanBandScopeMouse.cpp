@@ -1,7 +1,7 @@
 // Mouse input on the band scope: pan snapping, press, drag and release, the wheel, enter and leave,
 // and the cursor of each area.
 #include "PanBandScope.h"
-#include "PanBandScopeMath.h"
+#include "SaturatingCast.h"
 
 #include "Clock.h"
 
@@ -11,7 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 
-using bandscope::toInt64;
+using vtr::toInt64;
 
 void PanBandScope::snapAndClampPan()
 {

@@ -1,13 +1,13 @@
 // The band scope's group "PanoramaBS" in the settings: levels, ruler, span, centre and zoom.
 #include "PanBandScope.h"
-#include "PanBandScopeMath.h"
+#include "SaturatingCast.h"
 
 #include <QSettings>
 
 #include <algorithm>
 #include <cmath>
 
-using bandscope::toInt64;
+using vtr::toInt64;
 
 namespace {
 

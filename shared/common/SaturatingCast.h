@@ -1,13 +1,12 @@
 #pragma once
 
-// Number helpers shared by the band scope's sources.
 #include <QtGlobal>
 
 #include <limits>
 
-namespace bandscope {
+namespace vtr {
 
-// Tenths of a hertz from a double, saturating; NaN gives 0.
+// A double truncated toward zero into 64 bits, saturating at both ends; NaN gives 0.
 inline qint64 toInt64(double v)
 {
     if (!(v == v))
@@ -19,4 +18,4 @@ inline qint64 toInt64(double v)
     return static_cast<qint64>(v);
 }
 
-} // namespace bandscope
+} // namespace vtr
