@@ -85,9 +85,21 @@ TEST(ReceiverWindowFrames, MeterRepaintsStayOutOfThePanoramasFrames)
     UpdateRecorder recorder(&window, panorama, meter);
     const int bins = 4096;
     std::vector<float> line(bins);
+    int frames = 0, meterUpdates = 0, mixed = 0;
+    auto count = [&] {
+        frames = meterUpdates = mixed = 0;
+        for (const UpdateRecorder::Update& u : recorder.updates) {
+            frames += u.panorama;
+            meterUpdates += u.meter > 0;
+            mixed += u.panorama > 0 && u.meter + u.others > 0;
+        }
+    };
+    // At least two seconds of input, longer while a loaded machine has not yet shown enough of
+    // both (bounded).
     QElapsedTimer clock;
     clock.start();
-    for (int n = 0; clock.elapsed() < 2000; ++n) {
+    for (int n = 0; n < 200 || ((count(), frames <= 10 || meterUpdates <= 10) && clock.elapsed() < 20000);
+         ++n) {
         for (int i = 0; i < bins; ++i)
             line[size_t(i)] = -110.0f + 6.0f * std::sin(0.013f * float(i) + 0.2f * float(n));
         panorama->setRxSpectrum(SpectrumView{quint64(bins), line.data(), line.data()});
@@ -96,13 +108,7 @@ TEST(ReceiverWindowFrames, MeterRepaintsStayOutOfThePanoramasFrames)
         QTest::qWait(10);
     }
     QTest::qWait(100);
-
-    int frames = 0, meterUpdates = 0, mixed = 0;
-    for (const UpdateRecorder::Update& u : recorder.updates) {
-        frames += u.panorama;
-        meterUpdates += u.meter > 0;
-        mixed += u.panorama > 0 && u.meter + u.others > 0;
-    }
+    count();
     ASSERT_GT(frames, 10);
     ASSERT_GT(meterUpdates, 10);
     // No update repaints the meter or another widget along with the panorama (that one would paint
