@@ -386,6 +386,7 @@ private:
     bool paneOn(int page) const;
     void showPage(int page);
     void setMeterTransmit(bool state);
+    void returnToReceive();
     void selectTxAntenna(bool fromCurrent);
     // The transmit antenna the antenna memory keeps for its band (AntennaMemoryLink.cpp).
     int savedTxAntenna() const;

@@ -76,13 +76,7 @@ void MainWindowKT9::switchMox(uint)
         setMeterTransmit(true);
         return;
     }
-    if (m_manager->tone(0))
-        m_manager->setTone(0, false);
-    else if (m_rpx && m_rpx->trx(0))
-        m_rpx->setTrx(0, false);
-    m_trxGroup->button(0)->setChecked(true);
-    setLockTx(false);
-    setMeterTransmit(false);
+    returnToReceive();
 }
 
 void MainWindowKT9::switchTune(uint)
@@ -98,6 +92,12 @@ void MainWindowKT9::switchTune(uint)
         setMeterTransmit(true);
         return;
     }
+    returnToReceive();
+}
+
+// Ends the tone or the transmission, whichever runs, and shows receive.
+void MainWindowKT9::returnToReceive()
+{
     if (m_manager->tone(0))
         m_manager->setTone(0, false);
     else if (m_rpx && m_rpx->trx(0))
