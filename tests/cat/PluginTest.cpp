@@ -187,26 +187,41 @@ struct CatHost
     }
 };
 
+// Two pseudo-terminal channels with scripted modem lines, and a manager of three transceivers
+// whose key control records what it is asked.
+struct LinePollRig
+{
+    LinePollRig()
+    {
+        manager.setTranceivers(3);
+        manager.cwKeyControl = &key;
+    }
+
+    const QString dir = testDir();
+    PtyPair a{dir};
+    PtyPair b{dir};
+    vtr::test::ScriptedSerialPorts ports;
+    cattest::ScriptedLines lines;
+    CallLog calls;
+    RecordingKey key{calls};
+    Manager manager;
+};
+
 } // namespace
 
 // The poll reads CTS, then DSR, of each running channel only, and passes changes on per channel.
 TEST(SorrelPlugin, LinePollReadsEachRunningChannel)
 {
-    const QString dir = testDir();
-    PtyPair a(dir), b(dir);
-    ASSERT_TRUE(a.ok() && b.ok());
-    vtr::test::ScriptedSerialPorts ports;
-    cattest::ScriptedLines lines;
-    CallLog calls;
-    RecordingKey key(calls);
-    Manager manager;
-    manager.setTranceivers(3);
-    manager.cwKeyControl = &key;
+    LinePollRig rig;
+    ASSERT_TRUE(rig.a.ok() && rig.b.ok());
+    cattest::ScriptedLines& lines = rig.lines;
+    CallLog& calls = rig.calls;
+    Manager& manager = rig.manager;
 
     auto plugin = std::make_unique<KenwoodTS480>();
     plugin->setManager(&manager);
     plugin->setChannels(3);
-    QSettings options(optionsFile(dir, {a.channel, b.channel}, {{"0/PttLine", 2}, {"1/KeyLine", 1}}),
+    QSettings options(optionsFile(rig.dir, {rig.a.channel, rig.b.channel}, {{"0/PttLine", 2}, {"1/KeyLine", 1}}),
                       QSettings::IniFormat);
     plugin->readSettings(&options);
     ASSERT_TRUE(manager.catEnable(0) && manager.catEnable(1));
@@ -233,16 +248,10 @@ TEST(SorrelPlugin, LinePollReadsEachRunningChannel)
 // timer, and once they are gone it sleeps again.
 TEST(SorrelPlugin, TheLinePollTicksOnlyWhileACatPortRuns)
 {
-    const QString dir = testDir();
-    PtyPair a(dir), b(dir);
-    ASSERT_TRUE(a.ok() && b.ok());
-    vtr::test::ScriptedSerialPorts ports;
-    cattest::ScriptedLines lines;
-    CallLog calls;
-    RecordingKey key(calls);
-    Manager manager;
-    manager.setTranceivers(3);
-    manager.cwKeyControl = &key;
+    LinePollRig rig;
+    ASSERT_TRUE(rig.a.ok() && rig.b.ok());
+    cattest::ScriptedLines& lines = rig.lines;
+    Manager& manager = rig.manager;
     HighResTimer timer;
     manager.highResTimer = &timer;
     timer.startTicks();
@@ -257,7 +266,7 @@ TEST(SorrelPlugin, TheLinePollTicksOnlyWhileACatPortRuns)
     plugin->setChannels(3);
     ASSERT_TRUE(vtr::test::waitFor(quiet, 20000)) << "no port";
 
-    QSettings options(optionsFile(dir, {a.channel, b.channel}, {}), QSettings::IniFormat);
+    QSettings options(optionsFile(rig.dir, {rig.a.channel, rig.b.channel}, {}), QSettings::IniFormat);
     plugin->readSettings(&options);
     ASSERT_TRUE(manager.catEnable(0) && manager.catEnable(1));
     const quint64 opened = timer.ticksRun();
