@@ -2,6 +2,7 @@
 
 #include "AdminPassphrase.h"
 #include "AmateurRegion.h"
+#include "AudioManagers.h"
 #include "Bridge.h"
 #include "CheckedConnect.h"
 #include "Common.h"
@@ -159,6 +160,7 @@ int runVantrel2(int argc, char** argv, vtr::PromptService& prompts, const Startu
         std::unique_ptr<CwKeyControl> cwKeyControl(CwKeyControl::instance());
         std::unique_ptr<EqSync> eqSync(EqSync::instance());
 
+        handAudioManagersToBridge();
         loadExtensionPlugins();
 
         std::unique_ptr<QMainWindow> window(createMainWindow());

@@ -29,8 +29,15 @@ build_tsan() {
 }
 export -f build_fuzz build_tsan fuzz_on tsan_on
 
+ASAN_ARGS=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVTR_SANITIZE=address)
+# No two libraries may reach each other through their links: the configured graph is checked
+# before anything is compiled.
+phase "link graph"
+cmake -S . -B build-asan -G Ninja "${ASAN_ARGS[@]}" >/dev/null
+python3 scripts/link-cycles.py build-asan
+
 phase "build-asan"
-BUILD_DIR=build-asan bash scripts/build.sh -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVTR_SANITIZE=address
+BUILD_DIR=build-asan bash scripts/build.sh "${ASAN_ARGS[@]}"
 
 # The side builds, one after the other, in a process group of their own that ends with this script.
 side=""

@@ -4,12 +4,9 @@
 #include "CwCoreManager.h"
 #include "TrafficManager.h"
 #include "KvAudioServer.h"
-#include "LineOutManager.h"
 #include "RadioNotchFilterControl.h"
 #include "SignalAnalyzerManager.h"
 #include "SoundDeviceManager.h"
-#include "SoundOut.h"
-#include "VacManager.h"
 #include "WorkerPool.h"
 
 Bridge* Bridge::instance()
@@ -22,6 +19,11 @@ Bridge::Bridge()
     : m_workerPool(WorkerPool::instance()), m_iqRecorderConfigure(configDirectory() + QLatin1String("/wave"))
 {
     qRegisterMetaType<kv::file::IQFileFormat>();
+}
+
+void Bridge::setAudioManagers(AudioManagers managers)
+{
+    m_audio = std::move(managers);
 }
 
 SoundDeviceManagerAbstract* Bridge::soundDeviceManager()
@@ -38,7 +40,7 @@ CwCoreManagerAbstract* Bridge::cwCoreManager()
 
 SoundOutAbstract* Bridge::soundOut()
 {
-    return SoundOut::instance();
+    return m_audio.soundOut ? m_audio.soundOut() : nullptr;
 }
 
 TrafficExchangeAbstract* Bridge::trafficManager()
@@ -48,12 +50,12 @@ TrafficExchangeAbstract* Bridge::trafficManager()
 
 VacManagerAbstract* Bridge::vacManager()
 {
-    return VacManager::instance();
+    return m_audio.vacManager ? m_audio.vacManager() : nullptr;
 }
 
 LineOutManagerAbstract* Bridge::lineOutManager()
 {
-    return LineOutManager::instance();
+    return m_audio.lineOutManager ? m_audio.lineOutManager() : nullptr;
 }
 
 WorkerPool* Bridge::workerPool()

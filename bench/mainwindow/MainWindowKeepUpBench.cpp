@@ -11,6 +11,7 @@
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" env LP_NUM_THREADS=1 QT_QPA_PLATFORM=xcb
 //       build/bench/bench_mainwindow_keepup
+#include "AudioManagers.h"
 #include "BenchSupport.h"
 #include "CalibrationRecord.h"
 #include "DeviceAbstract.h"
@@ -158,6 +159,7 @@ struct Chain
         radio.setCommandObserver(vtr::sim::followCommands(stream));
         stream.setSignal(0, {vtr::sim::SimSignal::Carrier, 7075000.0, 0.01, 1e-5});
 
+        handAudioManagersToBridge();
         window = std::make_unique<vtrMainWindow>();
         devices = window->deviceControl();
         device = devices ? devices->devices().value(devices->selector()->currentIndex()) : nullptr;

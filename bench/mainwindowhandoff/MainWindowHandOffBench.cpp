@@ -4,6 +4,7 @@
 // handing out a view of arrays the bench fills once; settings go to a temporary folder.
 //
 //   build/bench/bench_mainwindow_handoff
+#include "AudioManagers.h"
 #include "BenchSupport.h"
 #include "DeviceAbstract.h"
 #include "DeviceControl.h"
@@ -32,6 +33,7 @@ struct Fixture
     explicit Fixture(const QString& programFolder)
     {
         vtrMainWindow::setProgramFolder(programFolder);
+        handAudioManagersToBridge();
         window = std::make_unique<vtrMainWindow>();
         device = window->deviceControl()->devices().value(0);
         if (device && !window->receiverWindows().isEmpty())

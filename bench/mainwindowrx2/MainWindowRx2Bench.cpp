@@ -11,6 +11,7 @@
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" env LP_NUM_THREADS=1 QT_QPA_PLATFORM=xcb
 //       build/bench/bench_mainwindow_rx2
+#include "AudioManagers.h"
 #include "DeviceAbstract.h"
 #include "DeviceControl.h"
 #include "Panorama.h"
@@ -188,6 +189,7 @@ int main(int argc, char** argv)
     }
 
     vtrMainWindow::setProgramFolder(program);
+    handAudioManagersToBridge();
     int fed = 0;
     Run inWindow, alone;
     {

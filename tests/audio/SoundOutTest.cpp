@@ -1,3 +1,4 @@
+#include "AudioManagers.h"
 #include "Bridge.h"
 #include "CwKeyControl.h"
 #include "CwSync.h"
@@ -321,10 +322,11 @@ TEST(SoundOut, KeyEventsAndCwParametersReachTheCore)
     EXPECT_EQ(core.params.front(), param);
 }
 
-// The program's own output: the Bridge hands it out; unadopted widgets go before the
-// application object.
+// The program's own output: handed to the Bridge, which hands it out; unadopted widgets go before
+// the application object.
 TEST(SoundOut, TheBridgeHandsOutTheOneOutput)
 {
+    handAudioManagersToBridge();
     SoundOut* out = SoundOut::instance();
     EXPECT_EQ(Bridge::instance()->soundOut(), out);
     EXPECT_NE(out->options(), nullptr);

@@ -1,5 +1,6 @@
 #include "Bridge.h"
 
+#include "AudioManagers.h"
 #include "ConfigDirectory.h"
 #include "CwCoreAbstract.h"
 #include "KvAudioServer.h"
@@ -30,10 +31,15 @@ TEST(Bridge, IsOneObjectWhoseIqSettingsStartInTheWaveFolder)
 }
 
 // The audio hub, the CW core factory and the traffic indicator are there from the start; the
-// services the program does not have yet answer null.
+// services the program does not have yet answer null. The audio managers are the ones the
+// program's assembly hands over.
 TEST(Bridge, HandsOutTheAudioHubAndNullForServicesNotYetBuilt)
 {
     BridgeAbstract* bridge = Bridge::instance();
+    EXPECT_EQ(bridge->soundOut(), nullptr);
+    EXPECT_EQ(bridge->vacManager(), nullptr);
+    EXPECT_EQ(bridge->lineOutManager(), nullptr);
+    handAudioManagersToBridge();
     kv::audio::AudioServerAbstract* hub = kv::vtr2::KvAudioServer::instance();
     EXPECT_EQ(bridge->audioServer(), hub);
     SoundDeviceManagerAbstract* sound = bridge->soundDeviceManager();

@@ -1,3 +1,4 @@
+#include "AudioManagers.h"
 #include "Bridge.h"
 #include "FakeSoundProvider.h"
 #include "LineOutChannelOptions.h"
@@ -192,6 +193,7 @@ TEST(LineOutManager, PageWithAndWithoutTheEncoderAndItsFolderChooser)
 
 TEST(LineOutManager, TheBridgeHandsOutTheProgramsManager)
 {
+    handAudioManagersToBridge();
     LineOutManagerAbstract* manager = Bridge::instance()->lineOutManager();
     EXPECT_EQ(manager, LineOutManager::instance());
     EXPECT_EQ(manager->channelCount(), 1u);

@@ -1,3 +1,4 @@
+#include "AudioManagers.h"
 #include "Bridge.h"
 #include "FakeSoundProvider.h"
 #include "ScriptedPrompts.h"
@@ -250,5 +251,6 @@ TEST(VacManager, TabsCountsSignalsAndSettings)
 
 TEST(VacManager, TheBridgeHandsOutTheProgramsManager)
 {
+    handAudioManagersToBridge();
     EXPECT_EQ(Bridge::instance()->vacManager(), VacManager::instance());
 }

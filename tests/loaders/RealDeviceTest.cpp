@@ -2,6 +2,7 @@
 // object against the simulated radio. One device object per process: one test.
 #include "ProgramAround.h"
 
+#include "AudioManagers.h"
 #include "CalibrationRecord.h"
 #include "ConfigDirectory.h"
 #include "DeviceAbstract.h"
@@ -51,6 +52,7 @@ TEST(RealDevice, OpenStartTuneStopCloseThroughTheLoader)
     ProgramFolder program;
     program.built("device", "Marlet2dx");
     ProgramAround around;
+    handAudioManagersToBridge();
     auto control = std::make_unique<DeviceControl>(false, false, &around.managerLoader, nullptr, program.root());
     ASSERT_EQ(control->deviceNames(), QStringList({"Marlet2DX"}));
     DeviceAbstract* device = control->devices().first();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AtuControl.h"
+#include "AudioManagers.h"
 #include "ConfigDirectory.h"
 #include "KeepGlDriverLoaded.h"
 #include "KeySequence.h"
@@ -121,6 +122,7 @@ protected:
     void SetUp() override
     {
         vtrMainWindow::setProgramFolder(folder.root());
+        handAudioManagersToBridge();
         // The settings read shows the window again after a delay; shown under the offscreen
         // platform, its panoramas find no GL context. Tests on an X server shorten it.
         m_delays = vtrMainWindow::delays;
