@@ -4,6 +4,7 @@
 
 #include "Manager.h"
 #include "TestEnv.h"
+#include "TransmitterKeys.h"
 #include "TxProfileFields.h"
 
 #include <QCheckBox>
@@ -290,6 +291,69 @@ TEST_F(Settings, RoundTripOfEveryKeyAndMicrophoneGroups)
     s.beginGroup("TransmitterGui");
     EXPECT_TRUE(s.childGroups().contains("MicProfile4"));
     EXPECT_TRUE(s.childGroups().contains("TxAnalyzer"));
+}
+
+namespace {
+
+// A value of the control's range other than 'fallback'.
+void moveOff(QWidget* control, double fallback)
+{
+    if (auto* box = qobject_cast<QCheckBox*>(control)) {
+        box->setChecked(fallback == 0.0);
+    } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
+        combo->setCurrentIndex(int(fallback) + 1 < combo->count() ? int(fallback) + 1 : 0);
+    } else if (auto* spin = qobject_cast<QDoubleSpinBox*>(control)) {
+        spin->setValue(fallback + spin->singleStep() <= spin->maximum() ? fallback + spin->singleStep() : spin->minimum());
+    } else if (auto* spin = qobject_cast<QSpinBox*>(control)) {
+        spin->setValue(int(fallback) < spin->maximum() ? int(fallback) + 1 : spin->minimum());
+    } else {
+        auto* slider = qobject_cast<QAbstractSlider*>(control);
+        ASSERT_NE(slider, nullptr) << control->objectName().toStdString();
+        slider->setValue(int(fallback) < slider->maximum() ? int(fallback) + 1 : slider->minimum());
+    }
+}
+
+} // namespace
+
+// Every row of the key table reaches the group and comes back from it: each control is moved off
+// its default, the group written, and read into a second window.
+TEST_F(Settings, EveryRowOfTheKeyTableIsWrittenAndReadBack)
+{
+    const QVector<txform::SavedControl> rows = txform::savedControls(ui());
+    ASSERT_EQ(rows.size(), 104);
+    QStringList keys;
+    for (const txform::SavedControl& row : rows) {
+        keys << row.key;
+        moveOff(row.control, row.fallback);
+    }
+    EXPECT_EQ(keys.removeDuplicates(), 0);
+    QVector<QVariant> moved;
+    for (const txform::SavedControl& row : rows)
+        moved << txform::controlValue(row.control);
+    const QString path = file("every-row");
+    {
+        QSettings s(path, QSettings::IniFormat);
+        s.beginGroup("Receiver0");
+        window->writeSettings(&s);
+    }
+    {
+        QSettings s(path, QSettings::IniFormat);
+        s.beginGroup("Receiver0/TransmitterGui");
+        for (int i = 0; i < rows.size(); ++i) {
+            ASSERT_TRUE(s.contains(rows[i].key)) << rows[i].key.toStdString();
+            EXPECT_EQ(s.value(rows[i].key).toString(), moved[i].toString()) << rows[i].key.toStdString();
+        }
+    }
+
+    Manager other;
+    Transmitter fresh(&other, 0);
+    QSettings s(path, QSettings::IniFormat);
+    s.beginGroup("Receiver0");
+    fresh.readSettings(&s);
+    const QVector<txform::SavedControl> read = txform::savedControls(fresh.ui);
+    ASSERT_EQ(read.size(), rows.size());
+    for (int i = 0; i < read.size(); ++i)
+        EXPECT_EQ(txform::controlValue(read[i].control), moved[i]) << read[i].key.toStdString();
 }
 
 TEST_F(Settings, TheAnalyzerGroupIsWrittenForTransceiverZeroOnly)

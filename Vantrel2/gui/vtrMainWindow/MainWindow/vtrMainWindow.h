@@ -47,6 +47,7 @@ class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QSettings;
 class QSpacerItem;
 class QSplitter;
 class QStackedWidget;
@@ -269,6 +270,8 @@ private:
     void writeSettings();
     void writeProfile(const QString& name);
     void readProfile(const QString& name);
+    enum class ProfileStep { Write, Read };
+    void shareProfileParts(QSettings& s, ProfileStep step);
     // The window state code from the window's state; a window not in its normal state is
     // shown normally, so its normal geometry is what gets saved.
     int captureWindowState();

@@ -62,6 +62,33 @@ int boundedValue(const QVariant& value, int low, int high, int current)
 
 } // namespace
 
+// The components that keep a share of a profile, in the file's order: each writes or reads its
+// own part. Each is looked up when its turn comes.
+void vtrMainWindow::shareProfileParts(QSettings& s, ProfileStep step)
+{
+    const bool write = step == ProfileStep::Write;
+    if (DeviceAbstract* device = m_deviceControl->selected())
+        write ? device->writeProfile(&s) : device->readProfile(&s);
+    for (CatAbstract* cat : m_catLoader->plugins())
+        write ? cat->saveProfile(&s) : cat->loadProfile(&s);
+    for (VelkorAbstract* panel : m_velkorLoader->plugins())
+        write ? panel->saveProfile(&s) : panel->loadProfile(&s);
+    write ? m_futures->writeProfile(&s) : m_futures->readProfile(&s);
+    if (SyncOptions* sync = SyncControl::instance()->options()) {
+        s.beginGroup(QStringLiteral("Manager"));
+        write ? sync->writeProfile(&s) : sync->readProfile(&s);
+        s.endGroup();
+    }
+    s.beginGroup(QStringLiteral("CwSkimmer"));
+    for (SkimmerControlItem* item : qAsConst(m_skimmerControl->items))
+        write ? item->writeProfile(&s) : item->readProfile(&s);
+    s.endGroup();
+    for (vtrReceiverWindow* receiver : qAsConst(m_receivers))
+        write ? receiver->saveProfile(&s) : receiver->loadProfile(&s);
+    write ? m_antSwitcher->writeProfile(&s) : m_antSwitcher->readProfile(&s);
+    write ? VacManager::instance()->writeSettings(&s) : VacManager::instance()->readSettings(&s);
+}
+
 QStringList vtrMainWindow::profileList()
 {
     const QFileInfoList entries =
@@ -143,26 +170,7 @@ void vtrMainWindow::writeProfile(const QString& name)
         s.setValue(QStringLiteral("Rx2Enable"), ButtonRx2Enabled->isChecked());
     s.endGroup();
 
-    if (DeviceAbstract* device = m_deviceControl->selected())
-        device->writeProfile(&s);
-    for (CatAbstract* cat : m_catLoader->plugins())
-        cat->saveProfile(&s);
-    for (VelkorAbstract* panel : m_velkorLoader->plugins())
-        panel->saveProfile(&s);
-    m_futures->writeProfile(&s);
-    if (SyncOptions* sync = SyncControl::instance()->options()) {
-        s.beginGroup(QStringLiteral("Manager"));
-        sync->writeProfile(&s);
-        s.endGroup();
-    }
-    s.beginGroup(QStringLiteral("CwSkimmer"));
-    for (SkimmerControlItem* item : qAsConst(m_skimmerControl->items))
-        item->writeProfile(&s);
-    s.endGroup();
-    for (vtrReceiverWindow* receiver : qAsConst(m_receivers))
-        receiver->saveProfile(&s);
-    m_antSwitcher->writeProfile(&s);
-    VacManager::instance()->writeSettings(&s);
+    shareProfileParts(s, ProfileStep::Write);
     s.sync();
 }
 
@@ -222,26 +230,7 @@ void vtrMainWindow::readProfile(const QString& name)
     readCheck(ButtonRx2Enabled, "Rx2Enable");
     s.endGroup();
 
-    if (DeviceAbstract* device = m_deviceControl->selected())
-        device->readProfile(&s);
-    for (CatAbstract* cat : m_catLoader->plugins())
-        cat->loadProfile(&s);
-    for (VelkorAbstract* panel : m_velkorLoader->plugins())
-        panel->loadProfile(&s);
-    m_futures->readProfile(&s);
-    if (SyncOptions* sync = SyncControl::instance()->options()) {
-        s.beginGroup(QStringLiteral("Manager"));
-        sync->readProfile(&s);
-        s.endGroup();
-    }
-    s.beginGroup(QStringLiteral("CwSkimmer"));
-    for (SkimmerControlItem* item : qAsConst(m_skimmerControl->items))
-        item->readProfile(&s);
-    s.endGroup();
-    for (vtrReceiverWindow* receiver : qAsConst(m_receivers))
-        receiver->loadProfile(&s);
-    m_antSwitcher->readProfile(&s);
-    VacManager::instance()->readSettings(&s);
+    shareProfileParts(s, ProfileStep::Read);
 
     restoreGeometry(geometry);
 }

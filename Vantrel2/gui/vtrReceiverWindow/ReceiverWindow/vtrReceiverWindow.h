@@ -14,9 +14,11 @@
 #include <QMetaObject>
 #include <QPair>
 #include <QTimer>
+#include <QVariant>
 #include <QVector>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class BandStack;
@@ -842,6 +844,18 @@ public:
     static SettingsDelays settingsDelays;
 
 private:
+    // A key of the window's group that holds one value: how it is written and, unless it is
+    // written only (no 'read'), how it is read back; 'when' (empty: always) decides whether it is
+    // written and read at all.
+    struct SettingsKey
+    {
+        QString key;
+        std::function<QVariant()> value;
+        std::function<void(QSettings*, const QString&)> read = {};
+        std::function<bool()> when = {};
+    };
+    // The single keys and the microphone keys, in the order they are read.
+    QVector<SettingsKey> singleKeys();
     void readSingleKeys(QSettings* settings);
     void readBandTables(QSettings* settings);
     void readVfoBAndGains(QSettings* settings);

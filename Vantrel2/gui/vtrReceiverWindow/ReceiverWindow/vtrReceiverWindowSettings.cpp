@@ -121,57 +121,10 @@ void vtrReceiverWindow::writeSettings(QSettings* settings)
     if (!parentWidget())
         settings->setValue(numbered("geometry", int(trx)), geometry());
 
-    const PanoramaOptions* page = options->panoramaOptions;
-    const KeyerBoxes& k = keyerBoxes;
-    settings->setValue("RemainTrxAfterBT", burstToneRemainTx->isChecked());
     settings->setValue("WindowState", panoramaWindow->saveState(0));
-    settings->setValue("currentBand", currentBand);
-    settings->setValue("driveValue", sliderDrive->value());
-    settings->setValue("driveToneValue", sliderToneDrive->value());
-    settings->setValue("mute", buttonMuteRx->isChecked());
-    settings->setValue("vox", buttonVox->isChecked());
-    settings->setValue("eibi", page && page->ui->chbRenderEiBi->isChecked());
-    settings->setValue("bin", buttonDspBin->isChecked());
-    settings->setValue("apf", buttonDspApf->isChecked());
-    settings->setValue("dse", buttonDspDse->isChecked());
-    settings->setValue("RitEnable", buttonRit->isChecked());
-    settings->setValue("RitOffset", spinBoxRitOffset->value());
-    settings->setValue("XitEnable", buttonXit->isChecked());
-    settings->setValue("XitOffset", spinBoxXitOffset->value());
-    settings->setValue("TxProcVisible", buttonTransmitter->isChecked());
-    settings->setValue("cwSpeed", sliderCwSpeed->value());
-    settings->setValue("cwBreakIn", checkBoxBreakIn->isChecked());
-    settings->setValue("cwBreakInValue", k.breakInValue->value());
-    settings->setValue("cwPitch", k.pitch->value());
-    settings->setValue("cwPttDelay", k.pttDelay->value());
-    settings->setValue("cwDash", k.dash->value());
-    settings->setValue("cwDot", k.dot->value());
-    settings->setValue("cwPause", k.pause->value());
-    settings->setValue("cwTypeB", k.typeB->isChecked());
-    settings->setValue("cwRamp", k.ramp->value());
-    settings->setValue("cwIambic", k.iambic->isChecked());
-    settings->setValue("cwRevPaddle", k.revPaddle->isChecked());
-    settings->setValue("cwMakrosSpeed", macroSpeed->value());
-    settings->setValue("cwMakrosDelay", macroDelay->value());
-    settings->setValue("sqlState", buttonSql->isChecked());
-    settings->setValue("sqlValue", smeter->getSqlValue());
-    settings->setValue("burstToneFreq", burstToneFrequency->value());
-    settings->setValue("burstToneTimeout", burstToneTimeout->value());
-    settings->setValue("extSM", smeter->showSMeterAction()->isChecked());
-    settings->setValue("VAC", buttonVac->isChecked());
-    settings->setValue("ShowOveloadAdc", smeter->showOverloadAction()->isChecked());
-    settings->setValue("IfMoveOnly", buttonMoveIfOnly->isChecked());
-    settings->setValue("SMeterRxType", smeter->rxType());
-    settings->setValue("SMeterTxType", smeter->txType());
-    // Floats go in as doubles: a float QVariant lands in the file as a binary variant.
-    settings->setValue("panOffsetTX", double(txPanOffset));
-    settings->setValue("panScaleTX", double(txPanScale));
-
-    for (int j = 0; j < micGainSliders.size(); ++j)
-        settings->setValue(numbered("MicValue_", j), micGainSliders[j]->value());
-    settings->setValue("MicAgcEnable", micControl->agcAction()->isChecked());
-    if (micGainSliders.size() > 1)
-        settings->setValue("CurrentMic", micControl->currentMic());
+    for (const SettingsKey& k : singleKeys())
+        if (!k.when || k.when())
+            settings->setValue(k.key, k.value());
 
     for (int b = 0; b < bandPanOffset.size(); ++b) {
         settings->setValue(numbered("panOffset", b), double(bandPanOffset[b]));
@@ -304,78 +257,128 @@ void vtrReceiverWindow::readSettings(QSettings* settings)
     applyReadSettings();
 }
 
+QVector<vtrReceiverWindow::SettingsKey> vtrReceiverWindow::singleKeys()
+{
+    // A check box or button, read with its default.
+    const auto check = [](const char* key, QAbstractButton* button, bool def) {
+        return SettingsKey{QLatin1String(key), [button] { return QVariant(button->isChecked()); },
+                           [button, def](QSettings* s, const QString& k) { button->setChecked(readBool(s, k, def)); }};
+    };
+    // A spin box or slider, read within its own range, with its default and fallback.
+    const auto number = [](const char* key, auto* box, int def, int fallback) {
+        return SettingsKey{QLatin1String(key), [box] { return QVariant(box->value()); },
+                           [box, def, fallback](QSettings* s, const QString& k) {
+                               box->setValue(readInRange(s, k, def, box, fallback));
+                           }};
+    };
+    const KeyerBoxes& kb = keyerBoxes;
+    QVector<SettingsKey> keys{
+        check("TxProcVisible", buttonTransmitter, false),
+        {"currentBand", [this] { return QVariant(currentBand); },
+         [this](QSettings* s, const QString& k) {
+             const int bands = deviceFunctions ? amateurBandList.size() : 0;
+             currentBand = readNumber<int>(s, k, 0, 0, bands, 0);
+         }},
+        {"driveValue", [this] { return QVariant(sliderDrive->value()); },
+         [this](QSettings* s, const QString& k) {
+             driveValue = readInRange(s, k, 50, sliderDrive, 50);
+             if (DriveControl::instance()->sync())
+                 sliderDrive->setValue(driveValue);
+         }},
+        {"driveToneValue", [this] { return QVariant(sliderToneDrive->value()); },
+         [this](QSettings* s, const QString& k) {
+             const int toneDrive = readInRange(s, k, 30, sliderToneDrive, 50);
+             if (DriveControl::instance()->sync())
+                 sliderToneDrive->setValue(toneDrive);
+         }},
+        check("mute", buttonMuteRx, false),
+        check("vox", buttonVox, false),
+        {"eibi",
+         [this] {
+             const PanoramaOptions* page = options->panoramaOptions;
+             return QVariant(page && page->ui->chbRenderEiBi->isChecked());
+         },
+         [this](QSettings* s, const QString& k) {
+             const bool eibi = readBool(s, k, false);
+             if (PanoramaOptions* page = options->panoramaOptions)
+                 page->ui->chbRenderEiBi->setChecked(eibi);
+         }},
+        check("bin", buttonDspBin, false),
+        check("apf", buttonDspApf, false),
+        check("dse", buttonDspDse, false),
+        check("RemainTrxAfterBT", burstToneRemainTx, false),
+        number("RitOffset", spinBoxRitOffset, 0, 0),
+        number("XitOffset", spinBoxXitOffset, 0, 0),
+        check("RitEnable", buttonRit, false),
+        check("XitEnable", buttonXit, false),
+        number("cwSpeed", sliderCwSpeed, -1, (sliderCwSpeed->maximum() + sliderCwSpeed->minimum()) / 2),
+        check("cwBreakIn", checkBoxBreakIn, true),
+        number("cwBreakInValue", kb.breakInValue, 100, 100),
+        number("cwPitch", kb.pitch, 700, 700),
+        number("cwPttDelay", kb.pttDelay, 0, 0),
+        number("cwDash", kb.dash, 300, 300),
+        number("cwDot", kb.dot, 100, 100),
+        number("cwPause", kb.pause, 100, 100),
+        check("cwTypeB", kb.typeB, false),
+        number("cwRamp", kb.ramp, 7, 7),
+        check("cwIambic", kb.iambic, true),
+        check("cwRevPaddle", kb.revPaddle, false),
+        number("cwMakrosSpeed", macroSpeed, 30, 30),
+        number("cwMakrosDelay", macroDelay, 50, 50),
+        {"sqlState", [this] { return QVariant(buttonSql->isChecked()); },
+         [this](QSettings* s, const QString& k) {
+             buttonSql->setChecked(readBool(s, k, false));
+             changedSql(buttonSql->isChecked());
+             if (squelchControl->sqlButton != buttonSql->isChecked()) {
+                 squelchControl->sqlButton = buttonSql->isChecked();
+                 squelchControl->refresh();
+             }
+         }},
+        {"sqlValue", [this] { return QVariant(smeter->getSqlValue()); }, nullptr}, // written only
+        number("burstToneFreq", burstToneFrequency, 1750, 1750),
+        number("burstToneTimeout", burstToneTimeout, 800, 800),
+        check("VAC", buttonVac, false),
+        {"ShowOveloadAdc", [this] { return QVariant(smeter->showOverloadAction()->isChecked()); },
+         [this](QSettings* s, const QString& k) { smeter->showOverloadAction()->setChecked(readBool(s, k, true)); }},
+        {"extSM", [this] { return QVariant(smeter->showSMeterAction()->isChecked()); },
+         [this](QSettings* s, const QString& k) { smeter->showSMeterAction()->setChecked(readBool(s, k, false)); }},
+        check("IfMoveOnly", buttonMoveIfOnly, false),
+        {"SMeterRxType", [this] { return QVariant(smeter->rxType()); },
+         [this](QSettings* s, const QString& k) { smeter->SetRxType(readNumber<int>(s, k, 0, 0, 1, 0)); }},
+        {"SMeterTxType", [this] { return QVariant(smeter->txType()); },
+         [this](QSettings* s, const QString& k) { smeter->SetTxType(readNumber<int>(s, k, 1, 0, 1, 1)); }},
+        // Floats go in as doubles: a float QVariant lands in the file as a binary variant.
+        {"panOffsetTX", [this] { return QVariant(double(txPanOffset)); },
+         [this](QSettings* s, const QString& k) { txPanOffset = readNumber<float>(s, k, 80.0, 0.0f, 220.0f, 80.0f); }},
+        {"panScaleTX", [this] { return QVariant(double(txPanScale)); },
+         [this](QSettings* s, const QString& k) { txPanScale = readNumber<float>(s, k, 80.0, 1.0f, 200.0f, 80.0f); }},
+    };
+    for (int j = 0; j < micGainSliders.size(); ++j) {
+        VtrSlider* slider = micGainSliders[j];
+        keys.append({numbered("MicValue_", j), [slider] { return QVariant(slider->value()); },
+                     [slider, j](QSettings* s, const QString& k) {
+                         const int value = readInRange(s, k, 0, slider, 0);
+                         slider->setValue(value);
+                         MicSync::instance()->setValue(uint(j), value);
+                     }});
+    }
+    keys.append({"MicAgcEnable", [this] { return QVariant(micControl->agcAction()->isChecked()); },
+                 [this](QSettings* s, const QString& k) { micControl->agcAction()->setChecked(readBool(s, k, true)); }});
+    keys.append({"CurrentMic", [this] { return QVariant(micControl->currentMic()); },
+                 [this](QSettings* s, const QString& k) {
+                     const int mic = readNumber<int>(s, k, 0, 0, micGainSliders.size() - 1, 0);
+                     setMicId(trx, uint(mic));
+                     MicSync::instance()->setCurrentIndex(uint(mic));
+                 },
+                 [this] { return micGainSliders.size() > 1; }});
+    return keys;
+}
+
 void vtrReceiverWindow::readSingleKeys(QSettings* s)
 {
-    buttonTransmitter->setChecked(readBool(s, "TxProcVisible", false));
-    const int bands = deviceFunctions ? amateurBandList.size() : 0;
-    currentBand = readNumber<int>(s, "currentBand", 0, 0, bands, 0);
-    const bool synced = DriveControl::instance()->sync();
-    driveValue = readInRange(s, "driveValue", 50, sliderDrive, 50);
-    if (synced)
-        sliderDrive->setValue(driveValue);
-    const int toneDrive = readInRange(s, "driveToneValue", 30, sliderToneDrive, 50);
-    if (synced)
-        sliderToneDrive->setValue(toneDrive);
-    buttonMuteRx->setChecked(readBool(s, "mute", false));
-    buttonVox->setChecked(readBool(s, "vox", false));
-    const bool eibi = readBool(s, "eibi", false);
-    if (PanoramaOptions* page = options->panoramaOptions)
-        page->ui->chbRenderEiBi->setChecked(eibi);
-    buttonDspBin->setChecked(readBool(s, "bin", false));
-    buttonDspApf->setChecked(readBool(s, "apf", false));
-    buttonDspDse->setChecked(readBool(s, "dse", false));
-    burstToneRemainTx->setChecked(readBool(s, "RemainTrxAfterBT", false));
-    spinBoxRitOffset->setValue(readInRange(s, "RitOffset", 0, spinBoxRitOffset, 0));
-    spinBoxXitOffset->setValue(readInRange(s, "XitOffset", 0, spinBoxXitOffset, 0));
-    buttonRit->setChecked(readBool(s, "RitEnable", false));
-    buttonXit->setChecked(readBool(s, "XitEnable", false));
-    sliderCwSpeed->setValue(readInRange(s, "cwSpeed", -1, sliderCwSpeed,
-                                        (sliderCwSpeed->maximum() + sliderCwSpeed->minimum()) / 2));
-
-    const KeyerBoxes& k = keyerBoxes;
-    checkBoxBreakIn->setChecked(readBool(s, "cwBreakIn", true));
-    k.breakInValue->setValue(readInRange(s, "cwBreakInValue", 100, k.breakInValue, 100));
-    k.pitch->setValue(readInRange(s, "cwPitch", 700, k.pitch, 700));
-    k.pttDelay->setValue(readInRange(s, "cwPttDelay", 0, k.pttDelay, 0));
-    k.dash->setValue(readInRange(s, "cwDash", 300, k.dash, 300));
-    k.dot->setValue(readInRange(s, "cwDot", 100, k.dot, 100));
-    k.pause->setValue(readInRange(s, "cwPause", 100, k.pause, 100));
-    k.typeB->setChecked(readBool(s, "cwTypeB", false));
-    k.ramp->setValue(readInRange(s, "cwRamp", 7, k.ramp, 7));
-    k.iambic->setChecked(readBool(s, "cwIambic", true));
-    k.revPaddle->setChecked(readBool(s, "cwRevPaddle", false));
-    macroSpeed->setValue(readInRange(s, "cwMakrosSpeed", 30, macroSpeed, 30));
-    macroDelay->setValue(readInRange(s, "cwMakrosDelay", 50, macroDelay, 50));
-
-    buttonSql->setChecked(readBool(s, "sqlState", false));
-    changedSql(buttonSql->isChecked());
-    if (squelchControl->sqlButton != buttonSql->isChecked()) {
-        squelchControl->sqlButton = buttonSql->isChecked();
-        squelchControl->refresh();
-    }
-    burstToneFrequency->setValue(readInRange(s, "burstToneFreq", 1750, burstToneFrequency, 1750));
-    burstToneTimeout->setValue(readInRange(s, "burstToneTimeout", 800, burstToneTimeout, 800));
-    buttonVac->setChecked(readBool(s, "VAC", false));
-    smeter->showOverloadAction()->setChecked(readBool(s, "ShowOveloadAdc", true));
-    smeter->showSMeterAction()->setChecked(readBool(s, "extSM", false));
-    buttonMoveIfOnly->setChecked(readBool(s, "IfMoveOnly", false));
-    smeter->SetRxType(readNumber<int>(s, "SMeterRxType", 0, 0, 1, 0));
-    smeter->SetTxType(readNumber<int>(s, "SMeterTxType", 1, 0, 1, 1));
-    txPanOffset = readNumber<float>(s, "panOffsetTX", 80.0, 0.0f, 220.0f, 80.0f);
-    txPanScale = readNumber<float>(s, "panScaleTX", 80.0, 1.0f, 200.0f, 80.0f);
-
-    MicSync* micSync = MicSync::instance();
-    for (int j = 0; j < micGainSliders.size(); ++j) {
-        const int value = readInRange(s, numbered("MicValue_", j), 0, micGainSliders[j], 0);
-        micGainSliders[j]->setValue(value);
-        micSync->setValue(uint(j), value);
-    }
-    micControl->agcAction()->setChecked(readBool(s, "MicAgcEnable", true));
-    if (micGainSliders.size() > 1) {
-        const int mic = readNumber<int>(s, "CurrentMic", 0, 0, micGainSliders.size() - 1, 0);
-        setMicId(trx, uint(mic));
-        micSync->setCurrentIndex(uint(mic));
-    }
+    for (const SettingsKey& k : singleKeys())
+        if (k.read && (!k.when || k.when()))
+            k.read(s, k.key);
 }
 
 void vtrReceiverWindow::readBandTables(QSettings* s)

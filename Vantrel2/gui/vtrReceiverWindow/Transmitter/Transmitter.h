@@ -301,8 +301,9 @@ private:
         QWidget* control = nullptr;
         double fallback = 0;
     };
-    // "TransmitterGui"'s control keys in the order they are written.
+    // "TransmitterGui"'s control keys in the order they are written, and read.
     QVector<ControlKey> settingsKeys() const;
+    QVector<ControlKey> settingsReadKeys() const;
     // The transmit profile file's keys in file order.
     QVector<ControlKey> profileFileKeys() const;
     // The file dialog; updates the last folder unless cancelled (empty result).

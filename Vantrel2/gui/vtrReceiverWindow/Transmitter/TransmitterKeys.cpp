@@ -10,6 +10,7 @@
 #include <QSettings>
 #include <QSpinBox>
 
+#include <algorithm>
 #include <cmath>
 
 namespace txform {
@@ -98,23 +99,34 @@ QVector<SavedControl> savedControls(const Form& ui)
     const auto settingsOnly = [](const QString& key, QWidget* control, double fallback) {
         return SavedControl{key, QString(), control, fallback, 0};
     };
-    QVector<SavedControl> k{
-        both("DcBlockEnable", ui.chbDcBlockEnable, 1),
-        both("DcBlockTau", ui.sbDcBlockTau, 10),
-        both("RotatorEnable", ui.chbRotatorEnable, 0),
-        both("RotatorTaps", ui.sbRotatorTaps, 18),
-        both("RotatorFreq", ui.sbRotatorFreq, 200),
+    QVector<SavedControl> k;
+    // Rows in table order, each with the read step that applies it.
+    const auto rows = [&k](ReadStep step, std::initializer_list<SavedControl> added) {
+        for (SavedControl row : added) {
+            row.readStep = step;
+            k.append(row);
+        }
+    };
+    rows(ReadStep::DcBlock, {both("DcBlockEnable", ui.chbDcBlockEnable, 1), both("DcBlockTau", ui.sbDcBlockTau, 10)});
+    rows(ReadStep::Rotator, {both("RotatorEnable", ui.chbRotatorEnable, 0)});
+    rows(ReadStep::RotatorTaps, {both("RotatorTaps", ui.sbRotatorTaps, 18)});
+    rows(ReadStep::Rotator, {both("RotatorFreq", ui.sbRotatorFreq, 200)});
+    rows(ReadStep::PreProcessor, {
         both("PreProcEnable", ui.chbPreProcEnable, 0),
         both("PreProcAttack", ui.sbPreProcAttack, 10),
         both("PreProcRelease", ui.sbPreProcRelease, 10),
         {"PreProcBoost", "PreProcBoost", ui.sbPreProcBoost, 20, 0},
         both("PreProcMode", ui.cbPreProcType, 1),
+    });
+    rows(ReadStep::NoiseGate, {
         both("NoiseGateEnable", ui.chbNoiseGateEnable, 0),
         both("NoiseGateRatio", ui.sbNoiseGateRatio, 3),
         // The file's spelling, which existing files use.
         {"NoiseGateThreshold", "NoiseGateThreashold", ui.sbNoiseGateThreshold, -50, -50},
         both("NoiseGateAttack", ui.sbNoiseGateAttack, 10),
         both("NoiseGateRelease", ui.sbNoiseGateRelease, 10),
+    });
+    rows(ReadStep::Compressor, {
         both("CompressorEnable", ui.chbCompressorEnable, 0),
         both("CompressorRatio", ui.sbCompressorRatio, 3),
         both("CompressorThreshold", ui.sbCompressorThreshold, -50),
@@ -122,47 +134,71 @@ QVector<SavedControl> savedControls(const Form& ui)
         both("CompressorRelease", ui.sbCompressorRelease, 10),
         both("CompressorType", ui.cbCompressorType, 0),
         both("CompressorKnee", ui.sbCompressorKnee, 15),
+    });
+    rows(ReadStep::Agc, {
         both("AgcEnable", ui.chbAgcEnable, 1),
         both("AgcAttack", ui.sbAgcAttack, 1),
         both("AgcRelease", ui.sbAgcRelease, 400),
         both("AgcHangTime", ui.sbAgcHangTime, 400),
         both("AgcMaxAmplitude", ui.sbAgcMaxAmplitude, 0),
+    });
+    rows(ReadStep::Limiter, {
         both("LimiterEnable", ui.chbLimiterEnable, 0),
         both("LimiterAttack", ui.sbLimiterAttack, 1),
         both("LimiterRelease", ui.sbLimiterRelease, 50),
         both("LimiterHangTime", ui.sbLimiterHangTime, 100),
         both("LimiterInputBoost", ui.sbLimiterInputBoost, 0),
         both("LimiterMaxAmplitude", ui.sbLimiterMaxAmplitude, 0),
+    });
+    rows(ReadStep::Clipper, {
         {"ClipperEnable", "ClipperEnable", ui.chbClipperEnable, 0, 1},
         both("ClipperThreshold", ui.sbClipperThreshold, -10),
-    };
+    });
     for (int f = 0; f < Filters; ++f)
-        k.append(both(numbered("Filter", f + 1, "Enable"), ui.*FilterEnable[f], 0));
+        rows(ReadStep::Filters, {both(numbered("Filter", f + 1, "Enable"), ui.*FilterEnable[f], 0)});
     for (int f = 0; f < Filters; ++f)
-        k.append(both(numbered("Filter", f + 1, "Type"), ui.*FilterType[f], FilterTypeDefault[f]));
+        rows(ReadStep::Filters, {both(numbered("Filter", f + 1, "Type"), ui.*FilterType[f], FilterTypeDefault[f])});
     for (int f = 0; f < Filters; ++f)
-        k.append(both(numbered("Filter", f + 1, "Freq"), ui.*FilterFreq[f], FilterFreqDefault[f]));
+        rows(ReadStep::Filters, {both(numbered("Filter", f + 1, "Freq"), ui.*FilterFreq[f], FilterFreqDefault[f])});
     for (int f = 0; f < Filters; ++f)
-        k.append(both(numbered("Filter", f + 1, "Quality"), ui.*FilterQuality[f], FilterQualityDefault[f]));
+        rows(ReadStep::Filters,
+             {both(numbered("Filter", f + 1, "Quality"), ui.*FilterQuality[f], FilterQualityDefault[f])});
     for (int f = 0; f < Filters; ++f)
-        k.append(both(numbered("Filter", f + 1, "Gain"), ui.*FilterGain[f], FilterGainDefault[f]));
-    k.append(both(QStringLiteral("EqualizerProile"), ui.cbEqProfile, 0));
-    k.append(both(QStringLiteral("EqualizerEnable"), ui.chbEqEnable, 0));
-    k.append(both(QStringLiteral("EqualizerGain"), ui.slParametricEqGain, 0));
+        rows(ReadStep::Filters, {both(numbered("Filter", f + 1, "Gain"), ui.*FilterGain[f], FilterGainDefault[f])});
+    rows(ReadStep::Equalizer, {
+        both(QStringLiteral("EqualizerProile"), ui.cbEqProfile, 0),
+        both(QStringLiteral("EqualizerEnable"), ui.chbEqEnable, 0),
+        both(QStringLiteral("EqualizerGain"), ui.slParametricEqGain, 0),
+    });
     for (int b = 0; b < Bands; ++b)
-        k.append(both(numbered("EqualizerBand", b + 1, "Gain"), ui.*BandGain[b], 0));
+        rows(ReadStep::Equalizer, {both(numbered("EqualizerBand", b + 1, "Gain"), ui.*BandGain[b], 0)});
     for (int b = 0; b < Bands; ++b)
-        k.append(both(numbered("EqualizerBand", b + 1, "Freq"), ui.*BandFreq[b], double(ResetFreqDial[b])));
+        rows(ReadStep::Equalizer,
+             {both(numbered("EqualizerBand", b + 1, "Freq"), ui.*BandFreq[b], double(ResetFreqDial[b]))});
     for (int b = 1; b < Bands - 1; ++b)
-        k.append(both(numbered("EqualizerBand", b + 1, "Quality"), ui.*BandQuality[b], double(ResetQualityDial)));
-    k << settingsOnly("ReverbEnable", ui.dsbReverbEnable, 0) << settingsOnly("ReverbEchoVolume", ui.dsbReverbMix, 0.3)
-      << settingsOnly("ReverbDelay", ui.dsbReverbDelay, 0.5) << settingsOnly("ReverbEarlyMix", ui.dsbReverbEarlyMix, 0.5)
-      << settingsOnly("ReverbRoomSize", ui.dsbReverbRoomSize, 0.5)
-      << settingsOnly("ReverbDensity", ui.dsbReverbDensity, 0.5)
-      << settingsOnly("ReverbBandwidth", ui.dsbReverbFreqBand, 0.5)
-      << settingsOnly("ReverbDamping", ui.dsbReverbFreqDump, 0.5) << settingsOnly("ReverbDecay", ui.dsbReverbDecay, 0.5)
-      << settingsOnly("ReverbOutGain", ui.dsbReverbGain, 1)
-      << settingsOnly("SaveProfileForEachMic", ui.chbSavePfofileForEachMic, 1);
+        rows(ReadStep::Equalizer,
+             {both(numbered("EqualizerBand", b + 1, "Quality"), ui.*BandQuality[b], double(ResetQualityDial))});
+    rows(ReadStep::Reverb, {
+        settingsOnly("ReverbEnable", ui.dsbReverbEnable, 0),
+        settingsOnly("ReverbEchoVolume", ui.dsbReverbMix, 0.3),
+        settingsOnly("ReverbDelay", ui.dsbReverbDelay, 0.5),
+        settingsOnly("ReverbEarlyMix", ui.dsbReverbEarlyMix, 0.5),
+        settingsOnly("ReverbRoomSize", ui.dsbReverbRoomSize, 0.5),
+        settingsOnly("ReverbDensity", ui.dsbReverbDensity, 0.5),
+        settingsOnly("ReverbBandwidth", ui.dsbReverbFreqBand, 0.5),
+        settingsOnly("ReverbDamping", ui.dsbReverbFreqDump, 0.5),
+        settingsOnly("ReverbDecay", ui.dsbReverbDecay, 0.5),
+        settingsOnly("ReverbOutGain", ui.dsbReverbGain, 1),
+    });
+    rows(ReadStep::MicProfiles, {settingsOnly("SaveProfileForEachMic", ui.chbSavePfofileForEachMic, 1)});
+    return k;
+}
+
+QVector<SavedControl> settingsReadOrder(const Form& ui)
+{
+    QVector<SavedControl> k = savedControls(ui);
+    std::stable_sort(k.begin(), k.end(),
+                     [](const SavedControl& a, const SavedControl& b) { return a.readStep < b.readStep; });
     return k;
 }
 
@@ -174,6 +210,14 @@ QVector<Transmitter::ControlKey> Transmitter::settingsKeys() const
 {
     QVector<ControlKey> keys;
     for (const SavedControl& c : savedControls(ui))
+        keys.append({c.key, c.control, c.fallback});
+    return keys;
+}
+
+QVector<Transmitter::ControlKey> Transmitter::settingsReadKeys() const
+{
+    QVector<ControlKey> keys;
+    for (const SavedControl& c : settingsReadOrder(ui))
         keys.append({c.key, c.control, c.fallback});
     return keys;
 }

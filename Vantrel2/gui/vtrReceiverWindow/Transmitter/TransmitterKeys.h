@@ -15,9 +15,29 @@ class QWidget;
 
 namespace txform {
 
+// The steps in which a settings read applies the controls: step by step, the rows of one step in
+// table order. The rotator's taps follow its frequency, which the table (the file's order) puts
+// after them.
+enum class ReadStep
+{
+    DcBlock,
+    PreProcessor,
+    NoiseGate,
+    Compressor,
+    Rotator,
+    RotatorTaps,
+    Reverb,
+    Agc,
+    Limiter,
+    Clipper,
+    Filters,
+    Equalizer,
+    MicProfiles,
+};
+
 // One saved control: its key in "TransmitterGui", its key in a transmit profile file (empty when
-// the file has none), and each use's default when the key is missing or its value unusable (1 or
-// 0 for a check box).
+// the file has none), each use's default when the key is missing or its value unusable (1 or 0
+// for a check box), and the step of the settings read that applies it.
 struct SavedControl
 {
     QString key;
@@ -25,10 +45,14 @@ struct SavedControl
     QWidget* control = nullptr;
     double fallback = 0;
     double fileFallback = 0;
+    ReadStep readStep = ReadStep::DcBlock;
 };
 
-// Every saved control in the file's order; those the file lacks come last.
+// Every saved control in the file's order, which is also the settings' write order; those the
+// file lacks come last.
 QVector<SavedControl> savedControls(const Form& ui);
+// The same rows in the order the settings read applies them.
+QVector<SavedControl> settingsReadOrder(const Form& ui);
 
 // A key's value written and read (each described where it is defined).
 QVariant controlValue(const QWidget* control);

@@ -10,7 +10,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QHash>
 #include <QSettings>
 #include <QSpinBox>
 
@@ -122,34 +121,8 @@ void Transmitter::readSettings(QSettings* settings)
     settings->beginGroup(QStringLiteral("TransmitterGui"));
     m_lastProfileDir = QString::fromUtf8(settings->value(QStringLiteral("lastProfileDir"), QByteArray()).toByteArray());
 
-    QHash<QString, ControlKey> byKey;
-    for (const ControlKey& k : settingsKeys())
-        byKey.insert(k.key, k);
-    QStringList order{"DcBlockEnable", "DcBlockTau", "PreProcEnable", "PreProcAttack", "PreProcRelease",
-                      "PreProcBoost", "PreProcMode", "NoiseGateEnable", "NoiseGateRatio", "NoiseGateThreshold",
-                      "NoiseGateAttack", "NoiseGateRelease", "CompressorEnable", "CompressorRatio",
-                      "CompressorThreshold", "CompressorAttack", "CompressorRelease", "CompressorType",
-                      "CompressorKnee", "RotatorEnable", "RotatorFreq", "RotatorTaps", "ReverbEnable",
-                      "ReverbEchoVolume", "ReverbDelay", "ReverbEarlyMix", "ReverbRoomSize", "ReverbDensity",
-                      "ReverbBandwidth", "ReverbDamping", "ReverbDecay", "ReverbOutGain", "AgcEnable", "AgcAttack",
-                      "AgcRelease", "AgcHangTime", "AgcMaxAmplitude", "LimiterEnable", "LimiterAttack",
-                      "LimiterRelease", "LimiterHangTime", "LimiterInputBoost", "LimiterMaxAmplitude",
-                      "ClipperEnable", "ClipperThreshold"};
-    for (const char* part : {"Enable", "Type", "Freq", "Quality", "Gain"})
-        for (int f = 0; f < Filters; ++f)
-            order << numbered("Filter", f + 1, part);
-    order << QStringLiteral("EqualizerProile") << QStringLiteral("EqualizerEnable") << QStringLiteral("EqualizerGain");
-    for (int b = 0; b < Bands; ++b)
-        order << numbered("EqualizerBand", b + 1, "Gain");
-    for (int b = 0; b < Bands; ++b)
-        order << numbered("EqualizerBand", b + 1, "Freq");
-    for (int b = 1; b < Bands - 1; ++b)
-        order << numbered("EqualizerBand", b + 1, "Quality");
-    order << QStringLiteral("SaveProfileForEachMic");
-    for (const QString& key : qAsConst(order)) {
-        const ControlKey& k = byKey[key];
-        readControl(*settings, key, k.control, k.fallback);
-    }
+    for (const ControlKey& k : settingsReadKeys())
+        readControl(*settings, k.key, k.control, k.fallback);
 
     const QStringList groups = settings->childGroups();
     for (const QString& group : groups) {
