@@ -7,12 +7,6 @@
 #include "Stend.h"
 #include "SyncControl.h"
 
-namespace {
-
-Korvane::RpxTrxState* rpxState() { return RpxManager::instance()->trxState(); }
-
-} // namespace
-
 Manager::Manager()
 {
     m_hid = new HidControl;

@@ -79,3 +79,9 @@ private:
     int m_startFlag = 0;
     Korvane::RpxServer* m_server = nullptr; // guarded by m_startLock
 };
+
+// The program's shared RPX state.
+inline Korvane::RpxTrxState* rpxState()
+{
+    return RpxManager::instance()->trxState();
+}

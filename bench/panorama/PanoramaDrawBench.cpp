@@ -3,27 +3,18 @@
 //   taking the maximum of fixed stretches of the same row;
 // - the waterfall row step without its upload (lock, 8192 colours taken and split to RGB, unlock),
 //   against splitting 8192 packed colours.
-#include "BenchSupport.h"
 #include "DbmToRgb.h"
-#include "Manager.h"
-#include "ManagerLoader.h"
 #include "Panorama.h"
 #include "PanoramaOptions.h"
-#include "RpxManager.h"
-#include "RpxTrxState.h"
-#include "vtrCommand.h"
-#include "vtrOptions.h"
+#include "PanoramaRig.h"
 
 #include <benchmark/benchmark.h>
-
-#include <QApplication>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -58,37 +49,8 @@ public:
 
 namespace {
 
-std::vector<float> levels(int n)
-{
-    std::mt19937 gen(7);
-    std::normal_distribution<float> noise(-110.0f, 8.0f);
-    std::vector<float> v(static_cast<std::size_t>(n));
-    for (float& x : v)
-        x = noise(gen);
-    return v;
-}
-
-struct Rig
-{
-    Rig()
-    {
-        RpxManager::instance()->trxState()->setTrxCount(1);
-        loader.setManager(new Manager);
-        options = std::make_unique<vtrOptions>(&command, false);
-        pan = std::make_unique<Panorama>(&command, options.get(), 0, &loader);
-        pan->setSampleRate(312500.0);
-    }
-    vtrCommand command{true, false};
-    ManagerLoader loader;
-    std::unique_ptr<vtrOptions> options;
-    std::unique_ptr<Panorama> pan;
-};
-
-Rig& rig()
-{
-    static Rig r;
-    return r;
-}
+using vtr::bench::levels;
+using vtr::bench::rig;
 
 constexpr int bins = 8192;
 constexpr int width = 1920;
@@ -189,8 +151,6 @@ private:
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     RatioReporter reporter;
-    return vtr::bench::runInterleaved(argc, argv, 9, reporter);
+    return vtr::bench::runOffscreen(argc, argv, reporter);
 }

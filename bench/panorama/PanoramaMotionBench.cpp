@@ -5,65 +5,26 @@
 // - one second of a 312.5 kHz receiver: 100 spectra of 16384 bins, 56 redraw ticks, 50 highlight
 //   ticks, 100 publisher runs during a VFO drag and the colouring of those rows, as a share of one
 //   core (pin it: taskset -c 2 build/bench/bench_panorama_motion).
-#include "BenchSupport.h"
 #include "DbmToRgb.h"
-#include "Manager.h"
-#include "ManagerLoader.h"
 #include "Panorama.h"
 #include "PanoramaOptions.h"
-#include "RpxManager.h"
-#include "RpxTrxState.h"
+#include "PanoramaRig.h"
 #include "WorkerPool.h"
-#include "vtrCommand.h"
-#include "vtrOptions.h"
 
 #include <benchmark/benchmark.h>
-
-#include <QApplication>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::vector<float> levels(int n, unsigned seed)
-{
-    std::mt19937 gen(seed);
-    std::normal_distribution<float> noise(-110.0f, 8.0f);
-    std::vector<float> v(static_cast<std::size_t>(n));
-    for (float& x : v)
-        x = noise(gen);
-    return v;
-}
-
-// One panorama with its collaborators, made once.
-struct Rig
-{
-    Rig()
-    {
-        RpxManager::instance()->trxState()->setTrxCount(1);
-        loader.setManager(new Manager);
-        options = std::make_unique<vtrOptions>(&command, false);
-        pan = std::make_unique<Panorama>(&command, options.get(), 0, &loader);
-        pan->setSampleRate(312500.0);
-    }
-    vtrCommand command{true, false};
-    ManagerLoader loader;
-    std::unique_ptr<vtrOptions> options;
-    std::unique_ptr<Panorama> pan;
-};
-
-Rig& rig()
-{
-    static Rig* r = new Rig;
-    return *r;
-}
+using vtr::bench::levels;
+using vtr::bench::rig;
 
 void BM_RxIntake(benchmark::State& state)
 {
@@ -232,8 +193,6 @@ private:
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     RatioReporter reporter;
-    return vtr::bench::runInterleaved(argc, argv, 9, reporter);
+    return vtr::bench::runOffscreen(argc, argv, reporter);
 }

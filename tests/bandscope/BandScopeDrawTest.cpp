@@ -2,6 +2,7 @@
 // computed from the display's mappings, and mouse events sent with their buttons.
 #include "BandScopeTestSupport.h"
 #include "DbmToRgb.h"
+#include "GlSurface.h"
 #include "KeepGlDriverLoaded.h"
 #include "ManualClock.h"
 #include "OutlineGlyphText.h"
@@ -21,7 +22,6 @@
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QSignalSpy>
-#include <QSurfaceFormat>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -31,17 +31,6 @@
 #include <memory>
 
 namespace {
-
-QSurfaceFormat programFormat()
-{
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setSamples(0);
-    format.setSwapInterval(0);
-    format.setRenderableType(QSurfaceFormat::OpenGL);
-    format.setVersion(1, 5);
-    return format;
-}
 
 constexpr int W = 1000;
 constexpr int H = 600;
@@ -54,7 +43,7 @@ class BandScopeDraw : public ::testing::Test
 protected:
     void SetUp() override
     {
-        QSurfaceFormat::setDefaultFormat(programFormat());
+        vtr::test::useProgramFormat();
         options = std::make_unique<vtrOptions>(&optionsCommand, false);
         fake.bands = {{3500000, 3800000, QStringLiteral("80M")}, {7000000, 7200000, QStringLiteral("40M")}};
         window = std::make_unique<vtrBandScope>(&command, options.get(), nullptr, nullptr);
@@ -533,7 +522,7 @@ TEST_F(BandScopeDraw, NewContextDrawsAgainWithABlackWaterfall)
 
 TEST(BandScopeSizeMode, RecordedBeforeTheContextAppliedAfter)
 {
-    QSurfaceFormat::setDefaultFormat(programFormat());
+    vtr::test::useProgramFormat();
     vtrCommand command;
     QWidget parent;
     parent.resize(700, 500);

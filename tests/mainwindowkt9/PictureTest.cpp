@@ -3,6 +3,7 @@
 // pixels of the window's grab. The grabs are kept as pictures.
 #include "MainWindowKT9.h"
 
+#include "GlSurface.h"
 #include "KeepGlDriverLoaded.h"
 #include "Manager.h"
 #include "ManagerLoader.h"
@@ -18,7 +19,6 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPushButton>
-#include <QSurfaceFormat>
 
 #include <gtest/gtest.h>
 
@@ -27,17 +27,6 @@
 using vtr::test::picturesDir;
 
 namespace {
-
-void useProgramFormat()
-{
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setSamples(0);
-    format.setSwapInterval(0);
-    format.setRenderableType(QSurfaceFormat::OpenGL);
-    format.setVersion(1, 5);
-    QSurfaceFormat::setDefaultFormat(format);
-}
 
 double levelLaw(double l)
 {
@@ -76,7 +65,7 @@ bool holds(const QImage& image, const QRect& box, const QColor& colour)
 
 TEST(Kt9Picture, MeterReceivingThenWarning)
 {
-    useProgramFormat();
+    vtr::test::useProgramFormat();
     vtrCommand command(true, false);
     ManagerLoader loader;
     loader.setManager(new Manager);

@@ -1,6 +1,6 @@
 // The device plug-in against the simulated radio: its receive spectrum handed to the panorama as
 // the main window does, with a tone 1 kHz above the tuned frequency.
-#include "../device/SimRadioFixture.h"
+#include "SimRadioFixture.h"
 
 #include "Manager.h"
 #include "ManagerLoader.h"

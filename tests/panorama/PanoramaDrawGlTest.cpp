@@ -3,6 +3,7 @@
 #include "PanoramaDrawPeer.h"
 
 #include "DbmToRgb.h"
+#include "GlSurface.h"
 #include "KeepGlDriverLoaded.h"
 #include "OGLText2.h"
 #include "Pictures.h"
@@ -14,7 +15,6 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_1_5>
 #include <QSignalSpy>
-#include <QSurfaceFormat>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -29,11 +29,7 @@ class PanoramaDrawGl : public ::testing::Test
 protected:
     void SetUp() override
     {
-        QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-        format.setProfile(QSurfaceFormat::CompatibilityProfile);
-        format.setSamples(0);
-        format.setVersion(1, 5);
-        QSurfaceFormat::setDefaultFormat(format);
+        vtr::test::useProgramFormat();
         RpxManager::instance()->trxState()->setTrxCount(2);
         loader.setManager(new Manager);
         options = std::make_unique<vtrOptions>(&command, false);

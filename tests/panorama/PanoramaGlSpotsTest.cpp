@@ -1,6 +1,7 @@
 // Spots drawn by a shown panorama on a real X server with Mesa, and the frames the tick offers.
 #include "PanoramaFixture.h"
 
+#include "GlSurface.h"
 #include "KeepGlDriverLoaded.h"
 #include "OGLText2.h"
 #include "Pictures.h"
@@ -10,7 +11,6 @@
 
 #include <QFontMetrics>
 #include <QSignalSpy>
-#include <QSurfaceFormat>
 
 #include <cmath>
 
@@ -21,11 +21,7 @@ namespace {
 
 TEST(PanoramaGl, SpotsPointsLabelsAndFrames)
 {
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setSamples(0);
-    format.setVersion(1, 5);
-    QSurfaceFormat::setDefaultFormat(format);
+    vtr::test::useProgramFormat();
     RpxManager::instance()->trxState()->setTrxCount(2);
 
     vtrCommand command(true, false);

@@ -1,6 +1,7 @@
 // Two panoramas in a shown window on a real X server with Mesa: their context, their frames in the
 // grab, the resize geometry, and closing while colour conversions are queued.
 #include "PanoramaDrawPeer.h"
+#include "GlSurface.h"
 #include "PanoramaFixture.h"
 
 #include "DbmToRgb.h"
@@ -19,25 +20,9 @@
 
 using vtr::test::picturesDir;
 
-namespace {
-
-// The surface format the program installs at start-up.
-QSurfaceFormat programFormat()
-{
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setSamples(0);
-    format.setSwapInterval(0);
-    format.setRenderableType(QSurfaceFormat::OpenGL);
-    format.setVersion(1, 5);
-    return format;
-}
-
-} // namespace
-
 TEST(PanoramaGl, TwoPanoramasInAShownWindow)
 {
-    QSurfaceFormat::setDefaultFormat(programFormat());
+    vtr::test::useProgramFormat();
     Korvane::RpxTrxState* state = RpxManager::instance()->trxState();
     state->setTrxCount(2);
 

@@ -2,19 +2,15 @@
 // the pointer, real QTest presses tune, and the cursor follows the object.
 #include "PanoramaFixture.h"
 
+#include "GlSurface.h"
 #include "KeepGlDriverLoaded.h"
 #include "TestEnv.h"
 
-#include <QSurfaceFormat>
 #include <QTest>
 
 TEST(PanoramaGl, FramesPickUnderThePointerAndClicksTune)
 {
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setSamples(0);
-    format.setVersion(1, 5);
-    QSurfaceFormat::setDefaultFormat(format);
+    vtr::test::useProgramFormat();
     RpxManager::instance()->trxState()->setTrxCount(2);
 
     vtrCommand command(true, false);

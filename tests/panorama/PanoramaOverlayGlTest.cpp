@@ -1,6 +1,7 @@
 // The VFO overlays, the S-meter bar and the cross-hair in frames of a shown panorama (real X server
 // with Mesa): pixels at the columns the geometry gives.
 #include "PanoramaDrawPeer.h"
+#include "GlSurface.h"
 #include "PanoramaSelectionOracle.h"
 
 #include "KeepGlDriverLoaded.h"
@@ -10,7 +11,6 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QScreen>
-#include <QSurfaceFormat>
 #include <QTest>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_1_5>
@@ -59,11 +59,7 @@ protected:
     void SetUp() override
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-        format.setProfile(QSurfaceFormat::CompatibilityProfile);
-        format.setSamples(0);
-        format.setVersion(1, 5);
-        QSurfaceFormat::setDefaultFormat(format);
+        vtr::test::useProgramFormat();
         RpxManager::instance()->trxState()->setTrxCount(2);
         loader.setManager(new Manager);
         options = std::make_unique<vtrOptions>(&command, false);

@@ -4,6 +4,7 @@
 
 #include "CentralWidgetKT9.h"
 #include "Manager.h"
+#include "Modulation.h"
 #include "NumPadKT9.h"
 #include "Scale.h"
 #include "SettingsControlKT9/SettingsControlKT9.h"
@@ -16,13 +17,6 @@
 #include <QPushButton>
 
 #include <algorithm>
-
-namespace {
-
-constexpr int modeCw = 5;
-constexpr int modeWfm = 9;
-
-} // namespace
 
 // ---- mirror slots ---------------------------------------------------------------------------
 
@@ -131,7 +125,7 @@ void MainWindowKT9::changedMode(int value)
     if (value < 0)
         return;
     m_manager->setMode(0, uint(value));
-    m_central->wfmStereoButton()->setVisible(value == modeWfm);
+    m_central->wfmStereoButton()->setVisible(value == Modulation::WFM);
 }
 
 void MainWindowKT9::changedRX2Enable(bool state)
@@ -289,5 +283,5 @@ void MainWindowKT9::switchOffAgc(uint t)
     if (m_manager->agc(t) > 0)
         m_manager->setAgc(t, 0);
     else
-        m_manager->setAgc(t, m_manager->mode(t) == modeCw ? 4 : 1);
+        m_manager->setAgc(t, m_manager->mode(t) == Modulation::CW ? 4 : 1);
 }

@@ -8,6 +8,7 @@
 #include "FrequencyValue.h"
 #include "Manager.h"
 #include "MicSync.h"
+#include "Modulation.h"
 #include "Panorama.h"
 #include "RpxTrxState.h"
 #include "Scale.h"
@@ -21,15 +22,6 @@
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-constexpr int modeLsb = 3;
-constexpr int modeUsb = 4;
-constexpr int modeWfm = 9;
-constexpr int modeDrm = 10;
-
-} // namespace
 
 // ---- transmit -------------------------------------------------------------------------------
 
@@ -305,7 +297,8 @@ void MainWindowKT9::setBandFilter(uint t, double low, double high)
     if (!std::isfinite(low) || !std::isfinite(high))
         return;
     const int mode = m_modeBox->currentIndex();
-    const bool oneSided = mode == modeLsb || mode == modeUsb || mode == modeWfm || mode == modeDrm;
+    const bool oneSided =
+        mode == Modulation::LSB || mode == Modulation::USB || mode == Modulation::WFM || mode == Modulation::DRM;
     const double width = oneSided ? std::max(std::fabs(low), std::fabs(high))
                                   : std::fabs(low) + std::fabs(high);
     const QString prefix = m_manager->userFilter(0) ? tr("FLTR U: ") : tr("FLTR: ");

@@ -46,11 +46,6 @@ PanoramaOptions* pageOf(vtrOptions* options)
     return options->panoramaOptions;
 }
 
-Korvane::RpxTrxState* rpxState()
-{
-    return RpxManager::instance()->trxState();
-}
-
 const char* const stepLabels[] = {"0.1 Hz", "1 Hz",    "5 Hz",     "10 Hz",   "25 Hz",   "50 Hz",  "100 Hz",
                                   "250 Hz", "500 Hz",  "1 kHz",    "2.5 kHz", "5 kHz",   "6.25 kHz", "9 kHz",
                                   "10 kHz", "12.5 kHz", "25 kHz", "50 kHz",  "100 kHz", "250 kHz", "500 kHz"};

@@ -33,11 +33,6 @@ bool sideband(int mode)
            mode == Modulation::DIGU;
 }
 
-Korvane::RpxTrxState* rpxState()
-{
-    return RpxManager::instance()->trxState();
-}
-
 } // namespace
 
 void Panorama::markMoveStart()

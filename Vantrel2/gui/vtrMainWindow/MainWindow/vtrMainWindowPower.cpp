@@ -35,8 +35,6 @@ vtrMainWindow::Delays vtrMainWindow::delays;
 
 namespace {
 
-Korvane::RpxTrxState* rpxState() { return RpxManager::instance()->trxState(); }
-
 DeviceAbstract* currentDevice(const DeviceControl* control) { return control ? control->selected() : nullptr; }
 
 } // namespace

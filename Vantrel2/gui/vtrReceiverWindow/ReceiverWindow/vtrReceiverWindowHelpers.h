@@ -9,10 +9,8 @@
 
 namespace ReceiverWindowHelpers {
 
-inline Korvane::RpxTrxState* rpxState()
-{
-    return RpxManager::instance()->trxState();
-}
+// The shared RPX state, as the window's files name it.
+using ::rpxState;
 
 // Equal in the relative sense of qFuzzyCompare; 0 equals only 0.
 inline bool same(double a, double b)
