@@ -320,7 +320,8 @@ void moveOff(QWidget* control, double fallback)
 TEST_F(Settings, EveryRowOfTheKeyTableIsWrittenAndReadBack)
 {
     const QVector<txform::SavedControl> rows = txform::savedControls(ui());
-    ASSERT_EQ(rows.size(), 104);
+    // The group's 104 keys but "lastProfileDir" and "CurrentTxProfile".
+    ASSERT_EQ(rows.size(), 102);
     QStringList keys;
     for (const txform::SavedControl& row : rows) {
         keys << row.key;
