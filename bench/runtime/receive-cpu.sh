@@ -18,6 +18,7 @@ set -uo pipefail
 
 [ $# -gt 0 ] || { sed -n '2,16p' "$0" >&2; exit 2; }
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/process-cpu.sh"
 xvfb="$here/../../tests/support/xvfb-run-free"
 settle=${VTR_RECEIVE_SETTLE:-20}
 window=${VTR_RECEIVE_SECONDS:-30}
@@ -26,7 +27,6 @@ screen=${VTR_RECEIVE_SCREEN:-1600x900x24}
 address=${VTR_RECEIVE_ADDRESS:-127.0.0.2}
 port=${VTR_RECEIVE_PORT:-50001}
 simradio=${VTR_RECEIVE_SIMRADIO:-$(dirname "$(dirname "$1")")/tools/vtr-simradio}
-tick=$(getconf CLK_TCK)
 work=$(mktemp -d "${TMPDIR:-/tmp}/receive-cpu.XXXXXX") || exit 2
 
 sim_pid=
@@ -46,18 +46,6 @@ cc -O2 -shared -fPIC -o "$work/gl-counts.so" "$here/gl-counts.c" -ldl || exit 2
 sim_pid=$!
 sleep 1
 kill -0 "$sim_pid" 2>/dev/null || { echo "simulated radio did not start ($address:$port taken?)" >&2; exit 2; }
-
-# "tid name ticks" for every thread of a process.
-threads() {
-  local t
-  for t in /proc/"$1"/task/*; do
-    local stat name
-    stat=$(cat "$t/stat" 2>/dev/null) || continue
-    name=$(cat "$t/comm" 2>/dev/null | tr ' ' '_')
-    # Fields after the parenthesised name: utime and stime are the 12th and 13th.
-    echo "${t##*/} $name $(echo "${stat##*) }" | awk '{print $12 + $13}')"
-  done | sort
-}
 
 # The three counters of gl-counts.so: frames, row uploads, rows.
 counts() { od -An -t u8 -w24 "$1" 2>/dev/null | awk '{print $1, $2, $3}'; }
@@ -129,14 +117,13 @@ measure() {
   threads "$prog_pid" >"$dir/b"
   c1=$(counts "$dir/counts")
   stop
-  # The radio answered: the program received throughout.
-  join "$dir/a" "$dir/b" | awk -v tk="$tick" -v s="$window" -v c0="$c0" -v c1="$c1" '
-    { d = $5 - $3; total += d; byname[$2] += d; count[$2]++ }
-    END {
-      split(c0, a, " "); split(c1, b, " ")
-      printf "%.2f %.1f %.1f\n", total * 100 / tk / s, (b[1] - a[1]) / s, (b[3] - a[3]) / s
-      for (n in byname) if (byname[n] > 0) printf "  %s x%d: %.2f %%\n", n, count[n], byname[n] * 100 / tk / s
-    }' | { read -r first; echo "$first"; sort -t: -k2 -n -r | head -6; }
+  local shares
+  shares=$(thread_shares "$dir/a" "$dir/b" "$window")
+  read -r f0 _ r0 <<<"$c0"
+  read -r f1 _ r1 <<<"$c1"
+  echo "$(echo "$shares" | head -1) $(awk -v a="$f0" -v b="$f1" -v s="$window" 'BEGIN { printf "%.1f", (b - a) / s }')" \
+       "$(awk -v a="$r0" -v b="$r1" -v s="$window" 'BEGIN { printf "%.1f", (b - a) / s }')"
+  echo "$shares" | tail -n +2
 }
 
 declare -A seeded results frames rows
@@ -159,13 +146,11 @@ for round in $(seq 1 "$rounds"); do
   done
 done
 
-median() { tr ' ' '\n' | grep -v '^$' | sort -n | awk '{v[NR] = $1} END {if (NR) print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2)}'; }
 first=
 for program in "$@"; do
   m=$(echo "${results[$program]:-}" | median)
   [ -n "$m" ] || continue
   [ -n "$first" ] || first=$m
-  ratio=$(awk -v a="$m" -v b="$first" 'BEGIN { if (b > 0) printf "%.3f", a / b; else print "-" }')
-  echo "median  $program  $m % of a core (runs: ${results[$program]}) ratio to first: $ratio;" \
+  echo "median  $program  $m % of a core (runs: ${results[$program]}) ratio to first: $(ratio "$m" "$first");" \
        "frames/s $(echo "${frames[$program]}" | median), rows/s $(echo "${rows[$program]}" | median)"
 done
