@@ -8,6 +8,7 @@
 #include "sdrSensor.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -613,6 +614,44 @@ TEST(Stream, QueueHoldsABurstWhileTheHostIsBusy)
     link.waitRx(std::size_t(burst - 50));
     QThread::msleep(50);
     EXPECT_EQ(link.dsp.rxCount(), std::size_t(burst - 50));
+}
+
+// Datagrams that arrive together are read and answered together; a repeat among them is answered
+// from the history like its first answer, even when later datagrams of the same read overwrite
+// the history entry it came from.
+TEST(Stream, RepeatsInABurstAreAnsweredLikeTheirFirstAnswers)
+{
+    Link link(kPortRepeatBurst);
+    link.dsp.audio = true;
+    constexpr int sequences = 400;
+    constexpr int back = 5; // within the history, and more than that many stores later in a batch
+    for (int k = 0; k < sequences; ++k) {
+        link.radio.sendRx(quint16(k), 0, 1);
+        if (k >= back)
+            link.radio.sendRx(quint16(k - back), 0, 1);
+        if (k % 50 == 49)
+            QThread::msleep(2); // the radio's socket buffer is not the subject here
+    }
+    constexpr int total = 2 * sequences - back;
+    const auto answers = link.waitAnswers(kRx, total, 10000);
+    ASSERT_EQ(answers.size(), total);
+    // The first answer of each sequence, then every repeat against it.
+    QHash<quint16, SimStreamAnswer> first;
+    int repeats = 0;
+    for (const SimStreamAnswer& a : answers) {
+        const auto known = first.constFind(a.sequence);
+        if (known == first.constEnd()) {
+            first.insert(a.sequence, a);
+            continue;
+        }
+        ++repeats;
+        ASSERT_EQ(a.header, known->header) << "sequence " << a.sequence;
+        ASSERT_EQ(a.payload, known->payload) << "sequence " << a.sequence;
+    }
+    EXPECT_EQ(first.size(), sequences);
+    EXPECT_EQ(repeats, sequences - back);
+    link.waitRx(std::size_t(sequences));
+    EXPECT_EQ(link.dsp.rxCount(), std::size_t(sequences)) << "each sequence processed once";
 }
 
 // A stall long enough for the whole buffer pool to go round: the blocks queued before it reach the

@@ -146,7 +146,7 @@ void Panorama::setRxSpectrum(const SpectrumView& view)
     }
 
     freshSpectrumFrames = 3;
-    needsRepaint = true;
+    spectrumFrameDue = true;
 }
 
 void Panorama::setTxSpectrum(const SpectrumView& view)
@@ -204,7 +204,7 @@ void Panorama::setTxSpectrum(const SpectrumView& view)
         dbmToRgb->push(row, n);
 
     freshSpectrumFrames = 3;
-    needsRepaint = true;
+    spectrumFrameDue = true;
 }
 
 // ---- Redraw tick -------------------------------------------------------------------------------
@@ -233,7 +233,8 @@ void Panorama::timerEvent(QTimerEvent* event)
     flushWindowUpdate();
     onTimeout();
     flushWindowUpdate();
-    const bool moved = framesAsked != framesAtLastTick || publisherPending() || freshSpectrumFrames > 0;
+    const bool moved =
+        framesAsked != framesAtLastTick || publisherPending() || freshSpectrumFrames > 0 || spectrumFrameDue;
     framesAtLastTick = framesAsked;
     quietTicks = moved ? 0 : quietTicks + 1;
     if (quietTicks > 1000 / repaintPeriodMs)
@@ -293,20 +294,23 @@ bool Panorama::event(QEvent* event)
 
 void Panorama::onTimeout()
 {
-    // Waterfall advance: at most once per painted frame, on the three ticks after a spectrum.
+    // Waterfall advance, on the three ticks after a spectrum, in whole rows: a completed row keeps
+    // its colours for the next frame, so rows go on at their own speed between paced frames.
     const int fresh = freshSpectrumFrames;
     freshSpectrumFrames = std::max(fresh - 1, 0);
-    if (fresh > 0 && framePainted && !(txEnabled && stopWfInTx)) {
+    if (fresh > 0 && !(txEnabled && stopWfInTx) && wfPendingCount < wfPendingCapacity) {
         float p = wfRowPos + wfStep;
-        if (!txEnabled && std::floor(p) != std::floor(wfRowPos))
+        const bool newRow = std::floor(p) != std::floor(wfRowPos);
+        if (!txEnabled && newRow)
             wfRowStarted = false;
         if (p >= static_cast<float>(wfRowLimit + 1))
             p = 0.0f;
+        if (newRow)
+            completeWaterfallRow();
         wfRowPos = p;
         wfRow = static_cast<int>(std::floor(p));
-        framePainted = false;
-        // The rows scroll by the fraction too, so every advance is a frame.
-        needsRepaint = true;
+        if (newRow)
+            spectrumFrameDue = true;
     }
 
     if (saveStateInBand && levelGlideAllowed) {
@@ -350,12 +354,10 @@ void Panorama::onTimeout()
         }
     }
 
+    if (ticksSinceFrame < pacedFrameTicks)
+        ++ticksSinceFrame;
     if (lockDds) {
-        if (needsRepaint) {
-            update();
-            ++framesAsked;
-            needsRepaint = false;
-        }
+        askFrame();
         return;
     }
     ddsPosBase += flingVelocity;
@@ -368,13 +370,37 @@ void Panorama::onTimeout()
     if (flingVelocity != 0)
         needsRepaint = true;
 
-    if (needsRepaint) {
-        if (wfLevelMode == 1 && !txEnabled)
-            autoWaterfallRange();
-        update();
-        ++framesAsked;
-        needsRepaint = false;
-    }
+    // The automatic range follows every tick that has something new, painted or not, so it
+    // glides at the same pace whatever the frame rate.
+    if ((needsRepaint || spectrumFrameDue) && wfLevelMode == 1 && !txEnabled)
+        autoWaterfallRange();
+    askFrame();
+}
+
+void Panorama::askFrame()
+{
+    // Anything asked at once (input, glides, setters) goes out on this tick; new spectra and rows
+    // alone wait for the frame cap. A frame shows everything that is new.
+    if (!needsRepaint && !(spectrumFrameDue && ticksSinceFrame >= pacedFrameTicks))
+        return;
+    update();
+    ++framesAsked;
+    needsRepaint = false;
+    spectrumFrameDue = false;
+    ticksSinceFrame = 0;
+}
+
+void Panorama::completeWaterfallRow()
+{
+    const int textures = std::min(binCount / wfTextureSize, wfTexturesPerSet);
+    if (wfSuspended || !gl || textures <= 0)
+        return;
+    dbmToRgb->lock();
+    takeWaterfallColors(wfPendingRgb.data() + std::size_t(wfPendingCount) * wfRowRgb.size(),
+                        textures * wfTextureSize);
+    dbmToRgb->unlock();
+    wfPendingRows[std::size_t(wfPendingCount)] = wfRow;
+    ++wfPendingCount;
 }
 
 void Panorama::autoWaterfallRange()

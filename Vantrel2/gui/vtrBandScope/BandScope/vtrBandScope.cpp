@@ -136,7 +136,7 @@ void vtrBandScope::setSpectrum(SpectrumView view)
         d->converter->push(d->waterfallLine.get(), h);
     }
     d->refreshCountdown = 3;
-    d->dirty = true;
+    d->spectrumDue = true;
 }
 
 void vtrBandScope::changedDecimate(int value)
