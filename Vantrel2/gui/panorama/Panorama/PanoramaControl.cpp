@@ -572,9 +572,19 @@ void Panorama::setSmeterValue(unsigned channel, double dBm)
     // One reading that is not a number would stay in the smoothed value for good.
     if (!std::isfinite(dBm))
         return;
-    const bool vhf = vfoA.pos - ddsPos >= 600000000;
+    // The S-meter's rule: VHF above 60 MHz, so both read one carrier at 60 MHz alike.
+    const bool vhf = vfoA.pos - ddsPos > 600000000;
     if (channel < 2) {
-        const double keep = channel == 0 ? 0.98 : 0.95;
+        // One smoothing step per reading period: readings come only when the level changes, so a
+        // steady carrier after a gap settles as fast as the S-meter's reading does.
+        constexpr double readingPeriodMs = 20.0;
+        constexpr double longestGapSteps = 500.0;
+        const qint64 now = vtr::currentClock().monotonicMs();
+        const qint64 last = smeterReadingMs[channel];
+        const double steps =
+            last < 0 ? 1.0 : std::clamp(static_cast<double>(now - last) / readingPeriodMs, 1.0, longestGapSteps);
+        smeterReadingMs[channel] = now;
+        const double keep = std::pow(channel == 0 ? 0.98 : 0.95, steps);
         smeterDbm[channel] = dBm;
         smeterSmoothed[channel] = keep * smeterSmoothed[channel] + (1.0 - keep) * dBm;
         smeterText[channel] = sUnitsText(smeterSmoothed[channel], vhf);
