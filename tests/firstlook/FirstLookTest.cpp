@@ -410,11 +410,11 @@ TEST(FirstLook, EveryWindowSizeReadsAndWorksAfterPowerOn)
     w->grab().toImage().save(picturesDir() + "/main-window-" + screenTag + "-memory.png");
     const QStringList emptyMemory = emptyButtons(w, QStringLiteral("memory"));
     EXPECT_TRUE(emptyMemory.isEmpty()) << emptyMemory.join(QStringLiteral(", ")).toStdString();
-    for (const QString& name : {"MemCurrentAdd", "MemNewAdd", "MemRemove", "MemEdit", "NewEntryDialogHide",
-                                "MemShowFreqPad"}) {
-        auto* button = memory->findChild<QAbstractButton*>(name);
-        ASSERT_NE(button, nullptr) << name.toStdString();
-        EXPECT_TRUE(button->isVisibleTo(w)) << name.toStdString();
+    for (const char* name : {"MemCurrentAdd", "MemNewAdd", "MemRemove", "MemEdit", "NewEntryDialogHide",
+                             "MemShowFreqPad"}) {
+        auto* button = memory->findChild<QAbstractButton*>(QLatin1String(name));
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_TRUE(button->isVisibleTo(w)) << name;
     }
     const QList<double> contrasts = rowContrasts(table, 2, screenTag);
     for (int r = 0; r < contrasts.size(); ++r)
