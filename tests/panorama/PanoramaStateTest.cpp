@@ -515,6 +515,13 @@ TEST_F(PanoramaTest, SmeterTextsAndTheRpxTable)
     vtr::test::ScopedClock installed(&clock);
     PanoramaPeer p = peer();
     pan->setCenterFreq(7000000, false);
+    // The first reading is taken as it is: a receiver at a steady S0 sends no other.
+    pan->setSmeterValue(0, -136.5);
+    EXPECT_NEAR(p.smeterSmoothed()[0], -136.5, 1e-9);
+    EXPECT_EQ(p.smeterText()[0], "S0");
+    pan->setSmeterValue(0, -80);
+    pan->setSmeterValue(1, -80);
+    p.smeterSmoothed() = {{-80.0, -80.0}};
     // One reading of -50 dBm: 0.98 x -80 + 0.02 x -50 = -79.4 dBm, S8 (S9 = -73 dBm, 6 dB per unit).
     pan->setSmeterValue(0, -50);
     EXPECT_DOUBLE_EQ(p.smeterDbm()[0], -50);
