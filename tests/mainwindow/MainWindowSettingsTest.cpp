@@ -13,7 +13,9 @@
 #include "SettingsBackup.h"
 #include "SettingsWorkingCopy.h"
 #include "TestEnv.h"
+#include "PanBandScope.h"
 #include "VtrDockWidget.h"
+#include "vtrBandScope.h"
 #include "vtrReceiverWindow.h"
 
 #include <QAction>
@@ -282,6 +284,31 @@ TEST_F(MainWindowSettingsShownTest, FirstStartDefaults)
     EXPECT_TRUE(DriveControl::instance()->sync());
     EXPECT_TRUE(w.preampActions().at(0)->isChecked());
     EXPECT_EQ(child<VtrDockWidget>("DockMemory")->allowedAreas(), Qt::DockWidgetAreas(Qt::RightDockWidgetArea));
+}
+
+// The band scope's zoom comes back as stored, not a step in: a first start shows the radio's
+// whole range, an operator's own zoom (anywhere in its range, its lower end included) stays.
+TEST_F(MainWindowSettingsTest, BandScopeZoomComesBackAsStored)
+{
+    const struct
+    {
+        const char* file;
+        float scale;
+        float residual; // the scale within its power of two
+    } rows[] = {{"", 1.0f, 1.0f}, {"ScaleFreq=1\n", 1.0f, 1.0f}, {"ScaleFreq=1.2\n", 1.2f, 1.2f},
+                {"ScaleFreq=3.5\n", 3.5f, 1.75f}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        writeOptions(QByteArray("[Device0]\nMainWindow\\BandScope\\PanoramaBS\\") + row.file);
+        if (!window)
+            buildOn(1);
+        else
+            rebuild(false);
+        const PanBandScope* scope = window->findChild<vtrBandScope*>()->bandScope;
+        EXPECT_FLOAT_EQ(scope->zoomScale, row.scale);
+        EXPECT_FLOAT_EQ(scope->residualZoom, row.residual);
+        EXPECT_EQ(scope->zoomPos.value, 0);
+    }
 }
 
 // The preamplifier buttons: shown with steps, hidden with neither steps nor a gain.

@@ -493,3 +493,44 @@ TEST(SMeter, NarrowScaleLeavesOutLabelsThatWouldTouch)
     EXPECT_GT(readingEnd, 20);
     EXPECT_GT(firstLabel, readingEnd + 2);
 }
+
+// The dBm reading at the top left ("-139.9dBm", "Overload ADC" widest of all) keeps the dBm labels
+// above the scale off it, on a desktop's meter and on a small window's.
+TEST(SMeter, TopLabelsStartAfterTheWidestReading)
+{
+    for (const int width : {200, 240, 260, 300, 350, 400}) {
+        for (const double level : {-139.9, -102.0}) {
+            SCOPED_TRACE(QStringLiteral("%1 px, %2 dBm").arg(width).arg(level).toStdString());
+            SMeter m;
+            m.resize(width, 60);
+            m.setDbm(level);
+            steps(m, 500);
+            m.setScaleFlag(true); // rebuilds the scale for this width
+            m.setScaleFlag(false);
+            const QImage img = grabbed(m);
+            const int half = 30;
+            // The needle: the bright column that crosses the rails.
+            int needle = -1;
+            for (int x = 0; x < img.width(); ++x) {
+                const QColor c(img.pixel(x, half));
+                if (c.red() > 200 && c.green() > 200 && c.blue() > 200)
+                    needle = x;
+            }
+            int readingEnd = 0, firstLabel = img.width();
+            for (int x = 0; x < img.width(); ++x) {
+                if (std::abs(x - needle) <= 2)
+                    continue;
+                for (int y = 2; y < half - 6; ++y) {
+                    const QColor c(img.pixel(x, y));
+                    if (c.red() > 160 && c.green() > 160 && c.blue() < 100)
+                        readingEnd = std::max(readingEnd, x);
+                    else if (c.red() > 128 && c.green() > 128 && c.blue() > 128)
+                        firstLabel = std::min(firstLabel, x);
+                }
+            }
+            EXPECT_GT(readingEnd, 40);
+            EXPECT_GT(firstLabel, readingEnd + 2);
+            EXPECT_LT(firstLabel, img.width()) << "no label drawn";
+        }
+    }
+}

@@ -50,6 +50,7 @@ enum Port : quint16 {
     kPortStartSourceSecond = 27768,
     kPortBandScopeRadio = 27770,
     kPortBandScopeProgram = 27772,
+    kPortUnknownFlood = 27775,
 };
 
 } // namespace streamtest

@@ -602,6 +602,8 @@ private:
     bool smeterVisible = true;
     std::array<double, 2> smeterDbm{{-120.0, -120.0}};
     std::array<double, 2> smeterSmoothed{{-80.0, -80.0}};
+    // When each channel's last reading came (monotonic ms, -1 before the first).
+    std::array<qint64, 2> smeterReadingMs{{-1, -1}};
     std::array<QString, 2> smeterText;
 
     // Appearance.

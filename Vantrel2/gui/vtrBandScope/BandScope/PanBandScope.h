@@ -120,6 +120,8 @@ public:
 
     void setDevice(DeviceFunctionsAbstract* device);
     void setZoomValueStep(int step);
+    // Puts the zoom scale held (as read from the settings) into effect without changing it.
+    void applyZoom();
     void setSpan(double hz);
     void updateScale();
     void updateFreqStep();

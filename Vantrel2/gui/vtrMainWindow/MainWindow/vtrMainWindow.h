@@ -116,6 +116,7 @@ public:
         int viewModeShow = 1000;   // settings read: the window shown again in its saved state
         int fullScreenEntry = 200; // full screen entered after construction or a device change
         int defaultsWait = 200;    // default settings: each of the two waits around the deletion
+        int fitAfterLayout = 200;  // a shown window or a dock: fitted onto the screen again
     };
     static Delays delays;
 
@@ -263,6 +264,10 @@ private:
     void initState();
     // The width rule of the events: which controls fit the current width.
     void applyWidthRule(const QSize& size);
+    // Moves and shrinks the shown window onto its screen, now and once more after the layout.
+    void keepOnScreen();
+    // The panoramas' least heights: smaller while two receivers are stacked in the window.
+    void shareReceiverHeight();
     // Settings and profiles.
     void loadSettings(DeviceFunctionsAbstract* functions, bool saveFirst);
     void readSettings();

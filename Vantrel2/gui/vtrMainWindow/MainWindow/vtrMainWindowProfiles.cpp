@@ -244,4 +244,5 @@ void vtrMainWindow::readProfile(const QString& name)
     VacManager::instance()->readSettings(&s);
 
     restoreGeometry(geometry);
+    keepOnScreen();
 }

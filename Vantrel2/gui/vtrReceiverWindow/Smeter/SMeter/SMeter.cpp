@@ -709,7 +709,10 @@ void SMeter::buildSMeterScale()
     m_scaleBuiltAboveS9 = m_level > (m_vhf ? -93.0f : -73.0f);
     bottomRow.end = 2.0f + static_cast<float>(textWidth(m_digitsFont, m_scaleBuiltAboveS9 ? QStringLiteral("S9 +60")
                                                                                           : QStringLiteral("S9")));
-    const int readoutWidth = textWidth(m_digitsFont, QStringLiteral("-000.0dBm"));
+    // The reading at the top left (drawn from x = 3): the widest level it shows, or the overload text.
+    topRow.end = 3.0f + static_cast<float>(std::max({textWidth(m_digitsFont, QStringLiteral("-000.0dBm")),
+                                                    textWidth(m_digitsFont, QStringLiteral("-188.8dBm")),
+                                                    textWidth(m_digitsFont, tr("Overload ADC"))}));
     int n = -120;
     for (float u = 5; u <= w - 5; u += s) {
         if (u <= w - 5 - s / 2) {
@@ -722,7 +725,7 @@ void SMeter::buildSMeterScale()
                 const QString label = QString::number(n, 'g', 6);
                 const int lw = scaleMetrics.horizontalAdvance(label);
                 const float centre = u + s / 2;
-                if (centre + 1 - lw / 2 > readoutWidth + 1 && topRow.fits(centre - lw / 2.0f, lw))
+                if (topRow.fits(centre - lw / 2.0f, lw))
                     shadowText(p, m_scaleFont, {px(centre - lw / 2), half - m_hs / 2 - 3.0},
                                {px(centre - lw / 2 - 1), half - m_hs / 2 - 4.0}, label, c[SM_PARAM::ScaleNum]);
                 n += 20;

@@ -1,4 +1,5 @@
 #include "StreamMarlet2.h"
+#include "DeviceLog.h"
 
 #include "DefaultAddress.h"
 #include "IQFile.h"
@@ -230,7 +231,7 @@ void StreamMarlet2::run()
         m_socketBuffer.store(granted);
         // The kernel reports twice the size set (its own bookkeeping); below 2 x 4 MB the
         // system's maximum (net.core.rmem_max) has capped it.
-        qInfo().noquote() << "StreamMarlet2: socket receive buffer" << granted << "bytes reported for"
+        qCDebug(marlet2::deviceLog).noquote() << "StreamMarlet2: socket receive buffer" << granted << "bytes reported for"
                           << kSocketBuffer << "asked";
         socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     }
