@@ -16,27 +16,6 @@ void replaceFile(const QString& from, const QString& to)
     QFile::copy(from, to);
 }
 
-// Drops the values Qt cannot read safely from the file; returns whether it dropped any. Their
-// keys then read their defaults, as missing keys do.
-bool dropUnreadableVariants(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray text = file.readAll();
-    file.close();
-    QStringList dropped;
-    const QByteArray kept = withoutUnreadableVariants(text, &dropped);
-    if (dropped.isEmpty())
-        return false;
-    for (const QString& key : qAsConst(dropped))
-        qWarning("Settings: the value of \"%s\" in %s cannot be read safely; it is dropped",
-                 qPrintable(key), qPrintable(path));
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(kept);
-    return true;
-}
-
 } // namespace
 
 namespace SettingsWorkingCopy {
@@ -56,8 +35,10 @@ void resolve(const QString& fileName)
         replaceFile(backup->workingCopyPath(), backup->settingsPath());
     else
         replaceFile(backup->settingsPath(), backup->workingCopyPath());
-    // Both files say the same afterwards, as without a dropped value.
-    if (dropUnreadableVariants(backup->settingsPath()))
+    // Both files say the same afterwards, as without a dropped value; the dropped keys then read
+    // their defaults, as missing keys do.
+    bool dropped = false;
+    if (dropUnreadableVariants(backup->settingsPath(), &dropped) && dropped)
         replaceFile(backup->settingsPath(), backup->workingCopyPath());
 }
 

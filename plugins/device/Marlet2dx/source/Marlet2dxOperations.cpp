@@ -5,6 +5,7 @@
 #include "AtuMemory.h"
 #include "BridgeAbstract.h"
 #include "ConfigDirectory.h"
+#include "IniVariants.h"
 #include "ControlMarlet2.h"
 #include "DeviceFilterControl.h"
 #include "DeviceManagerAbstract.h"
@@ -620,7 +621,7 @@ void Marlet2DX::writeSettings(QSettings* pS)
     pS->beginGroup(QStringLiteral("ControlMarlet2"));
     pS->setValue(QStringLiteral("path"), m_control->path().toLatin1());
     pS->endGroup();
-    QSettings atu(configDirectory() + QStringLiteral("/atu_base_dx.ini"), QSettings::IniFormat);
+    GuardedIni atu(configDirectory() + QStringLiteral("/atu_base_dx.ini"), GuardedIni::ReadWrite);
     m_control->atuMemory()->save(&atu);
 }
 
