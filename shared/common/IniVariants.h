@@ -44,6 +44,7 @@ public:
     enum Access { Read, ReadWrite };
 
     explicit GuardedIni(const QString& path, Access access = Read);
+    ~GuardedIni() override;
 
 private:
     static QString pathToOpen(const QString& path, Access access, QTemporaryFile& copy);

@@ -745,4 +745,9 @@ TEST_F(MainWindowProfilesTest, ACorruptValueIsLeftOutOfALoadAndOfAnUpdate)
     EXPECT_FALSE(text.contains("bad=")) << text.toStdString();
     QSettings s(profileFile("Damaged"), QSettings::IniFormat);
     EXPECT_EQ(s.value("MainControl/Volume").toInt(), -30);
+    // Each corrupt value is told whenever the file is opened: the load and the update.
+    const QStringList warnings = WarningTrap::take();
+    EXPECT_EQ(warnings.size(), 4);
+    for (const QString& warning : warnings)
+        EXPECT_EQ(warning, "The value of \"bad\" in " + profileFile("Damaged") + " cannot be read safely; it is left out");
 }
