@@ -13,20 +13,21 @@ static QString g_language;
 
 namespace {
 
-// Reads every value below the current group; returns how many keys it saw.
-int readAll(QSettings& s)
+// Reads every value below the current group. A group named "" is the current one again: not
+// entered.
+void readAll(QSettings& s, int depth = 0)
 {
-    int keys = 0;
-    for (const QString& key : s.childKeys()) {
+    for (const QString& key : s.childKeys())
         s.value(key);
-        ++keys;
-    }
+    if (depth > 32)
+        return;
     for (const QString& group : s.childGroups()) {
+        if (group.isEmpty())
+            continue;
         s.beginGroup(group);
-        keys += readAll(s);
+        readAll(s, depth + 1);
         s.endGroup();
     }
-    return keys;
 }
 
 } // namespace

@@ -146,6 +146,25 @@ TEST(Startup, LogfileFlagSendsQtMessagesToTheLog)
     }
 }
 
+namespace {
+
+// Runs a start that is to show the main window and end normally (the launcher's default); returns
+// the first prompt it showed.
+QString firstPromptOfAStart()
+{
+    StartupProcess run;
+    run.startLauncher({});
+    EXPECT_TRUE(run.finish());
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode(), 0) << run.err().toStdString();
+    EXPECT_TRUE(run.out().contains("STARTED")) << run.out().toStdString();
+    EXPECT_FALSE(run.out().contains("any failed"));
+    const QStringList prompts = run.prompts();
+    return prompts.isEmpty() ? QString() : prompts.first();
+}
+
+} // namespace
+
 // The start deletes the old log first; a non-empty directory in its place cannot be deleted, so
 // the file sink fails to open: a box says so, and the program runs without the log file.
 TEST(Startup, LogFileThatCannotBeOpenedIsToldAndTheStartGoesOn)
@@ -159,18 +178,10 @@ TEST(Startup, LogFileThatCannotBeOpenedIsToldAndTheStartGoesOn)
     } folder;
     ASSERT_TRUE(QDir().mkpath(logPath()));
     writeFile(logPath() + QLatin1String("/keep"), "x");
-    StartupProcess run;
-    run.startLauncher({});
-    ASSERT_TRUE(run.finish());
-    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(run.exitCode(), 0) << run.err().toStdString();
-    EXPECT_TRUE(run.out().contains("STARTED")) << run.out().toStdString();
-    EXPECT_FALSE(run.out().contains("any failed"));
-    const QStringList prompts = run.prompts();
-    ASSERT_FALSE(prompts.isEmpty());
-    EXPECT_TRUE(prompts.first().startsWith(QStringLiteral("Vantrel2|The log file %1 cannot be opened: ").arg(logPath())))
-        << prompts.first().toStdString();
-    EXPECT_TRUE(prompts.first().endsWith(QLatin1String("/The program goes on without it.")));
+    const QString told = firstPromptOfAStart();
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Vantrel2|The log file %1 cannot be opened: ").arg(logPath())))
+        << told.toStdString();
+    EXPECT_TRUE(told.endsWith(QLatin1String("/The program goes on without it.")));
 }
 
 namespace {
@@ -206,17 +217,10 @@ TEST(Startup, ReadOnlyConfigurationFolderIsToldAndTheWindowStillComesUp)
         QFile probe(folder + QLatin1String("/probe"));
         ASSERT_FALSE(probe.open(QIODevice::WriteOnly)) << "the folder turned out writable";
 
-        StartupProcess run;
-        run.startLauncher({});
-        ASSERT_TRUE(run.finish());
-        EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(run.exitCode(), 0) << run.err().toStdString();
-        EXPECT_TRUE(run.out().contains("STARTED")) << run.out().toStdString();
-        const QStringList prompts = run.prompts();
-        ASSERT_FALSE(prompts.isEmpty());
-        EXPECT_EQ(prompts.first(), QStringLiteral("Vantrel2|The configuration folder %1 cannot be written: "
-                                                  "read-only file system./Settings changed now will not be "
-                                                  "kept, and no log file is written.").arg(folder));
+        EXPECT_EQ(firstPromptOfAStart(), QStringLiteral("Vantrel2|The configuration folder %1 cannot be written: "
+                                                        "read-only file system./Settings changed now will not "
+                                                        "be kept, and no log file is written.")
+                                             .arg(folder));
         EXPECT_EQ(treeOf(folder), before);
     }
     QDir(folder).removeRecursively();
