@@ -94,9 +94,11 @@ TEST(DamagedFiles, ACorruptValueInEachFileIsLeftOutAndTheRestKept)
         // The options are kept in the working copy the close wrote.
         const QByteArray kept = readFile(QLatin1String(f.name) == QLatin1String("options.ini")
                                              ? path + QLatin1String(".back") : path);
-        for (const QByteArray& line : (f.before + f.after).split('\n'))
-            if (line.contains('=') && !line.startsWith("COMMENT"))
-                EXPECT_TRUE(kept.contains(line)) << line.toStdString() << " in\n" << kept.toStdString();
+        for (const QByteArray& line : (f.before + f.after).split('\n')) {
+            if (!line.contains('='))
+                continue;
+            EXPECT_TRUE(kept.contains(line)) << line.toStdString() << " in\n" << kept.toStdString();
+        }
     }
     QDir(programConfigDir()).removeRecursively();
 }
