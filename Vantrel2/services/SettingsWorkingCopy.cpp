@@ -50,8 +50,11 @@ bool unreadableAtAll(const QString& path)
     const QByteArray safe = withoutUnreadableVariants(file.readAll()); // told when they are dropped
     if (!copy.open() || copy.write(safe) != safe.size() || !copy.flush())
         return false;
-    const QSettings read(copy.fileName(), QSettings::IniFormat);
+    QSettings read(copy.fileName(), QSettings::IniFormat);
     const QStringList names = read.childGroups() + read.childKeys();
+    // Read again with the copy gone, Qt drops what it kept of it for a next reader of that name.
+    copy.remove();
+    read.sync();
     return std::none_of(names.begin(), names.end(), programLikeName);
 }
 

@@ -1,5 +1,6 @@
 #include "PromptService.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QPointer>
@@ -136,6 +137,12 @@ QMessageBox::StandardButton DialogPromptService::messageBox(const Message& m)
 
 void DialogPromptService::notice(const Message& m)
 {
+    // Without a widgets application (a command-line tool, a parser's fuzz target) there is no
+    // screen to tell it on.
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        qWarning("%s", qPrintable(m.text));
+        return;
+    }
     // The open notices, so that a trouble told again while its notice is still up (a full disk
     // under two recordings) does not pile boxes up.
     static QList<QPointer<QMessageBox>> open;
