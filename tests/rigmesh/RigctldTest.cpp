@@ -7,6 +7,9 @@
 #include "TestEnv.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -441,4 +444,24 @@ TEST(Rigctld, TheDialogIsAFormOfTheTwoAddresses)
     EXPECT_FALSE(server.dialogVisible());
     EXPECT_EQ(visible.count(), 4);
     EXPECT_EQ(vtr::omnirig::RigctldSettings::load().rig1, QStringLiteral("127.0.0.1:4600"));
+}
+
+// The stand-in's own file with a value Qt cannot read safely (a polygon declaring 2^31 - 1 points):
+// read and written without it, the addresses beside it kept.
+TEST(Rigctld, ACorruptValueInItsFileIsLeftOut)
+{
+    const QString path = vtr::omnirig::RigctldSettings::file();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[rigctld]\nbad=@Variant(\\0\\0\\0G\\x7f\\xff\\xff\\xff)\nrig1=127.0.0.1:4601\n");
+    file.close();
+    vtr::omnirig::RigctldSettings settings = vtr::omnirig::RigctldSettings::load();
+    EXPECT_EQ(settings.rig1, QStringLiteral("127.0.0.1:4601"));
+    settings.rig2 = QStringLiteral("127.0.0.1:4602");
+    settings.save();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("bad="));
+    EXPECT_EQ(vtr::omnirig::RigctldSettings::load().rig2, QStringLiteral("127.0.0.1:4602"));
+    QFile::remove(path);
 }

@@ -6,6 +6,7 @@
 #include "ButtonPanel.h"
 #include "CheckedConnect.h"
 #include "ConfigDirectory.h"
+#include "IniVariants.h"
 #include "DefaultAddress.h"
 #include "DeviceFilterControl.h"
 #include "DeviceManagerAbstract.h"
@@ -302,7 +303,7 @@ void ControlMarlet2::readAtuMemoryPath(QSettings* settings)
     settings->endGroup();
     if (!value.isEmpty())
         m_path = QString::fromLatin1(value);
-    QSettings memory(configDirectory() + QStringLiteral("/atu_base_dx.ini"), QSettings::IniFormat);
+    GuardedIni memory(configDirectory() + QStringLiteral("/atu_base_dx.ini"));
     m_atuMemory.load(&memory);
 }
 
