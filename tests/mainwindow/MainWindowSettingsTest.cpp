@@ -299,7 +299,7 @@ TEST_F(MainWindowSettingsTest, BandScopeZoomComesBackAsStored)
                 {"ScaleFreq=3.5\n", 3.5f, 1.75f}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.file);
-        writeOptions(QByteArray("[Device0]\nMainWindow\\BandScope\\PanoramaBS\\") + row.file);
+        writeOptions(*row.file ? QByteArray("[Device0]\nMainWindow\\BandScope\\PanoramaBS\\") + row.file : QByteArray());
         if (!window)
             buildOn(1);
         else
