@@ -22,6 +22,10 @@
 #include <cfloat>
 #include <cstring>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #elif defined(__SSE2__)
@@ -339,6 +343,8 @@ void RpxControlItem::releaseIq()
     m_iqSet->stopAll();
     m_iqSet.reset();
     QByteArray().swap(m_iqFrame);
+    if (!m_audioSet)
+        giveBackFreedMemory();
 }
 
 void RpxControlItem::releaseAudio()
@@ -352,6 +358,15 @@ void RpxControlItem::releaseAudio()
     m_audioSet.reset();
     std::vector<Frame>().swap(m_txAudio);
     QByteArray().swap(m_audioFrame);
+    if (!m_iqSet)
+        giveBackFreedMemory();
+}
+
+void RpxControlItem::giveBackFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 void RpxControlItem::wireIq()

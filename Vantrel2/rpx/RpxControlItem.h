@@ -68,6 +68,10 @@ public:
     // Binary frames left unsent because the client did not read.
     quint64 droppedFrames() const { return m_droppedFrames; }
 
+    // Hands the heap's free pages back to the system: a client's stream buffers and socket
+    // backlog run to megabytes, and the allocator would keep them once freed.
+    static void giveBackFreedMemory();
+
     // Writes the WebSocket header of a final unmasked binary frame of 'length' bytes so that it
     // ends at 'end'; returns its size (2, 4 or 10).
     static int writeWireHeader(char* end, qint64 length);

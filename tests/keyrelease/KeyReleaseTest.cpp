@@ -218,6 +218,7 @@ struct ExternalRig
     ExternalRig()
     {
         RpxManager::instance()->trxState()->setTrxCount(1);
+        RpxManager::instance()->trxState()->setTxEnable(0, true);
         manager.setTranceivers(1);
         manager.setMox(0, false);
         control->setManager(&manager);
@@ -242,6 +243,7 @@ struct Rpx
         state->setTrxCount(1);
         state->setReceiveOnly(false);
         state->setTrx(0, false);
+        state->setTxEnable(0, true);
         state->setModulation(0, QStringLiteral("usb"));
         server->onEnable(true, 0);
     }
@@ -250,6 +252,7 @@ struct Rpx
         peer.reset();
         server->onEnable(false, 0);
         state->setTrx(0, false);
+        state->setTxEnable(0, false);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "OmniRig.h"
 #include "OmniRigControl.h"
 #include "RpxManager.h"
+#include "RpxTrxState.h"
 #include "ScriptedOmniRig.h"
 
 #include <QSignalSpy>
@@ -191,6 +192,7 @@ TEST(Control, SwappedRigsMapOneWayForEverything)
     EXPECT_EQ(p.rig().target[0][0], hz);
 
     // Transmitting transceiver 1: a report of rig 1 sets rig 1 back to transceiver 1's frequency.
+    RpxManager::instance()->trxState()->setTxEnable(1, true);
     p.manager.setMox(1, true);
     ASSERT_TRUE(p.manager.mox(1));
     p.server().rigOne.freqAValue = 3600000;
