@@ -184,6 +184,10 @@ void RpxTrxState::createCwSender()
         CwKeyControl::instance()->setKey(trx < 0 ? 0u : uint(trx), 1, state);
     }, Qt::DirectConnection);
     connect(sender, &CwStateMachine::finish, this, [this](int trx) {
+        {
+            Step step(*this);
+            m_cwClients.clear();
+        }
         if (trx >= 0 && txEnable(uint(trx)))
             setTrx(uint(trx), false);
     }, Qt::QueuedConnection);
@@ -745,6 +749,25 @@ QString RpxTrxState::takePendingCwText(uint trx)
     QString text;
     text.swap(m_pendingCw[int(trx)].text);
     return text;
+}
+
+void RpxTrxState::addCwClient(const void* client)
+{
+    Step step(*this);
+    if (std::find(m_cwClients.begin(), m_cwClients.end(), client) == m_cwClients.end())
+        m_cwClients.push_back(client);
+}
+
+void RpxTrxState::releaseCwClient(const void* client)
+{
+    Step step(*this);
+    const auto gave = std::find(m_cwClients.begin(), m_cwClients.end(), client);
+    if (gave == m_cwClients.end())
+        return;
+    m_cwClients.erase(gave);
+    // The sender keys one run of joined texts: stopping it drops the departing client's text.
+    if (m_cwSender && m_cwSender->currentTrx() >= 0)
+        postEvent(&RpxTrxState::cwMakrosStop);
 }
 
 QList<PendingCwText> RpxTrxState::pendingCwTexts() const

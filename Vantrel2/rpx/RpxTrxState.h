@@ -16,6 +16,7 @@
 #include <thread>
 #include <tuple>
 #include <type_traits>
+#include <vector>
 
 namespace Korvane {
 
@@ -147,6 +148,11 @@ public:
     bool appendPendingCwText(uint trx, const QString& text);
     QString takePendingCwText(uint trx);
     QList<PendingCwText> pendingCwTexts() const;
+
+    // The clients whose texts the CW sender is keying (until it finishes). Releasing a client
+    // that gave any of them stops the sender: its text is not keyed on after it went away.
+    void addCwClient(const void* client);
+    void releaseCwClient(const void* client);
 
     // The CW macro sender; empty in a state made without it.
     const std::shared_ptr<CwStateMachine>& cwSender() const { return m_cwSender; }
@@ -431,6 +437,7 @@ private:
     std::shared_ptr<CwStateMachine> m_cwSender;
     QJsonObject m_values;
     QList<PendingCwText> m_pendingCw;
+    std::vector<const void*> m_cwClients;
     std::array<float, smeterEntries> m_smeter;
     QString m_deviceName;
     struct VelkorSwitch
