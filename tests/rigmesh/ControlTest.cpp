@@ -36,12 +36,20 @@ struct Program
     {
         RpxManager::instance()->trxState()->setTrxCount(transceivers);
         manager.setTranceivers(transceivers);
-        for (uint t = 0; t < transceivers; ++t)
+        for (uint t = 0; t < transceivers; ++t) {
             manager.setMox(t, false);
+            // Transmit is enabled, as a receiver window with MOX enabled reports it.
+            RpxManager::instance()->trxState()->setTxEnable(t, true);
+        }
         // The state refuses VFO changes for a moment after it is made.
         clock.advance(Korvane::RpxTrxState::vfoHoldOffMs);
     }
-    ~Program() { RpxManager::instance()->trxState()->setTrxCount(1); }
+    ~Program()
+    {
+        for (uint t = 0; t < 2; ++t)
+            RpxManager::instance()->trxState()->setTxEnable(t, false);
+        RpxManager::instance()->trxState()->setTrxCount(1);
+    }
     void switchOn()
     {
         control.setEnable(true);
@@ -192,7 +200,6 @@ TEST(Control, SwappedRigsMapOneWayForEverything)
     EXPECT_EQ(p.rig().target[0][0], hz);
 
     // Transmitting transceiver 1: a report of rig 1 sets rig 1 back to transceiver 1's frequency.
-    RpxManager::instance()->trxState()->setTxEnable(1, true);
     p.manager.setMox(1, true);
     ASSERT_TRUE(p.manager.mox(1));
     p.server().rigOne.freqAValue = 3600000;
