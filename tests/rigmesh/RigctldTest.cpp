@@ -1,6 +1,8 @@
 // The program and a real rigctld (hamlib's dummy rig) follow each other through the control, the
 // rig object and the rigctld back end of the rig-control server.
 #include "Manager.h"
+#include "RpxManager.h"
+#include "RpxTrxState.h"
 #include "OmniRig.h"
 #include "OmniRigControl.h"
 #include "RigctldServer.h"
@@ -137,6 +139,7 @@ void programReachesDaemon(Manager& manager, quint16 port)
     manager.setVfo(0, 0, 7074000);
     manager.setMode(0, 3); // LSB
     manager.setSplit(0, true);
+    RpxManager::instance()->trxState()->setTxEnable(0, true);
     manager.setMox(0, true);
     ASSERT_TRUE(manager.mox(0));
     QStringList seen;
