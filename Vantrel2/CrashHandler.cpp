@@ -1,5 +1,7 @@
 #include "CrashHandler.h"
 
+#include "LastWords.h"
+
 #include <QFile>
 
 #include <atomic>
@@ -211,6 +213,9 @@ void crashSignalHandler(int signal)
         ::raise(signal);
         return;
     }
+
+    // First what must not wait: a radio left transmitting is told to receive.
+    vtr::sendLastWords();
 
     const int frames = ::backtrace(g_addresses, kMaxFrames);
     for (int i = 0; i < frames; ++i) {
