@@ -192,17 +192,33 @@ void MicrophoneMarlet2::processBlock(std::vector<COMPLEX>& work)
     m_micRing.write(work);
 }
 
+// Sound input that stops (a card unplugged, a stream gone) brings no samples to count the hang
+// down: no input for the hang time ends VOX as silence would.
+void MicrophoneMarlet2::releaseWhenSilent(qint64 lastInputMs)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (!m_voxActive || vtr::currentClock().monotonicMs() - lastInputMs < qint64(m_hang))
+            return;
+        quiet();
+    }
+    setVoxActive(false);
+}
+
 void MicrophoneMarlet2::run()
 {
     std::vector<COMPLEX> work(200);
     // Room for a full ring, so draining never allocates.
     work.reserve(std::size_t(m_resampler->outputRing()->capacity()));
     const auto output = m_resampler->outputRing();
+    qint64 lastInputMs = vtr::currentClock().monotonicMs();
     while (m_running.load()) {
         if (output->readAll(work) == 0) {
+            releaseWhenSilent(lastInputMs);
             QThread::msleep(1);
             continue;
         }
+        lastInputMs = vtr::currentClock().monotonicMs();
         processBlock(work);
     }
 }

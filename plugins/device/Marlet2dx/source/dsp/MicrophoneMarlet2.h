@@ -74,6 +74,7 @@ protected:
 
 private:
     static qint64 nowTicks();
+    void releaseWhenSilent(qint64 lastInputMs);
     // Active cleared with the hang long expired, so quiet samples keep it off.
     void quiet();
     void setLevels(double thresholdDb);
