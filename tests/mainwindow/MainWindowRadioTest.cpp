@@ -6,6 +6,7 @@
 #include "DeviceControl.h"
 #include "LogCapture.h"
 #include "Manager.h"
+#include "SMeter.h"
 #include "ScriptedPrompts.h"
 #include "SensorsControl.h"
 #include "SimRadio.h"
@@ -175,7 +176,12 @@ TEST_F(MainWindowRadioTest, ALostStreamSwitchesThePowerOff)
     EXPECT_EQ(sensors->swr(), 1.0f);
     EXPECT_EQ(sensors->u(), 0.0f);
     EXPECT_EQ(sensors->temperature(), 0.0f);
-    // The S-meter and the supply read-out show it at the next tick.
+    // The S-meters and the supply read-out show it at the next tick.
+    for (vtrReceiverWindow* rx : w.receiverWindows()) {
+        auto* smeter = rx->findChild<SMeter*>();
+        ASSERT_NE(smeter, nullptr);
+        EXPECT_TRUE(waitFor([&] { return smeter->rawLevel() <= -140.0f; }, 20000)) << smeter->rawLevel();
+    }
     auto* voltage = sensors->readoutWidget()->findChild<QLabel*>(QStringLiteral("LabelUpit"));
     ASSERT_NE(voltage, nullptr);
     EXPECT_TRUE(waitFor([&] { return voltage->text() == QLatin1String(" U:0.0V"); }, 20000)) << voltage->text().toStdString();
