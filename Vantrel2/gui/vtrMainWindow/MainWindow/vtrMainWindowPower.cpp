@@ -150,6 +150,8 @@ void vtrMainWindow::onStreamLost()
     const QString text = tr("The radio's stream was lost; the radio was switched off.");
     spdlog::warn("{}", text.toStdString());
     SensorsControl::instance()->clearReadings();
+    for (vtrReceiverWindow* window : qAsConst(m_receivers))
+        window->panorama->resetSmeter(SensorReadings::noSignalDbm);
     vtr::prompts().warning(this, QStringLiteral("Vantrel2"), text);
 }
 
