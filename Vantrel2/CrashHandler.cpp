@@ -249,6 +249,8 @@ void install()
     // The first backtrace() loads the unwinder; doing it here keeps dlopen out of the handler.
     void* warmUp[2];
     ::backtrace(warmUp, 2);
+    // Likewise the call into the seams library (nothing is prepared yet, so nothing is sent).
+    vtr::sendLastWords();
 
     stack_t stack{};
     stack.ss_sp = g_altStack;
