@@ -93,6 +93,7 @@ void MicrophoneMarlet2::setVoxEnable(bool state)
         // Enabling starts quiet; disabling disarms, which ends any activity.
         quiet();
         m_startTicks = nowTicks();
+        m_lastInputMs = vtr::currentClock().monotonicMs(); // silence counts from here
     }
     if (state) {
         start(QThread::InheritPriority);
@@ -169,6 +170,7 @@ void MicrophoneMarlet2::processBlock(std::vector<COMPLEX>& work)
     bool report;
     {
         std::lock_guard<std::mutex> guard(m_lock);
+        m_lastInputMs = vtr::currentClock().monotonicMs();
         if (m_armed) {
             const auto hangSamples = static_cast<std::int64_t>(m_hangSeconds * m_sampleRate);
             const double on = m_onLevel, off = m_offLevel;
@@ -194,11 +196,11 @@ void MicrophoneMarlet2::processBlock(std::vector<COMPLEX>& work)
 
 // Sound input that stops (a card unplugged, a stream gone) brings no samples to count the hang
 // down: no input for the hang time ends VOX as silence would.
-void MicrophoneMarlet2::releaseWhenSilent(qint64 lastInputMs)
+void MicrophoneMarlet2::releaseWhenSilent()
 {
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        if (!m_voxActive || vtr::currentClock().monotonicMs() - lastInputMs < qint64(m_hang))
+        if (!m_voxActive || vtr::currentClock().monotonicMs() - m_lastInputMs < qint64(m_hang))
             return;
         quiet();
     }
@@ -211,14 +213,12 @@ void MicrophoneMarlet2::run()
     // Room for a full ring, so draining never allocates.
     work.reserve(std::size_t(m_resampler->outputRing()->capacity()));
     const auto output = m_resampler->outputRing();
-    qint64 lastInputMs = vtr::currentClock().monotonicMs();
     while (m_running.load()) {
         if (output->readAll(work) == 0) {
-            releaseWhenSilent(lastInputMs);
+            releaseWhenSilent();
             QThread::msleep(1);
             continue;
         }
-        lastInputMs = vtr::currentClock().monotonicMs();
         processBlock(work);
     }
 }
