@@ -247,13 +247,15 @@ bool QtSerialPortControl::reservedState2()
 QSerialPort::PinoutSignals QtSerialPortControl::pinout()
 {
     Lock lock(m_mutex);
-    m_port.clearError();
     const QSerialPort::PinoutSignals lines = m_port.pinoutSignals();
     // A device without modem lines (a pseudo-terminal) refuses the read as unsupported; a pulled
-    // adapter fails it as a missing resource.
+    // adapter fails it (or an earlier call) as a missing resource.
     const QSerialPort::SerialPortError error = m_port.error();
-    if (m_port.isOpen() && (error == QSerialPort::ResourceError || error == QSerialPort::DeviceNotFoundError))
-        m_failed = true;
+    if (error != QSerialPort::NoError) {
+        if (m_port.isOpen() && (error == QSerialPort::ResourceError || error == QSerialPort::DeviceNotFoundError))
+            m_failed = true;
+        m_port.clearError();
+    }
     return lines;
 }
 
