@@ -154,6 +154,11 @@ protected:
                 serial->dsrLine = false;
                 o->keyer->update();
             };
+        else if (way == "port error") // or its reads fail, the lines as they were
+            k.goAway = [o, serial] {
+                serial->gone = true;
+                o->keyer->update();
+            };
         else if (way == "program closed")
             k.goAway = [o] { o->keyer.reset(); };
         return k;
@@ -371,7 +376,8 @@ TEST_F(KeyRelease, EveryKeyingSourceIsReleasedWhenItGoesAway)
     if (QStandardPaths::findExecutable("socat").isEmpty() || QStandardPaths::findExecutable("rigctl").isEmpty())
         FAIL() << "socat or rigctl missing (scripts/setup.sh installs them)";
 
-    const std::vector<const char*> serialWays{"box changed", "port closed", "port failed", "program closed"};
+    const std::vector<const char*> serialWays{"box changed", "port closed", "port failed", "port error",
+                                              "program closed"};
     const std::vector<const char*> rpxWays{"client gone", "connection dropped", "client silent", "server switched off"};
     const std::vector<Source> sources{
         {"serial PTT", serialWays,
@@ -470,10 +476,17 @@ TEST_F(KeyRelease, EveryKeyingSourceIsReleasedWhenItGoesAway)
                  k.goAway = [p] { p->control.reset(); };
              return k;
          }},
-        {"VOX", {"VOX unticked", "radio stopped"},
+        {"VOX", {"VOX unticked", "radio stopped", "input stopped"},
          [&](const std::string& way) {
+             // The sound input's silence is timed on the clock seam: it passes when the row says.
+             struct Microphone : MicrophoneMarlet2
+             {
+                 vtr::test::ManualClock clock;
+                 vtr::test::ScopedClock scoped{&clock};
+                 ~Microphone() override { setVoxEnable(false); }
+             };
              // The microphone's record as the control core reads it: bit 8 of the status word.
-             auto mic = std::make_shared<MicrophoneMarlet2>();
+             auto mic = std::make_shared<Microphone>();
              TrxControl* t = trx.get();
              QObject::connect(mic.get(), &MicrophoneMarlet2::buttons, t, [t](const QByteArray& record) {
                  t->setPtt_VOX(record.size() > 19 && (record[19] & 1));
@@ -488,8 +501,10 @@ TEST_F(KeyRelease, EveryKeyingSourceIsReleasedWhenItGoesAway)
              Keyed k{mic, {}, [this] { return trx->isMox(); }};
              if (way == "VOX unticked")
                  k.goAway = [mic] { mic->setVoxEnable(false); };
-             else
+             else if (way == "radio stopped")
                  k.goAway = [mic] { mic->setStart(false); };
+             else // no samples come: the hang time passes without them
+                 k.goAway = [mic] { mic->clock.advance(mic->voxTimeout()); };
              return k;
          }},
     };

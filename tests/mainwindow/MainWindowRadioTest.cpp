@@ -4,13 +4,17 @@
 
 #include "DeviceAbstract.h"
 #include "DeviceControl.h"
+#include "LogCapture.h"
 #include "Manager.h"
+#include "SMeter.h"
 #include "ScriptedPrompts.h"
+#include "SensorsControl.h"
 #include "SimRadio.h"
 #include "SimStream.h"
 #include "TestEnv.h"
 #include "vtrReceiverWindow.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -133,14 +137,23 @@ TEST_F(MainWindowRadioTest, EachChangeReachesTheRadioOnce)
 }
 
 // A stream the radio stops sending: the watchdog gives up, the radio gets its stop, and the power
-// button goes off; the next press starts the radio again.
+// button goes off; the operator is told why (in the log too) and the meters and read-outs fall
+// back to no signal; the next press starts the radio again.
 TEST_F(MainWindowRadioTest, ALostStreamSwitchesThePowerOff)
 {
     ASSERT_NO_FATAL_FAILURE(startRadio("127.0.0.161", 50171));
     vtrMainWindow& w = build();
     ASSERT_NO_FATAL_FAILURE(switchOn(w));
     DeviceAbstract* device = w.deviceControl()->selected();
-    ASSERT_TRUE(waitFor([&] { return stream.answers(0xFFFE).size() >= 10; }, 20000));
+    SensorsControl* sensors = SensorsControl::instance();
+    // A carrier where the receiver listens, and a transmitter's readings.
+    stream.setSignal(0, {vtr::sim::SimSignal::Carrier, 1899000.0, 0.03, 0.0});
+    stream.setSensors({25, 138, 41.0f, 30.0f, 1.5f, 45.0f});
+    ASSERT_TRUE(waitFor([&] { return stream.answers(0xFFFE).size() >= 10 && sensors->powerPeak() > 40.0f
+                                     && sensors->rxDbm(0, 0) > -120.0f; }, 20000))
+        << sensors->powerPeak() << " W, " << sensors->rxDbm(0, 0) << " dBm";
+    vtr::test::scriptedPrompts().clear();
+    vtr::test::LogCapture log;
 
     const int stops = count(0x02);
     stream.setStreaming(false);
@@ -148,6 +161,31 @@ TEST_F(MainWindowRadioTest, ALostStreamSwitchesThePowerOff)
     EXPECT_TRUE(waitFor([&] { return count(0x02) > stops; }, 20000));
     EXPECT_FALSE(device->isStart());
     EXPECT_FALSE(device->isOpen());
+
+    const QString told = QStringLiteral("The radio's stream was lost; the radio was switched off.");
+    ASSERT_TRUE(waitFor([&] { return !vtr::test::scriptedPrompts().asked().empty(); }, 20000));
+    const auto asked = vtr::test::scriptedPrompts().asked();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].kind, vtr::PromptService::Kind::Warning);
+    EXPECT_EQ(asked[0].title, QStringLiteral("Vantrel2"));
+    EXPECT_EQ(asked[0].text, told);
+    EXPECT_EQ(log.count(told.toStdString()), 1);
+    EXPECT_EQ(sensors->rxDbm(0, 0), -140.0f);
+    EXPECT_EQ(sensors->powerPeak(), 0.0f);
+    EXPECT_EQ(sensors->powerRms(), 0.0f);
+    EXPECT_EQ(sensors->swr(), 1.0f);
+    EXPECT_EQ(sensors->u(), 0.0f);
+    EXPECT_EQ(sensors->temperature(), 0.0f);
+    // The S-meters and the supply read-out show it at the next tick.
+    for (vtrReceiverWindow* rx : w.receiverWindows()) {
+        auto* smeter = rx->findChild<SMeter*>();
+        ASSERT_NE(smeter, nullptr);
+        EXPECT_TRUE(waitFor([&] { return smeter->rawLevel() <= -140.0f; }, 20000)) << smeter->rawLevel();
+    }
+    auto* voltage = sensors->readoutWidget()->findChild<QLabel*>(QStringLiteral("LabelUpit"));
+    ASSERT_NE(voltage, nullptr);
+    EXPECT_TRUE(waitFor([&] { return voltage->text() == QLatin1String(" U:0.0V"); }, 20000)) << voltage->text().toStdString();
+    vtr::test::scriptedPrompts().clear();
 
     const int starts = count(0x01);
     ASSERT_NO_FATAL_FAILURE(switchOn(w));

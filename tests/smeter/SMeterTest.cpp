@@ -217,6 +217,35 @@ TEST(SMeter, SteadyReadingIsNotRepainted)
     EXPECT_EQ(counter.paints, 2);
 }
 
+// A last reading (a radio that went quiet) is drawn all the way: the needle is repainted while it
+// moves toward it, not only once.
+TEST(SMeter, NeedleIsDrawnOnItsWayAfterTheLastReading)
+{
+    SMeter m;
+    m.resize(300, 60);
+    m.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m));
+    m.setDbm(-50);
+    steps(m, 3000);
+    PaintCounter counter;
+    m.installEventFilter(&counter);
+    m.onTimeout();
+    QCoreApplication::processEvents();
+    counter.paints = 0;
+
+    m.setDbm(-140);
+    for (int i = 0; i < 100; ++i) {
+        m.updatePower();
+        m.onTimeout();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_GE(counter.paints, 50);
+    steps(m, 3000);
+    m.onTimeout();
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(m.displayedLevel(), -140 * 0.017384 / 0.0174, 0.05);
+}
+
 // An idle meter stops both its ticks: the smoothing once the readings have settled, the repaint
 // tick after one without a change. A changed input starts both; a repeated one does not; while
 // transmitting the smoothing never stops (the power arrives without a call).

@@ -231,6 +231,8 @@ public:
     void setRitValue(int channel, double value);
     void setXitValue(int channel, double value);
     void setSmeterValue(unsigned channel, double dBm);
+    // Both channels' readings set to 'dBm' at once, without smoothing (a radio gone quiet).
+    void resetSmeter(double dBm);
     void syncOptionsIndex();
 
     void writeSettings(QSettings* settings);

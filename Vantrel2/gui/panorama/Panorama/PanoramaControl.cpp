@@ -567,6 +567,17 @@ void Panorama::setTxBandFilter(uint tranceiver, int low, int high)
 
 // ---- S-meter and spectrum maximum --------------------------------------------------------------
 
+void Panorama::resetSmeter(double dBm)
+{
+    const bool vhf = vfoA.pos - ddsPos >= 600000000;
+    for (unsigned channel = 0; channel < 2; ++channel) {
+        smeterDbm[channel] = dBm;
+        smeterSmoothed[channel] = dBm;
+        smeterText[channel] = sUnitsText(dBm, vhf);
+    }
+    needsRepaint = true;
+}
+
 void Panorama::setSmeterValue(unsigned channel, double dBm)
 {
     // One reading that is not a number would stay in the smoothed value for good.

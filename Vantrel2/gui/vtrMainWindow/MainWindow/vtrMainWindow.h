@@ -149,6 +149,9 @@ public slots:
     void panelPower();
     void vtrStart(quint32 trx, bool on);
     void setClose();
+    // The device lost the radio's stream and switched it off: the operator is told why, in the
+    // log too, and the meters and read-outs go back to no signal.
+    void onStreamLost();
     void changedDefaultSettings();
     void setEnableRx2(bool on);
     void changedViewModeRx2(QAction* action);

@@ -75,6 +75,8 @@ void vtrMainWindow::connectObjects()
     CHECKED_CONNECT(m_deviceControl, SIGNAL(cmd(QVariant)), m_command, SLOT(setCommand(QVariant)));
     CHECKED_CONNECT(m_command, SIGNAL(sSensorFan(bool)), this, SLOT(setFanEnable(bool)));
     connect(m_deviceControl, &DeviceControl::rxSpectrum, this, &vtrMainWindow::onRxSpectrum);
+    // After the power-off that follows it.
+    connect(m_deviceControl, &DeviceControl::streamLost, this, &vtrMainWindow::onStreamLost, Qt::QueuedConnection);
     connect(m_deviceControl, &DeviceControl::txSpectrum, this, &vtrMainWindow::onTxSpectrum);
     connect(m_deviceControl, &DeviceControl::bsSpectrum, this, &vtrMainWindow::onBsSpectrum);
 

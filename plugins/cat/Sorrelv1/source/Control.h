@@ -248,6 +248,10 @@ private:
     // Releases what the CAT port's lines and the client's TX left on.
     void releaseCatRequests();
     void releaseAuxRequests(int index);
+    // An input's governing box was unticked: what that input held is released.
+    void releaseAuxLine(int index, bool cts);
+    // A new PTT-line or key-line selection; what the line it replaces held is released.
+    void selectLine(bool ptt, int index);
     // A CAT input changed: the selections with this bit (2 RTS, 1 DTR) follow it.
     void lineRequest(int bit, bool state);
     void setCatSeen(bool state);

@@ -78,9 +78,20 @@ void Control::createObjects()
     m_pttLine = ui.cbPttLine->currentIndex();
     m_keyLine = ui.cbKeyLine->currentIndex();
     CHECKED_CONNECT(ui.cbPttLine, qOverload<int>(&QComboBox::currentIndexChanged), this,
-                    [this](int index) { m_pttLine = index; });
+                    [this](int index) { selectLine(true, index); });
     CHECKED_CONNECT(ui.cbKeyLine, qOverload<int>(&QComboBox::currentIndexChanged), this,
-                    [this](int index) { m_keyLine = index; });
+                    [this](int index) { selectLine(false, index); });
+    // An input whose box is unticked no longer holds the transmitter.
+    for (int i = 0; i < 2; ++i) {
+        CHECKED_CONNECT(m_aux[i].rts, &QCheckBox::toggled, this, [this, i](bool on) {
+            if (!on)
+                releaseAuxLine(i, true);
+        });
+        CHECKED_CONNECT(m_aux[i].dtr, &QCheckBox::toggled, this, [this, i](bool on) {
+            if (!on)
+                releaseAuxLine(i, false);
+        });
+    }
 }
 
 void Control::takeTypedPort()

@@ -355,8 +355,6 @@ void SMeter::updatePower()
     setChangeDbmLimits();
     m_history[m_historyPos] = m_level;
     m_historyPos = (m_historyPos + 1) % historySize;
-    if (m_tx)
-        setDirty();
 
     // Settled: no reading moved by a visible amount for longer than the history holds, so the
     // limits have forgotten every earlier level too. The power comes from outside without a call
@@ -365,6 +363,9 @@ void SMeter::updatePower()
     bool moved = m_tx;
     for (std::size_t i = 0; i < before.size() && !moved; ++i)
         moved = !(std::fabs(after[i] - before[i]) < 1e-4f);
+    // A needle on its way is drawn on its way, also after the last reading (a radio gone quiet).
+    if (moved)
+        setDirty();
     m_settledSteps = moved ? 0 : m_settledSteps + 1;
     if (m_settledSteps > historySize + 50)
         m_updateTimer.stop();

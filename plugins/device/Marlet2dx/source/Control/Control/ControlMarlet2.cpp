@@ -15,6 +15,7 @@
 #include "FirmwareUpdateGui.h"
 #include "FirmwareUpdater.h"
 #include "FunctionsMarlet2DX.h"
+#include "LastWords.h"
 #include "Options.h"
 #include "PaFirmwareDialog.h"
 #include "PromptService.h"
@@ -329,6 +330,8 @@ void ControlMarlet2::Open(bool open)
         const QHostAddress address = marlet2::parseDecimalIpv4(m_options->ui.leSdrAddr->text());
         if (!address.isNull() && m_udp->open(port, address)) {
             m_protection.start();
+            // Should the program crash while the radio transmits, its crash handler sends this.
+            vtr::prepareLastWords(single(0x06, 0), address.toIPv4Address(), port);
             return;
         }
         m_opened.store(false);
@@ -337,6 +340,7 @@ void ControlMarlet2::Open(bool open)
         emit forceClose();
         return;
     }
+    vtr::withdrawLastWords();
     if (m_stream->running())
         m_stream->close();
     if (m_udp->isBound())
@@ -378,6 +382,7 @@ void ControlMarlet2::setForceStop()
     // on running behind a program that shows it stopped.
     setStart(false);
     Open(false);
+    emit streamLost();
     emit forceClose();
 }
 
