@@ -255,8 +255,8 @@ private:
     void writePage(QSettings* settings, bool profile);
     void readPage(QSettings* settings, bool profile);
     // Takes the CAT port box's typed text: a listed port, or the path of a character device (a
-    // program on this machine behind a pseudo-terminal), which joins the list; anything else goes
-    // back to the selected item.
+    // program on this machine behind a pseudo-terminal), which joins the list, greyed while it is
+    // not there yet; anything else goes back to the selected item.
     void takeTypedPort();
 
     // Writes a reply; only what was written reaches the log (now, or with the batch).
