@@ -84,6 +84,14 @@ protected:
         clock.advance(SyncControl::holdOffMs);
     }
 
+    // The server asks 'id' to send its states again.
+    bool askToResend(int id)
+    {
+        eSyncDatagram resend;
+        resend.header = 0xE2;
+        resend.kind = 1;
+        return relay.inject(id, bytesOf(resend));
+    }
     // Waits for the next state that 'id' sends and returns it.
     eSyncDatagram nextState(int id)
     {
@@ -294,10 +302,7 @@ TEST_F(SyncControlPair, SettersDuringTheHoldOffAreIgnored)
     EXPECT_EQ(unseenStates(idB), 0);
 
     // Receiver 0 still holds what A sent.
-    eSyncDatagram resend;
-    resend.header = 0xE2;
-    resend.kind = 1;
-    ASSERT_TRUE(relay.inject(idB, bytesOf(resend)));
+    ASSERT_TRUE(askToResend(idB));
     const eSyncDatagram zero = nextState(idB);
     EXPECT_EQ(zero.receiver, 0);
     EXPECT_EQ(double(zero.vfoA), 24900000.0);
@@ -331,10 +336,7 @@ TEST_F(SyncControlPair, AReceivedStateIsNotSentBackByTheNextChange)
     EXPECT_EQ(unseenStates(idB), 0);
 
     // Asked to resend, B does send it.
-    eSyncDatagram resend;
-    resend.header = 0xE2;
-    resend.kind = 1;
-    ASSERT_TRUE(relay.inject(idB, bytesOf(resend)));
+    ASSERT_TRUE(askToResend(idB));
     const eSyncDatagram zero = nextState(idB);
     const eSyncDatagram one = nextState(idB);
     EXPECT_EQ(zero.receiver, 0);
@@ -359,10 +361,7 @@ TEST_F(SyncControlPair, ARefusedVfoIsNeitherFollowedNorSentAgain)
     ASSERT_TRUE(relay.waitFor([&] { return b.modulation->size() > modes; }));
     EXPECT_TRUE(b.vfoA->isEmpty());
 
-    eSyncDatagram resend;
-    resend.header = 0xE2;
-    resend.kind = 1;
-    ASSERT_TRUE(relay.inject(idB, bytesOf(resend)));
+    ASSERT_TRUE(askToResend(idB));
     const eSyncDatagram zero = nextState(idB);
     EXPECT_EQ(zero.receiver, 0);
     EXPECT_EQ(double(zero.vfoA), 7074000.0);
