@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTextBlock>
 #include <QTimer>
 #include <QTextDocument>
@@ -649,8 +650,8 @@ TEST(CatSettings, UnusableIndexes)
     }
 }
 
-// A stored CAT port that is a pseudo-terminal (absent from the port list) is offered and opened;
-// a stored name that is neither listed nor a device leaves the selection.
+// A stored CAT port that is a pseudo-terminal (absent from the port list) is offered, also while
+// it is not there (greyed); a stored name that is neither listed nor a path leaves the selection.
 TEST(CatSettings, StoredPseudoTerminalIsOffered)
 {
     PtyPair pty(testDir());
@@ -665,9 +666,16 @@ TEST(CatSettings, StoredPseudoTerminalIsOffered)
         const int before = ch.ui().cbPortName->count();
         GroupSettings in(file, "TS480");
         ch.control->readSettings(in.get());
-        const bool offered = name == pty.channel;
+        // A path is kept, greyed while it is not there; a bare name that is not listed is not.
+        const bool offered = name.startsWith(QLatin1Char('/'));
         EXPECT_EQ(ch.ui().cbPortName->count(), before + (offered ? 1 : 0)) << name.toStdString();
         EXPECT_EQ(ch.ui().cbPortName->currentText() == name, offered) << name.toStdString();
+        if (offered) {
+            auto* model = qobject_cast<QStandardItemModel*>(ch.ui().cbPortName->model());
+            ASSERT_NE(model, nullptr);
+            EXPECT_EQ(model->item(ch.ui().cbPortName->currentIndex())->isEnabled(), name == pty.channel)
+                << name.toStdString();
+        }
     }
 }
 

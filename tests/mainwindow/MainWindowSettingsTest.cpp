@@ -12,6 +12,8 @@
 #include "RpxManager.h"
 #include "SettingsBackup.h"
 #include "SettingsWorkingCopy.h"
+#include "SyncControl.h"
+#include "SyncOptions.h"
 #include "TestEnv.h"
 #include "PanBandScope.h"
 #include "VtrDockWidget.h"
@@ -265,6 +267,22 @@ TEST_F(MainWindowSettingsTest, MalformedValuesFallBack)
         EXPECT_EQ(child<VtrDockWidget>("DockMemory")->allowedAreas(), Qt::DockWidgetAreas(Qt::RightDockWidgetArea));
         EXPECT_EQ(KnobControl::instance()->currentStepId(), 0);
     }
+}
+
+// The sync server read at the start is the one the next write stores: the start's retranslation
+// leaves the page's address alone.
+TEST_F(MainWindowSettingsTest, SyncServerSurvivesTheStart)
+{
+    writeOptions("[Devices]\ncurrentDevice=0\n[Device0]\nSyncControl\\IP_Address=127.0.0.62\n"
+                 "SyncControl\\Port=50062\n");
+    vtrMainWindow& w = buildOn(2);
+    SyncOptions* sync = SyncControl::instance()->options();
+    ASSERT_NE(sync, nullptr);
+    EXPECT_EQ(sync->leAddr->text(), QStringLiteral("127.0.0.62"));
+    EXPECT_TRUE(sync->leAddr->inputMask().startsWith(QLatin1String("000.000.000.000")));
+    w.applySettings();
+    EXPECT_EQ(stored("Device0/SyncControl/IP_Address").toString(), QStringLiteral("127.0.0.62"));
+    EXPECT_EQ(stored("Device0/SyncControl/Port").toInt(), 50062);
 }
 
 // Without a file: shown normal after its delay, sliders at their maxima, MON options on, the

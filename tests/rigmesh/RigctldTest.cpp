@@ -190,6 +190,7 @@ TEST(Rigctld, ProgramAndDaemonFollowEachOtherAndAKilledDaemonIsNotConfigured)
     control.setManager(&manager);
     control.txChannels = true;
     QSignalSpy status(&control, &OmniRigControl::rigStatus);
+    QSignalSpy notices(&manager, &DeviceManagerAbstract::statusNotice);
     control.setEnable(true);
     // Switching on waits for no daemon: both start "not configured" and rig 1 comes online.
     ASSERT_GE(status.count(), 2);
@@ -235,7 +236,20 @@ TEST(Rigctld, ProgramAndDaemonFollowEachOtherAndAKilledDaemonIsNotConfigured)
     EXPECT_TRUE(notConfigured());
     // No turn waits for the exchange time-out.
     EXPECT_LT(longest, vtr::omnirig::RigctldRig::exchangeTimeoutMs / 2);
+
+    // The operator is told once that the rig is lost (the status bar shows the manager's
+    // notices), and again when a daemon answers there again.
+    ASSERT_EQ(notices.count(), 1);
+    EXPECT_TRUE(notices.at(0).at(0).toString().contains(QLatin1String("lost"))) << notices.at(0).at(0).toString().toStdString();
+    QProcess again;
+    ASSERT_TRUE(startDummyDaemon(again, port));
+    ASSERT_TRUE(vtr::test::waitFor([&] { return notices.count() >= 2; }, 20000));
+    EXPECT_EQ(notices.count(), 2);
+    EXPECT_TRUE(notices.at(1).at(0).toString().contains(QLatin1String("back"))) << notices.at(1).at(0).toString().toStdString();
     control.setEnable(false);
+    EXPECT_EQ(notices.count(), 2);
+    again.kill();
+    again.waitForFinished(5000);
 }
 
 TEST(Rigctld, TheRigAsFoundIsReadWithoutEventsAndItsLaterChangesRaiseThem)

@@ -496,6 +496,11 @@ private:
     void ageSpots();
     // The spot pass, its label renderer and the pixel frame the passes share.
     void drawSpots();
+    // The spot under the pointer: hoverSpotCall and hoverSpotFreq.
+    void updateSpotHover();
+    bool spotInView(const Spot& spot) const;
+    double spotX(const Spot& spot) const;
+    bool spotHovered(double x) const;
     void buildStationText();
     void pushPixelFrame();
     double pixelX(qint64 freq) const;

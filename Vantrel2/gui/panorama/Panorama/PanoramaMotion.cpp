@@ -633,14 +633,41 @@ double Panorama::pixelX(qint64 freq) const
                          (zoomPos + static_cast<double>(zoomScale) * static_cast<double>(freq + ddsPos - zoomPos));
 }
 
-void Panorama::drawSpots()
+bool Panorama::spotInView(const Spot& spot) const
+{
+    const qint64 half = sampleRate / 2;
+    const auto f = static_cast<double>(spot.frequency);
+    return (-ddsPos - half) * 0.1 <= f && f <= (half - ddsPos) * 0.1;
+}
+
+double Panorama::spotX(const Spot& spot) const
+{
+    return pixelX(static_cast<qint64>(std::min<quint64>(spot.frequency, quint64(INT64_MAX / 10)) * 10));
+}
+
+bool Panorama::spotHovered(double x) const
+{
+    return stationHoverAllowed() && cursorVisible && mousePos.x() - 3 < x && x < mousePos.x() + 3;
+}
+
+void Panorama::updateSpotHover()
 {
     hoverSpotFreq = 0;
     hoverSpotCall.clear();
+    for (const Spot& spot : visibleSpots) {
+        if (spotInView(spot) && spotHovered(spotX(spot))) {
+            hoverSpotCall = QStringLiteral("  ") + spot.callsign + QStringLiteral("  ");
+            hoverSpotFreq = spot.frequency;
+        }
+    }
+}
+
+void Panorama::drawSpots()
+{
+    updateSpotHover();
     if (!gl || !stationText.active)
         return;
 
-    const bool hoverPossible = activeObject == 3 || activeObject == 12 || (activeObject == 0 && mouseInside);
     QString picked;
     const int pickedIndex = activeObject - 100;
     if (pickedIndex >= 0 && pickedIndex <= 4900 && pickedIndex < spotRects.size())
@@ -648,29 +675,9 @@ void Panorama::drawSpots()
 
     pushPixelFrame();
     gl->glPointSize(7.0f);
-    const qint64 half = sampleRate / 2;
-    const double lo = (-ddsPos - half) * 0.1;
-    const double hi = (half - ddsPos) * 0.1;
-    const auto inView = [lo, hi](const Spot& s) {
-        const auto f = static_cast<double>(s.frequency);
-        return lo <= f && f <= hi;
-    };
-    const auto xOf = [this](const Spot& s) {
-        return pixelX(static_cast<qint64>(std::min<quint64>(s.frequency, quint64(INT64_MAX / 10)) * 10));
-    };
-    const auto hovered = [&](double x) {
-        return hoverPossible && cursorVisible && mousePos.x() - 3 < x && x < mousePos.x() + 3;
-    };
-
-    for (const Spot& spot : visibleSpots) {
-        if (inView(spot) && hovered(xOf(spot))) {
-            hoverSpotCall = QStringLiteral("  ") + spot.callsign + QStringLiteral("  ");
-            hoverSpotFreq = spot.frequency;
-        }
-    }
 
     const auto colorOf = [&](const Spot& spot, double x) {
-        if (hovered(x))
+        if (spotHovered(x))
             return QColor(255, 255, 0);
         if (!picked.isEmpty() && picked.compare(spot.callsign, Qt::CaseInsensitive) == 0)
             return QColor(255, 255, 0);
@@ -689,9 +696,9 @@ void Panorama::drawSpots()
     gl->glDisable(GL_TEXTURE_2D);
     gl->glBegin(GL_POINTS);
     for (const Spot& spot : visibleSpots) {
-        if (!inView(spot))
+        if (!spotInView(spot))
             continue;
-        const double x = xOf(spot);
+        const double x = spotX(spot);
         setGlColor(colorOf(spot, x));
         gl->glVertex3f(static_cast<float>(x), 31.0f, -1.98f);
     }
@@ -708,9 +715,9 @@ void Panorama::drawSpots()
     spotLabelBuffer.clear();
     QVector<QRectF> placed;
     for (const Spot& spot : visibleSpots) {
-        if (!inView(spot))
+        if (!spotInView(spot))
             continue;
-        const double x = xOf(spot);
+        const double x = spotX(spot);
         int w = 0;
         const auto known = spotWidths.constFind(spot.callsign);
         if (known != spotWidths.constEnd()) {

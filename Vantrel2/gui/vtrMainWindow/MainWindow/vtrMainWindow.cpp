@@ -657,6 +657,7 @@ void vtrMainWindow::initGui()
     LabelCpuUsageIcon = makeLabel("LabelCpuUsageIcon");
     LabelCpuUsageIcon->setScaledContents(true);
     LabelFan = makeLabel("LabelFan");
+    LabelStatusNotice = makeLabel("LabelStatusNotice");
     LabelFan->setScaledContents(true);
 
     m_cwWarning = new CwWarning;
@@ -869,6 +870,7 @@ void vtrMainWindow::initLayout()
     addIfPresent(LayoutStatusBar, SensorsControl::instance()->readoutWidget());
     LayoutStatusBar->addSpacing(10);
     addIfPresent(LayoutStatusBar, m_cwWarning->label());
+    LayoutStatusBar->addWidget(LabelStatusNotice);
     LayoutStatusBar->addItem(m_spacer2);
     LayoutStatusBar->addWidget(LabelTimeLoc);
 

@@ -317,6 +317,7 @@ private:
     QLabel* LabelCpuUsage = nullptr;
     QLabel* LabelCpuUsageIcon = nullptr;
     QLabel* LabelFan = nullptr;
+    QLabel* LabelStatusNotice = nullptr; // the latest notice a plug-in or service gave
     QLabel* LabelTimeUTC = nullptr;
     QLabel* LabelTimeLoc = nullptr;
     QLabel* LabelMainVolume = nullptr;

@@ -29,6 +29,7 @@
 
 #include <QActionGroup>
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 
 void vtrMainWindow::connectObjects()
@@ -171,6 +172,7 @@ void vtrMainWindow::connectObjects()
     connect(display->chbStaysOnTop, &QCheckBox::toggled, this, &vtrMainWindow::changedStaysOnTop);
     ManagerLanguages* languages = ManagerLanguages::instance();
     connect(languages, &ManagerLanguages::retranslate, mgr, &DeviceManagerAbstract::setRetranslate);
+    connect(mgr, &DeviceManagerAbstract::statusNotice, LabelStatusNotice, &QLabel::setText, Qt::QueuedConnection);
     connect(languages, &ManagerLanguages::retranslate, this, &vtrMainWindow::retranslate);
 
     // Started and stopped from an RPX client, possibly on the server's thread.
