@@ -29,14 +29,18 @@
 #include "SurfaceFormat.h"
 #include "TerminationSignals.h"
 #include "WorkerPool.h"
+#include "WriteFailure.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QMainWindow>
+#include <QTemporaryFile>
 #include <QThread>
 #include <QThreadPool>
 
 #include <spdlog/spdlog.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 
@@ -111,6 +115,47 @@ void loadExtensionPlugins()
     }
 }
 
+// Whether files can be made in 'folder' (made first when missing); 'error' gets the system's
+// reason when not.
+bool canWriteIn(const QString& folder, int* error)
+{
+    QDir().mkpath(folder);
+    QTemporaryFile probe(folder + QLatin1String("/.write-test-XXXXXX"));
+    errno = 0;
+    if (probe.open())
+        return true;
+    *error = errno;
+    return false;
+}
+
+// The default logger, with the log file when it can be had. A configuration folder that cannot
+// be written, or a log file that cannot be opened, is told in a box, and the program goes on:
+// without the log file, and, in that folder, without keeping its settings.
+std::shared_ptr<spdlog::logger> startLogging(vtr::PromptService& prompts)
+{
+    const QString folder = configDirectory();
+    int error = 0;
+    QString text;
+    if (!canWriteIn(folder, &error)) {
+        text = QCoreApplication::translate("main", "The configuration folder %1 cannot be written: %2.\n"
+                                                   "Settings changed now will not be kept, and no log file "
+                                                   "is written.")
+                   .arg(QDir::toNativeSeparators(folder), writeFailureReason(folder, error));
+    } else {
+        try {
+            return setupLogging(logFilePath());
+        } catch (const spdlog::spdlog_ex& e) {
+            text = QCoreApplication::translate("main", "The log file %1 cannot be opened: %2\n"
+                                                       "The program goes on without it.")
+                       .arg(QDir::toNativeSeparators(logFilePath()), QString::fromLocal8Bit(e.what()));
+        }
+    }
+    std::shared_ptr<spdlog::logger> logger = setupLogging(QString());
+    spdlog::warn("{}", text.toStdString());
+    prompts.warning(nullptr, QStringLiteral("Vantrel2"), text);
+    return logger;
+}
+
 } // namespace
 
 int runVantrel2(int argc, char** argv, vtr::PromptService& prompts, const StartupOptions& options)
@@ -137,7 +182,7 @@ int runVantrel2(int argc, char** argv, vtr::PromptService& prompts, const Startu
         return 0;
 
     try {
-        std::shared_ptr<spdlog::logger> logger = setupLogging(logFilePath());
+        std::shared_ptr<spdlog::logger> logger = startLogging(prompts);
 
         // No processor-dispatch call: the signal-processing layer picks its kernels when it loads.
         WorkerPool::instance();

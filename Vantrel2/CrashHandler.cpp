@@ -1,5 +1,7 @@
 #include "CrashHandler.h"
 
+#include "LastWords.h"
+
 #include <QFile>
 
 #include <atomic>
@@ -212,6 +214,9 @@ void crashSignalHandler(int signal)
         return;
     }
 
+    // First what must not wait: a radio left transmitting is told to receive.
+    vtr::sendLastWords();
+
     const int frames = ::backtrace(g_addresses, kMaxFrames);
     for (int i = 0; i < frames; ++i) {
         g_frames[i].address = g_addresses[i];
@@ -244,6 +249,8 @@ void install()
     // The first backtrace() loads the unwinder; doing it here keeps dlopen out of the handler.
     void* warmUp[2];
     ::backtrace(warmUp, 2);
+    // Likewise the call into the seams library (nothing is prepared yet, so nothing is sent).
+    vtr::sendLastWords();
 
     stack_t stack{};
     stack.ss_sp = g_altStack;

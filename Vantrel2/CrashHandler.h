@@ -3,7 +3,8 @@
 #include <QString>
 
 // Writes a back-trace when the process crashes (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT), then
-// lets the signal's default action end the process. Each line is "0x<address> <module>+0x<offset>"
+// lets the signal's default action end the process. Before the trace it sends the datagram a link
+// prepared for that moment (vtr::prepareLastWords: the radio's receive command). Each line is "0x<address> <module>+0x<offset>"
 // with the offset as 'addr2line -e <module>' takes it. Other signals keep their default action.
 namespace crash {
 

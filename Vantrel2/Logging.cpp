@@ -11,6 +11,7 @@
 #include <spdlog/spdlog.h>
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -70,16 +71,17 @@ void logMessageHandler(QtMsgType type, const QMessageLogContext& context, const 
 
 std::shared_ptr<spdlog::logger> setupLogging(const QString& path)
 {
-    const std::string file = path.toLocal8Bit().toStdString();
-    std::remove(file.c_str());
-
-    auto console = std::make_shared<spdlog::sinks::stdout_sink_mt>();
-    auto rotating = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(file, kMaxLogBytes, kMaxLogFiles);
-    auto logger = std::make_shared<spdlog::logger>("Vantrel2", spdlog::sinks_init_list{console, rotating});
+    std::vector<spdlog::sink_ptr> sinks{std::make_shared<spdlog::sinks::stdout_sink_mt>()};
+    if (!path.isEmpty()) {
+        const std::string file = path.toLocal8Bit().toStdString();
+        std::remove(file.c_str());
+        sinks.push_back(std::make_shared<spdlog::sinks::rotating_file_sink_mt>(file, kMaxLogBytes, kMaxLogFiles));
+    }
+    auto logger = std::make_shared<spdlog::logger>("Vantrel2", sinks.begin(), sinks.end());
     spdlog::register_logger(logger);
     spdlog::set_default_logger(logger);
-    console->set_pattern(kPattern);
-    rotating->set_pattern(kPattern);
+    for (const spdlog::sink_ptr& sink : sinks)
+        sink->set_pattern(kPattern);
     spdlog::flush_on(spdlog::level::debug);
     spdlog::set_level(spdlog::level::info);
     return logger;

@@ -18,5 +18,6 @@ const QString& logFilePath();
 void logMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message);
 
 // Deletes the previous log file and makes the default logger "Vantrel2": standard output plus a
-// rotating file at 'path'. Throws spdlog::spdlog_ex when the file cannot be opened.
+// rotating file at 'path' (standard output alone when 'path' is empty). Throws spdlog::spdlog_ex
+// when the file cannot be opened.
 std::shared_ptr<spdlog::logger> setupLogging(const QString& path);

@@ -1,6 +1,7 @@
 #include "ManagerLanguages.h"
 
 #include "ConfigDirectory.h"
+#include "IniVariants.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -60,7 +61,7 @@ ManagerLanguages::ManagerLanguages(const QString& translationsDir)
 
     bool ok = false;
     const QString key = settingsGroup + QLatin1Char('/') + currentKey;
-    const QSettings settings(settingsFile(), QSettings::IniFormat);
+    GuardedIni settings(settingsFile());
     const int saved = settings.value(key, int(QLocale::English)).toInt(&ok);
     // English without a file of its own (the source texts) only when it was chosen.
     if (ok && (settings.contains(key) || m_files.contains(QLocale::English)))
@@ -95,7 +96,7 @@ bool ManagerLanguages::setLanguage(int language)
 
 void ManagerLanguages::saveSettings() const
 {
-    QSettings settings(settingsFile(), QSettings::IniFormat);
+    GuardedIni settings(settingsFile(), GuardedIni::ReadWrite);
     settings.beginGroup(settingsGroup);
     settings.setValue(currentKey, int(m_current));
 }

@@ -15,6 +15,7 @@ PACKAGES=(
   bsdgames
   fonts-dseg fonts-croscore fonts-roboto
   libqcustomplot-dev python3-scipy
+  libasound2-plugins
 )
 
 missing=()

@@ -531,8 +531,7 @@ void MemoryPanel::cornerClick()
 
 void MemoryPanel::loadFromFile()
 {
-    QTemporaryFile readable;
-    QSettings settings(readableIniPath(m_filePath, readable), QSettings::IniFormat);
+    GuardedIni settings(m_filePath);
     const QStringList groups = settings.childGroups();
     for (const QString& group : groups) {
         settings.beginGroup(group);

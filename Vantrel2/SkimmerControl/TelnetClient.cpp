@@ -21,6 +21,12 @@ bool isPrompt(const QString& text)
     return !isSpotLine(text) && clustertext::isLoginPrompt(text);
 }
 
+// What a prompt sent in pieces leaves on its line after the answer: ": ", blanks.
+bool isPromptRest(const QString& text)
+{
+    return std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetterOrNumber(); });
+}
+
 // A finite number of kilohertz above 0 whose hertz fit in 64 bits; 0 otherwise.
 double kilohertz(const QString& word)
 {
@@ -64,6 +70,7 @@ void TelnetClient::run()
 {
     m_pending.clear();
     m_skipping = false;
+    m_promptRest = false;
     m_telnet = std::make_shared<Telnet>();
     QTimer retry;
     retry.setSingleShot(true);
@@ -110,6 +117,7 @@ void TelnetClient::scheduleReconnect()
     m_loginState = 0;
     m_pending.clear();
     m_skipping = false;
+    m_promptRest = false;
     if (m_retry && !m_retry->isActive())
         m_retry->start(m_retryDelayMs);
 }
@@ -132,10 +140,14 @@ void TelnetClient::onMessage(QString data)
             break;
         const int at = int(end - m_pending.cbegin());
         const int length = at - start;
-        if (m_skipping)
+        if (m_skipping) {
             m_skipping = false;
-        else if (length > 0 && length <= maxLineLength)
-            handleLine(printable(m_pending.mid(start, length)));
+        } else if (length > 0 && length <= maxLineLength) {
+            const QString line = printable(m_pending.mid(start, length));
+            if (!(m_promptRest && isPromptRest(line)))
+                handleLine(line);
+        }
+        m_promptRest = false;
         start = at + 1;
     }
     m_pending.remove(0, start);
@@ -145,28 +157,35 @@ void TelnetClient::onMessage(QString data)
         m_skipping = true;
         return;
     }
-    // A prompt waits for its answer without a line end.
-    if (m_loginState <= 1 && answerPrompt(printable(m_pending)))
+    // A prompt waits for its answer without a line end: it is taken, and what follows on its line
+    // up to the line end is no greeting when it holds no word.
+    if (m_loginState <= 1 && answerPrompt(printable(m_pending))) {
         m_pending.clear();
+        m_promptRest = true;
+    }
 }
 
-// Login states 0 and 1: answers a prompt; false when the text asks for nothing.
+// Login states 0 and 1: the callsign goes out once per connection, at the first login prompt, and
+// the password at a password prompt after it; a login prompt after the callsign is taken
+// unanswered. False when the text is no prompt.
 bool TelnetClient::answerPrompt(const QString& text)
 {
     if (text.isEmpty())
         return false;
-    if (isPrompt(text)) {
+    if (m_loginState == 0) {
+        if (!isPrompt(text))
+            return false;
         emit sending(m_callsign.trimmed());
         m_loginState = 1;
         return true;
     }
-    if (m_loginState == 1 && text.contains(QLatin1String("password"), Qt::CaseInsensitive)) {
+    if (text.contains(QLatin1String("password"), Qt::CaseInsensitive)) {
         emit sending(m_password.trimmed());
         m_loginState = 2;
         emit authorized();
         return true;
     }
-    return false;
+    return isPrompt(text);
 }
 
 void TelnetClient::handleLine(const QString& line)

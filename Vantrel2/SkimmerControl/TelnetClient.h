@@ -68,6 +68,7 @@ private:
 
     QString m_pending;       // text after the last line end
     bool m_skipping = false; // inside a line already dropped as too long
+    bool m_promptRest = false; // the line of a prompt answered before its line end goes on
     int m_retryDelayMs = 1000;
     QTimer* m_retry = nullptr; // lives on the thread while it runs
 };

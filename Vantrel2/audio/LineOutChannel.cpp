@@ -7,6 +7,7 @@
 #include "LineOutDevice.h"
 #include "LineOutWaveFile.h"
 #include "PromptService.h"
+#include "WriteFailure.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -51,7 +52,8 @@ LineOutChannel::LineOutChannel(unsigned index, SoundDeviceManagerAbstract* devic
     connect(m_options, &LineOutChannelOptions::openedWave, this, &LineOutChannel::openWave);
     connect(m_options, &LineOutChannelOptions::closedWave, this, &LineOutChannel::closeWave);
     connect(device.get(), &LineOutDevice::signalLevel, m_options, &LineOutChannelOptions::signalLevel);
-    connect(wave.get(), &LineOutWaveFile::failed, this, [this] { showFailure(); }, Qt::QueuedConnection);
+    connect(wave.get(), &LineOutWaveFile::failed, this, &LineOutChannel::showRecordingFailure,
+        Qt::QueuedConnection);
     connect(CwSync::instance(), &CwSync::cwParamChanged, this, &LineOutChannel::onCwParam);
 
     std::shared_ptr<CwCoreAbstract> sc = m_cwSC;
@@ -168,7 +170,23 @@ void LineOutChannel::setBox(bool soundCard, bool on)
 
 void LineOutChannel::showFailure()
 {
-    vtr::prompts().warning(optionsWindow(), QCoreApplication::applicationName(), tr("Failed to open line out!"));
+    tell(tr("Failed to open line out!"));
+}
+
+void LineOutChannel::showRecordingFailure(const QString& folder, const QString& reason)
+{
+    tell(recordingFailureText(tr("line-out recording"), folder, reason));
+}
+
+void LineOutChannel::tell(const QString& text)
+{
+    // Told without waiting: the radio goes on while the operator reads it.
+    vtr::PromptService::Message notice;
+    notice.kind = vtr::PromptService::Kind::Warning;
+    notice.parent = optionsWindow();
+    notice.title = QCoreApplication::applicationName();
+    notice.text = text;
+    vtr::prompts().notice(notice);
 }
 
 void LineOutChannel::updatePump()

@@ -57,6 +57,8 @@ public slots:
 private:
     void updatePump();
     void showFailure();
+    void showRecordingFailure(const QString& folder, const QString& reason);
+    void tell(const QString& text);
     void setBox(bool soundCard, bool on);
 
     unsigned m_index;

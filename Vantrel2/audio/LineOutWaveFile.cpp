@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "CwCoreAbstract.h"
 #include "ToMP3.h"
+#include "WriteFailure.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -102,7 +103,7 @@ void LineOutWaveFile::process()
             m_cwCore->process({static_cast<std::int64_t>(m_block.size()), m_block.data()});
         if (m_wave.isOpen()) {
             if (!m_wave.write(m_block.data(), m_block.size()))
-                report(m_wave.path(), m_wave.errorString());
+                report(m_wave.path(), m_wave.errorString(), m_wave.errorCode());
             if (m_wave.seconds() > limitSeconds)
                 finishFile();
         }
@@ -124,7 +125,7 @@ void LineOutWaveFile::startFile()
         if (!QFileInfo::exists(path))
             break; // not a name taken meanwhile: the folder itself is the trouble
     }
-    report(path, m_wave.errorString());
+    report(path, m_wave.errorString(), m_wave.errorCode());
 }
 
 void LineOutWaveFile::finishFile()
@@ -135,11 +136,13 @@ void LineOutWaveFile::finishFile()
         QThreadPool::globalInstance()->start(new ToMP3(path));
 }
 
-void LineOutWaveFile::report(const QString& path, const QString& error)
+void LineOutWaveFile::report(const QString& path, const QString& error, int code)
 {
     if (m_reported)
         return;
     m_reported = true;
-    qWarning() << "Line out: cannot write" << path << ":" << error;
-    emit failed(path, error);
+    const QString folder = QFileInfo(path).absolutePath();
+    const QString reason = writeFailureReason(folder, code);
+    qWarning() << "Line out: cannot write" << path << ":" << reason << "(" << error << ")";
+    emit failed(folder, reason);
 }

@@ -47,8 +47,9 @@ public:
     static QString fileStem(const Recording& recording, const QDateTime& time);
 
 signals:
-    // Writer thread, once per open: the file could not be created or written.
-    void failed(const QString& path, const QString& error);
+    // Writer thread, once per open: no file could be created or written in 'folder', for the
+    // reason given in the operator's words.
+    void failed(const QString& folder, const QString& reason);
 
 public slots:
     void process();
@@ -59,7 +60,7 @@ protected:
 private:
     void startFile();
     void finishFile();
-    void report(const QString& path, const QString& error);
+    void report(const QString& path, const QString& error, int code);
 
     std::atomic<bool> m_opened{false};
     SoundCallback m_reader;

@@ -2,6 +2,7 @@
 
 #include <QtDebug>
 
+#include <cerrno>
 #include <cstring>
 
 namespace Wave {
@@ -63,20 +64,23 @@ bool WaveFile::open(const QString& path)
         return false;
     }
     m_file.setFileName(path);
+    errno = 0;
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        m_error = m_file.errorString();
+        fail();
         return false;
     }
     put32(m_header.data() + 4, 8);
     put32(m_header.data() + 40, 0);
-    if (m_file.write(reinterpret_cast<const char*>(m_header.data()), kHeaderBytes) != kHeaderBytes) {
-        m_error = m_file.errorString();
+    if (m_file.write(reinterpret_cast<const char*>(m_header.data()), kHeaderBytes) != kHeaderBytes
+        || !m_file.flush()) {
+        fail();
         m_file.close();
         QFile::remove(path);
         return false;
     }
     m_path = path;
     m_error.clear();
+    m_errorCode = 0;
     m_dataBytes = 0;
     m_sizedBytes = 0;
     m_isOpen = true;
@@ -91,13 +95,14 @@ bool WaveFile::write(const float* samples, std::size_t count)
     if (m_packed.size() < bytes)
         m_packed.resize(bytes);
     packSamples24(samples, count, m_packed.data());
+    errno = 0;
     const qint64 written = m_file.write(reinterpret_cast<const char*>(m_packed.data()), static_cast<qint64>(bytes));
     if (written > 0)
         m_dataBytes += static_cast<std::uint32_t>(written);
     if (m_dataBytes - m_sizedBytes >= kBytesPerSecond && !writeSizes())
         return false;
     if (written != static_cast<qint64>(bytes)) {
-        m_error = m_file.errorString();
+        fail();
         return false;
     }
     return true;
@@ -111,13 +116,20 @@ bool WaveFile::writeSizes()
     put32(m_header.data() + 4, data + 36);
     put32(m_header.data() + 40, data);
     const qint64 end = m_file.pos();
+    errno = 0;
     const bool ok = m_file.seek(4) && m_file.write(reinterpret_cast<const char*>(m_header.data() + 4), 4) == 4
         && m_file.seek(40) && m_file.write(reinterpret_cast<const char*>(m_header.data() + 40), 4) == 4
         && m_file.seek(end) && m_file.flush();
     m_sizedBytes = m_dataBytes;
     if (!ok)
-        m_error = m_file.errorString();
+        fail();
     return ok;
+}
+
+void WaveFile::fail()
+{
+    m_errorCode = errno;
+    m_error = m_file.errorString();
 }
 
 void WaveFile::close()

@@ -52,6 +52,8 @@ public:
     bool isOpen() const { return m_isOpen.load(); }
     QString path() const { return m_path; }
     QString errorString() const { return m_error; }
+    // The system's error number of the last failure; 0 when none is known.
+    int errorCode() const { return m_errorCode; }
 
     // Appends interleaved stereo samples; false when the file did not take them all.
     bool write(const float* samples, std::size_t count);
@@ -65,9 +67,12 @@ public:
 
 private:
     bool writeSizes();
+    // Keeps the reason of the failure just met.
+    void fail();
 
     QString m_path;
     QString m_error;
+    int m_errorCode = 0;
     std::atomic<bool> m_isOpen{false};
     std::array<std::uint8_t, kHeaderBytes> m_header{};
     std::uint32_t m_dataBytes = 0;

@@ -24,8 +24,8 @@
 
 namespace {
 
-// A device notification and where it goes: a relay slot of DeviceControl, or a typed slot of the
-// command object.
+// A device notification and where it goes: a relay slot (or a signal passed on) of DeviceControl,
+// or a typed slot of the command object.
 struct WiringRow
 {
     const char* signal;
@@ -38,6 +38,7 @@ struct WiringRow
 const WiringRow kWiring[] = {
     {SIGNAL(changedSampleRate(double)), SLOT(setSampleRate(double)), false, false},
     {SIGNAL(devClosed()), SLOT(setClose()), false, false},
+    {SIGNAL(streamLost()), SIGNAL(streamLost()), false, false},
     {SIGNAL(dBmMeter(quint32,quint32,double)), SLOT(setDbmMeter(quint32,quint32,double)), false, false},
     {SIGNAL(adcMeter(quint32,quint32,double,double)), SLOT(setAdcMeter(quint32,quint32,double,double)), false, false},
     {SIGNAL(powerMeter(quint32,quint32,double)), SLOT(powerMeter(quint32,quint32,double)), false, false},

@@ -59,6 +59,8 @@ signals:
     void rxSpectrum(uint receiver);
     void txSpectrum(uint transmitter);
     void bsSpectrum();
+    // The selected device lost the radio's stream and switched the radio off.
+    void streamLost();
 
 private slots:
     // Commands to the selected device, only from the command object.

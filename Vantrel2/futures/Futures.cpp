@@ -64,7 +64,7 @@ void Futures::initGui()
 
     labelTitle = new QLabel(this);
     labelTitle->setObjectName("LabelTitle");
-    layoutMain->addWidget(labelTitle, 0, 0, 1, 3);
+    layoutMain->addWidget(labelTitle, 0, 0, 1, 6); // across the row, so the first columns hug their buttons
 
     signalMapper = new QSignalMapper(this);
     signalMapper->setObjectName("SignalMapper");
@@ -98,6 +98,7 @@ void Futures::initGui()
         closeButton->setObjectName("pbFeaturesCloseApp");
         closeButton->setFlat(true);
         closeButton->setIcon(closeIcon);
+        closeButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         closeButtons.append(closeButton);
 
         const int gridRow = row + 1;
@@ -108,7 +109,9 @@ void Futures::initGui()
         layoutMain->addWidget(argumentCaptions.last(), gridRow, 4);
         layoutMain->addWidget(argumentField, gridRow, 5);
     }
-    layoutMain->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Expanding), kRows + 1, 2);
+    // The path takes the width; the spacer only fills the height under the rows.
+    layoutMain->addItem(new QSpacerItem(40, 20, QSizePolicy::Minimum, QSizePolicy::Expanding), kRows + 1, 2);
+    layoutMain->setColumnStretch(3, 1);
     setRowTexts();
 
     for (int row = 0; row < kRows; ++row) {

@@ -19,8 +19,13 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cstring>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -74,6 +79,10 @@ RpxControlItem::RpxControlItem(RpxTrxState* shared, QWebSocket* socket, QTcpSock
 
     for (RpxParserCommandAbsract* command : m_parser.commands())
         command->announce();
+
+    m_lifeTimer = new QTimer(this);
+    connect(m_lifeTimer, &QTimer::timeout, this, &RpxControlItem::checkLife);
+    m_lifeTimer->start(std::max(silenceTimeout() / 8, 5));
 }
 
 RpxControlItem::~RpxControlItem()
@@ -180,19 +189,21 @@ void RpxControlItem::createCommands()
         onShared(&RpxTrxState::txEnableChanged, c, &RpxCommandEnable::currentStatus);
         onSet(c, &RpxCommandTxEnable::txEnableChanged, &RpxTrxState::setTxEnable);
     }
-    {                                                                                // 20 trx
-        auto* c = add<RpxCommandTrx>();
-        // What this client keyed, so that its going away releases it.
-        m_connections << connect(c, &RpxCommandTrx::trxChanged, this, [this](uint trx, bool on) {
+    // What this client switched on, so that its going away releases it.
+    const auto follow = [this](quint32& mask, bool (RpxTrxState::*isOn)(uint) const) {
+        return [this, &mask, isOn](uint trx, bool on) {
             if (trx >= 32)
                 return;
-            if (on && m_shared->trx(trx))
-                m_keyed |= 1u << trx;
+            if (on && (m_shared->*isOn)(trx))
+                mask |= 1u << trx;
             else if (!on)
-                m_keyed &= ~(1u << trx);
-        });
-    }
-    add<RpxCommandTune>();                                                           // 21 tune
+                mask &= ~(1u << trx);
+        };
+    };
+    m_connections << connect(add<RpxCommandTrx>(), &RpxCommandTrx::trxChanged, this,  // 20 trx
+                             follow(m_keyed, &RpxTrxState::trx));
+    m_connections << connect(add<RpxCommandTune>(), &RpxCommandTune::tuneChanged, this, // 21 tune
+                             follow(m_tuned, &RpxTrxState::tune));
     addOwn<RpxCommandIqSampleRate>();                                                // 22 iq_samplerate
     addOwn<RpxCommandIqStart>();                                                     // 23 iq_start
     addOwn<RpxCommandIqStop>();                                                      // 24 iq_stop
@@ -277,6 +288,10 @@ void RpxControlItem::makeOwnConnections()
                   << connect(socket, &QWebSocket::textMessageReceived, this, &RpxControlItem::onTextReceived)
                   << connect(&m_parser, &RpxParserAbstract::message, this, &RpxControlItem::onSendMessage)
                   << connect(socket, &QWebSocket::binaryMessageReceived, this, &RpxControlItem::onBinaryReceived)
+                  << connect(socket, &QWebSocket::textFrameReceived, this, &RpxControlItem::noteLife)
+                  << connect(socket, &QWebSocket::binaryFrameReceived, this, &RpxControlItem::noteLife)
+                  << connect(socket, &QWebSocket::pong, this, &RpxControlItem::noteLife)
+                  << connect(socket, &QWebSocket::bytesWritten, this, &RpxControlItem::noteWritten)
                   << connect(m_shared, &RpxTrxState::trxCountChanged, this, &RpxControlItem::onTrxCountChanged,
                              Qt::QueuedConnection)
                   << connect(
@@ -339,6 +354,8 @@ void RpxControlItem::releaseIq()
     m_iqSet->stopAll();
     m_iqSet.reset();
     QByteArray().swap(m_iqFrame);
+    if (!m_audioSet)
+        giveBackFreedMemory();
 }
 
 void RpxControlItem::releaseAudio()
@@ -352,6 +369,15 @@ void RpxControlItem::releaseAudio()
     m_audioSet.reset();
     std::vector<Frame>().swap(m_txAudio);
     QByteArray().swap(m_audioFrame);
+    if (!m_iqSet)
+        giveBackFreedMemory();
+}
+
+void RpxControlItem::giveBackFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 void RpxControlItem::wireIq()
@@ -407,13 +433,16 @@ void RpxControlItem::shutdown()
 
 void RpxControlItem::releaseKeyed()
 {
-    // A transceiver this client keyed and that still transmits goes back to receive.
-    for (uint trx = 0; m_keyed != 0; ++trx) {
-        if (!(m_keyed & 1u << trx))
-            continue;
-        m_keyed &= ~(1u << trx);
-        if (m_shared->trx(trx))
+    m_shared->releaseCwClient(this);
+    // A transceiver this client keyed or tuned and that still transmits goes back to receive.
+    for (uint trx = 0; m_keyed != 0 || m_tuned != 0; ++trx) {
+        const quint32 bit = 1u << trx;
+        if (m_keyed & bit && m_shared->trx(trx))
             m_shared->setTrx(trx, false);
+        if (m_tuned & bit && m_shared->tune(trx))
+            m_shared->setTune(trx, false);
+        m_keyed &= ~bit;
+        m_tuned &= ~bit;
     }
 }
 
@@ -432,6 +461,50 @@ void RpxControlItem::onTextReceived(const QString& text)
     }
     m_parser.parse(text);
     emit log(text);
+}
+
+namespace {
+
+std::atomic<int> silenceTimeoutMs{RpxControlItem::defaultSilenceTimeoutMs};
+
+} // namespace
+
+void RpxControlItem::setSilenceTimeout(int ms) { silenceTimeoutMs.store(std::max(ms, 10)); }
+int RpxControlItem::silenceTimeout() { return silenceTimeoutMs.load(); }
+
+void RpxControlItem::noteLife()
+{
+    m_pingLeavesAt = 0;
+    m_pingOut.invalidate();
+}
+
+void RpxControlItem::noteWritten(qint64 bytes)
+{
+    m_written += bytes;
+    if (m_pingLeavesAt != 0 && !m_pingOut.isValid() && m_written >= m_pingLeavesAt)
+        m_pingOut.start();
+}
+
+void RpxControlItem::checkLife()
+{
+    if (m_closing || m_socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    if (m_pingLeavesAt == 0) {
+        // Queued behind whatever waits unsent: it is out once all that and the ping are written.
+        constexpr qint64 pingFrame = 2;
+        m_pingLeavesAt = m_written + m_socket->bytesToWrite() + pingFrame;
+        std::lock_guard<std::mutex> guard(*m_sendMutex);
+        m_socket->ping();
+        return;
+    }
+    if (!m_pingOut.isValid() || m_pingOut.elapsed() < silenceTimeout())
+        return;
+    spdlog::warn("RPX client {}: no answer for {} ms, closed", m_socket->peerAddress().toString().toStdString(),
+                 m_pingOut.elapsed());
+    releaseKeyed();
+    m_closing = true;
+    // A peer that does not answer would not finish a closing handshake either.
+    m_socket->abort();
 }
 
 void RpxControlItem::closeFor(int code, const char* why)

@@ -7,6 +7,7 @@
 #include "StreamClients.h"
 
 #include <QByteArray>
+#include <QTimer>
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
@@ -41,6 +42,12 @@ public:
     static constexpr qint64 thinBacklog = 4 << 20;
     static constexpr qint64 closeBacklog = 64 << 20;
 
+    // A client pinged that shows no life (any frame, a pong included) for this long after the
+    // ping left is closed, and what it keyed is released. Tests shorten it (silenceTimeout()).
+    static constexpr int defaultSilenceTimeoutMs = 20000;
+    static void setSilenceTimeout(int ms);
+    static int silenceTimeout();
+
     static constexpr int iqBlock = 2048;
     static constexpr int headerSize = 64;
     // Room before a binary frame for its WebSocket frame header (at most 10 bytes from a server).
@@ -67,6 +74,10 @@ public:
     AudioClientSet* audioClients() { return m_audioSet.get(); }
     // Binary frames left unsent because the client did not read.
     quint64 droppedFrames() const { return m_droppedFrames; }
+
+    // Hands the heap's free pages back to the system: a client's stream buffers and socket
+    // backlog run to megabytes, and the allocator would keep them once freed.
+    static void giveBackFreedMemory();
 
     // Writes the WebSocket header of a final unmasked binary frame of 'length' bytes so that it
     // ends at 'end'; returns its size (2, 4 or 10).
@@ -126,11 +137,16 @@ private:
     void sendAudioBlock(AudioReceiverClient& client, int rx);
     qint64 streamBytesPerSecond() const;
     void closeFor(int code, const char* why);
+    // The ping round: pings a client with no ping on its way, closes one silent past the time-out.
+    void checkLife();
+    void noteLife();
+    void noteWritten(qint64 bytes);
 
     RpxTrxState* m_shared;
     RpxTrxState m_own;
     // Transceivers this client switched to transmit (bit per transceiver), until it switched them back.
     quint32 m_keyed = 0;
+    quint32 m_tuned = 0;
     std::shared_ptr<std::mutex> m_sendMutex;
     std::unique_ptr<QWebSocket> m_socket;
     QPointer<QTcpSocket> m_transport;
@@ -151,6 +167,12 @@ private:
     quint64 m_droppedFrames = 0;
     quint64 m_droppedSinceLog = 0;
     QElapsedTimer m_dropLog;
+    // Liveness: the ping timer; bytes the socket wrote so far, and the count at which the ping
+    // sent last has left (0: none waits); since when it is out, invalid while none is.
+    QTimer* m_lifeTimer = nullptr;
+    qint64 m_written = 0;
+    qint64 m_pingLeavesAt = 0;
+    QElapsedTimer m_pingOut;
 };
 
 } // namespace Korvane

@@ -56,7 +56,8 @@ bool RpxCommandCwMakros::parse(QStringList& entries)
                 return;
             }
             state()->appendPendingCwText(trx, text);
-            sender->send(state()->takePendingCwText(trx));
+            if (sender->send(state()->takePendingCwText(trx)))
+                state()->addCwClient(parent());
             return;
         }
         const bool switchedOn = transmitFor(trx);
@@ -65,7 +66,9 @@ bool RpxCommandCwMakros::parse(QStringList& entries)
             releaseSender(*sender);
             if (switchedOn)
                 state()->setTrx(trx, false);
+            return;
         }
+        state()->addCwClient(parent());
     });
 }
 
@@ -84,8 +87,8 @@ bool RpxCommandCwMessage::parse(QStringList& entries)
             return;
         const int busy = sender->currentTrx();
         if (busy >= 0) {
-            if (uint(busy) == trx)
-                sender->sendMessage(unescape(e.args[1]), e.args[2], unescape(e.args[3]));
+            if (uint(busy) == trx && sender->sendMessage(unescape(e.args[1]), e.args[2], unescape(e.args[3])))
+                state()->addCwClient(parent());
             return;
         }
         const bool switchedOn = transmitFor(trx);
@@ -94,7 +97,9 @@ bool RpxCommandCwMessage::parse(QStringList& entries)
             releaseSender(*sender);
             if (switchedOn)
                 state()->setTrx(trx, false);
+            return;
         }
+        state()->addCwClient(parent());
     });
 }
 

@@ -3,6 +3,7 @@
 #include "RpxControlItem.h"
 
 #include <QTcpServer>
+#include <QTimer>
 #include <QTcpSocket>
 #include <QWebSocket>
 #include <QWebSocketCorsAuthenticator>
@@ -49,6 +50,8 @@ void RpxControl::onDeletedItem()
     for (int i = 0; i < m_items.size(); ++i) {
         if (static_cast<QObject*>(m_items[i]) == gone) {
             m_items.removeAt(i);
+            // Once its socket and buffers are gone too.
+            QTimer::singleShot(0, this, &RpxControlItem::giveBackFreedMemory);
             return;
         }
     }

@@ -141,8 +141,10 @@ void RpxCommandTune::apply(uint trx, QPoint value)
     if (!validTrx(trx) || state()->receiveOnly())
         return;
     const bool on = value.x() != 0;
+    const bool stored = state()->setTune(trx, on);
+    // Told after the set, so a follower sees whether the tune is on.
     emit tuneChanged(trx, on);
-    if (!state()->setTune(trx, on))
+    if (!stored)
         currentStatus(int(trx));
 }
 

@@ -8,6 +8,7 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -70,29 +71,106 @@ RpxTrxState::Step::Step(const RpxTrxState& state)
 
 RpxTrxState::Step::~Step()
 {
-    const bool deliver = --m_state.m_depth == 0 && !m_state.m_pending.empty() && !m_state.m_delivering;
+    RpxTrxState& s = m_state;
+    bool deliver = false;
+    bool wake = false;
+    if (--s.m_depth == 0 && !s.m_pending.empty()) {
+        if (s.m_deliverer == std::thread::id()) {
+            s.m_deliverer = std::this_thread::get_id();
+            deliver = true;
+        } else if (!s.m_wakeScheduled) {
+            // The delivering thread may be inside an event loop of one of its receivers.
+            s.m_wakeScheduled = true;
+            wake = true;
+        }
+    }
+    s.m_mutex.unlock();
     if (deliver)
-        m_state.m_delivering = true;
-    m_state.m_mutex.unlock();
-    if (deliver)
-        m_state.deliver();
+        s.deliver();
+    if (wake)
+        QMetaObject::invokeMethod(&s, [&s] { s.wake(); }, Qt::QueuedConnection);
+}
+
+namespace {
+
+// The order of one transceiver's frequencies: a centre, then the offsets, then the VFOs.
+int frequencyRank(int signal)
+{
+    static const int dds = QMetaMethod::fromSignal(&RpxTrxState::ddsFreqChanged).methodIndex();
+    static const int offset = QMetaMethod::fromSignal(&RpxTrxState::ifFreqChanged).methodIndex();
+    static const int vfo = QMetaMethod::fromSignal(&RpxTrxState::vfoChanged).methodIndex();
+    return signal == dds ? 0 : signal == offset ? 1 : signal == vfo ? 2 : -1;
+}
+
+} // namespace
+
+void RpxTrxState::enqueue(std::shared_ptr<Queued> item)
+{
+    const Key key = item->key;
+    if (key.merges()) {
+        const auto same = std::find_if(m_pending.begin(), m_pending.end(),
+                                       [&](const std::shared_ptr<Queued>& q) { return q->key == key; });
+        if (same != m_pending.end())
+            m_pending.erase(same);
+    }
+    m_pending.push_back(std::move(item));
+    const int rank = frequencyRank(key.signal);
+    if (rank < 0)
+        return;
+    // What depends on this frequency and is still queued goes out after it.
+    std::stable_partition(m_pending.begin(), m_pending.end(), [&](const std::shared_ptr<Queued>& q) {
+        return q->key.trx != key.trx || frequencyRank(q->key.signal) <= rank;
+    });
 }
 
 void RpxTrxState::deliver()
 {
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        ++m_deliveries;
+    }
     for (;;) {
-        std::function<void()> signal;
+        std::shared_ptr<const Queued> next;
         {
             std::lock_guard<std::recursive_mutex> lock(m_mutex);
             if (m_pending.empty()) {
-                m_delivering = false;
+                if (--m_deliveries == 0)
+                    m_deliverer = std::thread::id();
                 return;
             }
-            signal = std::move(m_pending.front());
+            next = std::move(m_pending.front());
             m_pending.pop_front();
+            if (next->key.merges()) {
+                std::shared_ptr<const Queued>& last = m_delivered[next->key];
+                if (next->key.kind == Key::Kind::Value && last && last->sameAs(*next))
+                    continue;
+                last = next;
+            }
+            if (next->starts)
+                ++m_starting;
         }
-        signal();
+        next->emitFrom(*this);
+        if (next->starts) {
+            std::lock_guard<std::recursive_mutex> lock(m_mutex);
+            --m_starting;
+        }
     }
+}
+
+void RpxTrxState::wake()
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        m_wakeScheduled = false;
+        if (m_pending.empty())
+            return;
+        if (m_deliverer == std::thread::id())
+            m_deliverer = std::this_thread::get_id();
+        else if (m_deliverer != std::this_thread::get_id())
+            return; // another thread delivers them
+    }
+    // Inside an event loop of this thread's own delivery (or the queue was left): deliver here.
+    deliver();
 }
 
 void RpxTrxState::createCwSender()
@@ -106,6 +184,10 @@ void RpxTrxState::createCwSender()
         CwKeyControl::instance()->setKey(trx < 0 ? 0u : uint(trx), 1, state);
     }, Qt::DirectConnection);
     connect(sender, &CwStateMachine::finish, this, [this](int trx) {
+        {
+            Step step(*this);
+            m_cwClients.clear();
+        }
         if (trx >= 0 && txEnable(uint(trx)))
             setTrx(uint(trx), false);
     }, Qt::QueuedConnection);
@@ -158,14 +240,14 @@ void RpxTrxState::setFlag(const char* name, uint trx, bool state, FlagSignal sig
 {
     Step step(*this);
     if (trx < trxCount() && changeStored(key(name, trx), state, false))
-        post(signal, trx, state);
+        post(valueKey(signal, trx), signal, trx, state);
 }
 
 void RpxTrxState::setNumber(const char* name, uint trx, int value, int fallback, IntSignal signal)
 {
     Step step(*this);
     if (trx < trxCount() && changeStored(key(name, trx), value, fallback))
-        post(signal, trx, value);
+        post(valueKey(signal, trx), signal, trx, value);
 }
 
 bool RpxTrxState::flag(const char* name, uint trx) const
@@ -185,7 +267,7 @@ void RpxTrxState::setMember(std::atomic<T>& member, T value, Signal signal)
     if (member.load() == value)
         return;
     member.store(value);
-    post(signal, value);
+    postValue(signal, value);
 }
 
 void RpxTrxState::setVfoLimits(qint64 min, qint64 max)
@@ -199,7 +281,7 @@ void RpxTrxState::setVfoLimits(qint64 min, qint64 max)
         return;
     m_vfoMin.store(min);
     m_vfoMax.store(max);
-    post(&RpxTrxState::vfoLimitsChanged, qulonglong(min), qulonglong(max));
+    postValue(&RpxTrxState::vfoLimitsChanged, qulonglong(min), qulonglong(max));
 }
 
 void RpxTrxState::setSampleRate(double rate)
@@ -210,7 +292,7 @@ void RpxTrxState::setSampleRate(double rate)
     if (qFuzzyCompare(m_sampleRate.load(), rate))
         return;
     m_sampleRate.store(rate);
-    post(&RpxTrxState::sampleRateChanged, rate);
+    postValue(&RpxTrxState::sampleRateChanged, rate);
 }
 
 void RpxTrxState::setReceiveOnly(bool state) { setMember(m_receiveOnly, state, &RpxTrxState::receiveOnlyChanged); }
@@ -231,7 +313,7 @@ void RpxTrxState::setTrxCount(uint value)
         m_pendingCw.removeLast();
     for (uint i = 0; i < n; ++i)
         m_values.insert(key("rx_channel", i, 0), true);
-    post(&RpxTrxState::trxCountChanged, n);
+    postValue(&RpxTrxState::trxCountChanged, n);
 }
 
 void RpxTrxState::setRxEnable(uint trx, bool state)
@@ -250,7 +332,7 @@ void RpxTrxState::start()
     if (m_cwSender)
         m_cwSender->open();
     IqServer::instance()->setTxRequest(false);
-    post(&RpxTrxState::started);
+    post(valueKey(&RpxTrxState::started), &RpxTrxState::started).starts = true;
 }
 
 void RpxTrxState::stop()
@@ -260,7 +342,8 @@ void RpxTrxState::stop()
         return;
     if (m_cwSender)
         m_cwSender->close();
-    post(&RpxTrxState::stoped);
+    // One key with the start: the last of the two goes out.
+    post(valueKey(&RpxTrxState::started), &RpxTrxState::stoped);
 }
 
 bool RpxTrxState::isStart() const { return stored(QStringLiteral("start")).toBool(false); }
@@ -269,7 +352,7 @@ void RpxTrxState::setPreamp(int value)
 {
     Step step(*this);
     if (changeStored(QStringLiteral("preamp"), value, 0))
-        post(&RpxTrxState::preampChanged, value);
+        postValue(&RpxTrxState::preampChanged, value);
 }
 
 int RpxTrxState::preamp() const { return stored(QStringLiteral("preamp")).toInt(0); }
@@ -285,7 +368,7 @@ void RpxTrxState::setDdsFreq(uint trx, double freq)
     if (truncated(m_values.value(k).toDouble(0)) == truncated(freq))
         return;
     m_values.insert(k, freq);
-    post(&RpxTrxState::ddsFreqChanged, trx, freq);
+    post(valueKey(&RpxTrxState::ddsFreqChanged, trx), &RpxTrxState::ddsFreqChanged, trx, freq);
 }
 
 double RpxTrxState::ddsFreq(uint trx) const
@@ -304,7 +387,7 @@ void RpxTrxState::setIfFreq(uint trx, uint channel, double freq)
     if (truncated(m_values.value(k).toDouble(0)) == truncated(freq))
         return;
     m_values.insert(k, freq);
-    post(&RpxTrxState::ifFreqChanged, trx, channel, freq);
+    post(valueKey(&RpxTrxState::ifFreqChanged, trx, channel), &RpxTrxState::ifFreqChanged, trx, channel, freq);
 }
 
 double RpxTrxState::ifFreq(uint trx, uint channel) const
@@ -323,8 +406,10 @@ bool RpxTrxState::setTrx(uint trx, bool state)
     if (m_values.value(k).toBool(false) == state)
         return false;
     if (state) {
+        // A refused switch-on is answered with the state; a radio half way through its start
+        // (a box of its start may be up) is never keyed.
         const QString mode = modulation(trx);
-        if (mode == modulationNames().at(9) || mode == modulationNames().at(10))
+        if (mode == modulationNames().at(9) || mode == modulationNames().at(10) || !txEnable(trx) || m_starting > 0)
             return false;
     } else {
         // The device stops taking remote transmit audio.
@@ -332,16 +417,16 @@ bool RpxTrxState::setTrx(uint trx, bool state)
         IqServer::instance()->setTxRequest(false);
     }
     m_values.insert(k, state);
-    post(&RpxTrxState::trxChanged, trx, state);
+    post(valueKey(&RpxTrxState::trxChanged, trx), &RpxTrxState::trxChanged, trx, state);
     return true;
 }
 
 bool RpxTrxState::setTune(uint trx, bool state)
 {
     Step step(*this);
-    if (trx >= trxCount() || !changeStored(key("tune", trx), state, false))
+    if (trx >= trxCount() || (state && m_starting > 0) || !changeStored(key("tune", trx), state, false))
         return false;
-    post(&RpxTrxState::tuneChanged, trx, state);
+    post(valueKey(&RpxTrxState::tuneChanged, trx), &RpxTrxState::tuneChanged, trx, state);
     return true;
 }
 
@@ -367,7 +452,7 @@ void RpxTrxState::setModulation(uint trx, QString mode)
         return;
     Step step(*this);
     if (trx < trxCount() && changeStored(key("mode", trx), lower, modulationNames().first()))
-        post(&RpxTrxState::modulationChanged, trx, lower);
+        post(valueKey(&RpxTrxState::modulationChanged, trx), &RpxTrxState::modulationChanged, trx, lower);
 }
 
 QString RpxTrxState::modulation(uint trx) const
@@ -409,7 +494,7 @@ bool RpxTrxState::audioStart(uint trx) const { return flag("audio_start", trx); 
 void RpxTrxState::setCwMakrosStop()
 {
     Step step(*this);
-    post(&RpxTrxState::cwMakrosStop);
+    postEvent(&RpxTrxState::cwMakrosStop);
 }
 
 // Clamped before the comparison, so a repeated out-of-range request stays silent.
@@ -424,7 +509,7 @@ void RpxTrxState::setCwMakrosSpeedUp(uint wpm)
         return;
     Step step(*this);
     m_cwSpeed.store(uint(qMin<qulonglong>(qulonglong(m_cwSpeed.load()) + wpm, 60)));
-    post(&RpxTrxState::cwMakrosSpeedUpChanged, wpm);
+    postEvent(&RpxTrxState::cwMakrosSpeedUpChanged, wpm);
 }
 
 void RpxTrxState::setCwMakrosSpeedDown(uint wpm)
@@ -434,7 +519,7 @@ void RpxTrxState::setCwMakrosSpeedDown(uint wpm)
     Step step(*this);
     const uint speed = m_cwSpeed.load();
     m_cwSpeed.store(speed > wpm ? qMin(speed - wpm, 60u) : 1u);
-    post(&RpxTrxState::cwMakrosSpeedDownChanged, wpm);
+    postEvent(&RpxTrxState::cwMakrosSpeedDownChanged, wpm);
 }
 
 void RpxTrxState::setCwMakrosDelay(uint value)
@@ -466,7 +551,7 @@ void RpxTrxState::setChannelEnable(uint trx, uint channel, bool state)
         return;
     Step step(*this);
     if (trx < trxCount() && changeStored(key("rx_channel", trx, channel), state, false))
-        post(&RpxTrxState::channelEnableChanged, trx, channel, state);
+        post(valueKey(&RpxTrxState::channelEnableChanged, trx, channel), &RpxTrxState::channelEnableChanged, trx, channel, state);
 }
 
 bool RpxTrxState::channelEnable(uint trx, uint channel) const
@@ -487,7 +572,7 @@ void RpxTrxState::setRxFilter(uint trx, int low, int high)
         return;
     m_values.insert(lowKey, low);
     m_values.insert(highKey, high);
-    post(&RpxTrxState::rxFilterChanged, trx, low, high);
+    post(valueKey(&RpxTrxState::rxFilterChanged, trx), &RpxTrxState::rxFilterChanged, trx, low, high);
 }
 
 bool RpxTrxState::rxFilter(uint trx, int& low, int& high) const
@@ -520,7 +605,7 @@ float RpxTrxState::smeter(uint trx, uint channel) const
 void RpxTrxState::setTxTransfer(uint trx, bool state)
 {
     Step step(*this);
-    post(&RpxTrxState::txTransfer, trx, state);
+    postEvent(&RpxTrxState::txTransfer, trx, state);
 }
 
 void RpxTrxState::setDevice(QString name)
@@ -538,28 +623,28 @@ QString RpxTrxState::deviceName() const
 void RpxTrxState::setAppInFocus()
 {
     Step step(*this);
-    post(&RpxTrxState::activateMainWindow);
+    postEvent(&RpxTrxState::activateMainWindow);
 }
 void RpxTrxState::setAppFocus(bool enable) { setMember(m_appFocus, enable, &RpxTrxState::appFocusChanged); }
 bool RpxTrxState::appFocus() const { return m_appFocus.load(); }
 void RpxTrxState::clearSpot()
 {
     Step step(*this);
-    post(&RpxTrxState::clearAllSpots);
+    postEvent(&RpxTrxState::clearAllSpots);
 }
 
 void RpxTrxState::setTxPower(float watts)
 {
     Step step(*this);
     m_txPower.store(watts);
-    post(&RpxTrxState::txPower, watts);
+    post(readingKey(&RpxTrxState::txPower), &RpxTrxState::txPower, watts);
 }
 
 void RpxTrxState::setTxSwr(float value)
 {
     Step step(*this);
     m_txSwr.store(value);
-    post(&RpxTrxState::txSwr, value);
+    post(readingKey(&RpxTrxState::txSwr), &RpxTrxState::txSwr, value);
 }
 
 void RpxTrxState::setVolume(int value) { setMember(m_volume, qBound(-60, value, 0), &RpxTrxState::volumeChanged); }
@@ -571,7 +656,7 @@ void RpxTrxState::setRxVolume(uint trx, uint channel, int dB)
     const int v = qBound(-60, dB, 0);
     Step step(*this);
     if (m_rxVolume[trx][channel].exchange(v) != v)
-        post(&RpxTrxState::rxVolumeChanged, trx, channel, v);
+        post(valueKey(&RpxTrxState::rxVolumeChanged, trx, channel), &RpxTrxState::rxVolumeChanged, trx, channel, v);
 }
 
 void RpxTrxState::setRxBalance(uint trx, uint channel, int dB)
@@ -581,7 +666,7 @@ void RpxTrxState::setRxBalance(uint trx, uint channel, int dB)
     const int v = qBound(-40, dB, 40);
     Step step(*this);
     if (m_rxBalance[trx][channel].exchange(v) != v)
-        post(&RpxTrxState::rxBalanceChanged, trx, channel, v);
+        post(valueKey(&RpxTrxState::rxBalanceChanged, trx, channel), &RpxTrxState::rxBalanceChanged, trx, channel, v);
 }
 
 int RpxTrxState::rxVolume(uint trx, uint channel) const
@@ -610,7 +695,7 @@ void RpxTrxState::setVelkorSwitchRx(uint velkor_id, uint trx)
     if (m_velkorSwitch[velkor_id].trx == trx)
         return;
     m_velkorSwitch[velkor_id].trx = trx;
-    post(&RpxTrxState::velkorSwitchRxChanged, velkor_id, trx);
+    post(valueKey(&RpxTrxState::velkorSwitchRxChanged, velkor_id), &RpxTrxState::velkorSwitchRxChanged, velkor_id, trx);
 }
 
 void RpxTrxState::setVelkorSwitchChannel(uint velkor_id, uint trx)
@@ -621,7 +706,7 @@ void RpxTrxState::setVelkorSwitchChannel(uint velkor_id, uint trx)
     if (m_velkorSwitch[velkor_id].channel == trx)
         return;
     m_velkorSwitch[velkor_id].channel = trx;
-    post(&RpxTrxState::velkorSwitchChannelChanged, velkor_id, trx);
+    post(valueKey(&RpxTrxState::velkorSwitchChannelChanged, velkor_id), &RpxTrxState::velkorSwitchChannelChanged, velkor_id, trx);
 }
 
 uint RpxTrxState::velkorSwitchRx(uint velkorId) const
@@ -664,6 +749,25 @@ QString RpxTrxState::takePendingCwText(uint trx)
     QString text;
     text.swap(m_pendingCw[int(trx)].text);
     return text;
+}
+
+void RpxTrxState::addCwClient(const void* client)
+{
+    Step step(*this);
+    if (std::find(m_cwClients.begin(), m_cwClients.end(), client) == m_cwClients.end())
+        m_cwClients.push_back(client);
+}
+
+void RpxTrxState::releaseCwClient(const void* client)
+{
+    Step step(*this);
+    const auto gave = std::find(m_cwClients.begin(), m_cwClients.end(), client);
+    if (gave == m_cwClients.end())
+        return;
+    m_cwClients.erase(gave);
+    // The sender keys one run of joined texts: stopping it drops the departing client's text.
+    if (m_cwSender && m_cwSender->currentTrx() >= 0)
+        postEvent(&RpxTrxState::cwMakrosStop);
 }
 
 QList<PendingCwText> RpxTrxState::pendingCwTexts() const
@@ -713,7 +817,7 @@ void RpxTrxState::setVfo(uint trx, uint channel, qlonglong Hz)
         const qint64 newOffset = v - dds;
         store(key("vfo", trx, 1), double(dds + newOffset));
         setIfFreq(trx, 1, double(newOffset));
-        post(&RpxTrxState::vfoChanged, trx, 1, dds + newOffset);
+        post(valueKey(&RpxTrxState::vfoChanged, trx, 1), &RpxTrxState::vfoChanged, trx, 1u, qlonglong(dds + newOffset));
         return;
     }
 
@@ -736,7 +840,7 @@ void RpxTrxState::setVfo(uint trx, uint channel, qlonglong Hz)
     store(key("vfo", trx, 0), double(newDds + newOffset));
     setDdsFreq(trx, double(newDds));
     setIfFreq(trx, 0, double(newOffset));
-    post(&RpxTrxState::vfoChanged, trx, 0, newDds + newOffset);
+    post(valueKey(&RpxTrxState::vfoChanged, trx, 0), &RpxTrxState::vfoChanged, trx, 0u, qlonglong(newDds + newOffset));
 }
 
 void RpxTrxState::setVfo2(uint trx, uint channel, qlonglong Hz)
@@ -761,7 +865,7 @@ void RpxTrxState::emitVfo(uint trx, uint channel)
     if (truncated(stored(k).toDouble(0)) == v)
         return;
     store(k, double(v));
-    post(&RpxTrxState::vfoChanged, trx, channel, v);
+    post(valueKey(&RpxTrxState::vfoChanged, trx, channel), &RpxTrxState::vfoChanged, trx, channel, qlonglong(v));
     m_vfoPublished[holdOffIndex(trx, channel)].store(vtr::currentClock().monotonicMs());
 }
 

@@ -29,8 +29,8 @@ constexpr float swrPeakThreshold = 3.0f;
 SensorReadings::SensorReadings()
 {
     for (Receiver& r : m_rx) {
-        r.dbm.fill(-140.0f);
-        r.dbmSent.fill(-140.0f);
+        r.dbm.fill(noSignalDbm);
+        r.dbmSent.fill(noSignalDbm);
     }
 }
 

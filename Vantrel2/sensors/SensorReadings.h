@@ -14,6 +14,8 @@ class SensorReadings
 public:
     static constexpr uint receivers = 10;
     static constexpr uint channels = 10;
+    // The level of a receiver that hears nothing (its reading before the first one).
+    static constexpr float noSignalDbm = -140.0f;
 
     enum class Readout { U, I, Temperature };
 

@@ -200,6 +200,29 @@ void SensorsControl::timerEvent(QTimerEvent* event)
         SensorsAbstract::timerEvent(event);
 }
 
+void SensorsControl::clearReadings()
+{
+    const SensorReadings fresh;
+    for (uint r = 0; r < SensorReadings::receivers; ++r) {
+        float re = 0.0f, im = 0.0f;
+        fresh.rxAdc(r, re, im);
+        m_readings.setRxAdc(r, re, im);
+        m_readings.setWfmStereo(r, fresh.wfmStereo(r));
+        for (uint c = 0; c < SensorReadings::channels; ++c)
+            m_readings.setRxDbm(r, c, fresh.rxDbm(r, c));
+    }
+    m_readings.setPowerRms(fresh.powerRms());
+    m_readings.setPowerPeak(fresh.powerPeak());
+    m_readings.setSwr(fresh.swr());
+    m_readings.setU(fresh.u());
+    m_readings.setI(fresh.i());
+    m_readings.setTemperature(fresh.temperature());
+    // The supply read-outs show their means: the old readings must not linger in them.
+    m_uWindow = {};
+    m_iWindow = {};
+    wakeIfAsleep();
+}
+
 void SensorsControl::tick()
 {
     SensorReadings::Update& up = m_update;

@@ -43,6 +43,9 @@ public:
 
     // One timer tick: change tests, then the signals of what changed.
     void tick();
+    // The radio went silent: every reading back to its value before the first one (no signal, no
+    // power, SWR 1, no supply readings), announced at the next tick. GUI thread.
+    void clearReadings();
     // Stops the timer for good: no reading starts it again.
     void stopTimer();
     bool ticking() const { return m_timer.isActive(); }

@@ -54,6 +54,26 @@ bool ClusterConnect::start(const QString& entry)
 {
     if (m_active)
         return true;
+    if (!setEntry(entry))
+        return false;
+    m_active = true;
+    m_delay = m_baseDelay;
+    m_telnet->connectToHost(m_host.trimmed(), m_port);
+    return true;
+}
+
+bool ClusterConnect::list(const QString& entry)
+{
+    if (m_active)
+        return true;
+    if (!setEntry(entry))
+        return false;
+    setStatus(3);
+    return true;
+}
+
+bool ClusterConnect::setEntry(const QString& entry)
+{
     m_entry = entry;
     const QStringList parts = entry.split(QLatin1Char(':'), Qt::SkipEmptyParts);
     if (parts.size() != 4)
@@ -67,12 +87,7 @@ bool ClusterConnect::start(const QString& entry)
     m_port = quint16(port);
     m_callsign = parts.at(2);
     m_color.setRgb(parts.at(3).toUInt());
-    if (!portOk || m_host.isEmpty() || m_callsign.isEmpty())
-        return false;
-    m_active = true;
-    m_delay = m_baseDelay;
-    m_telnet->connectToHost(m_host.trimmed(), m_port);
-    return true;
+    return portOk && !m_host.isEmpty() && !m_callsign.isEmpty();
 }
 
 void ClusterConnect::stop()

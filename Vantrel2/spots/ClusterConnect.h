@@ -29,6 +29,9 @@ public:
     // Parses "host:port:callsign:rgb" and starts connecting; false for a request it cannot use.
     // A running connection is left as it is.
     bool start(const QString& entry);
+    // Parses and keeps the request without connecting, shown disconnected (start() with entry()
+    // connects later); false for a request it cannot use. Leaves a running connection alone.
+    bool list(const QString& entry);
     // Ends the connection, a waiting reconnection or an attempt under way.
     void stop();
 
@@ -59,6 +62,8 @@ private:
     void scheduleRetry();
     void retry();
     void setStatus(int status);
+    // Parses "host:port:callsign:rgb" into the members; false for a request it cannot use.
+    bool setEntry(const QString& entry);
 
     bool m_active = false;
     quint16 m_port = 0;

@@ -65,12 +65,11 @@ void ClusterServer::processRequests()
     while (!addQueue.empty()) {
         if (!addQueue.tryPop(text, 1))
             break;
+        // While the switch is off a server is only listed: it connects when the switch goes on.
         auto connection = std::make_shared<ClusterConnect>();
-        if (!connection->start(text))
+        if (!(connectApplied ? connection->start(text) : connection->list(text)))
             continue;
         connections.push_back(connection);
-        if (!connectApplied)
-            connection->stop();
     }
     while (!removeQueue.empty()) {
         if (!removeQueue.tryPop(text, 1))

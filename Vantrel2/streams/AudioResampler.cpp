@@ -8,12 +8,12 @@
 
 namespace {
 
-constexpr int minRing = 131072;
-
-int ringSizeFor(int taps)
+// The history slides back when a block would run past its end, so it needs the filter's span and
+// a block; twice that keeps the slides rare.
+int ringSizeFor(int perPhase)
 {
     int n = 1;
-    while (n < std::max(taps, minRing))
+    while (n < 2 * (AudioResampler::blockCapacity + perPhase))
         n <<= 1;
     return n;
 }
@@ -166,7 +166,7 @@ VTR_RESAMPLER_CLONES int walkBlockAny(const Walk& w, int& phase)
 
 ResamplerChannel::ResamplerChannel(std::shared_ptr<const PolyphaseTaps> taps)
     : m_taps(std::move(taps))
-    , m_ringSize(ringSizeFor(m_taps->taps))
+    , m_ringSize(ringSizeFor(m_taps->perPhase))
 {
     // The first perPhase - 1 slots hold the samples before the first one: silence.
     m_length = m_ringSize + m_taps->perPhase;

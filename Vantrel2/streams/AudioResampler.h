@@ -32,7 +32,7 @@ public:
     ResamplerChannel(const ResamplerChannel&) = delete;
     ResamplerChannel& operator=(const ResamplerChannel&) = delete;
 
-    // Consumes count samples (at most ringSize() - taps() at once) and returns the outputs
+    // Consumes count samples (at most ringSize() at once) and returns the outputs
     // written to out: at most ceil(count L / M).
     int process(const Complex* in, int count, Complex* out);
 

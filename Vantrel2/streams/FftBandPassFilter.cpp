@@ -8,23 +8,18 @@
 
 namespace {
 
-vtr::dsp::AlignedPtr<vtr::dsp::Cplx64f> zeroedSpectrum()
+vtr::dsp::AlignedPtr<vtr::dsp::Cplx64f> zeroed(int count)
 {
-    auto p = vtr::dsp::makeAligned<vtr::dsp::Cplx64f>(FftBandPassFilter::capacity);
+    auto p = vtr::dsp::makeAligned<vtr::dsp::Cplx64f>(std::size_t(count));
     if (!p)
         throw std::bad_alloc();
-    vtr::dsp::zero(p.get(), FftBandPassFilter::capacity);
+    vtr::dsp::zero(p.get(), count);
     return p;
 }
 
 } // namespace
 
-FftBandPassFilter::FftBandPassFilter()
-    : m_spectrum(zeroedSpectrum())
-    , m_overlap(zeroedSpectrum())
-    , m_work(zeroedSpectrum())
-{
-}
+FftBandPassFilter::FftBandPassFilter() = default;
 
 bool FftBandPassFilter::design(double low, double high, int length)
 {
@@ -41,13 +36,20 @@ bool FftBandPassFilter::design(double low, double high, int length)
     while (N < T + block - 1)
         N <<= 1;
     if (N != m_fftSize) {
+        // The buffers hold one transform; the overlap carries over as far as it reaches.
+        auto overlap = zeroed(N);
+        if (m_overlap)
+            vtr::dsp::copy(m_overlap.get(), overlap.get(), std::min(N, m_fftSize));
+        m_overlap = std::move(overlap);
+        m_spectrum = zeroed(N);
+        m_work = zeroed(N);
         m_fftSize = N;
         m_fft.init(unsigned(N));
         ++m_fftSetUps;
     }
     m_window.setLength(unsigned(T));
-    vtr::dsp::zero(m_spectrum.get(), capacity);
-    vtr::dsp::zero(m_work.get(), capacity);
+    vtr::dsp::zero(m_spectrum.get(), N);
+    vtr::dsp::zero(m_work.get(), N);
 
     const int h = T >> 1;
     const double width = low - high;
@@ -102,5 +104,6 @@ void FftBandPassFilter::processBlock(Complex* data, int b)
 
 void FftBandPassFilter::reset()
 {
-    vtr::dsp::zero(m_overlap.get(), capacity);
+    if (m_overlap)
+        vtr::dsp::zero(m_overlap.get(), m_fftSize);
 }

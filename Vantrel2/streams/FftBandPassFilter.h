@@ -6,7 +6,8 @@
 #include "DspMemory.h"
 
 // Complex FIR band-pass run by fast convolution (overlap-add) in blocks of 512 samples. The band
-// passes with a gain of -1; the output is delayed by the filter's group delay.
+// passes with a gain of -1; the output is delayed by the filter's group delay. Its buffers hold
+// one transform of the designed length, allocated by design() when that length changes.
 class FftBandPassFilter
 {
 public:

@@ -210,6 +210,14 @@ void SyncControl::setFilter(int tranceiver, int low, int high)
     mark(*record);
 }
 
+void SyncControl::setVfoLimits(double low, double high)
+{
+    m_vfoLow = low;
+    m_vfoHigh = high;
+}
+
+bool SyncControl::withinVfoLimits(double hz) const { return hz >= m_vfoLow && hz <= m_vfoHigh; }
+
 // Sending
 
 void SyncControl::timerEvent(QTimerEvent* event)
@@ -269,14 +277,23 @@ void SyncControl::stateChanged(eSyncDatagram datagram)
     const int modulation = vtr::modes::syncModeToModulation(datagram.mode);
     if (modulation < 0)
         datagram.mode = record.mode; // an unknown mode leaves this receiver's mode as it is
+    // A VFO the receiver windows refuse leaves this receiver's as it is.
+    const bool followA = withinVfoLimits(vfoA);
+    const bool followB = withinVfoLimits(vfoB);
+    if (!followA)
+        datagram.vfoA = record.vfoA;
+    if (!followB)
+        datagram.vfoB = record.vfoB;
     record = datagram;
     // Another instance's state goes out again only when asked for (a resend request): sent with
     // a later local change, it could turn that instance back from a newer change of its own.
     record.header = 0;
 
     const uint receiver = uint(k);
-    emit changedVFOA(receiver, vfoA);
-    emit changedVFOB(receiver, vfoB);
+    if (followA)
+        emit changedVFOA(receiver, vfoA);
+    if (followB)
+        emit changedVFOB(receiver, vfoB);
     if (modulation >= 0)
         emit changedModulation(receiver, modulation);
     emit trxState(receiver, datagram.trxState != 0);

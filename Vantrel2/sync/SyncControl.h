@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QPointer>
 
+#include <limits>
 #include <memory>
 
 class Client;
@@ -49,6 +50,10 @@ public:
     void setRitEnable(int tranceiver, bool state);
     void setRitOffset(int tranceiver, int hz);
     void setFilter(int tranceiver, int low, int high);
+    // The VFO frequencies the receiver windows follow (the radio's range, in hertz). A received
+    // VFO outside them is neither passed on nor kept: the receiver's record keeps its own, which
+    // a resend then sends. Until set, every finite frequency is followed.
+    void setVfoLimits(double low, double high);
 
 signals:
     void changedVFOA(uint tranceiver, double value);
@@ -88,6 +93,7 @@ private:
     bool receiverSynced(int index) const;
     bool syncFilter() const;
     bool syncRit() const;
+    bool withinVfoLimits(double hz) const;
 
     QPointer<SyncOptions> m_options; // owned unless a dialog has taken it
     Client* m_client = nullptr;      // owned; exists while sync is on
@@ -100,4 +106,6 @@ private:
     qint64 m_holdOffEndMs = 0; // on vtr::currentClock()
     QBasicTimer m_sendTimer;
     bool m_pending = false;
+    double m_vfoLow = -std::numeric_limits<double>::max();
+    double m_vfoHigh = std::numeric_limits<double>::max();
 };

@@ -7,7 +7,9 @@
 //   BM_ParseFrame/<entries>: the text parser takes a frame of that many unknown entries followed
 //     by as many dds entries; twice the entries should cost about twice the time.
 //   BM_IdleClientMemory/0: resident memory per idle plain WebSocket connection (the baseline);
-//   BM_IdleClientMemory/1: per idle RPX client that took its burst.
+//   BM_IdleClientMemory/1: per idle RPX client that took its burst;
+//   BM_StreamingClientMemory: per RPX client streaming IQ and audio, and the resident size once
+//   the clients left against before they came.
 // The ratios of the medians are printed at the end.
 #include "BenchSupport.h"
 #include "RpxControlItem.h"
@@ -446,6 +448,74 @@ void BM_IdleClientMemory(benchmark::State& state)
 }
 BENCHMARK(BM_IdleClientMemory)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Repetitions(1);
 
+// Resident memory per streaming client: 16 RPX clients (two transceivers) stream the IQ of
+// transceiver 0 (device 192 kHz, client 48 kHz) and its audio (48 kHz) for two seconds; then the
+// streams stop and the clients leave, and the process's resident size is compared with before.
+double g_bytesPerStreamingClient = 0;
+double g_residentAfterOverBefore = 0;
+
+void BM_StreamingClientMemory(benchmark::State& state)
+{
+    constexpr int clients = 16;
+    RpxManager* manager = RpxManager::instance();
+    manager->trxState()->setTrxCount(2);
+    manager->trxState()->setSampleRate(192000.0);
+    IqServer::instance()->setReceiverCount(2);
+    AudioServer::instance()->setSampleRate(48000.0);
+    manager->onEnable(true, 0);
+    const quint16 port = manager->serverPort();
+    for (auto _ : state) {
+        malloc_trim(0);
+        const double before = residentBytes();
+        double streaming = before;
+        {
+            Readers sink;
+            sink.openWebSockets(clients, port);
+            if (!waitUntil([&] { return rpxClientCount() == clients; })) {
+                state.SkipWithError("clients did not connect");
+                break;
+            }
+            manager->runInServerThread([](Korvane::RpxServer& server) {
+                for (Korvane::RpxControlItem* item : server.control().items()) {
+                    item->ownState()->setIqOutSampleRate(48000);
+                    item->ownState()->setAudioSampleRate(48000);
+                    item->ownState()->setIqStart(0, true);
+                    item->ownState()->setAudioStart(0, true);
+                }
+            });
+            std::vector<Korvane::RpxControlItem::Frame> iq(1920), audio(480);
+            for (std::size_t i = 0; i < iq.size(); ++i)
+                iq[i] = {0.5 * std::cos(0.0327 * double(i)), 0.5 * std::sin(0.0327 * double(i))};
+            for (std::size_t i = 0; i < audio.size(); ++i)
+                audio[i] = {0.1 * std::sin(0.05 * double(i)), 0.1 * std::cos(0.05 * double(i))};
+            for (int tick = 0; tick < 200; ++tick) { // 10 ms of each, two seconds
+                IqServer::instance()->writeIq(0, iq.data(), int(iq.size()));
+                AudioServer::instance()->writeRxAudio(0, audio.data(), int(audio.size()));
+                QThread::msleep(10);
+            }
+            streaming = residentBytes();
+            manager->runInServerThread([](Korvane::RpxServer& server) {
+                for (Korvane::RpxControlItem* item : server.control().items()) {
+                    item->ownState()->setIqStart(0, false);
+                    item->ownState()->setAudioStart(0, false);
+                }
+            });
+        }
+        waitUntil([&] { return rpxClientCount() == 0; });
+        QThread::msleep(200); // the server thread's clean-up
+        const double after = residentBytes();
+        g_bytesPerStreamingClient = std::max(g_bytesPerStreamingClient, (streaming - before) / clients);
+        g_residentAfterOverBefore = after / before; // the last round: one-time set-ups are behind it
+        state.SetIterationTime(1e-3);
+    }
+    manager->onEnable(false, 0);
+    manager->trxState()->setTrxCount(1);
+    IqServer::instance()->setReceiverCount(1);
+    state.counters["KiB_per_client"] = g_bytesPerStreamingClient / 1024.0;
+    state.counters["after_over_before"] = g_residentAfterOverBefore;
+}
+BENCHMARK(BM_StreamingClientMemory)->UseManualTime()->Iterations(2)->Repetitions(1);
+
 class RatioReporter : public vtr::bench::MedianReporter
 {
 public:
@@ -457,6 +527,9 @@ public:
         std::printf("  %-40s %8.0f KiB\n", "RPX client", g_bytesPerConnection[1] / 1024.0);
         if (g_bytesPerConnection[0] > 0)
             std::printf("  %-40s %8.2fx\n", "RPX / plain", g_bytesPerConnection[1] / g_bytesPerConnection[0]);
+        std::printf("\nResident memory per streaming client, IQ + audio at 48 kHz (under 4096 KiB wanted):\n");
+        std::printf("  %-40s %8.0f KiB\n", "RPX client", g_bytesPerStreamingClient / 1024.0);
+        std::printf("  %-40s %8.3fx\n", "resident after they left / before", g_residentAfterOverBefore);
         std::printf("\nIQ frame build / plain double->float loop (at most 1.5x wanted):\n");
         ratio("  %-40s %8.2fx\n", "2048 pairs", "BM_FrameBuild/1", "BM_FrameBuild/0");
         std::printf("\nServer-thread CPU per frame, RPX / plain TCP writes (at most 1.5x wanted):\n");

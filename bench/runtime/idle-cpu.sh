@@ -13,12 +13,12 @@ set -uo pipefail
 
 [ $# -gt 0 ] || { sed -n '2,11p' "$0" >&2; exit 2; }
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/process-cpu.sh"
 xvfb="$here/../../tests/support/xvfb-run-free"
 settle=${VTR_IDLE_SETTLE:-60}
 window=${VTR_IDLE_SECONDS:-30}
 rounds=${VTR_IDLE_ROUNDS:-3}
 screen=${VTR_IDLE_SCREEN:-1920x1080x24}
-tick=$(getconf CLK_TCK)
 work=$(mktemp -d "${TMPDIR:-/tmp}/idle-cpu.XXXXXX") || exit 2
 
 sim_pid=
@@ -41,18 +41,6 @@ if [ -n "${VTR_IDLE_SIMRADIO:-}" ]; then
     sim_pid=
   fi
 fi
-
-# "tid name ticks" for every thread of a process.
-threads() {
-  local t
-  for t in /proc/"$1"/task/*; do
-    local stat name
-    stat=$(cat "$t/stat" 2>/dev/null) || continue
-    name=$(cat "$t/comm" 2>/dev/null | tr ' ' '_')
-    # Fields after the parenthesised name: utime and stime are the 12th and 13th.
-    echo "${t##*/} $name $(echo "${stat##*) }" | awk '{print $12 + $13}')"
-  done | sort
-}
 
 # Runs one program; prints "percent" on the first line, then the busiest thread groups.
 measure() {
@@ -86,12 +74,7 @@ EOF
   kill "$prog_pid" 2>/dev/null
   wait "$runner" 2>/dev/null
   prog_pid=
-  join "$dir/a" "$dir/b" | awk -v tk="$tick" -v s="$window" '
-    { d = $5 - $3; total += d; byname[$2] += d; count[$2]++ }
-    END {
-      printf "%.2f\n", total * 100 / tk / s
-      for (n in byname) if (byname[n] > 0) printf "  %s x%d: %.2f %%\n", n, count[n], byname[n] * 100 / tk / s
-    }' | { read -r first; echo "$first"; sort -t: -k2 -n -r | head -6; }
+  thread_shares "$dir/a" "$dir/b" "$window"
 }
 
 declare -A results
@@ -105,12 +88,10 @@ for round in $(seq 1 "$rounds"); do
   done
 done
 
-median() { tr ' ' '\n' | grep -v '^$' | sort -n | awk '{v[NR] = $1} END {if (NR) print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2)}'; }
 first=
 for program in "$@"; do
   m=$(echo "${results[$program]:-}" | median)
   [ -n "$m" ] || continue
   [ -n "$first" ] || first=$m
-  ratio=$(awk -v a="$m" -v b="$first" 'BEGIN { if (b > 0) printf "%.3f", a / b; else print "-" }')
-  echo "median  $program  $m % of a core (runs: ${results[$program]}) ratio to first: $ratio"
+  echo "median  $program  $m % of a core (runs: ${results[$program]}) ratio to first: $(ratio "$m" "$first")"
 done

@@ -51,8 +51,12 @@ def main_window_shown(display):
 
 def run_once(program, home, display, timeout, keep_open_s):
     """Seconds to the main window; closes the program with SIGTERM (it saves its settings)."""
+    # A runtime folder of its own: the single-instance lock lives there, and another instance of the
+    # program for the same user would otherwise make every run stop at its question.
+    runtime = tempfile.mkdtemp(prefix="runtime.", dir=os.path.dirname(home))
     env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"), DISPLAY=display,
-               XDG_DATA_HOME=os.path.join(home, ".local/share"), XDG_CACHE_HOME=os.path.join(home, ".cache"))
+               XDG_DATA_HOME=os.path.join(home, ".local/share"), XDG_CACHE_HOME=os.path.join(home, ".cache"),
+               XDG_RUNTIME_DIR=runtime)
     env.pop("QT_QPA_PLATFORM", None)
     t0 = time.monotonic()
     proc = subprocess.Popen([program], env=env, cwd=home, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -70,6 +74,7 @@ def run_once(program, home, display, timeout, keep_open_s):
         except subprocess.TimeoutExpired:
             proc.kill()
             proc.wait()
+    shutil.rmtree(runtime, ignore_errors=True)
     return shown
 
 

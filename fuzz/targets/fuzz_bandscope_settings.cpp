@@ -45,8 +45,7 @@ void readInput(PanBandScope& scope, const QString& path, const QByteArray& input
         file.settings()->endGroup();
     }
     checkRanges(scope);
-    scope.setZoomValueStep(-1);
-    scope.setZoomValueStep(1);
+    scope.applyZoom();
     scope.onTimeout();
     checkRanges(scope);
 }

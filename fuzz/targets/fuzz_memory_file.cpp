@@ -31,6 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The rows go with the input that made them; left for the next one they would look to
     // libFuzzer like a leak of this input and set off a leak scan every time.
     table->setRowCount(0);
-    vtr::fuzz::settle();
+    // The save's staging and check files have names of their own each time: what Qt kept of
+    // them would look like a leak of this input and start a leak scan after every one.
+    vtr::fuzz::endInput();
     return 0;
 }

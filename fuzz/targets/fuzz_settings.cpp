@@ -4,7 +4,9 @@
 #include "SettingsBackup.h"
 #include "SettingsWorkingCopy.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -56,6 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)v.toBool();
         (void)v.toStringList();
     }
+    // A settings file of which nothing could be read was put aside under a name of its own; the
+    // next input starts without it.
+    for (const QFileInfo& aside : QDir(vtr::fuzz::configDir()).entryInfoList({QStringLiteral("*.unreadable*")}, QDir::Files))
+        QFile::remove(aside.filePath());
     vtr::fuzz::settle();
     return 0;
 }

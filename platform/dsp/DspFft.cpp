@@ -33,6 +33,13 @@ VTR_CLONES void scaledCopy(const R* __restrict src, R* __restrict dst, int count
 }
 
 template <typename R>
+VTR_CLONES void scaleInPlace(R* data, int count, R scale)
+{
+    for (int i = 0; i < count; ++i)
+        data[i] *= scale;
+}
+
+template <typename R>
 VTR_CLONES void windowedCopy(const Korvane::complex<R>* __restrict src, const R* __restrict window,
                              Korvane::complex<R>* __restrict dst, int count, R scale)
 {
@@ -420,7 +427,18 @@ Status FftC<R>::forward(const C* src, C* dst)
         return StsNullPtrErr;
     if (m_size == 0)
         return StsNotInitErr;
-    scaledCopy(reinterpret_cast<const R*>(src), reinterpret_cast<R*>(m_in.get()), 2 * m_size, R(1) / R(m_size));
+    using F = Fftw<R>;
+    const R scale = R(1) / R(m_size);
+    // An aligned source is transformed in place of a copy (an out-of-place complex plan keeps its
+    // input) and the result scaled where it lands, still in the cache. Scaling by a power of two
+    // is exact, so before or after the transform gives the same values.
+    if (src != dst && F::aligned(src) && F::aligned(dst)) {
+        F::execute(static_cast<typename F::Plan>(m_forward), reinterpret_cast<typename F::Cx*>(const_cast<C*>(src)),
+                   reinterpret_cast<typename F::Cx*>(dst));
+        scaleInPlace(reinterpret_cast<R*>(dst), 2 * m_size, scale);
+        return StsOk;
+    }
+    scaledCopy(reinterpret_cast<const R*>(src), reinterpret_cast<R*>(m_in.get()), 2 * m_size, scale);
     return execute(m_forward, m_in.get(), dst);
 }
 

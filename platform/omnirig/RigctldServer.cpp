@@ -1,5 +1,7 @@
 #include "RigctldServer.h"
 
+#include "IniVariants.h"
+
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -71,7 +73,7 @@ QString RigctldSettings::file()
 RigctldSettings RigctldSettings::load()
 {
     RigctldSettings s;
-    QSettings ini(file(), QSettings::IniFormat);
+    GuardedIni ini(file());
     s.rig1 = ini.value(QStringLiteral("rigctld/rig1"), s.rig1).toString();
     s.rig2 = ini.value(QStringLiteral("rigctld/rig2"), s.rig2).toString();
     return s;
@@ -79,7 +81,7 @@ RigctldSettings RigctldSettings::load()
 
 void RigctldSettings::save() const
 {
-    QSettings ini(file(), QSettings::IniFormat);
+    GuardedIni ini(file(), GuardedIni::ReadWrite);
     ini.setValue(QStringLiteral("rigctld/rig1"), rig1);
     ini.setValue(QStringLiteral("rigctld/rig2"), rig2);
 }

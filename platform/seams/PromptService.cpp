@@ -1,5 +1,6 @@
 #include "PromptService.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QPointer>
@@ -56,6 +57,11 @@ QMessageBox::StandardButton PromptService::critical(QWidget* parent, const QStri
     return message(parent, Kind::Critical, title, text, buttons, defaultButton);
 }
 
+void PromptService::notice(const Message& box)
+{
+    messageBox(box);
+}
+
 QMessageBox::StandardButton PromptService::styledQuestion(QWidget* parent, const QString& title,
                                                           const QString& text,
                                                           QMessageBox::StandardButtons buttons,
@@ -95,6 +101,20 @@ void keepAtLeast(QMessageBox* box, int width)
                   grid->rowCount(), 0, 1, grid->columnCount());
 }
 
+QMessageBox* buildBox(const PromptService::Message& m)
+{
+    auto* box = new QMessageBox(m.parent);
+    box->setIcon(iconOf(m.kind));
+    box->setWindowTitle(m.title);
+    box->setText(m.text);
+    box->setInformativeText(m.informativeText);
+    box->setStandardButtons(m.buttons);
+    if (m.defaultButton != QMessageBox::NoButton)
+        box->setDefaultButton(m.defaultButton);
+    keepAtLeast(box, m.minimumWidth);
+    return box;
+}
+
 // Runs a box built on the heap: a parent deleted while the box is open takes the box with it,
 // which a box on the stack would not survive.
 QMessageBox::StandardButton runBox(QMessageBox* built)
@@ -112,16 +132,30 @@ QMessageBox::StandardButton runBox(QMessageBox* built)
 
 QMessageBox::StandardButton DialogPromptService::messageBox(const Message& m)
 {
-    auto* box = new QMessageBox(m.parent);
-    box->setIcon(iconOf(m.kind));
-    box->setWindowTitle(m.title);
-    box->setText(m.text);
-    box->setInformativeText(m.informativeText);
-    box->setStandardButtons(m.buttons);
-    if (m.defaultButton != QMessageBox::NoButton)
-        box->setDefaultButton(m.defaultButton);
-    keepAtLeast(box, m.minimumWidth);
-    return runBox(box);
+    return runBox(buildBox(m));
+}
+
+void DialogPromptService::notice(const Message& m)
+{
+    // Without a widgets application (a command-line tool, a parser's fuzz target) there is no
+    // screen to tell it on.
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        qWarning("%s", qPrintable(m.text));
+        return;
+    }
+    // The open notices, so that a trouble told again while its notice is still up (a full disk
+    // under two recordings) does not pile boxes up.
+    static QList<QPointer<QMessageBox>> open;
+    open.removeAll(nullptr);
+    for (const QPointer<QMessageBox>& shown : qAsConst(open))
+        if (shown->windowTitle() == m.title && shown->text() == m.text)
+            return;
+    QMessageBox* box = buildBox(m);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->setWindowModality(Qt::NonModal);
+    open.append(box);
+    box->show();
 }
 
 QMessageBox::StandardButton

@@ -41,6 +41,11 @@ public:
     // Shows 'box' modally and returns the standard button that closed it.
     virtual QMessageBox::StandardButton messageBox(const Message& box) = 0;
 
+    // Shows 'box' without waiting for it: the call returns at once and the box stays until the
+    // operator closes it. Its buttons only close it. Services other than the real dialogs show it
+    // as a message box.
+    virtual void notice(const Message& box);
+
     // Text input; false when cancelled. 'text' holds the initial text and receives the answer.
     virtual bool getText(QWidget* parent, const QString& title, const QString& label,
                          QLineEdit::EchoMode echo, QString* text) = 0;
@@ -108,6 +113,8 @@ class DialogPromptService : public PromptService
 {
 public:
     QMessageBox::StandardButton messageBox(const Message& box) override;
+    // A notice like one still open (same title and text) is not shown a second time.
+    void notice(const Message& box) override;
     bool getText(QWidget* parent, const QString& title, const QString& label,
                  QLineEdit::EchoMode echo, QString* text) override;
     bool getItem(QWidget* parent, const QString& title, const QString& label,

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QMetaType>
+#include <QSaveFile>
 #include <QTemporaryFile>
 
 #include <cctype>
@@ -285,22 +286,74 @@ QByteArray withoutUnreadableVariants(const QByteArray& iniText, QStringList* dro
     return kept;
 }
 
-QString readableIniPath(const QString& path, QTemporaryFile& copy)
+namespace {
+
+// The file's text without the unsafe values, each logged; false when it holds none (or cannot be
+// read, when Qt will not read it either).
+bool safeText(const QString& path, QByteArray* kept)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return path;
+        return false;
     const QByteArray text = file.readAll();
     if (!text.contains('@') && !text.contains('\\'))
-        return path;
+        return false;
     QStringList dropped;
-    const QByteArray kept = withoutUnreadableVariants(text, &dropped);
-    if (dropped.isEmpty())
-        return path;
+    *kept = withoutUnreadableVariants(text, &dropped);
     for (const QString& key : qAsConst(dropped))
         qWarning("The value of \"%s\" in %s cannot be read safely; it is left out",
                  qPrintable(key), qPrintable(path));
+    return !dropped.isEmpty();
+}
+
+QString copyOf(const QByteArray& kept, QTemporaryFile& copy)
+{
     if (!copy.open() || copy.write(kept) != kept.size() || !copy.flush())
         return QString(); // nothing readable rather than the unsafe file
     return copy.fileName();
+}
+
+} // namespace
+
+QString readableIniPath(const QString& path, QTemporaryFile& copy)
+{
+    QByteArray kept;
+    return safeText(path, &kept) ? copyOf(kept, copy) : path;
+}
+
+bool dropUnreadableVariants(const QString& path, bool* dropped)
+{
+    QByteArray kept;
+    const bool unsafe = safeText(path, &kept);
+    if (dropped)
+        *dropped = unsafe;
+    if (!unsafe)
+        return true;
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(kept) == kept.size() && file.commit();
+}
+
+GuardedIni::GuardedIni(const QString& path, Access access)
+    : QSettings(pathToOpen(path, access, copy), QSettings::IniFormat)
+{
+}
+
+GuardedIni::~GuardedIni()
+{
+    if (!copy.isOpen())
+        return; // the file itself was read
+    // Qt keeps what it parsed of a file for the next reader of the same name, which a private
+    // copy never has: read again with the copy gone, the kept content empties and is dropped
+    // with this reader. A value set meanwhile writes the copy back at the first pass.
+    for (int pass = 0; pass < 2; ++pass) {
+        copy.remove();
+        sync();
+    }
+}
+
+QString GuardedIni::pathToOpen(const QString& path, Access access, QTemporaryFile& copy)
+{
+    if (access == ReadWrite && dropUnreadableVariants(path))
+        return path;
+    return readableIniPath(path, copy);
 }

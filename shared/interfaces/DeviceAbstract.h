@@ -406,6 +406,8 @@ signals:
     void sVoicePlay(uint receiver, bool state);
     void sVoiceRec(uint receiver, bool state);
     void updatePreamp();
+    // The radio's stream went silent and the device switched the radio off (devClosed follows).
+    void streamLost();
 };
 
 Q_DECLARE_INTERFACE(DeviceAbstract, VTR_PLUGIN_IID)

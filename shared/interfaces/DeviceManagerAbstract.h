@@ -1178,4 +1178,12 @@ protected:
     int m_txPreProcMode = 1;
     bool m_hideSpectrumSlopes = false;
     SpinRingBuffer<double> m_txSignalBuffer;
+
+    // Appended: a notice for the operator (a link to an outside program lost, and back), which
+    // the main window shows in its status bar.
+signals:
+    void statusNotice(QString text);
+
+public:
+    void showStatusNotice(const QString& text) { emit statusNotice(text); }
 };

@@ -8,7 +8,6 @@
 #include <QLocale>
 #include <QMetaType>
 #include <QSettings>
-#include <QTemporaryFile>
 
 #include <algorithm>
 #include <array>
@@ -257,7 +256,7 @@ QString AmateurRegion::settingsPath() const
 
 void AmateurRegion::saveSettings()
 {
-    QSettings settings(settingsPath(), QSettings::IniFormat);
+    GuardedIni settings(settingsPath(), GuardedIni::ReadWrite);
     settings.beginGroup(QStringLiteral("ITU"));
     settings.setValue(QStringLiteral("Band11M"), m_band11m);
     settings.setValue(QStringLiteral("Band60M"), m_band60m);
@@ -267,8 +266,7 @@ void AmateurRegion::saveSettings()
 
 void AmateurRegion::restoreSettings()
 {
-    QTemporaryFile readable;
-    QSettings settings(readableIniPath(settingsPath(), readable), QSettings::IniFormat);
+    GuardedIni settings(settingsPath());
     settings.beginGroup(QStringLiteral("ITU"));
     m_band11m = settings.value(QStringLiteral("Band11M"), false).toBool();
     m_band60m = settings.value(QStringLiteral("Band60M"), false).toBool();

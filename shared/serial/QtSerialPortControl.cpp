@@ -111,6 +111,7 @@ void QtSerialPortControl::close()
     Lock lock(m_mutex);
     if (m_port.isOpen())
         m_port.close();
+    m_failed = false;
 }
 
 bool QtSerialPortControl::setBaudRate(int index)
@@ -243,16 +244,34 @@ bool QtSerialPortControl::reservedState2()
     return m_reserved2;
 }
 
-bool QtSerialPortControl::cts()
+QSerialPort::PinoutSignals QtSerialPortControl::pinout()
 {
     Lock lock(m_mutex);
-    return m_port.pinoutSignals() & QSerialPort::ClearToSendSignal;
+    const QSerialPort::PinoutSignals lines = m_port.pinoutSignals();
+    // A device without modem lines (a pseudo-terminal) refuses the read as unsupported; a pulled
+    // adapter fails it (or an earlier call) as a missing resource.
+    const QSerialPort::SerialPortError error = m_port.error();
+    if (error != QSerialPort::NoError) {
+        if (m_port.isOpen() && (error == QSerialPort::ResourceError || error == QSerialPort::DeviceNotFoundError))
+            m_failed = true;
+        m_port.clearError();
+    }
+    return lines;
+}
+
+bool QtSerialPortControl::cts()
+{
+    return pinout() & QSerialPort::ClearToSendSignal;
 }
 
 bool QtSerialPortControl::dsr()
 {
-    Lock lock(m_mutex);
-    return m_port.pinoutSignals() & QSerialPort::DataSetReadySignal;
+    return pinout() & QSerialPort::DataSetReadySignal;
+}
+
+bool QtSerialPortControl::failed()
+{
+    return m_failed;
 }
 
 void QtSerialPortControl::timerEvent(QTimerEvent* /*event*/)

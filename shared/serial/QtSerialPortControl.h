@@ -63,15 +63,20 @@ public:
     bool reservedState2() override;
     bool cts() override;
     bool dsr() override;
+    bool failed() override;
 
 protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
+    // The port's input lines; a read that finds the device gone marks the port failed.
+    QSerialPort::PinoutSignals pinout();
+
     std::mutex m_mutex;
     QSerialPort m_port;
     std::atomic<bool> m_ctsState{true};
     std::atomic<bool> m_dsrState{true};
+    std::atomic<bool> m_failed{false};
     bool m_reserved1 = false;
     bool m_reserved2 = false;
 };

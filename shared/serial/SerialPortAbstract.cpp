@@ -11,3 +11,8 @@ bool SerialPortAbstract::waitForReadyRead(int /*msecs*/)
 {
     return true;
 }
+
+bool SerialPortAbstract::failed()
+{
+    return false;
+}

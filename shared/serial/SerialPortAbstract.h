@@ -52,6 +52,9 @@ public:
     // The Clear To Send and Data Set Ready input lines now.
     virtual bool cts() = 0;
     virtual bool dsr() = 0;
+    // Whether the open port's device went away under it (a read of its lines found it gone, as
+    // when a USB adapter is pulled); false again once it is closed. Default: never.
+    virtual bool failed();
 
 signals:
     void ctsChanged(bool state);

@@ -23,12 +23,14 @@
 #include <QOpenGLContext>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -218,7 +220,7 @@ TEST_F(BandScopeDraw, WaterfallRowsFollowTheRing)
     QTest::qWait(50);
     d->markers[0]->mainEnabled = false;
     std::fill_n(d->spectrum.get(), 4096, -200.0f);
-    auto local = [&](double r) { return static_cast<int>(R - 1 + 1.27 * r); };
+    auto local = [&](double r) { return static_cast<int>(R + 1.27 * r); };
     auto writeRow = [&](int q) {
         d->rowAccumulator = static_cast<float>(q);
         d->waterfallRow = q;
@@ -253,6 +255,53 @@ TEST_F(BandScopeDraw, WaterfallRowsFollowTheRing)
     d->takeWaterfallRow();
     EXPECT_EQ(d->converter->bottom(), -140.0f);
     EXPECT_EQ(d->converter->top(), -60.0f);
+}
+
+// Rows that the ticks complete between two frames keep their own colours: the next frame shows
+// each of them, newest on top.
+TEST_F(BandScopeDraw, RowsCompletedBetweenFramesAreAllShown)
+{
+    d->markers[0]->mainEnabled = false;
+    d->converter->setSize(4096);
+    d->rowAccumulator = 10.0f;
+    d->waterfallRow = 10;
+    frame();
+    const auto colourOfBin = [&](int i) {
+        d->converter->lock();
+        const QRgb c = d->converter->takeColors(i + 1)[i];
+        d->converter->unlock();
+        return c;
+    };
+    std::vector<QRgb> colours;
+    for (float level : {-70.0f, -100.0f, -130.0f}) {
+        const std::vector<float> row(4096, level);
+        const QRgb before = colourOfBin(500);
+        ASSERT_TRUE(d->converter->push(row.data(), 4096));
+        // Awaited without the event loop, which would paint the frame the tick asks for.
+        QElapsedTimer waited;
+        waited.start();
+        while (colourOfBin(500) == before && waited.elapsed() < kGlWaitMs)
+            QThread::msleep(1);
+        ASSERT_NE(colourOfBin(500), before) << level;
+        colours.push_back(colourOfBin(500));
+        d->rowAccumulator = static_cast<float>(d->waterfallRow) + 0.8f;
+        d->refreshCountdown = 1;
+        d->onTimeout(); // completes the row, no frame painted
+    }
+    ASSERT_EQ(d->waterfallRow, 13);
+    const QImage img = frame();
+    // Rows of 1.27 pixels, filtered: each shown pixel is nearest to its own row's colour.
+    const auto distance = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+    };
+    for (int k = 0; k < 3; ++k) {
+        const QRgb shown = img.pixel(500, static_cast<int>(R + 1.27 * (k + 0.5)));
+        int nearest = 0;
+        for (int j = 1; j < 3; ++j)
+            if (distance(shown, colours[std::size_t(j)]) < distance(shown, colours[std::size_t(nearest)]))
+                nearest = j;
+        EXPECT_EQ(nearest, 2 - k) << "row " << k << " from the top";
+    }
 }
 
 TEST_F(BandScopeDraw, LevelToRgbBlackBlueRed)
@@ -496,7 +545,7 @@ TEST_F(BandScopeDraw, NewContextDrawsAgainWithABlackWaterfall)
     frame();
     d->waterfallRow = 64;
     d->rowAccumulator = 64;
-    const int ringRow0 = static_cast<int>(R - 1 + 1.27 * 63.5);
+    const int ringRow0 = static_cast<int>(R + 1.27 * 63.5);
     ASSERT_TRUE(reddish(frame().pixel(500, ringRow0)));
     QOpenGLContext* first = d->context();
 

@@ -337,14 +337,11 @@ TEST_F(PanBandScopeTest, FrequencyGridStepFromTheLabelWidth)
 TEST_F(PanBandScopeTest, TickAdvancesTheRowAndMovesTheCentreWithinTheLimits)
 {
     scope->refreshCountdown = 3;
-    for (int i = 0; i < 3; ++i) {
-        scope->newFrame = true;
+    for (int i = 0; i < 3; ++i)
         scope->onTimeout();
-    }
     EXPECT_NEAR(scope->rowAccumulator, 0.9f, 1e-5);
     EXPECT_EQ(scope->waterfallRow, 0);
     EXPECT_EQ(scope->refreshCountdown, 0);
-    scope->newFrame = true;
     scope->onTimeout(); // countdown spent: no row step
     EXPECT_NEAR(scope->rowAccumulator, 0.9f, 1e-5);
     EXPECT_EQ(scope->refreshCountdown, -1);
@@ -352,11 +349,9 @@ TEST_F(PanBandScopeTest, TickAdvancesTheRowAndMovesTheCentreWithinTheLimits)
 
     scope->refreshCountdown = 1;
     scope->rowAccumulator = 255.5f;
-    scope->newFrame = true;
     scope->onTimeout();
     EXPECT_EQ(scope->waterfallRow, 255);
     scope->refreshCountdown = 1;
-    scope->newFrame = true;
     scope->onTimeout(); // 256.1 > 256: wraps
     EXPECT_EQ(scope->rowAccumulator, 0.0f);
     EXPECT_EQ(scope->waterfallRow, 0);

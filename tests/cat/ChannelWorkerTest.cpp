@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTextBlock>
 #include <QTimer>
 #include <QTextDocument>
@@ -363,7 +364,10 @@ TEST(CatWorker, SwitchingOffReleasesWhatWasLeftOn)
         WorkerChannel ch;
         keyEverything(ch, client);
         ch.control->setTxAvailable(false);
-        EXPECT_EQ(ch.calls.take(), QStringList({"setTrx(0,3,0)", "setTrx(0,4,0)"}) + catRelease);
+        // The line selections go to "None" (the key line lets go; the client's TX still holds
+        // source 2), then the client's TX is released.
+        EXPECT_EQ(ch.calls.take(),
+                  QStringList({"setTrx(0,3,0)", "setTrx(0,4,0)", "setKey(0,2,0)", "setTrx(0,2,0)"}));
         EXPECT_TRUE(ch.control->catOpen()); // CAT stays on, its lines now ignored
         ch.lines.cts[0] = ch.lines.dsr[0] = false;
         ch.poll();
@@ -389,6 +393,66 @@ TEST(CatWorker, SwitchingOffReleasesWhatWasLeftOn)
         EXPECT_FALSE(ch.manager.catEnable(0)); // told that CAT went off
         EXPECT_TRUE(endIsFree(pty.channel));
     }
+}
+
+// A line that stops being watched lets go of what it held: a new PTT-line or key-line selection
+// on the CAT port (but not of the client's own TX), an unticked input box on the PTT and
+// foot-switch ports (the port's request ends when neither of its inputs holds it).
+TEST(CatWorker, ALineThatStopsBeingWatchedReleasesWhatItHeld)
+{
+    const QString dir = testDir();
+    PtyPair pty(dir);
+    ASSERT_TRUE(pty.ok());
+    WorkerChannel ch;
+    ch.ui().cbPttLine->setCurrentIndex(2);
+    ch.ui().cbKeyLine->setCurrentIndex(1);
+    ASSERT_TRUE(ch.enableCat(pty.channel));
+    ch.lines.cts[0] = ch.lines.dsr[0] = true;
+    ch.poll();
+    EXPECT_EQ(ch.calls.take(), (QStringList{"setTrx(0,2,1)", "setKey(0,2,1)"}));
+
+    ch.ui().cbPttLine->setCurrentIndex(0);
+    EXPECT_EQ(ch.calls.take(), QStringList{"setTrx(0,2,0)"});
+    ch.ui().cbKeyLine->setCurrentIndex(2); // now CTS, which is still high: no new key-down
+    EXPECT_EQ(ch.calls.take(), QStringList{"setKey(0,2,0)"});
+    ch.poll();
+    EXPECT_TRUE(ch.calls.take().isEmpty());
+    ch.ui().cbKeyLine->setCurrentIndex(0);
+    EXPECT_TRUE(ch.calls.take().isEmpty()) << "nothing held";
+
+    // The client's TX shares source 2: a new selection leaves it on.
+    ch.ui().cbPttLine->setCurrentIndex(1);
+    ch.lines.dsr[0] = false;
+    ch.poll();
+    ch.lines.dsr[0] = true;
+    ch.poll();
+    ch.program.command.start(true);
+    Client client(pty.client);
+    ASSERT_TRUE(client.isOpen());
+    client.ask("TX;", 0);
+    ASSERT_TRUE(vtr::test::waitFor([&] { return ch.calls.peek().count("setTrx(0,2,1)") == 2; }));
+    ch.calls.take();
+    ch.ui().cbPttLine->setCurrentIndex(2);
+    EXPECT_TRUE(ch.calls.take().isEmpty());
+    ch.ui().chbEnable->setChecked(false);
+    EXPECT_EQ(ch.calls.take(), QStringList{"setTrx(0,2,0)"});
+
+    // The PTT port with both inputs watched and held.
+    ch.ui().chbDTR->setChecked(true);
+    ch.ui().chbRTS->setChecked(true);
+    ch.ui().chbEnablePtt->setChecked(true);
+    ch.ptt()->ctsLine = true;
+    ch.control->tick();
+    ch.ptt()->dsrLine = true;
+    ch.control->tick();
+    EXPECT_EQ(ch.calls.take(), (QStringList{"setTrx(0,3,1)", "setTrx(0,3,1)"}));
+    ch.ui().chbRTS->setChecked(false);
+    EXPECT_TRUE(ch.calls.take().isEmpty()) << "DSR still holds it";
+    ch.ui().chbDTR->setChecked(false);
+    EXPECT_EQ(ch.calls.take(), QStringList{"setTrx(0,3,0)"});
+    ch.control->tick();
+    ch.ui().chbEnablePtt->setChecked(false);
+    EXPECT_TRUE(ch.calls.take().isEmpty()) << "released once";
 }
 
 // The other end goes away (the pseudo-terminal's peer closes): the worker ends instead of spinning
@@ -586,8 +650,8 @@ TEST(CatSettings, UnusableIndexes)
     }
 }
 
-// A stored CAT port that is a pseudo-terminal (absent from the port list) is offered and opened;
-// a stored name that is neither listed nor a device leaves the selection.
+// A stored CAT port that is a pseudo-terminal (absent from the port list) is offered, also while
+// it is not there (greyed); a stored name that is neither listed nor a path leaves the selection.
 TEST(CatSettings, StoredPseudoTerminalIsOffered)
 {
     PtyPair pty(testDir());
@@ -602,9 +666,16 @@ TEST(CatSettings, StoredPseudoTerminalIsOffered)
         const int before = ch.ui().cbPortName->count();
         GroupSettings in(file, "TS480");
         ch.control->readSettings(in.get());
-        const bool offered = name == pty.channel;
+        // A path is kept, greyed while it is not there; a bare name that is not listed is not.
+        const bool offered = name.startsWith(QLatin1Char('/'));
         EXPECT_EQ(ch.ui().cbPortName->count(), before + (offered ? 1 : 0)) << name.toStdString();
         EXPECT_EQ(ch.ui().cbPortName->currentText() == name, offered) << name.toStdString();
+        if (offered) {
+            auto* model = qobject_cast<QStandardItemModel*>(ch.ui().cbPortName->model());
+            ASSERT_NE(model, nullptr);
+            EXPECT_EQ(model->item(ch.ui().cbPortName->currentIndex())->isEnabled(), name == pty.channel)
+                << name.toStdString();
+        }
     }
 }
 

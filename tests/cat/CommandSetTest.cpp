@@ -269,8 +269,9 @@ TEST(CatCommandSet, InformationReplyCharacterByCharacter)
     EXPECT_EQ(busy.at(32), '1');
 }
 
-// The VFO field (position 31) and the frequency (3 to 13) are those of the VFO in use: the receive
-// VFO chosen with FR or by the program's sub receiver, VFO B while transmitting with split.
+// The VFO field (position 31), the frequency (3 to 13) and CW's mode digit (30) are those of the VFO
+// in use: the receive VFO chosen with FR or by the program's sub receiver, VFO B while transmitting
+// with split.
 TEST(CatCommandSet, InformationReplyCarriesTheVfoInUse)
 {
     struct Row
@@ -280,20 +281,22 @@ TEST(CatCommandSet, InformationReplyCarriesTheVfoInUse)
         bool subRx;
         const char* vfo;
         char field;
+        char cwDigit; // the mode position in CW, from the frequency the reply carries
     };
     const Row rows[] = {
-        {"VFO A", "", false, "00014074000", '0'},
-        {"FR1", "FR1;", false, "00007074000", '1'},
-        {"FR1 then FR0", "FR1;FR0;", false, "00014074000", '0'},
-        {"the program's sub receiver", "", true, "00007074000", '1'},
-        {"split, receiving", "FT1;", false, "00014074000", '0'},
-        {"split, transmitting", "FT1;TX;", false, "00007074000", '1'},
+        {"VFO A", "", false, "00014074000", '0', '7'},
+        {"FR1", "FR1;", false, "00007074000", '1', '3'},
+        {"FR1 then FR0", "FR1;FR0;", false, "00014074000", '0', '7'},
+        {"the program's sub receiver", "", true, "00007074000", '1', '3'},
+        {"split, receiving", "FT1;", false, "00014074000", '0', '7'},
+        {"split, transmitting", "FT1;TX;", false, "00007074000", '1', '3'},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Channel c;
         program(c).rxVfo(0, 0, 14074000.0);
         program(c).rxVfo(0, 1, 7074000.0);
+        program(c).rxMode(0, 0, 5);
         if (row.subRx)
             c.control.setSubRX(0, true);
         c.send(row.commands);
@@ -301,6 +304,7 @@ TEST(CatCommandSet, InformationReplyCarriesTheVfoInUse)
         ASSERT_EQ(info.size(), 38);
         EXPECT_EQ(info.mid(2, 11), QByteArray(row.vfo));
         EXPECT_EQ(info.at(30), row.field);
+        EXPECT_EQ(info.at(29), row.cwDigit);
     }
 }
 

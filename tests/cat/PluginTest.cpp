@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSettings>
+#include <QStandardItemModel>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -517,15 +518,20 @@ TEST(SorrelPluginPeer, CatHostPowerAndHangUp)
     EXPECT_EQ(host.process.exitCode(), 0);
 }
 
-// A program on this machine as the client: the path of its pseudo-terminal typed into the port box
-// opens the channel, is kept in the settings and is listed again when they are read back.
+// A program on this machine as the client: the path of its pseudo-terminal, typed into the port
+// box before the program made it, is listed greyed, opens the channel once it is there, is kept in
+// the settings and is listed again (greyed while it is gone) when they are read back.
 TEST(SorrelPluginPeer, TypedPtyPathServesRigctl)
 {
     if (QStandardPaths::findExecutable("rigctl").isEmpty() || QStandardPaths::findExecutable("socat").isEmpty())
         FAIL() << "rigctl or socat missing (scripts/setup.sh installs them)";
     const QString dir = testDir();
-    PtyPair pty(dir);
-    ASSERT_TRUE(pty.ok());
+    PtyPair pty(dir, false);
+    const auto greyed = [](QComboBox* box, const QString& text) {
+        auto* model = qobject_cast<QStandardItemModel*>(box->model());
+        const int index = box->findText(text);
+        return model && index >= 0 && !model->item(index)->isEnabled();
+    };
     const QString file = dir + QStringLiteral("/typed.ini");
     {
         LoadedPlugin plugin;
@@ -549,18 +555,23 @@ TEST(SorrelPluginPeer, TypedPtyPathServesRigctl)
             QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
             QCoreApplication::sendEvent(box->lineEdit(), &press);
         };
-        // A path that is no character device, and a name that is not there, are not taken.
+        // A path that is no character device, and a name that is no path, are not taken.
         const QString before = box->currentText();
         QFile plain(dir + QStringLiteral("/plain-file"));
         ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
         plain.close();
         type(plain.fileName());
         EXPECT_EQ(box->currentText(), before);
-        type(dir + QStringLiteral("/nothing-here"));
+        type(QStringLiteral("nothing-here"));
         EXPECT_EQ(box->currentText(), before);
+        // The client's path before it exists: listed greyed; once there, it opens.
         type(pty.channel);
         EXPECT_EQ(box->currentText(), pty.channel);
+        EXPECT_TRUE(greyed(box, pty.channel));
+        pty.start();
+        ASSERT_TRUE(pty.ok());
         enable->setChecked(true);
+        EXPECT_FALSE(greyed(box, pty.channel));
         ASSERT_TRUE(around.manager.catEnable(0));
 
         const auto received = [&](const QString& call) {
@@ -597,13 +608,23 @@ TEST(SorrelPluginPeer, TypedPtyPathServesRigctl)
     }
     QSettings s(file, QSettings::IniFormat);
     EXPECT_EQ(s.value(QStringLiteral("TS480/Options0/CAT_Name")).toByteArray(), pty.channel.toLatin1());
-    LoadedPlugin again;
-    ASSERT_NE(again.cat, nullptr);
-    again.cat->attach(again.layout, false, false);
-    again.cat->readSettings(&s);
-    ASSERT_TRUE(again.tabs() && again.tabs()->widget(0));
-    auto* listed = again.tabs()->widget(0)->findChild<QComboBox*>(QStringLiteral("cbPortName"));
-    ASSERT_NE(listed, nullptr);
-    EXPECT_GE(listed->findText(pty.channel), 0);
-    EXPECT_EQ(listed->currentText(), pty.channel);
+    for (bool present : {true, false}) {
+        SCOPED_TRACE(present ? "the pseudo-terminal there" : "the pseudo-terminal gone");
+        if (!present)
+            pty.hangUp();
+        LoadedPlugin again;
+        ASSERT_NE(again.cat, nullptr);
+        again.cat->attach(again.layout, false, false);
+        again.cat->readSettings(&s);
+        ASSERT_TRUE(again.tabs() && again.tabs()->widget(0));
+        auto* listed = again.tabs()->widget(0)->findChild<QComboBox*>(QStringLiteral("cbPortName"));
+        ASSERT_NE(listed, nullptr);
+        EXPECT_GE(listed->findText(pty.channel), 0);
+        EXPECT_EQ(listed->currentText(), pty.channel);
+        EXPECT_EQ(greyed(listed, pty.channel), !present);
+        // The next write keeps it.
+        again.cat->writeSettings(&s);
+        s.sync();
+        EXPECT_EQ(s.value(QStringLiteral("TS480/Options0/CAT_Name")).toByteArray(), pty.channel.toLatin1());
+    }
 }

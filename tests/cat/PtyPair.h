@@ -17,12 +17,18 @@ namespace cattest {
 class PtyPair
 {
 public:
-    explicit PtyPair(const QString& dir)
+    // 'startNow' false names the pair and leaves it to start(): its paths are not there till then.
+    explicit PtyPair(const QString& dir, bool startNow = true)
     {
         static int serial = 0;
         const QString tag = QStringLiteral("%1-%2").arg(QCoreApplication::applicationPid()).arg(++serial);
         client = dir + QStringLiteral("/client-") + tag;
         channel = dir + QStringLiteral("/channel-") + tag;
+        if (startNow)
+            start();
+    }
+    void start()
+    {
         m_socat.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_socat.start(QStringLiteral("socat"), {QStringLiteral("pty,raw,echo=0,link=") + client,
                                                 QStringLiteral("pty,raw,echo=0,link=") + channel});

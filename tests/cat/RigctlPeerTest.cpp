@@ -215,3 +215,63 @@ TEST_F(RigctlPeer, PoweredOffClientSendsNothing)
     EXPECT_TRUE(seen.contains("<PS;")) << seen.toStdString();
     EXPECT_FALSE(seen.contains("<FA0")) << seen.toStdString(); // no FA set received
 }
+
+// A client changes the mode and then sets the new passband's high and low cut in either order,
+// each in a read of its own: no passband whose low edge lies above its high edge reaches the
+// program, and the edges end as set, also when the program reports the new mode's own edges
+// between the two cuts.
+TEST_F(RigctlPeer, ModeChangeWithEitherCutFirstNeverInvertsThePassband)
+{
+    struct Row
+    {
+        const char* name;
+        quint32 from;
+        double low, high;
+        const char* mode;
+        quint32 to;
+        QStringList cuts;
+        bool programEdgesBetween;
+        const char* last;
+    };
+    const QStringList lowFirst{"SL03;", "SH09;"}, highFirst{"SH09;", "SL03;"};
+    const Row rows[] = {
+        {"LSB to USB, SL first", 3, -2800, -200, "MD2;", 4, lowFirst, false, "rxFilter(0,0,200,2800)"},
+        {"LSB to USB, SH first", 3, -2800, -200, "MD2;", 4, highFirst, false, "rxFilter(0,0,200,2800)"},
+        {"USB to LSB, SL first", 4, 200, 2800, "MD1;", 3, lowFirst, false, "rxFilter(0,0,-2800,-200)"},
+        {"USB to LSB, SH first", 4, 200, 2800, "MD1;", 3, highFirst, false, "rxFilter(0,0,-2800,-200)"},
+        {"LSB to USB, SL first, the program's edges between", 3, -2800, -200, "MD2;", 4, lowFirst, true,
+            "rxFilter(0,0,200,2800)"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        program().rxMode(0, 0, row.from);
+        program().rxFilter(0, 0, row.low, row.high);
+        rigctl({"W", row.mode, "0"});
+        ASSERT_TRUE(received({QStringLiteral("rxMode(0,0,%1)").arg(row.to)}));
+
+        QStringList filters;
+        auto takeFilters = [&] {
+            for (const QString& call : m_channel->calls.take())
+                if (call.startsWith(QLatin1String("rxFilter(")))
+                    filters << call;
+        };
+        for (int i = 0; i < row.cuts.size(); ++i) {
+            rigctl({"W", row.cuts.at(i), "0"});
+            takeFilters();
+            if (i == 0 && row.programEdgesBetween) {
+                program().rxMode(0, 0, row.to);
+                program().rxFilter(0, 0, 100, 2900);
+            }
+        }
+        ASSERT_TRUE(vtr::test::waitFor([&] {
+            takeFilters();
+            return filters.contains(QLatin1String(row.last));
+        })) << filters.join(' ').toStdString() << "\ntraffic: " << traffic().toStdString();
+        EXPECT_EQ(filters.last(), QLatin1String(row.last));
+        for (const QString& call : filters) {
+            const QStringList args = call.mid(9, call.size() - 10).split(QLatin1Char(','));
+            ASSERT_EQ(args.size(), 4) << call.toStdString();
+            EXPECT_LE(args[2].toDouble(), args[3].toDouble()) << call.toStdString();
+        }
+    }
+}

@@ -417,11 +417,13 @@ TEST(ControlStart, LostStreamStopsTheRadio)
 {
     Running c("127.0.0.136", 28482);
     QSignalSpy closed(c.core.get(), &ControlMarlet2::forceClose);
+    QSignalSpy lost(c.core.get(), &ControlMarlet2::streamLost);
     ASSERT_TRUE(c.start());
     ASSERT_TRUE(waitFor([&] { return c.stream.answers(kRx).size() >= 10; }, 20000));
     const int stops = c.radio.count(kRunning, 0x02);
     c.stream.setStreaming(false);
     ASSERT_TRUE(waitFor([&] { return closed.count() >= 1; }, 10000));
+    EXPECT_EQ(lost.count(), 1) << "the loss is announced as such";
     EXPECT_TRUE(c.waitRequests(0x02, stops + 1));
     EXPECT_FALSE(c.core->isStarted());
     EXPECT_FALSE(c.core->isOpened());
@@ -434,4 +436,5 @@ TEST(ControlStart, LostStreamStopsTheRadio)
     EXPECT_TRUE(c.waitRequests(0x02, before + 1));
     EXPECT_FALSE(c.core->isStarted());
     EXPECT_FALSE(c.core->isOpened());
+    EXPECT_EQ(lost.count(), 1) << "a power-off is no loss";
 }

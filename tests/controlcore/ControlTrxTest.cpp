@@ -17,7 +17,9 @@
 #include "TrxControl.h"
 #include "TrxEnableControl.h"
 
+#include <QElapsedTimer>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -210,6 +212,67 @@ TEST_F(ControlTrx, ToneFromTheTransmitControl)
     trx->setTone_GUI(0, false);
     ASSERT_TRUE(waitRequests(0x06, 2));
     EXPECT_EQ(values(0x06).last(), 0u);
+    core->setStart(false);
+}
+
+// A stop while transmitting (closing the program, a power-off) puts the radio to receive before
+// it switches the external controls off and stops it: a tone, then MOX.
+TEST_F(ControlTrx, StopWhileTransmittingSendsReceiveFirst)
+{
+    for (const bool tone : {true, false}) {
+        SCOPED_TRACE(tone ? "tone" : "MOX");
+        ASSERT_TRUE(start());
+        if (tone)
+            trx->setTone_GUI(0, true);
+        else
+            trx->setPtt_GUI(0, true);
+        ASSERT_TRUE(waitFor([&] { return stream.transmitting(); }, 10000));
+        radio.clearReceived();
+        core->setStart(false);
+        QList<quint16> codes;
+        for (const auto& r : radio.received())
+            if (r.data.size() >= 22) {
+                const quint16 code = qFromLittleEndian<quint16>(r.data.constData() + 2);
+                if (code == 0x06 || code == 0x07 || code == 0x02)
+                    codes << code;
+            }
+        EXPECT_EQ(codes, (QList<quint16>{0x06, 0x07, 0x02}));
+        EXPECT_EQ(values(0x06), (QList<quint32>{0}));
+        EXPECT_FALSE(stream.transmitting());
+        core->Open(false);
+        trx->setStart(false);
+    }
+
+    // In receive the stop stays as it was.
+    ASSERT_TRUE(start());
+    radio.clearReceived();
+    core->setStart(false);
+    EXPECT_EQ(radio.count(kRunning, 0x06), 0);
+    EXPECT_EQ(radio.count(kRunning, 0x02), 1);
+}
+
+// The radio's own transmit watchdog (alarm 7, here after 2 s): the radio goes back to receive, the
+// program is told to fall back to receive with the alarm's text and may not transmit while the
+// alarm stands; the program's receive command clears it.
+TEST_F(ControlTrx, RadioTransmitWatchdogRaisesAlarmSeven)
+{
+    stream.setTransmitLimit(2000);
+    QSignalSpy toRx(&manager, &DeviceManagerAbstract::forceToRx);
+    ASSERT_TRUE(start());
+    trx->setPtt_GUI(0, true);
+    ASSERT_TRUE(waitFor([&] { return stream.transmitting(); }, 10000));
+    QElapsedTimer keyed;
+    keyed.start();
+    ASSERT_TRUE(waitFor([&] { return toRx.count() >= 1; }, 20000));
+    EXPECT_GE(keyed.elapsed(), 1800);
+    EXPECT_EQ(toRx.first().first().toString(), QStringLiteral("TX mode timeout (no more than 5 minutes)"));
+    EXPECT_FALSE(stream.transmitting());
+    EXPECT_FALSE(enable->txPermitted());
+
+    // What the windows do on the alarm: MOX off.
+    trx->setPtt_GUI(0, false);
+    ASSERT_TRUE(waitFor([&] { return !values(0x06).isEmpty() && values(0x06).last() == 0; }, 10000));
+    EXPECT_TRUE(waitFor([&] { return enable->txPermitted(); }, 10000));
     core->setStart(false);
 }
 

@@ -283,3 +283,27 @@ TEST(ReadableIniPath, ASafeFileIsReadInPlaceAnUnsafeOneFromACopyWithoutTheValue)
     EXPECT_EQ(warnings.count(QStringLiteral("\"Band11M\"")), 1);
     QDir(dir).removeRecursively();
 }
+
+// A file that is written loses the unsafe value first, in one step and with its owner-only mode.
+TEST(GuardedIni, AWrittenFileLosesTheValueFirstAndKeepsItsMode)
+{
+    const QString dir = QDir::tempPath() + QStringLiteral("/vtr-guarded-ini-%1").arg(QCoreApplication::applicationPid());
+    QDir().mkpath(dir);
+    const QString path = dir + QStringLiteral("/lang.ini");
+    writeFile(path, "[Vantrel2_language]\nbad=@Variant(\\0\\0\\0G\\x7f\\xff\\xff\\xff)\ncurrent=20\n");
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    {
+        MessageCapture warnings(QtWarningMsg);
+        GuardedIni file(path, GuardedIni::ReadWrite);
+        EXPECT_EQ(file.fileName(), path);
+        EXPECT_EQ(file.value(QStringLiteral("Vantrel2_language/current")).toInt(), 20);
+        file.setValue(QStringLiteral("Vantrel2_language/current"), 31);
+        EXPECT_EQ(warnings.count(QStringLiteral("\"bad\"")), 1);
+    }
+    EXPECT_FALSE(readAll(path).contains("bad="));
+    EXPECT_EQ(QSettings(path, QSettings::IniFormat).value(QStringLiteral("Vantrel2_language/current")).toInt(), 31);
+    const QFile::Permissions mode = QFile::permissions(path);
+    EXPECT_TRUE(mode.testFlag(QFile::ReadOwner) && mode.testFlag(QFile::WriteOwner));
+    EXPECT_FALSE(mode & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
+    QDir(dir).removeRecursively();
+}

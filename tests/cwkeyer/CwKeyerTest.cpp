@@ -348,6 +348,40 @@ TEST(CwKeyer, FailedPortAndDestructionRelease)
     EXPECT_EQ(rig.recorder.take(), (QStringList{"keyer 0 0 0", "ptt2 1 0"}));
 }
 
+// A port whose device goes away under it (its line reads fail, the lines as they were): what it
+// held is released at once, its box is unticked (closing it) and one warning names the port.
+TEST(CwKeyer, PortErrorReleasesUnticksAndWarnsOnce)
+{
+    Rig rig;
+    rig.keyer->setOption(rig.options.get());
+    rig.select("cbPttLine", 2);
+    rig.select("cbKeyLine", 1);
+    rig.box(kPortNameBox[Second])->setCurrentIndex(1);
+    rig.enableBox(Second)->setChecked(true);
+    rig.setLines(Second, true, true);
+    EXPECT_EQ(rig.tick(), (QStringList{"ptt 0 1", "keyer 0 1"}));
+
+    ScriptedSerialPort& port = rig.port(Second);
+    port.gone = true;
+    EXPECT_EQ(rig.tick(), (QStringList{"keyer 0 0", "ptt 0 0"}));
+    EXPECT_EQ(rig.tick(), QStringList()) << "no longer polled";
+    ASSERT_TRUE(vtr::test::waitFor([&] { return !rig.enableBox(Second)->isChecked(); }));
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_FALSE(rig.keyer->polling());
+    QCoreApplication::processEvents();
+    const auto asked = vtr::test::scriptedPrompts().asked();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].kind, vtr::PromptService::Kind::Warning);
+    EXPECT_EQ(asked[0].title, QCoreApplication::applicationName());
+    EXPECT_EQ(asked[0].text, QStringLiteral("Serial port ttyKEY1 was closed!\n"));
+    EXPECT_EQ(rig.recorder.take(), QStringList()) << "nothing more to release";
+
+    // Plugged in again and ticked: it works as before.
+    port.gone = false;
+    rig.enableBox(Second)->setChecked(true);
+    EXPECT_EQ(rig.tick(), (QStringList{"ptt 0 1", "keyer 0 1"}));
+}
+
 TEST(CwKeyer, ReenablingReopensAndReportsAHeldLineLowOnce)
 {
     Rig rig;

@@ -204,8 +204,9 @@ TEST(Marlet2dxBehaviour, AnIqRecordingThatCannotBeWrittenIsReportedOff)
     EXPECT_EQ(writes.first(), (QList<QVariant>{false, 0}));
     const auto asked = vtr::test::scriptedPrompts().asked();
     ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].dialog, vtr::test::ScriptedPrompts::Dialog::Notice);
     EXPECT_EQ(asked[0].kind, vtr::PromptService::Kind::Warning);
-    EXPECT_EQ(asked[0].text, QStringLiteral("Failed to write IQ file!"));
+    EXPECT_EQ(asked[0].text, "The IQ recording cannot be written: disk full.\nFolder: " + folder);
     r.device->stop();
     r.device->close();
 }

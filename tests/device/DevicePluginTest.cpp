@@ -215,14 +215,15 @@ TEST(Marlet2dxPlugin, AQuestionInsideThePluginReachesTheTestsPrompts)
     QFile blocker(configDirectory() + QStringLiteral("/voice"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    vtr::test::scriptedPrompts().answer(QMessageBox::Ok);
-    vtr::test::scriptedPrompts().answer(QMessageBox::Ok);
 
     Plugin p;
     p.init();
     const auto asked = vtr::test::scriptedPrompts().asked();
     ASSERT_EQ(asked.size(), 2u);
-    EXPECT_EQ(asked[0].text, "RX 0: Can't open voice wave file.");
-    EXPECT_EQ(asked[1].text, "RX 1: Can't open voice wave file.");
+    for (const auto& notice : asked) {
+        EXPECT_EQ(notice.dialog, vtr::test::ScriptedPrompts::Dialog::Notice);
+        EXPECT_EQ(notice.text, "The voice recording cannot be written: folder missing.\nFolder: "
+                                   + configDirectory() + "/voice");
+    }
     QFile::remove(blocker.fileName());
 }

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <limits>
 #include <cstring>
@@ -198,6 +199,11 @@ TEST(VoiceRecorder, ARecordingThatFillsTheDiskEndsWithAReadableFile)
     EXPECT_TRUE(info.contains(QStringLiteral("%1 samples").arg(data / 16))) << info.toStdString();
     rec.stop();
     EXPECT_EQ(recSpy.count(), 1);
+    QCoreApplication::processEvents(); // the notice is told on the recorder's thread
+    const auto asked = vtr::test::scriptedPrompts().asked();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].dialog, vtr::test::ScriptedPrompts::Dialog::Notice);
+    EXPECT_EQ(asked[0].text, "The voice recording cannot be written: disk full.\nFolder: " + voiceDir());
 }
 
 TEST(VoiceRecorder, RefusesWrongRateShortFilesAndPlaysTheOlderPcmHeader)
@@ -234,16 +240,15 @@ TEST(VoiceRecorder, RefusesWrongRateShortFilesAndPlaysTheOlderPcmHeader)
     EXPECT_EQ(block[1].re, 0.0);
 }
 
-TEST(VoiceRecorder, OpenFailuresAreShownThroughThePromptService)
+// Told in a notice, which holds nothing up: the folder and the reason.
+TEST(VoiceRecorder, OpenFailuresAreToldThroughThePromptService)
 {
     auto& prompts = vtr::test::scriptedPrompts();
     voiceRecorder rec(3);
     // A folder where the file should be: it can be opened neither for reading nor for writing.
     QDir().mkpath(rec.fileName());
-    prompts.answer(QMessageBox::Ok);
     EXPECT_FALSE(rec.init());
     EXPECT_FALSE(rec.active());
-    prompts.answer(QMessageBox::Ok);
     QSignalSpy recSpy(&rec, &voiceRecorder::stateRec);
     EXPECT_FALSE(rec.startRecord(true));
     ASSERT_EQ(recSpy.count(), 1);
@@ -254,10 +259,13 @@ TEST(VoiceRecorder, OpenFailuresAreShownThroughThePromptService)
 
     const auto asked = prompts.asked();
     ASSERT_EQ(asked.size(), 2u);
-    EXPECT_EQ(asked[0].kind, vtr::PromptService::Kind::Critical);
-    EXPECT_EQ(asked[0].text, QStringLiteral("RX 3: Can't open voice wave file."));
-    EXPECT_EQ(asked[1].kind, vtr::PromptService::Kind::Critical);
-    EXPECT_EQ(asked[1].text, QStringLiteral("Can't open a file for writing!"));
+    const QString told = "The voice recording cannot be written: " + QString::fromLocal8Bit(std::strerror(EISDIR))
+                         + ".\nFolder: " + voiceDir();
+    for (const auto& notice : asked) {
+        EXPECT_EQ(notice.dialog, vtr::test::ScriptedPrompts::Dialog::Notice);
+        EXPECT_EQ(notice.kind, vtr::PromptService::Kind::Warning);
+        EXPECT_EQ(notice.text, told);
+    }
     QDir(rec.fileName()).removeRecursively();
 }
 

@@ -18,13 +18,17 @@ int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
 
-    QTemporaryDir root(QDir::tempPath() + QLatin1String("/vtr-e2e-XXXXXX"));
-    if (!root.isValid())
+    // A folder named in VTR_E2E_ROOT is used and kept, so a second run starts where the first
+    // one left its configuration; otherwise a fresh one goes with the run.
+    QTemporaryDir fresh(QDir::tempPath() + QLatin1String("/vtr-e2e-XXXXXX"));
+    const QString kept = QString::fromLocal8Bit(qgetenv("VTR_E2E_ROOT"));
+    const QString rootPath = kept.isEmpty() ? fresh.path() : kept;
+    if (kept.isEmpty() ? !fresh.isValid() : !QDir().mkpath(kept))
         return 2;
-    const QByteArray base = root.path().toLocal8Bit();
+    const QByteArray base = rootPath.toLocal8Bit();
     for (const char* sub : {"home", "config", "data", "cache", "runtime"})
-        QDir().mkpath(root.path() + QLatin1Char('/') + QLatin1String(sub));
-    QFile::setPermissions(root.path() + QLatin1String("/runtime"),
+        QDir().mkpath(rootPath + QLatin1Char('/') + QLatin1String(sub));
+    QFile::setPermissions(rootPath + QLatin1String("/runtime"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     setenv("VTR_TEST_ROOT", base.constData(), 1);
     setenv("HOME", (base + "/home").constData(), 1);

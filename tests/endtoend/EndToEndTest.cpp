@@ -36,6 +36,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -51,6 +52,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cmath>
 #include <vector>
@@ -744,4 +746,161 @@ TEST(EndToEnd, RpxClientSwitchesBothReceiversOnAndOff)
     peer.close();
     enable->setChecked(false);
     radio.stop();
+}
+
+namespace {
+
+// The power switched on against the radio at 'address':'port'; true once the device runs.
+bool switchOn(vtrMainWindow* w, const QString& address, quint16 port)
+{
+    auto* addressBox = w->deviceControl()->findChild<QLineEdit*>("leSdrAddr");
+    auto* portBox = w->deviceControl()->findChild<QSpinBox*>("sbPort");
+    auto* power = w->findChild<QPushButton*>("ButtonPower");
+    DeviceAbstract* device = w->deviceControl()->selected();
+    if (!addressBox || !portBox || !power || !device)
+        return false;
+    addressBox->setText(address);
+    portBox->setValue(port);
+    QTest::mouseClick(power, Qt::LeftButton);
+    return power->isChecked() && waitFor([&] { return device->isStart(); }, 20000);
+}
+
+// Whether the radio was told to transmit and, after that, to receive again.
+bool keyedThenReceive(RadioProcess& radio, int from = 0)
+{
+    const QList<RadioProcess::Command> commands = radio.commands().mid(from);
+    bool keyed = false;
+    for (const RadioProcess::Command& c : commands) {
+        if (c.code == 0x06 && c.value == 1)
+            keyed = true;
+        else if (keyed && c.code == 0x06 && c.value == 0)
+            return true;
+    }
+    return false;
+}
+
+QPushButton* txButton(vtrReceiverWindow* window, const char* name)
+{
+    return window->findChild<QPushButton*>(QLatin1String(name));
+}
+
+bool keyed(RadioProcess& radio)
+{
+    const QList<RadioProcess::Command> commands = radio.commands();
+    for (int i = commands.size() - 1; i >= 0; --i)
+        if (commands[i].code == 0x06)
+            return commands[i].value == 1;
+    return false;
+}
+
+} // namespace
+
+// The radio's own transmit watchdog (alarm 7, after 2 s here): the program shows the alarm and
+// every window is back in receive, and the radio is told so.
+TEST(EndToEnd, RadioTransmitTimeoutShowsTheAlarmAndEveryWindowReceives)
+{
+    vtrMainWindow* w = mainWindow();
+    ASSERT_NE(w, nullptr);
+    RadioProcess radio;
+    ASSERT_TRUE(radio.start(kCarrier, kCarrierDbfs, kNoiseDbfs, {QStringLiteral("--tx-timeout"), QStringLiteral("2")}))
+        << radio.output().toStdString();
+    ASSERT_TRUE(switchOn(w, radio.address().toString(), radio.port())) << radio.output().toStdString();
+    vtrReceiverWindow* rx = receiverWindow(w, 0);
+    ASSERT_NE(rx, nullptr);
+    vtr::test::scriptedPrompts().clear();
+
+    QPushButton* mox = txButton(rx, "ButtonMox");
+    ASSERT_NE(mox, nullptr);
+    QTest::mouseClick(mox, Qt::LeftButton);
+    ASSERT_TRUE(mox->isChecked());
+    ASSERT_TRUE(waitFor([&] { return keyed(radio); }, 20000)) << radio.output().toStdString();
+    const auto alarmShown = [] {
+        for (const auto& asked : vtr::test::scriptedPrompts().asked())
+            if (asked.text.contains(QLatin1String("TX mode timeout (no more than 5 minutes)")))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(waitFor(alarmShown, 30000)) << "no alarm shown";
+    for (vtrReceiverWindow* window : w->findChildren<vtrReceiverWindow*>()) {
+        SCOPED_TRACE(window->transceiver());
+        EXPECT_FALSE(txButton(window, "ButtonMox")->isChecked());
+        EXPECT_FALSE(txButton(window, "ButtonTone")->isChecked());
+    }
+    EXPECT_TRUE(waitFor([&] { return keyedThenReceive(radio); }, 10000)) << radio.output().toStdString();
+
+    QTest::mouseClick(w->findChild<QPushButton*>("ButtonPower"), Qt::LeftButton);
+    vtr::test::scriptedPrompts().clear();
+    radio.stop();
+}
+
+// Run as a child by the test below: the program keyed against the radio named in
+// VTR_E2E_KEYED_RADIO ("address:port"), until something ends it.
+TEST(EndToEnd, KeyedUntilEnded)
+{
+    const QStringList radioAt = qEnvironmentVariable("VTR_E2E_KEYED_RADIO").split(QLatin1Char(':'));
+    if (radioAt.size() != 2)
+        GTEST_SKIP() << "run by EndToEnd.ProgramEndedWhileTransmittingLeavesTheRadioReceiving";
+    vtrMainWindow* w = mainWindow();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(switchOn(w, radioAt[0], quint16(radioAt[1].toUInt())));
+    vtrReceiverWindow* rx = receiverWindow(w, 0);
+    ASSERT_NE(rx, nullptr);
+    QPushButton* mox = txButton(rx, "ButtonMox");
+    ASSERT_NE(mox, nullptr);
+    QTest::mouseClick(mox, Qt::LeftButton);
+    ASSERT_TRUE(mox->isChecked());
+    std::printf("KEYED\n");
+    std::fflush(stdout);
+    // Until a signal ends the process, or its termination closes the window.
+    QPointer<vtrMainWindow> window(w);
+    waitFor([&] { return !window || !window->isVisible(); }, 600000);
+}
+
+// The program ended while it transmits: killed by a fault signal, its crash handler tells the
+// radio to receive; terminated, it puts the radio to receive before it switches the external
+// controls off and stops it.
+TEST(EndToEnd, ProgramEndedWhileTransmittingLeavesTheRadioReceiving)
+{
+    struct Case
+    {
+        const char* name;
+        int signal;
+    };
+    for (const Case& c : {Case{"SIGSEGV", SIGSEGV}, Case{"SIGTERM", SIGTERM}}) {
+        SCOPED_TRACE(c.name);
+        RadioProcess radio;
+        ASSERT_TRUE(radio.start(kCarrier, kCarrierDbfs, kNoiseDbfs)) << radio.output().toStdString();
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VTR_E2E_KEYED_RADIO"),
+                   radio.address().toString() + QLatin1Char(':') + QString::number(radio.port()));
+        // The program's own crash handler takes the fault signal, not the address sanitizer's.
+        const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"), (asan.isEmpty() ? QString() : asan + QLatin1Char(':'))
+                                                       + QStringLiteral("handle_segv=0:detect_leaks=0"));
+        program.setProcessEnvironment(env);
+        program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=EndToEnd.KeyedUntilEnded")});
+        ASSERT_TRUE(program.waitForStarted(10000));
+        QByteArray out;
+        ASSERT_TRUE(waitFor([&] {
+            out += program.readAllStandardOutput();
+            return (out.contains("KEYED") && keyed(radio)) || program.state() == QProcess::NotRunning;
+        }, 180000));
+        ASSERT_TRUE(out.contains("KEYED")) << out.toStdString() << program.readAllStandardError().toStdString();
+        const int before = radio.commands().size();
+
+        ::kill(pid_t(program.processId()), c.signal);
+        ASSERT_TRUE(waitFor([&] { return program.state() == QProcess::NotRunning; }, 120000));
+        if (c.signal == SIGSEGV)
+            EXPECT_EQ(program.exitStatus(), QProcess::CrashExit);
+        ASSERT_TRUE(waitFor([&] { return !keyed(radio); }, 10000)) << radio.output().toStdString();
+        if (c.signal == SIGTERM) {
+            QList<unsigned> codes;
+            for (const RadioProcess::Command& command : radio.commands().mid(before))
+                if (command.code == 0x06 || command.code == 0x07 || command.code == 0x02)
+                    codes << command.code;
+            EXPECT_EQ(codes, (QList<unsigned>{0x06, 0x07, 0x02})) << radio.output().toStdString();
+        }
+        radio.stop();
+    }
 }

@@ -22,7 +22,7 @@ RadioProcess::~RadioProcess()
     stop();
 }
 
-bool RadioProcess::start(double carrierHz, double dbfs, double noiseDbfs)
+bool RadioProcess::start(double carrierHz, double dbfs, double noiseDbfs, const QStringList& more)
 {
     std::mt19937 random{std::random_device{}()};
     // Addresses beside the 127.0.0.x of the other tests; ports below the system's ephemeral range.
@@ -35,10 +35,11 @@ bool RadioProcess::start(double carrierHz, double dbfs, double noiseDbfs)
         m_out.clear();
         m_parsed = 0;
         m_process.setProcessChannelMode(QProcess::MergedChannels); // a refusal shows in output()
-        m_process.start(QStringLiteral(SIMRADIO),
-                        {QStringLiteral("--address"), address.toString(), QStringLiteral("--port"), QString::number(port),
-                         QStringLiteral("--carrier"), QStringLiteral("%1,%2").arg(carrierHz, 0, 'f', 1).arg(dbfs),
-                         QStringLiteral("--noise"), QString::number(noiseDbfs), QStringLiteral("--log")});
+        const QStringList arguments{QStringLiteral("--address"), address.toString(), QStringLiteral("--port"),
+                                    QString::number(port), QStringLiteral("--carrier"),
+                                    QStringLiteral("%1,%2").arg(carrierHz, 0, 'f', 1).arg(dbfs),
+                                    QStringLiteral("--noise"), QString::number(noiseDbfs), QStringLiteral("--log")};
+        m_process.start(QStringLiteral(SIMRADIO), arguments + more);
         if (!m_process.waitForStarted(10000))
             return false;
         if (!vtr::test::waitFor(

@@ -24,8 +24,8 @@ public:
 
     // Starts it with a carrier at 'carrierHz' and 'dbfs' over noise at 'noiseDbfs' on an address of
     // 127.0.0.0/8 and a command port whose port and the one above it nobody holds on any address;
-    // true once it listens.
-    bool start(double carrierHz, double dbfs, double noiseDbfs);
+    // true once it listens. 'more' are further options of the radio's.
+    bool start(double carrierHz, double dbfs, double noiseDbfs, const QStringList& more = {});
     void stop();
     QHostAddress address() const { return m_address; }
     quint16 port() const { return m_port; }

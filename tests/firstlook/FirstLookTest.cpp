@@ -1,14 +1,19 @@
 // What a newcomer sees first: the program started with a fresh configuration, the simulated radio on
-// the air, the power button clicked, and the windows looked at in the default 860x800 window and in
-// a 1920x1080 one. Every visible button shows a picture or a text, the frequency digits do not run
-// into each other at real frequencies, the waterfall has room and moves, the filter buttons show on
-// a wide window, and docking the transmitter panels leaves the panorama its room. The pictures
-// checked are saved in the pictures' folder for a person to look at.
+// the air, the power button clicked, and the windows looked at in the default 860-wide window and
+// in one as large as the screen (a desktop's 1920x1080 and a laptop's 1366x768). The window stays
+// on the screen, the band scope opens on the radio's whole range, every visible button shows a
+// picture or a text (the memory panel's too), memory rows read, the frequency digits do not run
+// into each other at real frequencies, the waterfall has room and moves, the filter buttons show
+// on a wide window, and docking the transmitter panels leaves the panorama its room. A second run
+// on the same configuration finds the window on the screen again. The pictures checked are saved
+// in the pictures' folder for a person to look at.
 #include "ConfigDirectory.h"
 #include "DeviceControl.h"
 #include "FiltersWidgets.h"
 #include "KeepGlDriverLoaded.h"
+#include "MemoryPanel.h"
 #include "NumPad.h"
+#include "PanBandScope.h"
 #include "Panorama.h"
 #include "PanoramaDrawPeer.h"
 #include "PictureInk.h"
@@ -20,6 +25,7 @@
 #include "ScriptedPrompts.h"
 #include "TestEnv.h"
 #include "Transmitter.h"
+#include "vtrBandScope.h"
 #include "vtrMainWindow.h"
 #include "vtrReceiverWindow.h"
 #include "vtrScaleTable.h"
@@ -30,10 +36,14 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QHash>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -44,16 +54,25 @@
 using vtr::test::waitFor;
 
 using picture::commonColour;
+using picture::inkContrast;
 using picture::inkPixels;
 using picture::isInk;
 using picture::rectIn;
 
 namespace {
 
+// This run's pictures: "first-look" on a 1920x1080 screen, "first-look-1366x768" on a laptop's, with
+// "-restart" for the second start.
 QString picturesDir()
 {
     static const QString dir = [] {
-        const QString d = vtr::test::picturesDir() + "/first-look";
+        const QSize screen = QGuiApplication::primaryScreen()->size();
+        QString d = vtr::test::picturesDir() + "/first-look";
+        if (screen != QSize(1920, 1080))
+            d += QStringLiteral("-%1x%2").arg(screen.width()).arg(screen.height());
+        if (::testing::UnitTest::GetInstance()->current_test_suite()
+            && QLatin1String(::testing::UnitTest::GetInstance()->current_test_suite()->name()) == "FirstLookRestart")
+            d += QStringLiteral("-restart");
         QDir(d).removeRecursively(); // only this run's pictures
         QDir().mkpath(d);
         return d;
@@ -91,6 +110,9 @@ QStringList emptyButtons(QWidget* top, const QString& tag = QString())
     for (QAbstractButton* button : top->findChildren<QAbstractButton*>()) {
         if (!button->isVisibleTo(top) || !button->window()->isVisible() || button->width() < 8 ||
             button->height() < 8)
+            continue;
+        // A table's corner between its headers: a header face, not a button to press.
+        if (button->inherits("QTableCornerButton"))
             continue;
         const QImage face = button->grab().toImage();
         const QRect ink = inkBox(face);
@@ -172,6 +194,42 @@ QImage freshFrame(Panorama* pan)
     return pan->grabFramebuffer();
 }
 
+// Where the screen offers room to windows (no window manager under Xvfb: the whole screen).
+QRect availableScreen() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+// What of the window lies off the screen: its frame, its status bar (empty when all is on it).
+QString offScreen(const QWidget* w)
+{
+    const QRect screen = availableScreen();
+    const QRect frame = w->frameGeometry();
+    auto* status = w->findChild<QWidget*>(QStringLiteral("WidgetStatusBar"));
+    const QRect bar = status ? QRect(status->mapToGlobal(QPoint(0, 0)), status->size()) : QRect();
+    QString out;
+    if (!screen.contains(frame))
+        out += QStringLiteral("window %1,%2 %3x%4 ").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
+    if (!status || !status->isVisible() || !screen.contains(bar))
+        out += QStringLiteral("status bar %1,%2 %3x%4 ").arg(bar.x()).arg(bar.y()).arg(bar.width()).arg(bar.height());
+    if (!out.isEmpty())
+        out += QStringLiteral("on %1x%2").arg(screen.width()).arg(screen.height());
+    return out;
+}
+
+// The contrast of each of the first 'rows' rows of a table: its text against its ground.
+QList<double> rowContrasts(QTableWidget* table, int rows, const QString& tag)
+{
+    QList<double> out;
+    const QImage view = table->viewport()->grab().toImage();
+    for (int r = 0; r < rows; ++r) {
+        QRect row;
+        for (int c = 0; c < table->columnCount(); ++c)
+            row |= table->visualRect(table->model()->index(r, c));
+        const QImage image = view.copy(row & view.rect());
+        image.save(QStringLiteral("%1/memory-row-%2-%3.png").arg(picturesDir(), tag).arg(r));
+        out << inkContrast(image);
+    }
+    return out;
+}
+
 // How long a wait for what a loaded machine does late may take.
 constexpr int settleBoundMs = 30000;
 
@@ -183,7 +241,12 @@ TEST(FirstLook, EveryWindowSizeReadsAndWorksAfterPowerOn)
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
     vtr::test::keepGlDriverLoaded();
-    EXPECT_EQ(w->size(), QSize(860, 800)) << "the first start's window";
+    const QRect screen = availableScreen();
+    const QString screenTag = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
+    // The first start's window: 860 wide, 800 high or as high as a smaller screen.
+    const QSize small(860, std::min(800, screen.height()));
+    EXPECT_EQ(w->size(), small) << "the first start's window";
+    EXPECT_EQ(offScreen(w).toStdString(), "");
 
     RadioProcess radio;
     ASSERT_TRUE(radio.start(1899000.0, -75.0, -100.0)) << radio.output().toStdString();
@@ -218,14 +281,46 @@ TEST(FirstLook, EveryWindowSizeReadsAndWorksAfterPowerOn)
     ASSERT_NE(bandScopeButton, nullptr);
     bandScopeButton->click();
 
-    for (const QSize size : {QSize(860, 800), QSize(1920, 1080)}) {
+    // At first open: the radio's whole range, the current band (160 m) and its read-out on it.
+    PanBandScope* scope = w->bandScope()->bandScope;
+    ASSERT_TRUE(waitFor([&] { return scope->isVisible() && scope->width() > 100; }, settleBoundMs));
+    ASSERT_TRUE(waitFor([&] { return offScreen(w).isEmpty(); }, settleBoundMs)) << offScreen(w).toStdString();
+    w->grab().toImage().save(picturesDir() + "/main-window-" + screenTag + "-band-scope.png");
+    scope->grabFramebuffer().save(picturesDir() + "/band-scope-" + screenTag + ".png");
+    EXPECT_FLOAT_EQ(scope->zoomScale, 1.0f);
+    EXPECT_LE(scope->pixelToFreq(0), 0) << "the left edge";
+    EXPECT_GE(scope->pixelToFreq(scope->width()), 800000000) << "the right edge";
+    const ReceiverMarker& rx1 = *scope->markers.front();
+    const int readoutX = int(scope->freqToPixel(rx1.freq0)) + 5;
+    EXPECT_GE(readoutX, 5) << "VFO A's read-out";
+    EXPECT_LE(readoutX + 150, scope->width()) << "VFO A's read-out";
+    // The spectrum keeps a height one reads levels on, above the waterfall.
+    EXPECT_GE(scope->rulerPos.value - scope->rulerHeight, 100) << scope->height();
+
+    // The second receiver beside the band scope shares the window's height.
+    auto* rx2Button = w->findChild<QPushButton*>(QStringLiteral("ButtonRx2Enabled"));
+    ASSERT_NE(rx2Button, nullptr);
+    if (rx2Button->isVisibleTo(w) && rx2Button->isEnabled()) {
+        rx2Button->click();
+        ASSERT_TRUE(rx2Button->isChecked());
+        QTest::qWait(500); // its panorama and the docks lay out
+        waitFor([&] { return offScreen(w).isEmpty(); }, settleBoundMs);
+        w->grab().toImage().save(picturesDir() + "/main-window-" + screenTag + "-rx2-band-scope.png");
+        EXPECT_EQ(offScreen(w).toStdString(), "") << "with RX2 and BS";
+        rx2Button->click();
+        ASSERT_FALSE(rx2Button->isChecked());
+        waitFor([&] { return offScreen(w).isEmpty(); }, settleBoundMs);
+        EXPECT_EQ(offScreen(w).toStdString(), "") << "after RX2";
+    }
+
+    for (const QSize size : {small, screen.size()}) {
         const QString tag = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
         SCOPED_TRACE(tag.toStdString());
         w->resize(size);
         ASSERT_TRUE(waitFor([&] { return w->size() == size; }, 10000)) << w->width() << "x" << w->height();
         // The windows lay out after the resize: the filter row follows the width and every button
         // gets its face (late on a loaded machine).
-        const bool wide = size.width() >= 1920;
+        const bool wide = size.width() >= 1366;
         waitFor([&] { return filters->compactMode() == !wide && emptyButtons(w).isEmpty(); }, settleBoundMs);
         w->grab().toImage().save(picturesDir() + "/main-window-" + tag + ".png");
 
@@ -286,10 +381,50 @@ TEST(FirstLook, EveryWindowSizeReadsAndWorksAfterPowerOn)
         }
     }
 
+    // The memory panel with two entries: its buttons and those of its new-entry area drawn, its
+    // rows (one on the table's ground, one on the other rows' shade) readable.
+    w->resize(small);
+    ASSERT_TRUE(waitFor([&] { return w->size() == small; }, 10000));
+    auto* memoryButton = w->findChild<QPushButton*>(QStringLiteral("ButtonMemory"));
+    ASSERT_NE(memoryButton, nullptr);
+    memoryButton->click();
+    MemoryPanel* memory = MemoryPanel::instance();
+    QTableWidget* table = memory->table();
+    auto* comment = memory->findChild<QLineEdit*>(QStringLiteral("MemComment"));
+    auto* addCurrent = memory->findChild<QPushButton*>(QStringLiteral("MemCurrentAdd"));
+    ASSERT_TRUE(comment && addCurrent);
+    for (const auto& entry : {std::make_pair(QStringLiteral("1.9"), QStringLiteral("160 m net")),
+                              std::make_pair(QStringLiteral("7.05"), QStringLiteral("40 m, CW"))}) {
+        typeVfoA(keypad, entry.first);
+        comment->setText(entry.second);
+        addCurrent->click();
+    }
+    ASSERT_GE(table->rowCount(), 2);
+    memory->findChild<QPushButton*>(QStringLiteral("MemNewAdd"))->click(); // opens the new-entry area
+    auto* hide = memory->findChild<QPushButton*>(QStringLiteral("NewEntryDialogHide"));
+    ASSERT_NE(hide, nullptr);
+    waitFor([&] { return hide->isVisibleTo(w) && hide->height() >= 8 && emptyButtons(w).isEmpty(); },
+            settleBoundMs);
+    table->clearSelection();
+    QTest::qWait(100);
+    w->grab().toImage().save(picturesDir() + "/main-window-" + screenTag + "-memory.png");
+    const QStringList emptyMemory = emptyButtons(w, QStringLiteral("memory"));
+    EXPECT_TRUE(emptyMemory.isEmpty()) << emptyMemory.join(QStringLiteral(", ")).toStdString();
+    for (const char* name : {"MemCurrentAdd", "MemNewAdd", "MemRemove", "MemEdit", "NewEntryDialogHide",
+                             "MemShowFreqPad"}) {
+        auto* button = memory->findChild<QAbstractButton*>(QLatin1String(name));
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_TRUE(button->isVisibleTo(w)) << name;
+    }
+    const QList<double> contrasts = rowContrasts(table, 2, screenTag);
+    for (int r = 0; r < contrasts.size(); ++r)
+        EXPECT_GE(contrasts[r], 4.5) << "memory row " << r;
+    EXPECT_EQ(offScreen(w).toStdString(), "") << "with MEM";
+    hide->click();
+    memoryButton->click();
+
     // The transmitter's panels docked in the small window: the panorama keeps its scale strip and
     // 120 px of spectrum; what does not fit opens floating.
-    w->resize(860, 800);
-    ASSERT_TRUE(waitFor([&] { return w->size() == QSize(860, 800); }, 10000));
     auto* proc = rx->findChild<QPushButton*>(QStringLiteral("ButtonTransmitter"));
     auto* transmitter = rx->findChild<Transmitter*>();
     auto* transmitterDock = rx->findChild<QDockWidget*>(QStringLiteral("DockTransmitter"));
@@ -302,7 +437,7 @@ TEST(FirstLook, EveryWindowSizeReadsAndWorksAfterPowerOn)
     waitFor([&] { return placed(transmitterDock) && pan->height() >= least; }, settleBoundMs);
     transmitter->showAnalyzerBox()->setChecked(true);
     waitFor([&] { return placed(analyzerDock) && pan->height() >= least; }, settleBoundMs);
-    w->grab().toImage().save(picturesDir() + "/main-window-860x800-proc-analyzer.png");
+    w->grab().toImage().save(picturesDir() + "/main-window-" + screenTag + "-proc-analyzer.png");
     for (QDockWidget* dock : rx->findChildren<QDockWidget*>())
         if (dock->isVisible() && dock->isFloating())
             dock->grab().save(picturesDir() + "/floating-" + dock->objectName() + ".png");
@@ -313,7 +448,7 @@ TEST(FirstLook, EveryWindowSizeReadsAndWorksAfterPowerOn)
     }
     EXPECT_GE(pan->height(), least);
     EXPECT_GE(pan->minimumHeight(), least);
-    EXPECT_LE(w->height(), 800 + 40) << "the window stays on the screen";
+    EXPECT_EQ(offScreen(w).toStdString(), "") << "with PROC";
 
     QTest::mouseClick(power, Qt::LeftButton);
     EXPECT_FALSE(power->isChecked());
@@ -329,5 +464,39 @@ TEST(FirstLook, EveryWindowSizeReadsAndWorksAfterPowerOn)
     const QString text = QString::fromUtf8(log.readAll());
     EXPECT_EQ(text.count(QStringLiteral("PluginLoader::load")), 0);
     EXPECT_EQ(text.count(QStringLiteral("setTxFreq")), 0);
+    // Nor the radio's lines kept for debugging: commands while it is off, CW parameters, buffers.
+    for (const char* line : {"device isn't opened", "cw enable", "socket receive buffer"})
+        EXPECT_EQ(text.count(QLatin1String(line)), 0) << line;
+
+    // For the next start (FirstLookRestart): the window left lower than the screen has room for,
+    // as a window dragged down or saved on a taller screen is.
+    w->showNormal();
+    w->move(screen.x(), screen.y() + 20);
+    w->resize(small.width(), screen.height());
+    waitFor([&] { return w->y() == screen.y() + 20; }, 10000);
+    w->applySettings();
     std::printf("log after power-on and off: %d lines\n", int(text.count(QLatin1Char('\n'))));
+}
+
+// The second start on the first one's configuration: the window restored from its saved geometry
+// comes back whole on the screen.
+TEST(FirstLookRestart, RestoredWindowIsOnTheScreen)
+{
+    vtrMainWindow* w = findMainWindow();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    const QRect screen = availableScreen();
+    EXPECT_TRUE(waitFor([&] { return offScreen(w).isEmpty(); }, settleBoundMs)) << offScreen(w).toStdString();
+    EXPECT_EQ(w->width(), 860);
+    // The band scope's dock, open as the first start left it, stays on the screen too.
+    auto* bandScopeButton = w->findChild<QPushButton*>(QStringLiteral("ButtonBandScope"));
+    ASSERT_NE(bandScopeButton, nullptr);
+    if (!bandScopeButton->isChecked())
+        bandScopeButton->click();
+    PanBandScope* scope = w->bandScope()->bandScope;
+    ASSERT_TRUE(waitFor([&] { return scope->isVisible() && scope->width() > 100; }, settleBoundMs));
+    QTest::qWait(2000); // the layout, and the start's own threads (sound devices) settle
+    EXPECT_EQ(offScreen(w).toStdString(), "");
+    w->grab().toImage().save(QStringLiteral("%1/main-window-%2x%3-restarted.png")
+                                 .arg(picturesDir()).arg(screen.width()).arg(screen.height()));
 }

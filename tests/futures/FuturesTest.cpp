@@ -97,7 +97,7 @@ TEST(Futures, PageLayout)
 
     int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
     page.layoutMain->getItemPosition(page.layoutMain->indexOf(page.labelTitle), &row, &column, &rowSpan, &columnSpan);
-    EXPECT_EQ(QList<int>({row, column, rowSpan, columnSpan}), QList<int>({0, 0, 1, 3}));
+    EXPECT_EQ(QList<int>({row, column, rowSpan, columnSpan}), QList<int>({0, 0, 1, 6}));
 
     for (int i = 0; i < 10; ++i) {
         SCOPED_TRACE(i);
@@ -126,6 +126,25 @@ TEST(Futures, PageLayout)
         }
     }
     EXPECT_FALSE(QPixmap("://resource/MemoryPanel/entryPanelClose_hover.png").isNull());
+}
+
+// Each row reads left to right: the clear button keeps its own size right beside the path
+// button, and the path takes the width left over.
+TEST(Futures, ClearButtonSitsBesideThePathButtonAndThePathGetsTheWidth)
+{
+    Futures page;
+    page.resize(856, 400);
+    page.show();
+    QCoreApplication::processEvents();
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        const QRect path = page.pathButtons[i]->geometry();
+        const QRect clear = page.closeButtons[i]->geometry();
+        EXPECT_LE(clear.width(), page.closeButtons[i]->sizeHint().width());
+        EXPECT_LE(clear.left() - path.right(), 2 * page.layoutMain->spacing());
+        EXPECT_GE(page.pathLabels[i]->width(), page.width() / 2);
+        EXPECT_LT(clear.right(), page.pathLabels[i]->x());
+    }
 }
 
 TEST(Futures, EnabledRowsStartWhenTheSettingsAreRead)

@@ -60,7 +60,7 @@ TEST(InterfaceSignatures, SignalsAndSlotsInTheirOrder)
             "txMicAgcEnable(uint,bool) sCwKeyProg(uint,bool) sCwKeyProgDashDot(uint,bool,bool) "
             "sVacEnable(uint,bool) sCw(uint,bool,bool,bool,bool,uint,uint,double,uint,uint) "
             "sWriteIQ(bool,int) sIqFixedFreqDds(bool,double) sTxBandFilter(uint,int,int) "
-            "sDigOffset(int,int) sVoicePlay(uint,bool) sVoiceRec(uint,bool) updatePreamp()",
+            "sDigOffset(int,int) sVoicePlay(uint,bool) sVoiceRec(uint,bool) updatePreamp() streamLost()",
             "open() close() start() stop() retranslate() writeSettings(QSettings*) "
             "readSettings(QSettings*) writeProfile(QSettings*) readProfile(QSettings*)"},
         {"BridgeAbstract", &BridgeAbstract::staticMetaObject,

@@ -8,6 +8,7 @@
 
 #include "CwKeyControlAbstract.h"
 #include "CwKeyer.h"
+#include "HighResTimer.h"
 #include "KvAudioServer.h"
 #include "Manager.h"
 #include "ManualClock.h"
@@ -36,6 +37,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -152,6 +154,11 @@ protected:
                 serial->dsrLine = false;
                 o->keyer->update();
             };
+        else if (way == "port error") // or its reads fail, the lines as they were
+            k.goAway = [o, serial] {
+                serial->gone = true;
+                o->keyer->update();
+            };
         else if (way == "program closed")
             k.goAway = [o] { o->keyer.reset(); };
         return k;
@@ -218,6 +225,7 @@ struct ExternalRig
     ExternalRig()
     {
         RpxManager::instance()->trxState()->setTrxCount(1);
+        RpxManager::instance()->trxState()->setTxEnable(0, true);
         manager.setTranceivers(1);
         manager.setMox(0, false);
         control->setManager(&manager);
@@ -236,22 +244,81 @@ struct Rpx
     Korvane::RpxTrxState* state = server->trxState();
     std::unique_ptr<Manager> manager = std::make_unique<Manager>();
     std::unique_ptr<rpxtest::Peer> peer;
+    std::unique_ptr<QTcpSocket> silent;
+    bool ticks = false;
 
     Rpx()
     {
         state->setTrxCount(1);
         state->setReceiveOnly(false);
         state->setTrx(0, false);
+        state->setTune(0, false);
+        state->setTxEnable(0, true);
         state->setModulation(0, QStringLiteral("usb"));
         server->onEnable(true, 0);
     }
     ~Rpx()
     {
         peer.reset();
+        silent.reset();
         server->onEnable(false, 0);
         state->setTrx(0, false);
+        state->setTune(0, false);
+        state->stop();
+        if (ticks)
+            HighResTimer::instance()->stopTicks();
+        state->setTxEnable(0, false);
+        Korvane::RpxControlItem::setSilenceTimeout(Korvane::RpxControlItem::defaultSilenceTimeoutMs);
     }
 };
+
+// A WebSocket client that sends one text and then shows no life: it answers no ping, as a remote
+// link that died without a reset.
+std::unique_ptr<QTcpSocket> silentClient(quint16 port, const QByteArray& text)
+{
+    auto tcp = std::make_unique<QTcpSocket>();
+    tcp->connectToHost(QHostAddress::LocalHost, port);
+    EXPECT_TRUE(tcp->waitForConnected(5000));
+    tcp->write("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+               "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+    QByteArray reply;
+    EXPECT_TRUE(waitFor([&] { return (reply += tcp->readAll()).contains("\r\n\r\n"); }));
+    QByteArray frame;
+    frame.append(char(0x81)).append(char(0x80 | text.size())).append(4, char(0)); // masked with zeros
+    tcp->write(frame + text);
+    return tcp;
+}
+
+// An RPX client keys with 'request' and goes away in 'way'; 'transmitting' reads the result.
+Keyed rpxKeyed(const std::string& way, const char* request, std::function<bool(Rpx&)> transmitting, bool cw = false)
+{
+    auto p = std::make_shared<Rpx>();
+    if (cw) {
+        // The CW sender takes texts while the radio runs, in CW, on the program's clock.
+        p->state->setModulation(0, QStringLiteral("cw"));
+        p->state->start();
+        HighResTimer::instance()->startTicks();
+        p->ticks = true;
+    }
+    if (way == "client silent") {
+        Korvane::RpxControlItem::setSilenceTimeout(1000);
+        p->silent = silentClient(p->server->serverPort(), request);
+    } else {
+        p->peer = rpxtest::openPeer(p->server->serverPort(), 1);
+        p->peer->socket.sendTextMessage(QLatin1String(request));
+    }
+    EXPECT_TRUE(waitFor([p, transmitting] { return transmitting(*p); }));
+    Keyed k{p, {}, [p, transmitting] { return transmitting(*p); }};
+    if (way == "client gone")
+        k.goAway = [p] { p->peer.reset(); };
+    else if (way == "connection dropped")
+        k.goAway = [p] { p->peer->socket.abort(); };
+    else if (way == "client silent")
+        k.goAway = [] {}; // it already is
+    else
+        k.goAway = [p] { p->server->onEnable(false, 0); };
+    return k;
+}
 
 // The TS-480 plug-in inside the host tool on one end of a socat pair; what it passes on is printed.
 struct Ts480
@@ -309,7 +376,9 @@ TEST_F(KeyRelease, EveryKeyingSourceIsReleasedWhenItGoesAway)
     if (QStandardPaths::findExecutable("socat").isEmpty() || QStandardPaths::findExecutable("rigctl").isEmpty())
         FAIL() << "socat or rigctl missing (scripts/setup.sh installs them)";
 
-    const std::vector<const char*> serialWays{"box changed", "port closed", "port failed", "program closed"};
+    const std::vector<const char*> serialWays{"box changed", "port closed", "port failed", "port error",
+                                              "program closed"};
+    const std::vector<const char*> rpxWays{"client gone", "connection dropped", "client silent", "server switched off"};
     const std::vector<Source> sources{
         {"serial PTT", serialWays,
          [&](const std::string& way) {
@@ -374,18 +443,18 @@ TEST_F(KeyRelease, EveryKeyingSourceIsReleasedWhenItGoesAway)
                  };
              return k;
          }},
-        {"RPX trx", {"client gone", "server switched off"},
+        {"RPX trx", rpxWays,
          [](const std::string& way) {
-             auto p = std::make_shared<Rpx>();
-             p->peer = rpxtest::openPeer(p->server->serverPort(), 1);
-             p->peer->socket.sendTextMessage(QStringLiteral("trx:0,true;"));
-             EXPECT_TRUE(waitFor([p] { return p->manager->mox(0); }));
-             Keyed k{p, {}, [p] { return p->manager->mox(0); }};
-             if (way == "client gone")
-                 k.goAway = [p] { p->peer.reset(); };
-             else
-                 k.goAway = [p] { p->server->onEnable(false, 0); };
-             return k;
+             return rpxKeyed(way, "trx:0,true;", [](Rpx& r) { return r.manager->mox(0); });
+         }},
+        {"RPX tune", rpxWays,
+         [](const std::string& way) {
+             return rpxKeyed(way, "tune:0,true;", [](Rpx& r) { return r.state->tune(0); });
+         }},
+        {"RPX CW text", rpxWays,
+         [](const std::string& way) {
+             return rpxKeyed(way, "cw_macros:0,paris paris paris paris paris paris paris paris paris paris;",
+                             [](Rpx& r) { return r.state->trx(0); }, true);
          }},
         {"external rig MOX", {"rig offline", "link switched off", "program closed"},
          [](const std::string& way) {
@@ -407,10 +476,17 @@ TEST_F(KeyRelease, EveryKeyingSourceIsReleasedWhenItGoesAway)
                  k.goAway = [p] { p->control.reset(); };
              return k;
          }},
-        {"VOX", {"VOX unticked", "radio stopped"},
+        {"VOX", {"VOX unticked", "radio stopped", "input stopped"},
          [&](const std::string& way) {
+             // The sound input's silence is timed on the clock seam: it passes when the row says.
+             struct Microphone : MicrophoneMarlet2
+             {
+                 vtr::test::ManualClock clock;
+                 vtr::test::ScopedClock scoped{&clock};
+                 ~Microphone() override { setVoxEnable(false); }
+             };
              // The microphone's record as the control core reads it: bit 8 of the status word.
-             auto mic = std::make_shared<MicrophoneMarlet2>();
+             auto mic = std::make_shared<Microphone>();
              TrxControl* t = trx.get();
              QObject::connect(mic.get(), &MicrophoneMarlet2::buttons, t, [t](const QByteArray& record) {
                  t->setPtt_VOX(record.size() > 19 && (record[19] & 1));
@@ -425,8 +501,10 @@ TEST_F(KeyRelease, EveryKeyingSourceIsReleasedWhenItGoesAway)
              Keyed k{mic, {}, [this] { return trx->isMox(); }};
              if (way == "VOX unticked")
                  k.goAway = [mic] { mic->setVoxEnable(false); };
-             else
+             else if (way == "radio stopped")
                  k.goAway = [mic] { mic->setStart(false); };
+             else // no samples come: the hang time passes without them
+                 k.goAway = [mic] { mic->clock.advance(mic->voxTimeout()); };
              return k;
          }},
     };

@@ -1,5 +1,6 @@
 #include "KeySequence.h"
 #include "Manager.h"
+#include "RpxManager.h"
 #include "StyleSheetControl.h"
 
 #include "ScriptedPrompts.h"
@@ -114,6 +115,10 @@ TEST_F(KeySequenceTest, KeysRunCommandsOnTheManager)
     bind(idDriveUpRx2, QKeySequence(Qt::SHIFT + Qt::Key_F5));
     manager.setDrive(0, 0.5);
     manager.setDrive(1, 0.25);
+    // Transmission is enabled as the receiver windows report it.
+    RpxTrxState* state = RpxManager::instance()->trxState();
+    state->setTxEnable(0, true);
+    state->setTxEnable(1, true);
     const bool mox0 = manager.mox(0), mox1 = manager.mox(1);
 
     QTest::keyClick(&window, Qt::Key_M, Qt::ControlModifier);

@@ -1,5 +1,6 @@
 #include "CwKeyControl.h"
 #include "FakeSoundProvider.h"
+#include "FullDisk.h"
 #include "LineOutChannel.h"
 #include "LineOutChannelOptions.h"
 #include "LineOutDevice.h"
@@ -161,7 +162,8 @@ TEST(LineOutChannel, FasterSourceDropsWholeSoundCardBlocksWhileTheWavGetsThemAll
     rig.channel->closeSC();
 }
 
-TEST(LineOutChannel, FailureBoxParentAndUntickedBox)
+// A sound card that does not open is told without stopping the window: a notice, not a box.
+TEST(LineOutChannel, FailureNoticeParentAndUntickedBox)
 {
     Rig rig;
     rig.stream().failStart = true;
@@ -173,6 +175,7 @@ TEST(LineOutChannel, FailureBoxParentAndUntickedBox)
     EXPECT_EQ(opened.size(), 0);
     ASSERT_EQ(prompts.asked().size(), 1u);
     EXPECT_EQ(prompts.asked().front().text, "Failed to open line out!");
+    EXPECT_EQ(prompts.asked().front().dialog, vtr::test::ScriptedPrompts::Dialog::Notice);
     EXPECT_EQ(prompts.asked().front().kind, vtr::PromptService::Kind::Warning);
     EXPECT_EQ(prompts.asked().front().parent, nullptr);
 
@@ -204,7 +207,9 @@ TEST(LineOutChannel, MissingFolderIsReportedOnceAndRecordingStartsWhenItAppears)
     auto& prompts = vtr::test::scriptedPrompts();
     rig.channel->openWave();
     ASSERT_TRUE(vtr::test::waitFor([&] { return prompts.asked().size() == 1; }));
-    EXPECT_EQ(prompts.asked().front().text, "Failed to open line out!");
+    EXPECT_EQ(prompts.asked().front().dialog, vtr::test::ScriptedPrompts::Dialog::Notice);
+    EXPECT_EQ(prompts.asked().front().text,
+              "The line-out recording cannot be written: folder missing.\nFolder: " + folder);
     const int seen = source.given.load();
     ASSERT_TRUE(vtr::test::waitFor([&] { return source.given.load() > seen + 20; }));
     QCoreApplication::processEvents();
@@ -213,6 +218,31 @@ TEST(LineOutChannel, MissingFolderIsReportedOnceAndRecordingStartsWhenItAppears)
 
     ASSERT_TRUE(QDir().mkpath(folder));
     EXPECT_TRUE(vtr::test::waitFor([&] { return !QDir(folder).entryList(QDir::Files).isEmpty(); }));
+    rig.channel->closeWave();
+}
+
+// A recording that fills its disk: one notice names the folder and the reason, however many blocks
+// fail after it.
+TEST(LineOutChannel, AFullDiskIsToldOnceWithItsFolder)
+{
+    const QString folder = vtr::test::freshDir(QStringLiteral("fulldisk"));
+    vtr::test::FullDisk disk(folder, 256);
+    if (!disk.mounted())
+        GTEST_SKIP() << "a small tmpfs needs root";
+    Rig rig;
+    PacedSource source;
+    source.limit = 1 << 30;
+    rig.channel->setSource(source.callback());
+    rig.page().ui.lePath->setText(folder);
+    auto& prompts = vtr::test::scriptedPrompts();
+    rig.channel->openWave();
+    ASSERT_TRUE(vtr::test::waitFor([&] { return prompts.asked().size() == 1; }, 20000));
+    EXPECT_EQ(prompts.asked().front().dialog, vtr::test::ScriptedPrompts::Dialog::Notice);
+    EXPECT_EQ(prompts.asked().front().text, "The line-out recording cannot be written: disk full.\nFolder: " + folder);
+    const int seen = source.given.load();
+    ASSERT_TRUE(vtr::test::waitFor([&] { return source.given.load() > seen + 200; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prompts.asked().size(), 1u);
     rig.channel->closeWave();
 }
 

@@ -4,6 +4,7 @@
 
 #include "CwWarning.h"
 #include "DeviceControl.h"
+#include "ScreenFit.h"
 #include "KeyControl.h"
 #include "Manager.h"
 #include "MemoryPanel.h"
@@ -496,4 +497,30 @@ TEST_F(MainWindowDisplayTest, SkimmerFrequenciesGoToTheirReceiversLink)
     EXPECT_EQ(sent0.at(0).at(0).toString(), QStringLiteral("SKIMMER/LO_FREQ 14000000"));
     ASSERT_EQ(sent1.size(), 1);
     EXPECT_EQ(sent1.at(0).at(0).toString(), QStringLiteral("SKIMMER/QSY 7010.000"));
+}
+
+// A window placed or restored partly off its screen comes back whole on it: moved first, shrunk
+// where it is larger than the screen, never below its least size (then its top left stays on).
+TEST(ScreenFit, FrameIsMovedAndShrunkOntoTheAvailableArea)
+{
+    const QRect laptop(0, 0, 1366, 736); // 768 less a panel
+    const QRect right(1920, 0, 1366, 768); // a second screen right of a first one
+    const struct
+    {
+        const char* what;
+        QRect frame;
+        QSize minimum;
+        QRect available;
+        QRect fitted;
+    } rows[] = {
+        {"on it", {100, 50, 860, 600}, {800, 400}, laptop, {100, 50, 860, 600}},
+        {"bottom off", {0, 20, 860, 800}, {800, 400}, laptop, {0, 0, 860, 736}},
+        {"right and bottom off", {900, 300, 860, 600}, {800, 400}, laptop, {506, 136, 860, 600}},
+        {"above and left", {-50, -30, 860, 600}, {800, 400}, laptop, {0, 0, 860, 600}},
+        {"least size taller", {0, 100, 860, 900}, {800, 877}, laptop, {0, 0, 860, 877}},
+        {"second screen", {1900, 10, 860, 800}, {800, 400}, right, {1920, 0, 860, 768}},
+        {"no screen", {5, 5, 10, 10}, {0, 0}, QRect(), {5, 5, 10, 10}},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(screenfit::fitted(row.frame, row.minimum, row.available), row.fitted) << row.what;
 }

@@ -61,9 +61,7 @@ private:
     {
         // The settings working copy reports a missing check file on every first read: expected.
         const bool firstRead = text.contains(QLatin1String("Failed to open MD5 file!"));
-        // The built radio reports a preamplifier step it is handed while not opened: expected.
-        const bool closedRadio = text.contains(QLatin1String("setPreamp(): device isn't opened!"));
-        if ((type == QtWarningMsg || type == QtCriticalMsg) && !firstRead && !closedRadio) {
+        if ((type == QtWarningMsg || type == QtCriticalMsg) && !firstRead) {
             QMutexLocker lock(&s_lock);
             s_warnings << text;
         }

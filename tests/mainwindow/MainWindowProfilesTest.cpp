@@ -717,3 +717,37 @@ TEST_F(MainWindowProfilesShownTest, OptionsFileShownInAFreshWindow)
     dropWindow();
     SettingsWorkingCopy::removeFiles();
 }
+
+// A profile passed around with a value Qt cannot read safely (a polygon declaring 2^31 - 1
+// points): chosen from the menu it loads without that value, and an update rewrites the file
+// without it; the rest of the file counts.
+TEST_F(MainWindowProfilesTest, ACorruptValueIsLeftOutOfALoadAndOfAnUpdate)
+{
+    QDir().mkpath(profilesDirectory());
+    const QByteArray bad = "bad=@Variant(\\0\\0\\0G\\x7f\\xff\\xff\\xff)\n";
+    touch(profileFile("Damaged"), "[Profile name]\nName=Damaged\n[MainControl]\n" + bad + "Volume=-20\n"
+                                  "[Receiver0]\n" + bad);
+    vtrMainWindow& w = buildWith(1, true, {"0 dB", "+10dB", "+20dB"});
+    volume()->setValue(-45);
+    QAction* entry = nullptr;
+    for (QAction* action : child<QPushButton>("ButtonProfiles")->menu()->actions())
+        if (action->actionGroup() && action->text() == "Damaged")
+            entry = action;
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    EXPECT_EQ(volume()->value(), -20);
+
+    volume()->setValue(-30);
+    w.updateProfileFile("Damaged");
+    QFile file(profileFile("Damaged"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_FALSE(text.contains("bad=")) << text.toStdString();
+    QSettings s(profileFile("Damaged"), QSettings::IniFormat);
+    EXPECT_EQ(s.value("MainControl/Volume").toInt(), -30);
+    // Each corrupt value is told whenever the file is opened: the load and the update.
+    const QStringList warnings = WarningTrap::take();
+    EXPECT_EQ(warnings.size(), 4);
+    for (const QString& warning : warnings)
+        EXPECT_EQ(warning, "The value of \"bad\" in " + profileFile("Damaged") + " cannot be read safely; it is left out");
+}

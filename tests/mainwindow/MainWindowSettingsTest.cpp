@@ -12,8 +12,12 @@
 #include "RpxManager.h"
 #include "SettingsBackup.h"
 #include "SettingsWorkingCopy.h"
+#include "SyncControl.h"
+#include "SyncOptions.h"
 #include "TestEnv.h"
+#include "PanBandScope.h"
 #include "VtrDockWidget.h"
+#include "vtrBandScope.h"
 #include "vtrReceiverWindow.h"
 
 #include <QAction>
@@ -265,6 +269,22 @@ TEST_F(MainWindowSettingsTest, MalformedValuesFallBack)
     }
 }
 
+// The sync server read at the start is the one the next write stores: the start's retranslation
+// leaves the page's address alone.
+TEST_F(MainWindowSettingsTest, SyncServerSurvivesTheStart)
+{
+    writeOptions("[Devices]\ncurrentDevice=0\n[Device0]\nSyncControl\\IP_Address=127.0.0.62\n"
+                 "SyncControl\\Port=50062\n");
+    vtrMainWindow& w = buildOn(2);
+    SyncOptions* sync = SyncControl::instance()->options();
+    ASSERT_NE(sync, nullptr);
+    EXPECT_EQ(sync->leAddr->text(), QStringLiteral("127.0.0.62"));
+    EXPECT_TRUE(sync->leAddr->inputMask().startsWith(QLatin1String("000.000.000.000")));
+    w.applySettings();
+    EXPECT_EQ(stored("Device0/SyncControl/IP_Address").toString(), QStringLiteral("127.0.0.62"));
+    EXPECT_EQ(stored("Device0/SyncControl/Port").toInt(), 50062);
+}
+
 // Without a file: shown normal after its delay, sliders at their maxima, MON options on, the
 // drive kept together, the first preamplifier step, the memory dock on the right.
 TEST_F(MainWindowSettingsShownTest, FirstStartDefaults)
@@ -282,6 +302,31 @@ TEST_F(MainWindowSettingsShownTest, FirstStartDefaults)
     EXPECT_TRUE(DriveControl::instance()->sync());
     EXPECT_TRUE(w.preampActions().at(0)->isChecked());
     EXPECT_EQ(child<VtrDockWidget>("DockMemory")->allowedAreas(), Qt::DockWidgetAreas(Qt::RightDockWidgetArea));
+}
+
+// The band scope's zoom comes back as stored, not a step in: a first start shows the radio's
+// whole range, an operator's own zoom (anywhere in its range, its lower end included) stays.
+TEST_F(MainWindowSettingsTest, BandScopeZoomComesBackAsStored)
+{
+    const struct
+    {
+        const char* file;
+        float scale;
+        float residual; // the scale within its power of two
+    } rows[] = {{"", 1.0f, 1.0f}, {"ScaleFreq=1\n", 1.0f, 1.0f}, {"ScaleFreq=1.2\n", 1.2f, 1.2f},
+                {"ScaleFreq=3.5\n", 3.5f, 1.75f}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        writeOptions(*row.file ? QByteArray("[Device0]\nMainWindow\\BandScope\\PanoramaBS\\") + row.file : QByteArray());
+        if (!window)
+            buildOn(1);
+        else
+            rebuild(false);
+        const PanBandScope* scope = window->findChild<vtrBandScope*>()->bandScope;
+        EXPECT_FLOAT_EQ(scope->zoomScale, row.scale);
+        EXPECT_FLOAT_EQ(scope->residualZoom, row.residual);
+        EXPECT_EQ(scope->zoomPos.value, 0);
+    }
 }
 
 // The preamplifier buttons: shown with steps, hidden with neither steps nor a gain.

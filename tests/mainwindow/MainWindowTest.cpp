@@ -67,7 +67,10 @@
 #include <QTest>
 #include <QImage>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QWidgetAction>
+
+#include <algorithm>
 
 using namespace mainwindowtest;
 
@@ -187,9 +190,10 @@ TEST_F(MainWindowTest, WithoutADeviceNothingReadsOne)
     EXPECT_EQ(rpx->deviceName(), QStringLiteral("kept"));
     EXPECT_TRUE(w.manager()->receiveOnly);
     EXPECT_TRUE(w.volumeMenu()->receiveOnly());
-    // One receive-only receiver: 800 wide.
+    // One receive-only receiver: 800 wide; 800 high, or the screen's height when that is less
+    // (the offscreen platform's 600).
     EXPECT_EQ(w.minimumWidth(), 800);
-    EXPECT_EQ(w.height(), 800);
+    EXPECT_EQ(w.height(), std::min(800, QGuiApplication::primaryScreen()->availableGeometry().height()));
 }
 
 TEST_F(MainWindowTest, TheFirstDeviceGoesToTheKeyAndTheSelectedOneToTheBandScope)
@@ -412,9 +416,9 @@ TEST_F(MainWindowTest, InventoryOfWidgetsLayoutsDocksAndPages)
     EXPECT_EQ(options->size(), QSize(980, 500));
     EXPECT_EQ(options->minimumWidth(), 850);
 
-    // The window: 800 high, as wide as the size rule says for a local transceiver (860); the
-    // device menu as the plug-in sends it.
-    EXPECT_EQ(w.height(), 800);
+    // The window: 800 high (or as high as a smaller screen), as wide as the size rule says for a
+    // local transceiver (860); the device menu as the plug-in sends it.
+    EXPECT_EQ(w.height(), std::min(800, QGuiApplication::primaryScreen()->availableGeometry().height()));
     EXPECT_EQ(w.minimumWidth(), 860);
     EXPECT_EQ(w.width(), 860);
     EXPECT_EQ(w.objectName(), QStringLiteral("MainWindow"));

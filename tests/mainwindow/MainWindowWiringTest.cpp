@@ -26,6 +26,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QPluginLoader>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -271,6 +272,18 @@ TEST_F(MainWindowWiringTest, RpxSignalsFromAnotherThreadActOnTheGuiThread)
     onServerThread([] { rpx()->stop(); });
     EXPECT_TRUE(vtr::test::waitFor([&] { return !power()->isChecked(); }));
     EXPECT_EQ(offThread.load(), 0);
+}
+
+// A plug-in's notice for the operator (an outside rig lost, and back) shows in the status bar.
+TEST_F(MainWindowWiringTest, ANoticeShowsInTheStatusBar)
+{
+    vtrMainWindow& w = build();
+    auto* label = w.findChild<QLabel*>(QStringLiteral("LabelStatusNotice"));
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(w.findChild<QWidget*>(QStringLiteral("WidgetStatusBar"))->isAncestorOf(label));
+    const QString text = QStringLiteral("OmniRig RX1: the rig is lost (not configured)");
+    w.manager()->showStatusNotice(text);
+    EXPECT_TRUE(vtr::test::waitFor([&] { return label->text() == text; }));
 }
 
 // The initial state at the end of construction: a preamplifier index only when one is checked.

@@ -50,6 +50,7 @@ protected:
         manager.setAgcCount(5);
         manager.setPreampCount(3);
         rpx.setTrxCount(2);
+        rpx.setTxEnable(0, true); // as the receiver windows report MOX enabled
         rpx.setVfoLimits(0, 200000000);
         window = std::make_unique<MainWindowKT9>(&manager, nullptr, nullptr, nullptr, &rpx);
         window->setBandNames({"160M", "80M", "60M", "40M", "30M", "20M", "17M", "15M", "12M",

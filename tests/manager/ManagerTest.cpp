@@ -1,6 +1,7 @@
 #include "Manager.h"
 #include "MixerControl.h"
 #include "RpxManager.h"
+#include "RpxTrxState.h"
 
 #include "ManualClock.h"
 
@@ -395,6 +396,7 @@ TEST(Manager, VfoAndMoxLiveInTheRpxState)
     QSignalSpy mox(&m, &DeviceManagerAbstract::moxChanged);
     m.setMox(1, true); // beyond the transceiver count
     EXPECT_EQ(mox.count(), 0);
+    RpxManager::instance()->trxState()->setTxEnable(0, true);
     m.setMox(0, true);
     ASSERT_EQ(mox.count(), 1);
     EXPECT_TRUE(m.mox(0));

@@ -3,7 +3,9 @@
 #include "OptionsTestSupport.h"
 
 #include <QGroupBox>
+#include <QAbstractSpinBox>
 #include <QLabel>
+#include <QVBoxLayout>
 
 using vtr::test::control;
 using vtr::test::makeOptions;
@@ -73,6 +75,35 @@ TEST(OptionsTx, GroupsAndWarning)
     EXPECT_TRUE(warning->text().contains("color:#ffff00;"));
     EXPECT_TRUE(warning->text().contains(
         "PTT switching delays are disabled in CW mode, and with CW manipulation in SSB!"));
+}
+
+// In a window smaller than the page's least size (the options dialog keeps a least width of its
+// own, so its layout does not grow it), every text of the tab still gets the room it asks for.
+TEST(OptionsTx, TextsKeepTheirRoomInASmallWindow)
+{
+    QWidget window;
+    window.setMinimumSize(200, 200);
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto options = makeOptions();
+    layout->addWidget(options.get());
+    window.resize(780, 380);
+    window.show();
+    options->ui.tabWidget->setCurrentWidget(options->ui.tabRxTx_3);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window.size(), QSize(780, 380));
+
+    int checked = 0;
+    for (QWidget *w : options->ui.tabRxTx_3->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(&window) ||
+            !(qobject_cast<QLabel *>(w) || qobject_cast<QAbstractButton *>(w) ||
+              qobject_cast<QAbstractSpinBox *>(w)))
+            continue;
+        ++checked;
+        EXPECT_GE(w->width(), w->sizeHint().width()) << w->objectName().toStdString();
+        EXPECT_GE(w->height(), w->minimumSizeHint().height()) << w->objectName().toStdString();
+    }
+    EXPECT_GE(checked, 40);
 }
 
 } // namespace

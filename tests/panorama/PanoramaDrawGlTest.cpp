@@ -10,11 +10,14 @@
 #include "StyleSheetControl.h"
 #include "TestEnv.h"
 
+#include <QElapsedTimer>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_1_5>
 #include <QSignalSpy>
+#include <QSurfaceFormat>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -215,6 +218,73 @@ TEST_F(PanoramaDrawGl, RowUploadIntoTheRing)
     d.updateSubWaterfall();
     EXPECT_EQ(textureLine(d.wfTextureIds()[1][0], 189), black);
     pan->doneCurrent();
+}
+
+// Rows that the ticks complete between two frames keep their own colours until the next frame
+// uploads them all; with no frame painted at all the waterfall stands once the waiting rows are
+// all taken (a hidden or stalled panorama does not write rows it never shows).
+TEST_F(PanoramaDrawGl, RowsCompletedBetweenFramesAllReachTheirLines)
+{
+    PanoramaDrawPeer d(*pan);
+    show(400, 300);
+    PanoramaPeer(*pan).stopTimers();
+    d.wfLevelMode() = 0; // the spectrum's range: -140 .. -60 dBm
+    d.wfLevelHoldFrames() = 0;
+    ASSERT_NO_FATAL_FAILURE(frame());
+    pan->wfStep = 1.0f; // a row a tick
+    d.wfRowPos() = 0.0f;
+    d.wfRow() = 0;
+    const auto colourOfBin0 = [&] {
+        d.dbmToRgb()->lock();
+        const QRgb c = d.dbmToRgb()->takeColors(1)[0];
+        d.dbmToRgb()->unlock();
+        return c;
+    };
+    const int n = 1024;
+    const float levels[] = {-130.0f, -110.0f, -90.0f, -70.0f};
+    std::vector<QRgb> colours;
+    for (float level : levels) {
+        std::vector<float> values(n, level);
+        const QRgb before = colourOfBin0();
+        pan->setRxSpectrum(SpectrumView{quint64(n), values.data(), values.data()});
+        // Awaited without the event loop, which would paint the frame the last tick asked for.
+        QElapsedTimer waited;
+        waited.start();
+        while (colourOfBin0() == before && waited.elapsed() < 5000)
+            QThread::msleep(1);
+        ASSERT_NE(colourOfBin0(), before) << level;
+        colours.push_back(colourOfBin0());
+        pan->onTimeout(); // completes the row, no frame painted
+    }
+    EXPECT_EQ(d.wfPendingCount(), 4);
+    EXPECT_EQ(d.wfRow(), 4);
+    ASSERT_NO_FATAL_FAILURE(frame());
+    EXPECT_EQ(d.wfPendingCount(), 0);
+    pan->makeCurrent();
+    for (int row = 0; row < 4; ++row) {
+        const auto line = textureLine(d.wfTextureIds()[0][0], row);
+        const QRgb c = colours[std::size_t(row)];
+        const std::uint8_t rgb[] = {std::uint8_t(qRed(c)), std::uint8_t(qGreen(c)), std::uint8_t(qBlue(c))};
+        bool uniform = true;
+        for (std::size_t i = 0; i < line.size(); ++i)
+            uniform = uniform && line[i] == rgb[i % 3];
+        EXPECT_TRUE(uniform) << "row " << row << " holds the colours of its own spectrum";
+    }
+    pan->doneCurrent();
+    for (std::size_t i = 1; i < colours.size(); ++i)
+        EXPECT_NE(colours[i], colours[i - 1]);
+
+    // No frames: eight rows wait, then the waterfall stands.
+    const float from = d.wfRowPos();
+    std::vector<float> values(n, -100.0f);
+    for (int i = 0; i < 12; ++i) {
+        pan->setRxSpectrum(SpectrumView{quint64(n), values.data(), values.data()});
+        pan->onTimeout();
+    }
+    EXPECT_EQ(d.wfPendingCount(), 8);
+    EXPECT_FLOAT_EQ(d.wfRowPos(), from + 8.0f);
+    ASSERT_NO_FATAL_FAILURE(frame());
+    EXPECT_EQ(d.wfPendingCount(), 0);
 }
 
 TEST_F(PanoramaDrawGl, LevelRangeReachesTheConverterAfterThirtyFrames)

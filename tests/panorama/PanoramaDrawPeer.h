@@ -57,6 +57,8 @@ public:
     VTR_DRAW_PEER(notchFilters)
     VTR_DRAW_PEER(notchFiltersEnabled)
     VTR_DRAW_PEER(wfRow)
+    VTR_DRAW_PEER(wfRowPos)
+    VTR_DRAW_PEER(wfPendingCount)
     VTR_DRAW_PEER(wfRowRgb)
     VTR_DRAW_PEER(wfTextureIds)
     VTR_DRAW_PEER(wfSuspended)

@@ -164,6 +164,13 @@ public:
     VTR_PEER(hoverBroadcastFreq)
 #undef VTR_PEER
     int pickObjectAt(QPoint pos) { return p.pickObjectAt(pos); }
+    // What a frame picks under the pointer beside the object: the stations and the spot.
+    void pickHoverAsAFrame()
+    {
+        p.updateStationHover(false);
+        p.updateStationHover(true);
+        p.updateSpotHover();
+    }
     qint64 clickOffset(int x) const { return p.clickOffset(x); }
     static qint64 flingSpeed(qint64 a, qint64 b, double t0, double t1, float zoom)
     {

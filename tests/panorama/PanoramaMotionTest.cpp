@@ -166,6 +166,7 @@ TEST_F(PanoramaMotionTest, ReceiveCasesThatLeaveTheWaterfallOrEverythingAlone)
         pan->wfSuspended = c.suspended;
         peer().txEnabled() = c.tx;
         pan->needsRepaint = false;
+        pan->spectrumFrameDue = false;
         const float wfBefore = wf(5);
         Spectrum s(std::max<std::size_t>(c.count, 1), -50.0f, -40.0f);
         SpectrumView v = s.view(c.withWf);
@@ -175,7 +176,8 @@ TEST_F(PanoramaMotionTest, ReceiveCasesThatLeaveTheWaterfallOrEverythingAlone)
         const std::size_t capacity = s.trace.size();
         pan->setRxSpectrum(v);
         EXPECT_EQ(rx(5) == -50.0f, c.traceTaken);
-        EXPECT_EQ(pan->needsRepaint, c.traceTaken);
+        EXPECT_EQ(pan->spectrumFrameDue, c.traceTaken) << "a frame at the cap";
+        EXPECT_FALSE(pan->needsRepaint) << "not at once";
         EXPECT_EQ(converter->isValid(), c.rowPosted);
         if (!c.rowPosted && !c.suspended) {
             EXPECT_EQ(wf(5), wfBefore);
@@ -331,35 +333,31 @@ TEST_F(PanoramaMotionTest, TransmitWaterfallStopsAndTheReceiveTraceComesBack)
 
 // ---- Redraw tick ---------------------------------------------------------------------------------
 
-TEST_F(PanoramaMotionTest, WaterfallAdvancesAfterPaintedFramesWhileSpectraCome)
+TEST_F(PanoramaMotionTest, WaterfallAdvancesOnTheThreeTicksAfterASpectrum)
 {
     pan->wfStep = 0.5f;
     Spectrum s(1024);
-    // A spectrum every 40 ms (every 2.2 ticks); each tick that follows a painted frame adds 0.5.
+    // Every tick after a spectrum adds 0.5, painted or not: the rows keep their speed under the
+    // frame cap.
     pan->setRxSpectrum(s.view());
-    peer().framePainted() = true;
     peer().tick();
     EXPECT_FLOAT_EQ(peer().wfRowPos(), 0.5f);
     EXPECT_TRUE(peer().wfRowStarted());
-    peer().tick(); // no frame painted since
-    EXPECT_FLOAT_EQ(peer().wfRowPos(), 0.5f);
-    peer().framePainted() = true;
     peer().tick();
     EXPECT_FLOAT_EQ(peer().wfRowPos(), 1.0f);
     EXPECT_EQ(peer().wfRow(), 1);
     EXPECT_FALSE(peer().wfRowStarted()); // a new row begins
-    // Spectra stop: the three fresh ticks are used up.
-    peer().framePainted() = true;
     peer().tick();
-    EXPECT_FLOAT_EQ(peer().wfRowPos(), 1.0f);
+    EXPECT_FLOAT_EQ(peer().wfRowPos(), 1.5f);
+    // Spectra stop: the three fresh ticks are used up.
+    peer().tick();
+    EXPECT_FLOAT_EQ(peer().wfRowPos(), 1.5f);
 
     // Wrap at 1024.
     peer().wfRowPos() = 1023.0f;
     pan->setRxSpectrum(s.view());
-    peer().framePainted() = true;
     peer().tick();
     EXPECT_FLOAT_EQ(peer().wfRowPos(), 1023.5f);
-    peer().framePainted() = true;
     peer().tick();
     EXPECT_FLOAT_EQ(peer().wfRowPos(), 0.0f);
     EXPECT_EQ(peer().wfRow(), 0);
@@ -369,15 +367,11 @@ TEST_F(PanoramaMotionTest, WaterfallAdvancesAfterPaintedFramesWhileSpectraCome)
     pan->txSpan = pan->sampleRate;
     peer().stopWfInTx() = true;
     pan->setTxSpectrum(s.view());
-    peer().framePainted() = true;
     peer().tick();
     EXPECT_FLOAT_EQ(peer().wfRowPos(), 0.0f);
     peer().stopWfInTx() = false;
     pan->setTxSpectrum(s.view());
     peer().tick();
-    peer().tick();
-    EXPECT_FLOAT_EQ(peer().wfRowPos(), 0.5f);
-    peer().framePainted() = true;
     peer().tick();
     EXPECT_FLOAT_EQ(peer().wfRowPos(), 1.0f);
     EXPECT_TRUE(peer().wfRowStarted());
@@ -527,16 +521,25 @@ TEST_F(PanoramaMotionTest, TicksAskForFramesOnlyWhileSomethingChanges)
     pan->wfStep = 0.5f;
     Spectrum s(1024);
     pan->setRxSpectrum(s.view());
-    EXPECT_EQ(framesOver(100), 3) << "one spectrum";
+    // The spectrum at once, the row it begins on the tick after it (the cap's second tick).
+    EXPECT_EQ(framesOver(100), 2) << "one spectrum";
     EXPECT_FLOAT_EQ(peer().wfRowPos(), 1.5f);
-    // Spectra every second tick: a frame on every tick.
+    // Spectra on every tick: a frame on every second tick, with every spectrum's row shown.
     int asked = 0;
-    for (int i = 0; i < 50; ++i) {
+    const float rowsBefore = peer().wfRowPos();
+    for (int i = 0; i < 100; ++i) {
         pan->setRxSpectrum(s.view());
-        asked += framesOver(2);
+        asked += framesOver(1);
     }
-    EXPECT_EQ(asked, 100) << "steady spectra";
-    EXPECT_EQ(framesOver(100), 1) << "the last spectrum's third tick";
+    EXPECT_EQ(asked, 50) << "steady spectra";
+    EXPECT_FLOAT_EQ(peer().wfRowPos(), rowsBefore + 50.0f) << "half a row a tick, as without the cap";
+    EXPECT_EQ(framesOver(100), 1) << "the last row the spectra began";
+    // Something asked at once is not held back by the cap.
+    pan->setRxSpectrum(s.view());
+    EXPECT_EQ(framesOver(1), 1);
+    pan->needsRepaint = true;
+    EXPECT_EQ(framesOver(1), 1) << "a change right after a spectrum's frame";
+    framesOver(100);
 
     const struct
     {

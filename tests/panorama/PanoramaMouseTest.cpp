@@ -3,6 +3,7 @@
 #include "PanoramaFixture.h"
 
 #include "ManualClock.h"
+#include "Spot.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -56,6 +57,7 @@ protected:
         send(QEvent::MouseMove, pos, Qt::NoButton, Qt::NoButton);
         peer().hoverObject() = peer().pickObjectAt(pos);
         send(QEvent::MouseMove, pos, Qt::NoButton, Qt::NoButton);
+        peer().pickHoverAsAFrame();
     }
     void press(QPoint pos, Qt::MouseButton button)
     {
@@ -249,6 +251,36 @@ TEST_F(PanoramaMouseTest, PressRightAfterAMoveActsWhereItLands)
     EXPECT_EQ(peer().activeObject(), 6);
     release(edge, Qt::LeftButton);
     EXPECT_EQ(pan->vfoA.pos, before);
+}
+
+// The spot row after a move over one spot and a press on another, no frame between: the pressed
+// one is tuned.
+TEST_F(PanoramaMouseTest, PressRightAfterAMoveTunesTheSpotItLandsOn)
+{
+    peer().stepIndex() = 9; // 1 kHz
+    ui()->chbShowSpots->setChecked(true);
+    peer().visibleSpots().emplace_back(QStringLiteral("  K1AA  "), QStringLiteral("CW"), 7048000, Qt::red, QString());
+    peer().visibleSpots().emplace_back(QStringLiteral("  K1AB  "), QStringLiteral("CW"), 7060000, Qt::red, QString());
+    const QPoint first(column(-20000), 30);
+    const QPoint second(column(100000), 30);
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(pan.get(), &enter);
+
+    hoverAt(first);
+    ASSERT_EQ(peer().hoverSpotCall().trimmed(), "K1AA");
+    send(QEvent::MouseMove, second, Qt::NoButton, Qt::NoButton);
+    send(QEvent::MouseButtonPress, second, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(peer().dragMode(), 91);
+    release(second, Qt::LeftButton);
+    EXPECT_EQ(vfoA(), 7060000.0);
+
+    // Off both spots, the press tunes by column.
+    const QPoint between(column(60000), 30);
+    hoverAt(second);
+    send(QEvent::MouseMove, between, Qt::NoButton, Qt::NoButton);
+    send(QEvent::MouseButtonPress, between, Qt::LeftButton, Qt::LeftButton);
+    release(between, Qt::LeftButton);
+    EXPECT_EQ(vfoA() - centre(), 5000.0);
 }
 
 TEST_F(PanoramaMouseTest, LocksAndSpectRefuseAndASecondButtonIsIgnored)
@@ -549,8 +581,8 @@ TEST_F(PanoramaMouseTest, CursorFollowsTheObjectAndTheDrag)
     release(QPoint(20, 100), Qt::LeftButton);
     // A spot in the spot row: a pointing hand.
     ui()->chbShowSpots->setChecked(true);
-    peer().hoverSpotCall() = "K1AA";
-    hoverAt(QPoint(700, 30));
+    peer().visibleSpots().emplace_back(QStringLiteral("  K1AA  "), QStringLiteral("CW"), 7061000, Qt::red, QString());
+    hoverAt(QPoint(column(110000), 30));
     peer().updateMouseCursor();
     EXPECT_EQ(pan->cursor().shape(), Qt::PointingHandCursor);
 }
@@ -594,14 +626,12 @@ TEST_F(PanoramaMouseTest, MemoryClicksSpectrumWithVfosAndTheZoomHandle)
     peer().stepIndex() = 9; // 1 kHz
     // A click in the memory-station row tunes VFO A to the station, rounded to the step.
     ui()->chbShowStationsfromMem->setChecked(true);
-    peer().hoverMemoryName() = "Beacon";
-    peer().hoverMemoryFreq() = 7061400.0;
-    press(QPoint(700, 15), Qt::LeftButton);
+    pan->memoryStations = {{7061400.0, QStringLiteral("Beacon")}};
+    press(QPoint(column(114000), 15), Qt::LeftButton);
     EXPECT_EQ(peer().dragMode(), 91);
-    release(QPoint(700, 15), Qt::LeftButton);
+    release(QPoint(column(114000), 15), Qt::LeftButton);
     EXPECT_EQ(vfoA(), 7061000.0);
-    // Below the row the click tunes by column.
-    peer().hoverMemoryName().clear();
+    pan->memoryStations.clear();
 
     // A right drag of VFO A moves the spectrum with it: both keep their frequencies on screen.
     pan->vfoA.pos = pan->vfoA.posBase = 0;
@@ -658,12 +688,14 @@ TEST_F(PanoramaMouseTest, ScheduleXitFilterBNotchWidthAndDivider)
     // A broadcast station under the pointer (in the top row, where nothing is picked): VFO A goes
     // to it, rounded to the step (+2.345 kHz -> +2 kHz).
     pan->setEiBiEnabled(true);
-    p.hoverBroadcastFreq() = 7052345.0;
-    press(QPoint(700, 4), Qt::LeftButton);
+    pan->eibiStations = {{7052345.0, QStringLiteral("Station")}};
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(pan.get(), &enter);
+    press(QPoint(column(23450), 4), Qt::LeftButton);
     ASSERT_EQ(p.activeObject(), 0);
-    release(QPoint(700, 4), Qt::LeftButton);
+    release(QPoint(column(23450), 4), Qt::LeftButton);
     EXPECT_EQ(pan->vfoA.pos, 20000);
-    p.hoverBroadcastFreq() = 0.0;
+    pan->eibiStations.clear();
     pan->setEiBiEnabled(false);
     pan->vfoA.pos = pan->vfoA.posBase = 0;
 

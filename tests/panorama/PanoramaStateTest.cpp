@@ -1,4 +1,5 @@
 // Panorama state, tuning, filter, zoom, level and S-meter slots (offscreen).
+#include "ManualClock.h"
 #include "PanoramaFixture.h"
 
 #include "Modulation.h"
@@ -510,8 +511,17 @@ TEST_F(PanoramaTest, FindMaximumSendsTenBinsAroundThePeak)
 
 TEST_F(PanoramaTest, SmeterTextsAndTheRpxTable)
 {
+    vtr::test::ManualClock clock;
+    vtr::test::ScopedClock installed(&clock);
     PanoramaPeer p = peer();
     pan->setCenterFreq(7000000, false);
+    // The first reading is taken as it is: a receiver at a steady S0 sends no other.
+    pan->setSmeterValue(0, -136.5);
+    EXPECT_NEAR(p.smeterSmoothed()[0], -136.5, 1e-9);
+    EXPECT_EQ(p.smeterText()[0], "S0");
+    pan->setSmeterValue(0, -80);
+    pan->setSmeterValue(1, -80);
+    p.smeterSmoothed() = {{-80.0, -80.0}};
     // One reading of -50 dBm: 0.98 x -80 + 0.02 x -50 = -79.4 dBm, S8 (S9 = -73 dBm, 6 dB per unit).
     pan->setSmeterValue(0, -50);
     EXPECT_DOUBLE_EQ(p.smeterDbm()[0], -50);
@@ -523,7 +533,11 @@ TEST_F(PanoramaTest, SmeterTextsAndTheRpxTable)
     EXPECT_NEAR(p.smeterSmoothed()[1], -78.0, 1e-9);
     EXPECT_EQ(p.smeterText()[1], "S8");
     EXPECT_FLOAT_EQ(rpx()->smeter(0, 1), -40.0f);
-    // VHF (VFO A at 60 MHz or above): S9 = -93 dBm, so -79.4 reads S9 +15.
+    // VHF (VFO A above 60 MHz, as the S-meter has it): S9 = -93 dBm, so -79.4 reads S9 +15.
+    pan->setCenterFreq(60000000, false);
+    pan->setSmeterValue(0, -79.4);
+    EXPECT_EQ(p.smeterText()[0], "S8") << "at 60 MHz";
+    p.smeterSmoothed()[0] = -79.4;
     pan->setCenterFreq(144000000, false);
     pan->setSmeterValue(0, -50);
     EXPECT_NEAR(p.smeterSmoothed()[0], 0.98 * -79.4 + 0.02 * -50, 1e-9);
@@ -539,6 +553,19 @@ TEST_F(PanoramaTest, SmeterTextsAndTheRpxTable)
     // Other channels: no text.
     pan->setSmeterValue(2, -10);
     EXPECT_EQ(p.smeterText()[1], "S8");
+
+    // Readings come only when the level changes: after a second without one, the next counts for
+    // the 50 reading periods (20 ms) it stood for, as the S-meter's smoothing does in time.
+    const double held = p.smeterSmoothed()[0];
+    clock.advance(1000);
+    pan->setSmeterValue(0, -60);
+    const double keep = std::pow(0.98, 50);
+    EXPECT_NEAR(p.smeterSmoothed()[0], keep * held + (1 - keep) * -60, 1e-9);
+    // Readings closer together than a period each count once.
+    const double before2 = p.smeterSmoothed()[0];
+    clock.advance(5);
+    pan->setSmeterValue(0, -60);
+    EXPECT_NEAR(p.smeterSmoothed()[0], 0.98 * before2 + 0.02 * -60, 1e-9);
 }
 
 TEST_F(PanoramaTest, RpxFollowersForThisTransceiverOnlyAndNotWhileDragging)

@@ -4,6 +4,7 @@
 #include "OmniRig.h"
 #include "OmniRigControl.h"
 #include "RpxManager.h"
+#include "RpxTrxState.h"
 #include "ScriptedOmniRig.h"
 
 #include <QSignalSpy>
@@ -35,12 +36,20 @@ struct Program
     {
         RpxManager::instance()->trxState()->setTrxCount(transceivers);
         manager.setTranceivers(transceivers);
-        for (uint t = 0; t < transceivers; ++t)
+        for (uint t = 0; t < transceivers; ++t) {
             manager.setMox(t, false);
+            // Transmit is enabled, as a receiver window with MOX enabled reports it.
+            RpxManager::instance()->trxState()->setTxEnable(t, true);
+        }
         // The state refuses VFO changes for a moment after it is made.
         clock.advance(Korvane::RpxTrxState::vfoHoldOffMs);
     }
-    ~Program() { RpxManager::instance()->trxState()->setTrxCount(1); }
+    ~Program()
+    {
+        for (uint t = 0; t < 2; ++t)
+            RpxManager::instance()->trxState()->setTxEnable(t, false);
+        RpxManager::instance()->trxState()->setTrxCount(1);
+    }
     void switchOn()
     {
         control.setEnable(true);

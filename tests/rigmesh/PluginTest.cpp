@@ -3,6 +3,8 @@
 #include "CatAbstract.h"
 #include "Manager.h"
 #include "ManualClock.h"
+#include "RpxManager.h"
+#include "RpxTrxState.h"
 #include "ScriptedOmniRig.h"
 #include "TestEnv.h"
 #include "vtrCommand.h"
@@ -162,6 +164,8 @@ TEST(RigmeshPlugin, RigTransmitReachesMoxUnlessTheTransmitterCountIsZero)
     Manager manager;
     manager.setTranceivers(1);
     manager.setMox(0, false);
+    // Transmit is enabled, as a receiver window with MOX enabled reports it.
+    RpxManager::instance()->trxState()->setTxEnable(0, true);
 
     Loaded l;
     ASSERT_NE(l.cat, nullptr) << l.loader.errorString().toStdString();
@@ -196,4 +200,5 @@ TEST(RigmeshPlugin, RigTransmitReachesMoxUnlessTheTransmitterCountIsZero)
     EXPECT_TRUE(manager.mox(0));
     rigTransmits(false);
     l.enable()->setChecked(false);
+    RpxManager::instance()->trxState()->setTxEnable(0, false);
 }

@@ -1,12 +1,17 @@
 // The program and a real rigctld (hamlib's dummy rig) follow each other through the control, the
 // rig object and the rigctld back end of the rig-control server.
 #include "Manager.h"
+#include "RpxManager.h"
+#include "RpxTrxState.h"
 #include "OmniRig.h"
 #include "OmniRigControl.h"
 #include "RigctldServer.h"
 #include "TestEnv.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -134,6 +139,7 @@ void programReachesDaemon(Manager& manager, quint16 port)
     manager.setVfo(0, 0, 7074000);
     manager.setMode(0, 3); // LSB
     manager.setSplit(0, true);
+    RpxManager::instance()->trxState()->setTxEnable(0, true);
     manager.setMox(0, true);
     ASSERT_TRUE(manager.mox(0));
     QStringList seen;
@@ -184,6 +190,7 @@ TEST(Rigctld, ProgramAndDaemonFollowEachOtherAndAKilledDaemonIsNotConfigured)
     control.setManager(&manager);
     control.txChannels = true;
     QSignalSpy status(&control, &OmniRigControl::rigStatus);
+    QSignalSpy notices(&manager, &DeviceManagerAbstract::statusNotice);
     control.setEnable(true);
     // Switching on waits for no daemon: both start "not configured" and rig 1 comes online.
     ASSERT_GE(status.count(), 2);
@@ -229,7 +236,20 @@ TEST(Rigctld, ProgramAndDaemonFollowEachOtherAndAKilledDaemonIsNotConfigured)
     EXPECT_TRUE(notConfigured());
     // No turn waits for the exchange time-out.
     EXPECT_LT(longest, vtr::omnirig::RigctldRig::exchangeTimeoutMs / 2);
+
+    // The operator is told once that the rig is lost (the status bar shows the manager's
+    // notices), and again when a daemon answers there again.
+    ASSERT_EQ(notices.count(), 1);
+    EXPECT_TRUE(notices.at(0).at(0).toString().contains(QLatin1String("lost"))) << notices.at(0).at(0).toString().toStdString();
+    QProcess again;
+    ASSERT_TRUE(startDummyDaemon(again, port));
+    ASSERT_TRUE(vtr::test::waitFor([&] { return notices.count() >= 2; }, 20000));
+    EXPECT_EQ(notices.count(), 2);
+    EXPECT_TRUE(notices.at(1).at(0).toString().contains(QLatin1String("back"))) << notices.at(1).at(0).toString().toStdString();
     control.setEnable(false);
+    EXPECT_EQ(notices.count(), 2);
+    again.kill();
+    again.waitForFinished(5000);
 }
 
 TEST(Rigctld, TheRigAsFoundIsReadWithoutEventsAndItsLaterChangesRaiseThem)
@@ -441,4 +461,24 @@ TEST(Rigctld, TheDialogIsAFormOfTheTwoAddresses)
     EXPECT_FALSE(server.dialogVisible());
     EXPECT_EQ(visible.count(), 4);
     EXPECT_EQ(vtr::omnirig::RigctldSettings::load().rig1, QStringLiteral("127.0.0.1:4600"));
+}
+
+// The stand-in's own file with a value Qt cannot read safely (a polygon declaring 2^31 - 1 points):
+// read and written without it, the addresses beside it kept.
+TEST(Rigctld, ACorruptValueInItsFileIsLeftOut)
+{
+    const QString path = vtr::omnirig::RigctldSettings::file();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[rigctld]\nbad=@Variant(\\0\\0\\0G\\x7f\\xff\\xff\\xff)\nrig1=127.0.0.1:4601\n");
+    file.close();
+    vtr::omnirig::RigctldSettings settings = vtr::omnirig::RigctldSettings::load();
+    EXPECT_EQ(settings.rig1, QStringLiteral("127.0.0.1:4601"));
+    settings.rig2 = QStringLiteral("127.0.0.1:4602");
+    settings.save();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("bad="));
+    EXPECT_EQ(vtr::omnirig::RigctldSettings::load().rig2, QStringLiteral("127.0.0.1:4602"));
+    QFile::remove(path);
 }

@@ -218,6 +218,7 @@ TEST_F(RpxCommandsTest, TransmittingRefusesFirstFrequencySetsAndLaterModeSets)
     // One accepted set before the transmission: that key keeps working.
     EXPECT_EQ(exchange(QStringLiteral("vfo:0,1,7001000;"), 2).second, (QStringList{"if:0,1,1000;", "vfo:0,1,7001000;"}));
     EXPECT_EQ(exchange(QStringLiteral("modulation:0,lsb;"), 1).second, QStringList{"modulation:0,lsb;"});
+    state->setTxEnable(0, true);
     state->setTrx(0, true);
     ASSERT_TRUE(a->waitText(QStringLiteral("trx:0,true;")));
     ASSERT_TRUE(b->waitText(QStringLiteral("trx:0,true;")));
@@ -249,6 +250,15 @@ TEST_F(RpxCommandsTest, TransmittingRefusesFirstFrequencySetsAndLaterModeSets)
 
 TEST_F(RpxCommandsTest, RefusedTransmissionsLeaveTheDevicesRequestAsItWas)
 {
+    // Transmit not enabled (the window's MOX is off limits, as with XIT past the band edge).
+    {
+        const auto [atA, atB] = exchange(QStringLiteral("trx:0,true;"));
+        EXPECT_EQ(atA, QStringList{"trx:0,false;"});
+        EXPECT_TRUE(atB.isEmpty());
+        EXPECT_FALSE(state->trx(0));
+    }
+    state->setTxEnable(0, true);
+    state->setTxEnable(1, true);
     for (const char* mode : {"wfm", "drm"}) {
         SCOPED_TRACE(mode);
         state->setModulation(0, QLatin1String(mode));
@@ -308,6 +318,7 @@ TEST_F(RpxCommandsTest, ANewClientSwitchesTransmissionOff)
     EXPECT_FALSE(IqServer::instance()->txRequest());
 
     // Transmitting: the newcomer stops it and every client hears it.
+    state->setTxEnable(0, true);
     state->setTrx(0, true);
     ASSERT_TRUE(a->waitText(QStringLiteral("trx:0,true;"), fromA));
     const int from = a->texts.size();

@@ -71,6 +71,7 @@ protected:
             QObject::disconnect(connection);
         state->setTrx(0, false);
         state->setTrx(1, false);
+        state->setTxEnable(0, false);
         state->setTrxCount(1);
     }
 
@@ -232,6 +233,7 @@ TEST_F(RpxLevelCommandsTest, AFirstReceiverSetWhileTransmittingIsRefused)
 {
     // Pair (0, 1) has a throttle before the transmission; pair (0, 0) has none.
     EXPECT_EQ(exchange(QStringLiteral("rx_volume:0,1,-5;"), 1).second, QStringList{"rx_volume:0,1,-5;"});
+    state->setTxEnable(0, true);
     state->setTrx(0, true);
     ASSERT_TRUE(a->waitText(QStringLiteral("trx:0,true;")));
     ASSERT_TRUE(b->waitText(QStringLiteral("trx:0,true;")));

@@ -188,7 +188,7 @@ TEST_F(RpxPeerTest, SetsQueriesAndMalformedEntriesByteForByte)
     state->setIfFreq(0, 0, 0.0);
     state->setIfFreq(0, 1, 0.0);
     state->setTrx(0, false);
-    state->setTxEnable(0, false);
+    state->setTxEnable(0, true);
     state->setVolume(-20);
     state->setRxBalance(0, 0, 0);
     state->setRxMute(0, false);
@@ -212,6 +212,7 @@ TEST_F(RpxPeerTest, SetsQueriesAndMalformedEntriesByteForByte)
     state->setVelkorSwitchChannel(0, 0);
     state->setCwMakrosSpeed(30);
     state->setCwMakrosDelay(50);
+    state->setTxEnable(0, false);
 }
 
 TEST_F(RpxPeerTest, ProtocolViolationsCloseOnlyTheirClient)

@@ -13,11 +13,14 @@
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTextBrowser>
+#include <QTimer>
+#include <QEventLoop>
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <sstream>
 #include <vector>
 
@@ -339,12 +342,14 @@ TEST_F(RpxServerTest, TransmitAudioReachesTheDeviceAndBadFramesAreIgnored)
     // A transmission start drops what was sent before it.
     peer->socket.sendBinaryMessage(txFrame(0, 8, 2, 8, 1.0f));
     ASSERT_TRUE(peer->sync());
-    state->setTrx(0, true);
+    state->setTxEnable(0, true);
+    ASSERT_TRUE(state->setTrx(0, true));
     ASSERT_TRUE(peer->sync());
     EXPECT_FALSE(AudioServer::instance()->readTxAudio(0, out, 1));
     ASSERT_TRUE(sentAndRead(txFrame(0, 4, 2, 4, 2.0f), 2));
     EXPECT_EQ(out[0].re, 2.0);
     state->setTrx(0, false);
+    state->setTxEnable(0, false);
 }
 
 TEST_F(RpxServerTest, ANewTransceiverStreamsToo)
@@ -647,6 +652,149 @@ TEST(RpxFrameBytes, TheWebSocketHeaderTakesTheShortestLengthForm)
         EXPECT_EQ(std::memcmp(buffer + 12 - size, row.header.data(), row.header.size()), 0) << row.length;
         EXPECT_EQ(buffer[12 - size - 1], '\x5a') << row.length;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A message box that stays up, running its own event loop as a modal box does, while the test
+// acts from inside it.
+class BoxPrompts : public vtr::test::ScriptedPrompts
+{
+public:
+    std::function<void()> whileOpen;
+    int shown = 0;
+
+    QMessageBox::StandardButton messageBox(const Message&) override
+    {
+        ++shown;
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [&] {
+            if (whileOpen)
+                whileOpen();
+            loop.quit();
+        });
+        loop.exec();
+        return QMessageBox::Ok;
+    }
+};
+
+// The receiver window and the panorama as seen by the state: the window echoes every VFO it is
+// told back through setVfo; the panorama keeps VFO B where it is when the centre moves. The
+// window stops after 'cap' signals so a queue that loops cannot hang the test.
+struct WritingFollowers
+{
+    explicit WritingFollowers(Korvane::RpxTrxState* s, int cap = 2000)
+        : state(s)
+    {
+        using S = Korvane::RpxTrxState;
+        QObject::connect(s, &S::vfoChanged, &context, [this, cap](uint trx, uint channel, qlonglong hz) {
+            if (trx != 0 || channel > 1 || ++vfoHeard > cap)
+                return;
+            view[channel] = hz;
+            state->setVfo(trx, channel, hz);
+        });
+        QObject::connect(s, &S::ddsFreqChanged, &context, [this](uint trx, double dds) {
+            if (trx == 0 && view[1] != 0)
+                state->setIfFreq(0, 1, double(view[1] - qlonglong(dds)));
+        });
+        QObject::connect(s, &S::trxChanged, &context, [this](uint, bool on) { keyed = keyed || on; });
+    }
+
+    Korvane::RpxTrxState* state;
+    QObject context;
+    qlonglong view[2] = {0, 0};
+    int vfoHeard = 0;
+    bool keyed = false;
+};
+
+// A box raised inside the delivered start (the radio's start asks a question) while a client
+// sets a VFO and asks to transmit: both are answered with the box still up, nothing keys, and
+// once the box closes the state settles after a few signals.
+TEST_F(RpxServerTest, SetsMadeWhileAStartBoxIsUpAreAnsweredAndTheStateSettles)
+{
+    state->setTxEnable(0, true);
+    auto starter = connectPeer();
+    auto asker = connectPeer();
+    WritingFollowers followers(state);
+
+    BoxPrompts boxes;
+    vtr::setPromptService(&boxes);
+    QObject context;
+    QObject::connect(state, &Korvane::RpxTrxState::started, &context, [] {
+        vtr::prompts().warning(nullptr, QStringLiteral("Vantrel2"), QStringLiteral("question"));
+    });
+    bool answeredInBox = false;
+    boxes.whileOpen = [&] {
+        const int from = asker->texts.size();
+        asker->socket.sendTextMessage(QStringLiteral("vfo:0,1,1905000;vfo:0,0,1901000;"));
+        bool vfo = asker->waitText(QStringLiteral("vfo:0,0,1901000;"), from, 10000)
+            && asker->waitText(QStringLiteral("vfo:0,1,1905000;"), from, 10000);
+        // A second value of the same VFO in a later period.
+        asker->socket.sendTextMessage(QStringLiteral("vfo:0,0,1902000;"));
+        vfo = vfo && asker->waitText(QStringLiteral("vfo:0,0,1902000;"), from, 10000);
+        asker->socket.sendTextMessage(QStringLiteral("trx:0,true;"));
+        const bool trx = asker->waitText(QStringLiteral("trx:0,false;"), from, 10000);
+        // A second client's queries are answered too.
+        answeredInBox = vfo && trx && starter->sync();
+    };
+
+    starter->socket.sendTextMessage(QStringLiteral("start;"));
+    ASSERT_TRUE(vtr::test::waitFor([&] { return boxes.shown == 1 && asker->hasText(QStringLiteral("start;")); }, 20000));
+    vtr::setPromptService(&vtr::test::scriptedPrompts());
+    EXPECT_TRUE(answeredInBox);
+
+    // Settled: a quiet second brings no more VFO signals, and a handful came at all.
+    int heard = followers.vfoHeard;
+    for (int quiet = 0; quiet < 5 && vtr::test::waitFor([&] { return followers.vfoHeard != heard; }, 1000); ++quiet)
+        heard = followers.vfoHeard;
+    EXPECT_LE(followers.vfoHeard, 10);
+    EXPECT_FALSE(followers.keyed);
+    EXPECT_FALSE(state->trx(0));
+    EXPECT_EQ(state->vfo(0, 0), 1902000.0);
+    EXPECT_EQ(state->vfo(0, 1), 1905000.0);
+    ASSERT_TRUE(asker->sync());
+    EXPECT_EQ(asker->only({"vfo"}).last(), QStringLiteral("vfo:0,0,1902000;"));
+    state->setTxEnable(0, false);
+}
+
+// Two clients set one VFO to different values 200 times each while the window and the panorama
+// follow: a bounded number of texts, and the last value is the same everywhere.
+TEST_F(RpxServerTest, TwoClientsFightingOverAVfoEndWithOneValueEverywhere)
+{
+    auto a = connectPeer();
+    auto b = connectPeer();
+    WritingFollowers followers(state, 100000);
+    const int fromA = a->texts.size();
+    const int fromB = b->texts.size();
+    for (int i = 0; i < 200; ++i) {
+        a->socket.sendTextMessage(QStringLiteral("vfo:0,0,%1;").arg(7000000 + 10 * i));
+        b->socket.sendTextMessage(QStringLiteral("vfo:0,0,%1;").arg(7100000 + 10 * i));
+        if (i % 20 == 0)
+            vtr::test::waitFor([] { return false; }, 30);
+    }
+    ASSERT_TRUE(a->sync());
+    ASSERT_TRUE(b->sync());
+    int heard = followers.vfoHeard;
+    for (int quiet = 0; quiet < 5 && vtr::test::waitFor([&] { return followers.vfoHeard != heard; }, 1000); ++quiet)
+        heard = followers.vfoHeard;
+    ASSERT_TRUE(a->sync());
+    ASSERT_TRUE(b->sync());
+
+    const QString last = QStringLiteral("vfo:0,0,%1;").arg(qlonglong(state->vfo(0, 0)));
+    for (rpxtest::Peer* peer : {a.get(), b.get()}) {
+        QStringList vfos;
+        for (const QString& t : peer->textsSince(peer == a.get() ? fromA : fromB))
+            if (t.startsWith(QLatin1String("vfo:0,0,")))
+                vfos << t;
+        ASSERT_FALSE(vfos.isEmpty());
+        EXPECT_EQ(vfos.last(), last);
+        // Each applied set is told at most once or twice (the state's answer and a follower's).
+        EXPECT_LE(vfos.size(), 2 * 400);
+    }
+    EXPECT_EQ(followers.view[0], qlonglong(state->vfo(0, 0)));
+    EXPECT_LE(followers.vfoHeard, 2 * 400);
 }
 
 } // namespace

@@ -2,11 +2,18 @@
 
 #include "ManualClock.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
+#include <map>
+#include <random>
+#include <utility>
 
 using Korvane::RpxTrxState;
 
@@ -121,6 +128,12 @@ TEST_F(RpxState, TransmitFlags)
     EXPECT_FALSE(state.setTrx(1, true));
     EXPECT_EQ(state.transmittingTrx(), -1);
 
+    // A transceiver whose transmitter is not enabled (the window's MOX is off limits) is refused.
+    state.setModulation(0, "usb");
+    EXPECT_FALSE(state.setTrx(0, true));
+    EXPECT_FALSE(state.trx(0));
+    state.setTxEnable(0, true);
+
     state.setModulation(0, "DRM");
     EXPECT_EQ(state.modulation(0), "drm");
     EXPECT_FALSE(state.setTrx(0, true));
@@ -131,7 +144,14 @@ TEST_F(RpxState, TransmitFlags)
     EXPECT_TRUE(state.trx(0));
     EXPECT_EQ(trx.count(), 1);
 
+    // Switching off is never refused.
+    state.setTxEnable(0, false);
+    EXPECT_TRUE(state.setTrx(0, false));
+    state.setTxEnable(0, true);
+    EXPECT_TRUE(state.setTrx(0, true));
+
     state.setTrxCount(2);
+    state.setTxEnable(1, true);
     EXPECT_TRUE(state.setTrx(1, true));
     EXPECT_TRUE(state.setTrx(0, false));
     EXPECT_EQ(state.transmittingTrx(), 1);
@@ -290,4 +310,141 @@ TEST_F(RpxState, SetVfoDoesNotArmTheHoldOff)
     state.setVfo(0, 1, 1860000);
     EXPECT_EQ(state.vfo(0, 1), 1860000.0);
     EXPECT_EQ(vfo.count(), 6);
+}
+
+namespace {
+
+// What followers last heard of each value, as a client's texts would carry it.
+struct Heard
+{
+    std::map<QString, QString> last;
+    int count = 0;
+
+    void note(const QString& key, const QString& value)
+    {
+        last[key] = value;
+        ++count;
+    }
+};
+
+} // namespace
+
+// Random runs of sets from two clients (some queued, as the server's connections deliver them)
+// and from the window's followers writing back, with a box that runs an event loop inside the
+// radio's start: after each run the queue has gone quiet after a bounded number of signals, and
+// what was last heard of every value is what the state holds.
+TEST_F(RpxState, RandomSetsFromClientsAndWritingFollowersSettleOnTheState)
+{
+    using S = RpxTrxState;
+    const QStringList modes = RpxTrxState::modulationNames();
+    Heard heard;
+    QObject followers;
+    qlonglong viewB = 0;
+    QObject::connect(&state, &S::vfoChanged, &followers, [&](uint t, uint c, qlonglong hz) {
+        heard.note(QString("vfo:%1,%2").arg(t).arg(c), QString::number(hz));
+        if (c == 1)
+            viewB = hz;
+        state.setVfo(t, c, hz); // the window's echo
+    });
+    QObject::connect(&state, &S::ddsFreqChanged, &followers, [&](uint t, double v) {
+        heard.note(QString("dds:%1").arg(t), QString::number(qint64(v)));
+        if (viewB != 0)
+            state.setIfFreq(t, 1, double(viewB - qint64(v))); // the panorama keeps VFO B
+    });
+    QObject::connect(&state, &S::ifFreqChanged, &followers, [&](uint t, uint c, double v) {
+        heard.note(QString("if:%1,%2").arg(t).arg(c), QString::number(qint64(v)));
+    });
+    QObject::connect(&state, &S::trxChanged, &followers, [&](uint t, bool on) {
+        heard.note(QString("trx:%1").arg(t), on ? "true" : "false");
+        state.setTrx(t, on); // MOX follows and writes back
+    });
+    QObject::connect(&state, &S::modulationChanged, &followers, [&](uint t, const QString& mode) {
+        heard.note(QString("mode:%1").arg(t), mode);
+        state.setModulation(t, mode.toUpper());
+    });
+    QObject::connect(&state, &S::started, &followers, [&] {
+        heard.note("start", "true");
+        QEventLoop box; // the sets queued so far run inside it
+        QTimer::singleShot(0, &box, &QEventLoop::quit);
+        box.exec();
+    });
+    QObject::connect(&state, &S::stoped, &followers, [&] { heard.note("start", "false"); });
+
+    std::mt19937 random(20261227);
+    const auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    const auto frequency = [&] { return qlonglong(1000000 + pick(29000000)); };
+    for (int run = 0; run < 40; ++run) {
+        SCOPED_TRACE(run);
+        heard.count = 0;
+        constexpr int actions = 60;
+        for (int i = 0; i < actions; ++i) {
+            const bool queued = pick(2) == 0;
+            std::function<void()> set;
+            switch (pick(8)) {
+            case 0: set = [&, c = uint(pick(2)), f = frequency()] { state.setVfo(0, c, f); }; break;
+            case 1: set = [&, f = frequency()] { state.setDdsFreq(0, double(f)); }; break;
+            case 2: set = [&, c = uint(pick(2)), f = qlonglong(pick(40000)) - 20000] { state.setIfFreq(0, c, double(f)); }; break;
+            case 3: set = [&, on = pick(2) == 0] { state.setTrx(0, on); }; break;
+            case 4: set = [&, on = pick(3) != 0] { state.setTxEnable(0, on); }; break;
+            case 5: set = [&, m = modes.at(pick(modes.size()))] { state.setModulation(0, m); }; break;
+            case 6: set = [&, on = pick(2) == 0] { on ? state.start() : state.stop(); }; break;
+            default: set = [&, c = uint(pick(2)), f = frequency()] { state.setVfo2(0, c, f); }; break;
+            }
+            if (queued)
+                QMetaObject::invokeMethod(&state, set, Qt::QueuedConnection);
+            else
+                set();
+        }
+        for (int turn = 0; turn < 5; ++turn)
+            QCoreApplication::processEvents();
+        const int settled = heard.count;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(heard.count, settled);
+        EXPECT_LE(settled, 10 * actions);
+
+        const std::map<QString, QString> held{
+            {"vfo:0,0", QString::number(qint64(state.vfo(0, 0)))},
+            {"vfo:0,1", QString::number(qint64(state.vfo(0, 1)))},
+            {"dds:0", QString::number(qint64(state.ddsFreq(0)))},
+            {"if:0,0", QString::number(qint64(state.ifFreq(0, 0)))},
+            {"if:0,1", QString::number(qint64(state.ifFreq(0, 1)))},
+            {"trx:0", state.trx(0) ? "true" : "false"},
+            {"mode:0", state.modulation(0)},
+            {"start", state.isStart() ? "true" : "false"},
+        };
+        for (const auto& [key, value] : heard.last) {
+            ASSERT_TRUE(held.count(key)) << key.toStdString();
+            EXPECT_EQ(value, held.at(key)) << key.toStdString();
+        }
+    }
+}
+
+// A client tuning across a move of the centre hears the centre first and one offset per channel,
+// each with the value the state holds, though an offset of channel 1 was already queued.
+TEST_F(RpxState, ACentreMoveIsToldBeforeTheOffsetsOnceEach)
+{
+    state.setTxEnable(0, true);
+    QStringList told;
+    QObject context;
+    QObject::connect(&state, &RpxTrxState::ddsFreqChanged, &context, [&](uint, double v) {
+        told << QString("dds:%1").arg(qint64(v));
+    });
+    QObject::connect(&state, &RpxTrxState::ifFreqChanged, &context, [&](uint, uint c, double v) {
+        told << QString("if:%1,%2").arg(c).arg(qint64(v));
+    });
+    QObject::connect(&state, &RpxTrxState::vfoChanged, &context, [&](uint, uint c, qlonglong hz) {
+        told << QString("vfo:%1,%2").arg(c).arg(hz);
+    });
+    // Inside one delivered signal a follower moves VFO B, then VFO A far enough to move the
+    // centre, then VFO B again.
+    bool once = false;
+    QObject::connect(&state, &RpxTrxState::trxChanged, &context, [&] {
+        if (std::exchange(once, true))
+            return;
+        state.setVfo(0, 1, 1805000);
+        state.setVfo(0, 0, 1850000);
+        state.setVfo(0, 1, 1851000);
+    });
+    state.setTrx(0, true);
+    EXPECT_EQ(told.join(' ').toStdString(), "dds:1830800 if:0,19200 if:1,20200 vfo:0,1850000 vfo:1,1851000");
 }

@@ -27,10 +27,16 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTest>
+#include <QVBoxLayout>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -308,6 +314,49 @@ TEST_F(ReceiverWindowTest, DockButtonsFollowTheirDocks)
         dock->close();
         EXPECT_FALSE(button->isChecked()) << buttonName;
     }
+}
+
+// The transmitter's panel, wider than the screen, opens floating on the screen and scrolls; its
+// controls keep their room.
+TEST_F(ReceiverWindowTest, TransmitterPanelFloatsOnTheScreen)
+{
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    // The window inside a main window that keeps to the screen.
+    QWidget host;
+    auto w = make(0);
+    host.setFixedSize(available.size().boundedTo(QSize(860, 560)));
+    auto* layout = new QVBoxLayout(&host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(w.get());
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    auto* dock = one<QDockWidget>(*w, "DockTransmitter");
+    QWidget* transmitter = nullptr;
+    for (QWidget* child : dock->findChildren<QWidget*>())
+        if (child->inherits("Transmitter"))
+            transmitter = child;
+    ASSERT_NE(transmitter, nullptr);
+    ASSERT_GT(transmitter->minimumSizeHint().width(), available.width());
+    one<QAbstractButton>(*w, "ButtonTransmitter")->setChecked(true);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(dock->isVisible());
+    EXPECT_TRUE(dock->isFloating());
+    EXPECT_TRUE(available.contains(dock->frameGeometry()))
+        << dock->frameGeometry().x() << "," << dock->frameGeometry().y() << " " << dock->frameGeometry().width()
+        << "x" << dock->frameGeometry().height();
+    EXPECT_GE(transmitter->width(), transmitter->minimumSizeHint().width());
+    EXPECT_GE(transmitter->height(), transmitter->minimumSizeHint().height());
+    EXPECT_TRUE(qobject_cast<QScrollArea*>(dock->widget()));
+    layout->removeWidget(w.get());
+    w->setParent(nullptr);
+    // The offscreen platform's notes on a floating window's size hints and the panorama's GL.
+    qtWarnings.erase(std::remove_if(qtWarnings.begin(), qtWarnings.end(),
+                                    [](const QString& t) {
+                                        return t.startsWith("This plugin does not support") ||
+                                               t.startsWith("composeAndFlush");
+                                    }),
+                     qtWarnings.end());
+    qtWarnings.removeAll(QStringLiteral("QOpenGLWidget: Failed to create context"));
 }
 
 // Each drop-down button shows its own menu; the window owns them and they go with it.

@@ -99,6 +99,9 @@ protected:
         scopedClock = std::make_unique<vtr::test::ScopedClock>(&clock);
         RpxManager::instance()->trxState()->setTrxCount(2);
         RpxManager::instance()->trxState()->setVfoLimits(0, 160000000);
+        // Transmission enabled, as a window in its band reports it.
+        RpxManager::instance()->trxState()->setTxEnable(0, true);
+        RpxManager::instance()->trxState()->setTxEnable(1, true);
         manager = new Manager;
         manager->setTranceivers(2);
         manager->setBands(4);
@@ -112,6 +115,8 @@ protected:
         window.reset();
         options.reset();
         scopedClock.reset();
+        RpxManager::instance()->trxState()->setTxEnable(0, false);
+        RpxManager::instance()->trxState()->setTxEnable(1, false);
         qInstallMessageHandler(previous);
         EXPECT_TRUE(onAirWarnings.isEmpty()) << onAirWarnings.join('\n').toStdString();
     }

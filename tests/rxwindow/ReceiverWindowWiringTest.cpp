@@ -268,6 +268,7 @@ TEST_F(ReceiverWindowWiringTest, EachSharedObjectReachesEachWindowOnce)
     for (std::size_t i = 0; i < std::size(rows); ++i)
         EXPECT_EQ(Connections::of(rows[i].sender, rows[i].signal) - before[i], rows[i].perWindow)
             << rows[i].signal;
+    rpx()->setTxEnable(0, true);
     rpx()->setTrx(0, true);
     EXPECT_TRUE(get(w(0), "ButtonMox")->isChecked());
     emit manager()->powerMeterMax(45);
@@ -479,7 +480,12 @@ TEST_F(ReceiverWindowWiringTest, RpxStateBothWays)
         QString expected;
     };
     const FromState fromState[] = {
-        {"MOX", [](uint t) { rpx()->setTrx(t, true); }, [](uint t) { rpx()->setTrx(t, false); },
+        {"MOX",
+         [](uint t) {
+             rpx()->setTxEnable(t, true);
+             rpx()->setTrx(t, true);
+         },
+         [](uint t) { rpx()->setTrx(t, false); },
          checked("ButtonMox"), "1"},
         {"Tune", [](uint t) { rpx()->setTune(t, true); }, [](uint t) { rpx()->setTune(t, false); },
          checked("ButtonTone"), "1"},

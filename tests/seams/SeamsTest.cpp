@@ -1,3 +1,4 @@
+#include "LastWords.h"
 #include "ManualClock.h"
 #include "ModalAnswer.h"
 #include "ScriptedPrompts.h"
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QUdpSocket>
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -136,6 +138,32 @@ TEST(Seams, ManualClockStepsOnlyWhenTold)
     const qint64 t0 = currentClock().monotonicMs();
     manual.advance(250);
     EXPECT_EQ(currentClock().monotonicMs() - t0, 250);
+}
+
+// The crash handler's datagram: sent as prepared, to where it was prepared for, and no more once
+// withdrawn; a second preparation replaces the first.
+TEST(Seams, LastWordsGoWhereTheyWerePrepared)
+{
+    QUdpSocket radio;
+    ASSERT_TRUE(radio.bind(QHostAddress(QStringLiteral("127.0.0.97")), 0));
+    const quint32 address = QHostAddress(QStringLiteral("127.0.0.97")).toIPv4Address();
+    const auto next = [&radio] {
+        if (!radio.waitForReadyRead(5000))
+            return QByteArray();
+        QByteArray d(int(radio.pendingDatagramSize()), '\0');
+        radio.readDatagram(d.data(), d.size());
+        return d;
+    };
+
+    sendLastWords(); // nothing prepared: nothing sent, nothing breaks
+    EXPECT_FALSE(prepareLastWords(QByteArray(kLastWordsMax + 1, 'x'), address, radio.localPort()));
+    ASSERT_TRUE(prepareLastWords("first", address, radio.localPort()));
+    ASSERT_TRUE(prepareLastWords("receive", address, radio.localPort()));
+    sendLastWords();
+    EXPECT_EQ(next(), QByteArray("receive"));
+    withdrawLastWords();
+    sendLastWords();
+    EXPECT_FALSE(radio.waitForReadyRead(200));
 }
 
 TEST(Seams, RealMessageBoxOfEveryKind)

@@ -100,6 +100,49 @@ TEST(SkimmerLink, LogsInOnceTakesSpotLinesAndSendsTheStopLines)
                                 "DX de SKIMMER-#:  21025.0  LAST  CW 5 dB  1240Z"}));
 }
 
+// A skimmer that sends its prompts in pieces: the callsign once per connection, then the password,
+// and no start before it.
+TEST(SkimmerLink, PromptsSentInPiecesAreAnsweredOncePerConnection)
+{
+    ScriptPeer peer({
+        ScriptPeer::accept(), ScriptPeer::expect(offers),
+        ScriptPeer::send({"Please enter your call", ": \r\n"}), ScriptPeer::expect("N0CALL\n"),
+        ScriptPeer::quiet(0.4),
+        ScriptPeer::send({"Pass", "word: "}), ScriptPeer::expect("s3cret\n"), ScriptPeer::quiet(0.4),
+        ScriptPeer::close(),
+        // The next connection is a new login.
+        ScriptPeer::accept(),
+        ScriptPeer::send({"Please enter ", "your call: \r\n", "login: \r\n"}), ScriptPeer::expect("N0CALL\n"),
+        ScriptPeer::quiet(0.4),
+        ScriptPeer::send({"Password: "}), ScriptPeer::expect("s3cret\n"),
+        ScriptPeer::expect("SKIMMER/STOP\nSKIMMER/SETT\nBYE\n\xFF\xFD\x12"), ScriptPeer::waitClose(),
+    });
+    ASSERT_NE(peer.port(), 0);
+
+    TelnetClient client;
+    client.setRetryDelay(200);
+    client.setHost(QStringLiteral("127.0.0.1"));
+    client.setPort(peer.port());
+    client.setCallsign(QStringLiteral("N0CALL"));
+    client.setPassword(QStringLiteral("s3cret"));
+    int logins = 0;
+    QObject::connect(&client, &TelnetClient::authorized, &client, [&] {
+        if (++logins == 2)
+            QTimer::singleShot(0, &client, [&] { client.stop(); });
+    });
+    client.setLoginState(0);
+    client.setRunning(true);
+    client.start();
+    ASSERT_TRUE(peer.finish(60000));
+    EXPECT_EQ(peer.failures, QStringList());
+    EXPECT_TRUE(client.wait(10000));
+    ASSERT_EQ(peer.connections.size(), 2);
+    for (const QByteArray& received : peer.connections) {
+        EXPECT_EQ(received.count("N0CALL\n"), 1);
+        EXPECT_FALSE(received.contains("SKIMMER/START"));
+    }
+}
+
 TEST(SkimmerLink, AppliesTheLoginAndTuningRulesPerLine)
 {
     struct Case
@@ -112,7 +155,9 @@ TEST(SkimmerLink, AppliesTheLoginAndTuningRulesPerLine)
         int endState;
     };
     const Case cases[] = {
-        {"a prompt word wins over password", 1, {"Please enter your password\r\n"}, {"N0CALL"}, {}, 1},
+        {"a password prompt after the callsign", 1, {"Please enter your password\r\n"}, {"s3cret"}, {}, 2},
+        {"a login prompt after the callsign is not answered", 1, {"login: \r\n"}, {}, {}, 1},
+        {"the rest of an answered prompt is no greeting", 0, {"Please enter your call", ": \r\n"}, {"N0CALL"}, {}, 1},
         {"a greeting after the callsign starts", 1, {"Welcome\r\n"}, {"SKIMMER/START"}, {}, 2},
         {"a prompt cut between reads is answered once", 0, {"Please en", "ter your call: "}, {"N0CALL"}, {}, 1},
         {"a spot line holding call is no prompt", 0, {"DX de N0CALL-#:  14025.3  UA3ABC  CW 1234Z\r\n"}, {}, {}, 0},
@@ -126,6 +171,7 @@ TEST(SkimmerLink, AppliesTheLoginAndTuningRulesPerLine)
         SCOPED_TRACE(c.name);
         TelnetClient client;
         client.setCallsign(QStringLiteral(" N0CALL "));
+        client.setPassword(QStringLiteral(" s3cret "));
         client.setLoginState(c.state);
         QStringList sent;
         QList<double> tuned;

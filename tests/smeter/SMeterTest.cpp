@@ -217,6 +217,35 @@ TEST(SMeter, SteadyReadingIsNotRepainted)
     EXPECT_EQ(counter.paints, 2);
 }
 
+// A last reading (a radio that went quiet) is drawn all the way: the needle is repainted while it
+// moves toward it, not only once.
+TEST(SMeter, NeedleIsDrawnOnItsWayAfterTheLastReading)
+{
+    SMeter m;
+    m.resize(300, 60);
+    m.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m));
+    m.setDbm(-50);
+    steps(m, 3000);
+    PaintCounter counter;
+    m.installEventFilter(&counter);
+    m.onTimeout();
+    QCoreApplication::processEvents();
+    counter.paints = 0;
+
+    m.setDbm(-140);
+    for (int i = 0; i < 100; ++i) {
+        m.updatePower();
+        m.onTimeout();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_GE(counter.paints, 50);
+    steps(m, 3000);
+    m.onTimeout();
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(m.displayedLevel(), -140 * 0.017384 / 0.0174, 0.05);
+}
+
 // An idle meter stops both its ticks: the smoothing once the readings have settled, the repaint
 // tick after one without a change. A changed input starts both; a repeated one does not; while
 // transmitting the smoothing never stops (the power arrives without a call).
@@ -492,4 +521,45 @@ TEST(SMeter, NarrowScaleLeavesOutLabelsThatWouldTouch)
         }
     EXPECT_GT(readingEnd, 20);
     EXPECT_GT(firstLabel, readingEnd + 2);
+}
+
+// The dBm reading at the top left ("-139.9dBm", "Overload ADC" widest of all) keeps the dBm labels
+// above the scale off it, on a desktop's meter and on a small window's.
+TEST(SMeter, TopLabelsStartAfterTheWidestReading)
+{
+    for (const int width : {200, 240, 260, 300, 350, 400}) {
+        for (const double level : {-139.9, -102.0}) {
+            SCOPED_TRACE(QStringLiteral("%1 px, %2 dBm").arg(width).arg(level).toStdString());
+            SMeter m;
+            m.resize(width, 60);
+            m.setDbm(level);
+            steps(m, 500);
+            m.setScaleFlag(true); // rebuilds the scale for this width
+            m.setScaleFlag(false);
+            const QImage img = grabbed(m);
+            const int half = 30;
+            // The needle: the bright column that crosses the rails.
+            int needle = -1;
+            for (int x = 0; x < img.width(); ++x) {
+                const QColor c(img.pixel(x, half));
+                if (c.red() > 200 && c.green() > 200 && c.blue() > 200)
+                    needle = x;
+            }
+            int readingEnd = 0, firstLabel = img.width();
+            for (int x = 0; x < img.width(); ++x) {
+                if (std::abs(x - needle) <= 2)
+                    continue;
+                for (int y = 2; y < half - 6; ++y) {
+                    const QColor c(img.pixel(x, y));
+                    if (c.red() > 160 && c.green() > 160 && c.blue() < 100)
+                        readingEnd = std::max(readingEnd, x);
+                    else if (c.red() > 128 && c.green() > 128 && c.blue() > 128)
+                        firstLabel = std::min(firstLabel, x);
+                }
+            }
+            EXPECT_GT(readingEnd, 40);
+            EXPECT_GT(firstLabel, readingEnd + 2);
+            EXPECT_LT(firstLabel, img.width()) << "no label drawn";
+        }
+    }
 }

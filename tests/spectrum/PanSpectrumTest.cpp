@@ -200,6 +200,17 @@ TEST(SpectrumRingBuffer, KeepsTheNewestCapacitySamplesOldestFirst)
     std::vector<COMPLEX> four(4);
     ASSERT_TRUE(big.readAll(four.data(), 4));
     EXPECT_EQ(reals(four), expected(102, 4));
+
+    // Read into floats across the wrap: the same samples, oldest first.
+    block = ramp(200, 5);
+    big.write(block.data(), 5);
+    std::vector<Korvane::complex<float>> floats(4);
+    ASSERT_TRUE(big.readAll(floats.data(), 4));
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(floats[std::size_t(i)].re, float(201 + i));
+        EXPECT_EQ(floats[std::size_t(i)].im, -float(201 + i));
+    }
+    EXPECT_FALSE(big.readAll(floats.data(), 4)); // nothing new
 }
 
 TEST_F(PanSpectrumTest, UpdatesAreDueAfterTheUpdateTimeOnly)

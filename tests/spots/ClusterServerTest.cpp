@@ -105,6 +105,9 @@ TEST(ClusterThread, FollowsThePageFromAddingToRemoval)
     EXPECT_TRUE(waitFor([&] {
         return p.status(first) == QLatin1String("disconnect") && p.status(second) == QLatin1String("disconnect");
     }, 10000)) << p.status(first).toStdString() << " " << p.status(second).toStdString();
+    // Listed while Enable is off: the node sees no connection (none opened and dropped again).
+    waitFor([] { return false; }, 500);
+    EXPECT_EQ(node.clients.size(), 0u);
 
     p.enable->setChecked(true);
     ASSERT_TRUE(waitFor([&] {

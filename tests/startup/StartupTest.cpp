@@ -1,5 +1,6 @@
 #include "AdminPassphrase.h"
 #include "ModalAnswer.h"
+#include "ReadOnlyFolder.h"
 #include "ScriptedPrompts.h"
 #include "SingleInstance.h"
 #include "StartupFlags.h"
@@ -7,6 +8,8 @@
 #include "TestEnv.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QMap>
 #include <QLocale>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -143,9 +146,28 @@ TEST(Startup, LogfileFlagSendsQtMessagesToTheLog)
     }
 }
 
+namespace {
+
+// Runs a start that is to show the main window and end normally (the launcher's default); returns
+// the first prompt it showed.
+QString firstPromptOfAStart()
+{
+    StartupProcess run;
+    run.startLauncher({});
+    EXPECT_TRUE(run.finish());
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode(), 0) << run.err().toStdString();
+    EXPECT_TRUE(run.out().contains("STARTED")) << run.out().toStdString();
+    EXPECT_FALSE(run.out().contains("any failed"));
+    const QStringList prompts = run.prompts();
+    return prompts.isEmpty() ? QString() : prompts.first();
+}
+
+} // namespace
+
 // The start deletes the old log first; a non-empty directory in its place cannot be deleted, so
-// the file sink fails to open and the start ends with code 1.
-TEST(Startup, LogFileThatCannotBeOpenedEndsWithCodeOne)
+// the file sink fails to open: a box says so, and the program runs without the log file.
+TEST(Startup, LogFileThatCannotBeOpenedIsToldAndTheStartGoesOn)
 {
     // Earlier starts in this process may have left a log file where the folder goes, and later
     // ones need the file back.
@@ -156,13 +178,52 @@ TEST(Startup, LogFileThatCannotBeOpenedEndsWithCodeOne)
     } folder;
     ASSERT_TRUE(QDir().mkpath(logPath()));
     writeFile(logPath() + QLatin1String("/keep"), "x");
-    StartupProcess run;
-    run.startLauncher({});
-    ASSERT_TRUE(run.finish());
-    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(run.exitCode(), 1);
-    EXPECT_TRUE(run.out().startsWith("any failed: ")) << run.out().toStdString();
-    EXPECT_FALSE(run.out().contains("STARTED"));
+    const QString told = firstPromptOfAStart();
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Vantrel2|The log file %1 cannot be opened: ").arg(logPath())))
+        << told.toStdString();
+    EXPECT_TRUE(told.endsWith(QLatin1String("/The program goes on without it.")));
+}
+
+namespace {
+
+// Every file below 'folder' with its content, by relative path.
+QMap<QString, QByteArray> treeOf(const QString& folder)
+{
+    QMap<QString, QByteArray> tree;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        tree.insert(QDir(folder).relativeFilePath(path), readFile(path));
+    }
+    return tree;
+}
+
+} // namespace
+
+// A configuration folder that cannot be written (bound read-only over itself, which stops root
+// too): a box names it and says that settings will not be kept, the main window comes up with the
+// settings the folder holds, and the folder is left as it was.
+TEST(Startup, ReadOnlyConfigurationFolderIsToldAndTheWindowStillComesUp)
+{
+    const QString folder = programConfigDir();
+    QDir(folder).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    writeFile(folder + QLatin1String("/options.ini"), "[Devices]\ncurrentDevice=0\n");
+    writeFile(folder + QLatin1String("/lang.ini"), "[Vantrel2_language]\ncurrent=31\n");
+    const QMap<QString, QByteArray> before = treeOf(folder);
+    {
+        vtr::test::ReadOnlyFolder readOnly(folder);
+        ASSERT_TRUE(readOnly.mounted()) << "the folder could not be made read-only (root is needed)";
+        QFile probe(folder + QLatin1String("/probe"));
+        ASSERT_FALSE(probe.open(QIODevice::WriteOnly)) << "the folder turned out writable";
+
+        EXPECT_EQ(firstPromptOfAStart(), QStringLiteral("Vantrel2|The configuration folder %1 cannot be written: "
+                                                        "read-only file system./Settings changed now will not "
+                                                        "be kept, and no log file is written.")
+                                             .arg(folder));
+        EXPECT_EQ(treeOf(folder), before);
+    }
+    QDir(folder).removeRecursively();
 }
 
 TEST(Startup, SecondInstanceIsAskedAndNoEndsIt)

@@ -1,5 +1,7 @@
+#include "DeviceLog.h"
 #include "FakeDsp.h"
 #include "FakeSensors.h"
+#include "ManualClock.h"
 #include "IQFile.h"
 #include "SimStream.h"
 #include "StreamMarlet2.h"
@@ -8,7 +10,10 @@
 #include "sdrSensor.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QFile>
+#include <QLoggingCategory>
+#include <QMutex>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -302,6 +307,76 @@ TEST(Stream, ShortLongForeignAndUnknownDatagramsAreIgnored)
     EXPECT_EQ(powerSignals, 1);
     EXPECT_EQ(foreign.stats().rxAnswered, 0u);
     EXPECT_EQ(foreign.answers().size(), 0);
+}
+
+namespace {
+
+// The plug-in's debug lines, shown for the life of this object.
+struct DebugLines
+{
+    DebugLines()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("vantrel2.marlet2.debug=true"));
+        previous = qInstallMessageHandler(&DebugLines::handle);
+    }
+    ~DebugLines()
+    {
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+    }
+    static QStringList matching(const QString& part)
+    {
+        QMutexLocker lock(&mutex);
+        return lines.filter(part);
+    }
+    static void handle(QtMsgType type, const QMessageLogContext&, const QString& text)
+    {
+        if (type != QtDebugMsg)
+            return;
+        QMutexLocker lock(&mutex);
+        lines << text;
+    }
+    QtMessageHandler previous = nullptr;
+    static inline QMutex mutex;
+    static inline QStringList lines;
+};
+
+} // namespace
+
+// A flood of datagrams of an unknown type writes one debug line a second, which counts the ones
+// held back; they stay out of the log unless the plug-in's debug lines are asked for.
+TEST(Stream, UnknownDatagramsWriteALineASecondAtMost)
+{
+    vtr::test::ManualClock clock;
+    vtr::test::ScopedClock installed(&clock);
+    EXPECT_FALSE(marlet2::deviceLog().isDebugEnabled()) << "hidden by default";
+    DebugLines debug;
+    Link link(kPortUnknownFlood);
+    int powerSignals = 0;
+    QObject::connect(&link.stream, &StreamMarlet2::sPower, &link.stream,
+        [&](double) { ++powerSignals; }, Qt::DirectConnection);
+    const QByteArray unknown("\x00\x00\x34\x12\x00\x00\x00\x00\x00\x00", 10);
+    // The sensors' queue works in order: a sensors datagram after the others marks them handled.
+    const auto flood = [&](int count) {
+        const int before = powerSignals;
+        for (int i = 0; i < count; ++i)
+            link.radio.sendRaw(unknown);
+        link.radio.sendSensors();
+        return waitFor([&] { return powerSignals > before; }, 5000);
+    };
+    const QString line = QStringLiteral("StreamMarlet2QueueSensors::run() 4660");
+
+    ASSERT_TRUE(flood(40));
+    EXPECT_EQ(DebugLines::matching(line).size(), 1);
+    clock.advance(999);
+    ASSERT_TRUE(flood(5));
+    EXPECT_EQ(DebugLines::matching(line).size(), 1);
+    clock.advance(1);
+    ASSERT_TRUE(flood(1));
+    const QStringList lines = DebugLines::matching(line);
+    ASSERT_EQ(lines.size(), 2);
+    // Every datagram arrived (a loopback socket drops none of so few), so 44 were held back.
+    EXPECT_TRUE(lines.last().contains(QStringLiteral("44 more held back"))) << lines.last().toStdString();
 }
 
 TEST(Stream, WatchdogClosesASilentStreamAtItsSecondTick)
@@ -613,6 +688,44 @@ TEST(Stream, QueueHoldsABurstWhileTheHostIsBusy)
     link.waitRx(std::size_t(burst - 50));
     QThread::msleep(50);
     EXPECT_EQ(link.dsp.rxCount(), std::size_t(burst - 50));
+}
+
+// Datagrams that arrive together are read and answered together; a repeat among them is answered
+// from the history like its first answer, even when later datagrams of the same read overwrite
+// the history entry it came from.
+TEST(Stream, RepeatsInABurstAreAnsweredLikeTheirFirstAnswers)
+{
+    Link link(kPortRepeatBurst);
+    link.dsp.audio = true;
+    constexpr int sequences = 400;
+    constexpr int back = 5; // within the history, and more than that many stores later in a batch
+    for (int k = 0; k < sequences; ++k) {
+        link.radio.sendRx(quint16(k), 0, 1);
+        if (k >= back)
+            link.radio.sendRx(quint16(k - back), 0, 1);
+        if (k % 50 == 49)
+            QThread::msleep(2); // the radio's socket buffer is not the subject here
+    }
+    constexpr int total = 2 * sequences - back;
+    const auto answers = link.waitAnswers(kRx, total, 10000);
+    ASSERT_EQ(answers.size(), total);
+    // The first answer of each sequence, then every repeat against it.
+    QHash<quint16, SimStreamAnswer> first;
+    int repeats = 0;
+    for (const SimStreamAnswer& a : answers) {
+        const auto known = first.constFind(a.sequence);
+        if (known == first.constEnd()) {
+            first.insert(a.sequence, a);
+            continue;
+        }
+        ++repeats;
+        ASSERT_EQ(a.header, known->header) << "sequence " << a.sequence;
+        ASSERT_EQ(a.payload, known->payload) << "sequence " << a.sequence;
+    }
+    EXPECT_EQ(first.size(), sequences);
+    EXPECT_EQ(repeats, sequences - back);
+    link.waitRx(std::size_t(sequences));
+    EXPECT_EQ(link.dsp.rxCount(), std::size_t(sequences)) << "each sequence processed once";
 }
 
 // A stall long enough for the whole buffer pool to go round: the blocks queued before it reach the

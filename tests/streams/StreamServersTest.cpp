@@ -295,6 +295,7 @@ TEST(RpxTrxStateStreams, SwitchingOffClearsTheTransmitSourceAndRequestFirst)
 {
     Korvane::RpxTrxState state(false);
     IqServer* iq = IqServer::instance();
+    state.setTxEnable(0, true);
     ASSERT_TRUE(state.setTrx(0, true));
     iq->setTxSource(2);
     iq->setTxRequest(true);

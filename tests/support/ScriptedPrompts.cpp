@@ -132,6 +132,15 @@ QMessageBox::StandardButton ScriptedPrompts::messageBox(const Message& box)
     return nextButton(asked);
 }
 
+void ScriptedPrompts::notice(const Message& box)
+{
+    Asked asked = makeAsked(Dialog::Notice, box.kind, box.title, box.text, box.parent);
+    asked.informativeText = box.informativeText;
+    asked.buttons = box.buttons;
+    std::lock_guard<std::mutex> g(m_lock);
+    m_asked.push_back(asked);
+}
+
 QMessageBox::StandardButton ScriptedPrompts::styledQuestion(QWidget* parent, const QString& title,
                                                             const QString& text,
                                                             QMessageBox::StandardButtons buttons,

@@ -12,12 +12,12 @@
 namespace vtr::test {
 
 // A prompt service that answers from a script. A prompt the test did not script fails the running
-// test, naming the prompt, and answers as if cancelled, so no test can hang on a dialog. A notice
-// with the single button Ok needs no script.
+// test, naming the prompt, and answers as if cancelled, so no test can hang on a dialog. A box
+// with the single button Ok needs no script; a notice (which waits for no answer) never does.
 class ScriptedPrompts : public PromptService
 {
 public:
-    enum class Dialog { Message, StyledQuestion, Text, Item, OpenFile, SaveFile, Directory, Color };
+    enum class Dialog { Message, Notice, StyledQuestion, Text, Item, OpenFile, SaveFile, Directory, Color };
 
     struct Asked
     {
@@ -52,6 +52,7 @@ public:
     void clear();
 
     QMessageBox::StandardButton messageBox(const Message& box) override;
+    void notice(const Message& box) override;
     bool getText(QWidget* parent, const QString& title, const QString& label,
                  QLineEdit::EchoMode echo, QString* text) override;
     bool getItem(QWidget* parent, const QString& title, const QString& label,

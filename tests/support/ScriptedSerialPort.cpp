@@ -203,6 +203,12 @@ bool ScriptedSerialPort::dsr()
     return dsrLine;
 }
 
+bool ScriptedSerialPort::failed()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_open && gone;
+}
+
 ScriptedSerialPorts::ScriptedSerialPorts()
 {
     SerialPortControl::setPortFactory([this]() -> SerialPortAbstract* {

@@ -29,6 +29,8 @@ public:
     std::atomic<bool> ctsLine{false};
     std::atomic<bool> dsrLine{false};
     bool openSucceeds = true;
+    // The device went away: failed() says so while the port is open.
+    std::atomic<bool> gone{false};
     QStringList ports{QStringLiteral("ttyKEY0"), QStringLiteral("ttyKEY1")};
 
     // Record. The DTR and RTS lines as last set (any thread), and how often each was set.
@@ -81,6 +83,7 @@ public:
     bool reservedState2() override;
     bool cts() override;
     bool dsr() override;
+    bool failed() override;
 
 private:
     mutable std::mutex m_lock;

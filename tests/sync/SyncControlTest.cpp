@@ -84,6 +84,14 @@ protected:
         clock.advance(SyncControl::holdOffMs);
     }
 
+    // The server asks 'id' to send its states again.
+    bool askToResend(int id)
+    {
+        eSyncDatagram resend;
+        resend.header = 0xE2;
+        resend.kind = 1;
+        return relay.inject(id, bytesOf(resend));
+    }
     // Waits for the next state that 'id' sends and returns it.
     eSyncDatagram nextState(int id)
     {
@@ -294,10 +302,7 @@ TEST_F(SyncControlPair, SettersDuringTheHoldOffAreIgnored)
     EXPECT_EQ(unseenStates(idB), 0);
 
     // Receiver 0 still holds what A sent.
-    eSyncDatagram resend;
-    resend.header = 0xE2;
-    resend.kind = 1;
-    ASSERT_TRUE(relay.inject(idB, bytesOf(resend)));
+    ASSERT_TRUE(askToResend(idB));
     const eSyncDatagram zero = nextState(idB);
     EXPECT_EQ(zero.receiver, 0);
     EXPECT_EQ(double(zero.vfoA), 24900000.0);
@@ -331,15 +336,37 @@ TEST_F(SyncControlPair, AReceivedStateIsNotSentBackByTheNextChange)
     EXPECT_EQ(unseenStates(idB), 0);
 
     // Asked to resend, B does send it.
-    eSyncDatagram resend;
-    resend.header = 0xE2;
-    resend.kind = 1;
-    ASSERT_TRUE(relay.inject(idB, bytesOf(resend)));
+    ASSERT_TRUE(askToResend(idB));
     const eSyncDatagram zero = nextState(idB);
     const eSyncDatagram one = nextState(idB);
     EXPECT_EQ(zero.receiver, 0);
     EXPECT_EQ(double(zero.vfoA), 21074000.0);
     EXPECT_EQ(one.receiver, 1);
+}
+
+// A VFO outside the range the receiver windows follow is neither passed on nor kept: asked to
+// resend, the receiver sends its own VFO with the rest of the state it received.
+TEST_F(SyncControlPair, ARefusedVfoIsNeitherFollowedNorSentAgain)
+{
+    openBoth();
+    b.control.setVfoLimits(0.0, 160e6);
+    b.control.setVfoA(0, 7074000.0);
+    ASSERT_TRUE(relay.waitFor([&] { return a.vfos().contains({0u, 7074000.0}); }));
+    clock.advance(SyncControl::holdOffMs);
+    skipStates(idB);
+    b.vfoA->clear();
+    const int modes = b.modulation->size();
+
+    ASSERT_TRUE(relay.inject(idB, bytesOf(stateRecord(0, 1.797e308, 14074000.0, 3))));
+    ASSERT_TRUE(relay.waitFor([&] { return b.modulation->size() > modes; }));
+    EXPECT_TRUE(b.vfoA->isEmpty());
+
+    ASSERT_TRUE(askToResend(idB));
+    const eSyncDatagram zero = nextState(idB);
+    EXPECT_EQ(zero.receiver, 0);
+    EXPECT_EQ(double(zero.vfoA), 7074000.0);
+    EXPECT_EQ(double(zero.vfoB), 14074000.0);
+    EXPECT_EQ(int(zero.mode), 3);
 }
 
 TEST_F(SyncControlPair, BadDatagramsFromAForeignSenderChangeNothing)

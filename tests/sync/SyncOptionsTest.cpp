@@ -170,3 +170,28 @@ TEST(SyncOptionsPage, WritesEveryKey)
     EXPECT_EQ(settings.value(QStringLiteral("SyncRit")).toBool(), true);
     EXPECT_EQ(settings.value(QStringLiteral("Connect")).toBool(), false);
 }
+
+// The main window retranslates every page after reading the settings: the address read, and the
+// field's mask, stay as they are, and the next write stores that address.
+TEST(SyncOptionsPage, RetranslatingKeepsTheAddressRead)
+{
+    const QString file = iniFile("retranslate");
+    {
+        QSettings settings(file, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("IP_Address"), QStringLiteral("127.0.0.62"));
+        settings.setValue(QStringLiteral("Port"), 50062);
+    }
+    SyncOptions page;
+    QSettings settings(file, QSettings::IniFormat);
+    page.readSettings(&settings);
+    const QString mask = page.leAddr->inputMask();
+    page.retranslateUi(&page);
+    EXPECT_EQ(page.leAddr->text(), QStringLiteral("127.0.0.62"));
+    EXPECT_EQ(page.leAddr->inputMask(), mask);
+    EXPECT_EQ(page.sbPort->value(), 50062);
+
+    page.writeSettings(&settings);
+    settings.sync();
+    EXPECT_EQ(QSettings(file, QSettings::IniFormat).value(QStringLiteral("IP_Address")).toString(),
+              QStringLiteral("127.0.0.62"));
+}

@@ -193,6 +193,9 @@ void SimStream::setTransmitting(bool on)
     std::lock_guard<std::mutex> guard(m_mutex);
     m_scheduleStartUs = nowUs();
     m_scheduled = 0;
+    if (on && !m_transmitting.load())
+        m_transmitSinceUs = m_scheduleStartUs;
+    m_alarm.store(0);
     m_transmitting.store(on);
 }
 
@@ -221,6 +224,15 @@ void SimStream::streamDue()
     const qint64 now = nowUs();
     if (!m_streaming.load())
         return;
+    const int limit = m_transmitLimitMs.load();
+    if (limit > 0 && m_transmitting.load() && now - m_transmitSinceUs >= qint64(limit) * 1000) {
+        sendDueIq(now);
+        m_scheduleStartUs = now;
+        m_scheduled = 0;
+        m_transmitting.store(false);
+        m_alarm.store(7);
+        m_nextButtonsUs = now; // the alarm goes out at once
+    }
     sendDueIq(now);
     const int sensors = m_sensorPeriodMs.load();
     if (sensors > 0 && now >= m_nextSensorsUs) {
@@ -424,7 +436,7 @@ QByteArray SimStream::buttonsDatagram() const
     QByteArray d = header(kButtons, 24, 0, 0, 0);
     d.resize(34);
     std::memset(d.data() + kHeader, 0, 24);
-    qToLittleEndian<quint32>(m_statusWord.load(), d.data() + 18);
+    qToLittleEndian<quint32>(m_statusWord.load() | (m_alarm.load() << 24), d.data() + 18);
     return d;
 }
 

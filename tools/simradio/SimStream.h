@@ -125,6 +125,11 @@ public:
     bool streaming() const { return m_streaming.load(); }
     // While transmitting the radio sends transmit datagrams in place of receive IQ.
     void setTransmitting(bool on);
+    // The radio's transmit watchdog: after this long in transmit (ms, 0: never) it returns to
+    // receive on its own and reports alarm 7 in its status word until it is told to transmit or
+    // to receive again.
+    static constexpr int kDefaultTransmitLimitMs = 5 * 60 * 1000;
+    void setTransmitLimit(int ms) { m_transmitLimitMs.store(ms); }
     bool transmitting() const { return m_transmitting.load(); }
     // Periods of the other datagram types while streaming, ms (0: none).
     void setSensorPeriod(int ms) { m_sensorPeriodMs.store(ms); }
@@ -229,6 +234,8 @@ private:
     std::atomic<bool> m_bandScopeOn{false};
     QString m_bindError;
     std::atomic<quint32> m_statusWord{0};
+    std::atomic<int> m_transmitLimitMs{kDefaultTransmitLimitMs};
+    std::atomic<quint32> m_alarm{0};
 
     mutable std::mutex m_mutex; // everything below
     quint32 m_peerIp = 0x7F000001;
@@ -245,6 +252,7 @@ private:
     quint64 m_scheduled = 0;
     quint16 m_rxSequence = 0;
     quint16 m_txSequence = 0;
+    qint64 m_transmitSinceUs = 0;
     qint64 m_nextSensorsUs = 0;
     qint64 m_nextButtonsUs = 0;
     qint64 m_nextBandScopeUs = 0;

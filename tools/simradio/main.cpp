@@ -39,6 +39,10 @@ int main(int argc, char** argv)
     parser.addOption({QStringLiteral("blank-calibration"),
                       QStringLiteral("Start with zeroed calibration records, whose checksums do not match, in "
                                      "place of the factory records.")});
+    parser.addOption({QStringLiteral("tx-timeout"),
+                      QStringLiteral("Transmit watchdog: after this many seconds of transmitting the radio returns "
+                                     "to receive and reports alarm 7 (default 300; 0: never)."),
+                      QStringLiteral("seconds"), QStringLiteral("300")});
     parser.addOption({QStringLiteral("log"),
                       QStringLiteral("Print every command answered (\"command <code> <address field>\" in hex, then the "
                                      "payload's first word in decimal) and, "
@@ -100,7 +104,14 @@ int main(int argc, char** argv)
     };
     if (!radio.start(address, quint16(port)))
         return taken(port, radio.bindError());
+    bool txTimeoutOk = false;
+    const double txTimeout = parser.value(QStringLiteral("tx-timeout")).toDouble(&txTimeoutOk);
+    if (!txTimeoutOk || !(txTimeout >= 0.0 && txTimeout <= 86400.0)) {
+        err << "vtr-simradio: --tx-timeout must be 0..86400 seconds\n";
+        return 2;
+    }
     vtr::sim::SimStream stream;
+    stream.setTransmitLimit(int(txTimeout * 1000.0));
     if (!stream.start(address, quint16(port + 1)))
         return taken(port + 1, stream.bindError());
     if (parser.isSet(QStringLiteral("carrier")) || parser.isSet(QStringLiteral("noise"))) {

@@ -305,9 +305,18 @@ void AudioSpectrumWidget::paintFrequencyAxis(QPainter& painter, const QFontMetri
     const int labelY = int(base + metrics.height());
     painter.setPen(QPen(axisColor, 1));
     std::vector<QLineF> grid;
+    // Where the last label drawn ends: a label that would touch it is left out (the close decades
+    // of a logarithmic axis), its tick and grid line stay.
+    double labelEnd = -1e9;
+    const double gap = metrics.horizontalAdvance(QLatin1Char(' '));
     for (const Tick& tick : frequencyTicks(logarithmic, maxFrequency, plotWidth, leftMargin)) {
         painter.drawLine(QPointF(tick.pos, base), QPointF(tick.pos, base - 4));
-        painter.drawText(QPointF(tick.pos - metrics.horizontalAdvance(tick.text) / 2, labelY), tick.text);
+        const double labelWidth = metrics.horizontalAdvance(tick.text);
+        const double left = tick.pos - labelWidth / 2;
+        if (left >= labelEnd + gap) {
+            painter.drawText(QPointF(left, labelY), tick.text);
+            labelEnd = left + labelWidth;
+        }
         grid.emplace_back(QPointF(tick.pos, topMargin), QPointF(tick.pos, base));
     }
     paintGrid(painter, axisColor, grid);

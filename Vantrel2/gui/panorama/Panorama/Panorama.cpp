@@ -128,6 +128,7 @@ Panorama::Panorama(vtrCommand* command, vtrOptions* options, quint32 trx, Manage
     for (auto* v : {&lastRxTrace, &lastRxWf, &halfTrace, &halfWf, &squares, &txTrace})
         v->reserve(vectorReserve);
     txWf.reserve(vectorReserve);
+    wfPendingRgb.resize(wfPendingCapacity * wfRowRgb.size());
 
     labelMetrics = std::make_unique<QFontMetrics>(labelFont);
     freqLabelWidth = labelMetrics->horizontalAdvance(QStringLiteral("  000 000 000  "));

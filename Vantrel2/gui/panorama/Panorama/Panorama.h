@@ -231,6 +231,8 @@ public:
     void setRitValue(int channel, double value);
     void setXitValue(int channel, double value);
     void setSmeterValue(unsigned channel, double dBm);
+    // Both channels' readings set to 'dBm' at once, without smoothing (a radio gone quiet).
+    void resetSmeter(double dBm);
     void syncOptionsIndex();
 
     void writeSettings(QSettings* settings);
@@ -313,6 +315,10 @@ public:
         bool m_asked;
     };
     FrameRequest needsRepaint{this, true};
+    // A new spectrum or waterfall row to show: painted by the redraw tick at most every
+    // pacedFrameTicks ticks (about 28 frames a second), or sooner with a frame asked for anything else.
+    FrameRequest spectrumFrameDue{this, false};
+    static constexpr int pacedFrameTicks = 2;
     // The redraw, highlight and publisher ticks run while something moves. After a second of
     // ticks that changed nothing they sleep, and a slow look-out tick runs the same steps; a
     // frame request, input on the panorama, a spectrum or a step of the look-out that finds
@@ -490,10 +496,16 @@ private:
     void ageSpots();
     // The spot pass, its label renderer and the pixel frame the passes share.
     void drawSpots();
+    // The spot under the pointer: hoverSpotCall and hoverSpotFreq.
+    void updateSpotHover();
+    bool spotInView(const Spot& spot) const;
+    double spotX(const Spot& spot) const;
+    bool spotHovered(double x) const;
     void buildStationText();
     void pushPixelFrame();
     double pixelX(qint64 freq) const;
     void autoWaterfallRange();
+    void askFrame();
     void setRit(qint32 value, bool xit);
     // x rounded to a multiple of step: the remainder keeps the sign of x, so a negative x is cut
     // toward zero and a positive one rounded to the nearest multiple.
@@ -597,6 +609,8 @@ private:
     bool smeterVisible = true;
     std::array<double, 2> smeterDbm{{-120.0, -120.0}};
     std::array<double, 2> smeterSmoothed{{-80.0, -80.0}};
+    // When each channel's last reading came (monotonic ms, -1 before the first).
+    std::array<qint64, 2> smeterReadingMs{{-1, -1}};
     std::array<QString, 2> smeterText;
 
     // Appearance.
@@ -699,6 +713,16 @@ private:
     float noiseLevel = -80.0f;
     float noiseFloor = -80.0f;
     std::array<std::uint8_t, wfTexturesPerSet * wfTextureSize * 3> wfRowRgb{};
+    // Rows completed since the last frame, with their final colours, for the next frame to upload.
+    // The waterfall stands while they are all taken (no frames painted: hidden or stalled).
+    static constexpr int wfPendingCapacity = 8;
+    std::vector<std::uint8_t> wfPendingRgb;
+    std::array<int, wfPendingCapacity> wfPendingRows{};
+    int wfPendingCount = 0;
+    void completeWaterfallRow();
+    // Called with the converter locked: the colours of 'pixels' bins as RGB bytes.
+    void takeWaterfallColors(std::uint8_t* out, int pixels);
+    void uploadWaterfallRow(int row, const std::uint8_t* rgb, int textures);
     std::array<std::array<unsigned, wfTexturesPerSet>, 2> wfTextureIds{};
     int wfLevelHoldFrames = 30;
 
@@ -721,6 +745,7 @@ private:
     // Redraw tick and animations.
     bool framePainted = false;
     quint64 framesAsked = 0; // frames the redraw tick has asked Qt for
+    int ticksSinceFrame = pacedFrameTicks;
     float wfRowPos = 0.0f;
     int wfRowLimit = 1023;
     int wfRow = 0;

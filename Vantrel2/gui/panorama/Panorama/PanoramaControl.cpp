@@ -562,14 +562,36 @@ void Panorama::setTxBandFilter(uint tranceiver, int low, int high)
 
 // ---- S-meter and spectrum maximum --------------------------------------------------------------
 
+void Panorama::resetSmeter(double dBm)
+{
+    const bool vhf = vfoA.pos - ddsPos >= 600000000;
+    for (unsigned channel = 0; channel < 2; ++channel) {
+        smeterDbm[channel] = dBm;
+        smeterSmoothed[channel] = dBm;
+        smeterText[channel] = sUnitsText(dBm, vhf);
+    }
+    needsRepaint = true;
+}
+
 void Panorama::setSmeterValue(unsigned channel, double dBm)
 {
     // One reading that is not a number would stay in the smoothed value for good.
     if (!std::isfinite(dBm))
         return;
-    const bool vhf = vfoA.pos - ddsPos >= 600000000;
+    // The S-meter's rule: VHF above 60 MHz, so both read one carrier at 60 MHz alike.
+    const bool vhf = vfoA.pos - ddsPos > 600000000;
     if (channel < 2) {
-        const double keep = channel == 0 ? 0.98 : 0.95;
+        // One smoothing step per reading period, however seldom readings come (a block's level, a
+        // dozen a second, and only when it changes), so one steady carrier reads as on the
+        // S-meter within seconds; the first reading is taken as it is (a receiver that reads a
+        // steady S0 sends just that one).
+        constexpr double readingPeriodMs = 20.0;
+        constexpr double longestGapSteps = 500.0;
+        const qint64 now = vtr::currentClock().monotonicMs();
+        const qint64 last = smeterReadingMs[channel];
+        const double steps = std::clamp(static_cast<double>(now - last) / readingPeriodMs, 1.0, longestGapSteps);
+        const double keep = last < 0 ? 0.0 : std::pow(channel == 0 ? 0.98 : 0.95, steps);
+        smeterReadingMs[channel] = now;
         smeterDbm[channel] = dBm;
         smeterSmoothed[channel] = keep * smeterSmoothed[channel] + (1.0 - keep) * dBm;
         smeterText[channel] = sUnitsText(smeterSmoothed[channel], vhf);

@@ -825,14 +825,12 @@ void Panorama::drawWaterfall()
     if (n <= 0 || sampleRate <= 0)
         return;
     const float e = 2.0f * static_cast<float>(zoomPos) / static_cast<float>(sampleRate);
-    float whole = 0.0f;
-    const float frac = std::modf(wfRowPos, &whole);
     gl->glPushMatrix();
     gl->glTranslatef(0.0f, 1.0f - 2.0f * static_cast<float>(rulePos) / heightPx, 0.0f);
     gl->glScalef(1.0f, -2.0f / heightPx, 1.0f);
     gl->glTranslatef(e, 0.0f, 0.0f);
     gl->glScalef(zoomScale, 1.0f, 1.0f);
-    gl->glTranslatef(0.0f, frac - 1.0f, 0.0f);
+    // Whole rows: the newest completed row right under the divider.
     gl->glScalef(1.0f, wfRowHeight, 1.0f);
     gl->glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     glEnable(GL_TEXTURE_2D);
@@ -943,6 +941,29 @@ void Panorama::drawNotchFilters()
 
 // ---- Waterfall rows ----------------------------------------------------------------------------------
 
+void Panorama::uploadWaterfallRow(int row, const std::uint8_t* rgb, int textures)
+{
+    const auto& set = wfTextureIds[row < wfTextureSize ? 0 : 1];
+    const int line = row % wfTextureSize;
+    for (int j = 0; j < textures; ++j) {
+        gl->glBindTexture(GL_TEXTURE_2D, set[std::size_t(j)]);
+        gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, line, wfTextureSize, 1, GL_RGB, GL_UNSIGNED_BYTE,
+                            rgb + std::size_t(j) * wfTextureSize * 3);
+    }
+}
+
+void Panorama::takeWaterfallColors(std::uint8_t* out, int pixels)
+{
+    const QRgb* colors = dbmToRgb->takeColors(pixels);
+#pragma GCC ivdep
+    for (int i = 0; i < pixels; ++i) {
+        const QRgb c = colors[i];
+        out[3 * i + 0] = static_cast<std::uint8_t>(c >> 16);
+        out[3 * i + 1] = static_cast<std::uint8_t>(c >> 8);
+        out[3 * i + 2] = static_cast<std::uint8_t>(c);
+    }
+}
+
 void Panorama::updateSubWaterfall()
 {
     if (wfSuspended)
@@ -951,16 +972,15 @@ void Panorama::updateSubWaterfall()
     if (gl && textures > 0) {
         glEnable(GL_TEXTURE_2D);
         gl->glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-        const auto& set = wfTextureIds[wfRow < wfTextureSize ? 0 : 1];
-        const int line = wfRow % wfTextureSize;
-        for (int j = 0; j < textures; ++j) {
-            gl->glBindTexture(GL_TEXTURE_2D, set[std::size_t(j)]);
-            gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, line, wfTextureSize, 1, GL_RGB, GL_UNSIGNED_BYTE,
-                                wfRowRgb.data() + std::size_t(j) * wfTextureSize * 3);
-        }
+        // The rows completed since the last frame, then the row being built.
+        for (int i = 0; i < wfPendingCount; ++i)
+            uploadWaterfallRow(wfPendingRows[std::size_t(i)], wfPendingRgb.data() + std::size_t(i) * wfRowRgb.size(),
+                               textures);
+        uploadWaterfallRow(wfRow, wfRowRgb.data(), textures);
         gl->glBindTexture(GL_TEXTURE_2D, 0);
         glDisable(GL_TEXTURE_2D);
     }
+    wfPendingCount = 0;
 
     dbmToRgb->lock();
     dbmToRgb->setRenderMode(wfRenderMode);
@@ -971,16 +991,7 @@ void Panorama::updateSubWaterfall()
         const auto [lo, hi] = waterfallLevels();
         dbmToRgb->setLevels(lo + 6.0f, hi);
     }
-    const int pixels = std::max(textures, 0) * wfTextureSize;
-    std::uint8_t* out = wfRowRgb.data();
-    const QRgb* colors = dbmToRgb->takeColors(pixels);
-#pragma GCC ivdep
-    for (int i = 0; i < pixels; ++i) {
-        const QRgb c = colors[i];
-        out[3 * i + 0] = static_cast<std::uint8_t>(c >> 16);
-        out[3 * i + 1] = static_cast<std::uint8_t>(c >> 8);
-        out[3 * i + 2] = static_cast<std::uint8_t>(c);
-    }
+    takeWaterfallColors(wfRowRgb.data(), std::max(textures, 0) * wfTextureSize);
     dbmToRgb->unlock();
 }
 

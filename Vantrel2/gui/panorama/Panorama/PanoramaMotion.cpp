@@ -146,7 +146,7 @@ void Panorama::setRxSpectrum(const SpectrumView& view)
     }
 
     freshSpectrumFrames = 3;
-    needsRepaint = true;
+    spectrumFrameDue = true;
 }
 
 void Panorama::setTxSpectrum(const SpectrumView& view)
@@ -204,7 +204,7 @@ void Panorama::setTxSpectrum(const SpectrumView& view)
         dbmToRgb->push(row, n);
 
     freshSpectrumFrames = 3;
-    needsRepaint = true;
+    spectrumFrameDue = true;
 }
 
 // ---- Redraw tick -------------------------------------------------------------------------------
@@ -233,7 +233,8 @@ void Panorama::timerEvent(QTimerEvent* event)
     flushWindowUpdate();
     onTimeout();
     flushWindowUpdate();
-    const bool moved = framesAsked != framesAtLastTick || publisherPending() || freshSpectrumFrames > 0;
+    const bool moved =
+        framesAsked != framesAtLastTick || publisherPending() || freshSpectrumFrames > 0 || spectrumFrameDue;
     framesAtLastTick = framesAsked;
     quietTicks = moved ? 0 : quietTicks + 1;
     if (quietTicks > 1000 / repaintPeriodMs)
@@ -293,20 +294,23 @@ bool Panorama::event(QEvent* event)
 
 void Panorama::onTimeout()
 {
-    // Waterfall advance: at most once per painted frame, on the three ticks after a spectrum.
+    // Waterfall advance, on the three ticks after a spectrum, in whole rows: a completed row keeps
+    // its colours for the next frame, so rows go on at their own speed between paced frames.
     const int fresh = freshSpectrumFrames;
     freshSpectrumFrames = std::max(fresh - 1, 0);
-    if (fresh > 0 && framePainted && !(txEnabled && stopWfInTx)) {
+    if (fresh > 0 && !(txEnabled && stopWfInTx) && wfPendingCount < wfPendingCapacity) {
         float p = wfRowPos + wfStep;
-        if (!txEnabled && std::floor(p) != std::floor(wfRowPos))
+        const bool newRow = std::floor(p) != std::floor(wfRowPos);
+        if (!txEnabled && newRow)
             wfRowStarted = false;
         if (p >= static_cast<float>(wfRowLimit + 1))
             p = 0.0f;
+        if (newRow)
+            completeWaterfallRow();
         wfRowPos = p;
         wfRow = static_cast<int>(std::floor(p));
-        framePainted = false;
-        // The rows scroll by the fraction too, so every advance is a frame.
-        needsRepaint = true;
+        if (newRow)
+            spectrumFrameDue = true;
     }
 
     if (saveStateInBand && levelGlideAllowed) {
@@ -350,12 +354,10 @@ void Panorama::onTimeout()
         }
     }
 
+    if (ticksSinceFrame < pacedFrameTicks)
+        ++ticksSinceFrame;
     if (lockDds) {
-        if (needsRepaint) {
-            update();
-            ++framesAsked;
-            needsRepaint = false;
-        }
+        askFrame();
         return;
     }
     ddsPosBase += flingVelocity;
@@ -368,13 +370,37 @@ void Panorama::onTimeout()
     if (flingVelocity != 0)
         needsRepaint = true;
 
-    if (needsRepaint) {
-        if (wfLevelMode == 1 && !txEnabled)
-            autoWaterfallRange();
-        update();
-        ++framesAsked;
-        needsRepaint = false;
-    }
+    // The automatic range follows every tick that has something new, painted or not, so it
+    // glides at the same pace whatever the frame rate.
+    if ((needsRepaint || spectrumFrameDue) && wfLevelMode == 1 && !txEnabled)
+        autoWaterfallRange();
+    askFrame();
+}
+
+void Panorama::askFrame()
+{
+    // Anything asked at once (input, glides, setters) goes out on this tick; new spectra and rows
+    // alone wait for the frame cap. A frame shows everything that is new.
+    if (!needsRepaint && !(spectrumFrameDue && ticksSinceFrame >= pacedFrameTicks))
+        return;
+    update();
+    ++framesAsked;
+    needsRepaint = false;
+    spectrumFrameDue = false;
+    ticksSinceFrame = 0;
+}
+
+void Panorama::completeWaterfallRow()
+{
+    const int textures = std::min(binCount / wfTextureSize, wfTexturesPerSet);
+    if (wfSuspended || !gl || textures <= 0)
+        return;
+    dbmToRgb->lock();
+    takeWaterfallColors(wfPendingRgb.data() + std::size_t(wfPendingCount) * wfRowRgb.size(),
+                        textures * wfTextureSize);
+    dbmToRgb->unlock();
+    wfPendingRows[std::size_t(wfPendingCount)] = wfRow;
+    ++wfPendingCount;
 }
 
 void Panorama::autoWaterfallRange()
@@ -607,14 +633,41 @@ double Panorama::pixelX(qint64 freq) const
                          (zoomPos + static_cast<double>(zoomScale) * static_cast<double>(freq + ddsPos - zoomPos));
 }
 
-void Panorama::drawSpots()
+bool Panorama::spotInView(const Spot& spot) const
+{
+    const qint64 half = sampleRate / 2;
+    const auto f = static_cast<double>(spot.frequency);
+    return (-ddsPos - half) * 0.1 <= f && f <= (half - ddsPos) * 0.1;
+}
+
+double Panorama::spotX(const Spot& spot) const
+{
+    return pixelX(static_cast<qint64>(std::min<quint64>(spot.frequency, quint64(INT64_MAX / 10)) * 10));
+}
+
+bool Panorama::spotHovered(double x) const
+{
+    return stationHoverAllowed() && cursorVisible && mousePos.x() - 3 < x && x < mousePos.x() + 3;
+}
+
+void Panorama::updateSpotHover()
 {
     hoverSpotFreq = 0;
     hoverSpotCall.clear();
+    for (const Spot& spot : visibleSpots) {
+        if (spotInView(spot) && spotHovered(spotX(spot))) {
+            hoverSpotCall = QStringLiteral("  ") + spot.callsign + QStringLiteral("  ");
+            hoverSpotFreq = spot.frequency;
+        }
+    }
+}
+
+void Panorama::drawSpots()
+{
+    updateSpotHover();
     if (!gl || !stationText.active)
         return;
 
-    const bool hoverPossible = activeObject == 3 || activeObject == 12 || (activeObject == 0 && mouseInside);
     QString picked;
     const int pickedIndex = activeObject - 100;
     if (pickedIndex >= 0 && pickedIndex <= 4900 && pickedIndex < spotRects.size())
@@ -622,29 +675,9 @@ void Panorama::drawSpots()
 
     pushPixelFrame();
     gl->glPointSize(7.0f);
-    const qint64 half = sampleRate / 2;
-    const double lo = (-ddsPos - half) * 0.1;
-    const double hi = (half - ddsPos) * 0.1;
-    const auto inView = [lo, hi](const Spot& s) {
-        const auto f = static_cast<double>(s.frequency);
-        return lo <= f && f <= hi;
-    };
-    const auto xOf = [this](const Spot& s) {
-        return pixelX(static_cast<qint64>(std::min<quint64>(s.frequency, quint64(INT64_MAX / 10)) * 10));
-    };
-    const auto hovered = [&](double x) {
-        return hoverPossible && cursorVisible && mousePos.x() - 3 < x && x < mousePos.x() + 3;
-    };
-
-    for (const Spot& spot : visibleSpots) {
-        if (inView(spot) && hovered(xOf(spot))) {
-            hoverSpotCall = QStringLiteral("  ") + spot.callsign + QStringLiteral("  ");
-            hoverSpotFreq = spot.frequency;
-        }
-    }
 
     const auto colorOf = [&](const Spot& spot, double x) {
-        if (hovered(x))
+        if (spotHovered(x))
             return QColor(255, 255, 0);
         if (!picked.isEmpty() && picked.compare(spot.callsign, Qt::CaseInsensitive) == 0)
             return QColor(255, 255, 0);
@@ -663,9 +696,9 @@ void Panorama::drawSpots()
     gl->glDisable(GL_TEXTURE_2D);
     gl->glBegin(GL_POINTS);
     for (const Spot& spot : visibleSpots) {
-        if (!inView(spot))
+        if (!spotInView(spot))
             continue;
-        const double x = xOf(spot);
+        const double x = spotX(spot);
         setGlColor(colorOf(spot, x));
         gl->glVertex3f(static_cast<float>(x), 31.0f, -1.98f);
     }
@@ -682,9 +715,9 @@ void Panorama::drawSpots()
     spotLabelBuffer.clear();
     QVector<QRectF> placed;
     for (const Spot& spot : visibleSpots) {
-        if (!inView(spot))
+        if (!spotInView(spot))
             continue;
-        const double x = xOf(spot);
+        const double x = spotX(spot);
         int w = 0;
         const auto known = spotWidths.constFind(spot.callsign);
         if (known != spotWidths.constEnd()) {

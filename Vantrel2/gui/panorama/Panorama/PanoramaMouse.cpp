@@ -321,6 +321,9 @@ void Panorama::mousePressEvent(QMouseEvent* event)
     mousePos = event->pos();
     hoverObject = pickObjectAt(mousePos);
     activeObject = hoverObject;
+    updateStationHover(false);
+    updateStationHover(true);
+    updateSpotHover();
 
     const qint64 s = tuningStep();
     const qint64 h = sampleRate / 2;

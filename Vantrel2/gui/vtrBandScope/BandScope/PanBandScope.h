@@ -120,6 +120,8 @@ public:
 
     void setDevice(DeviceFunctionsAbstract* device);
     void setZoomValueStep(int step);
+    // Puts the zoom scale held (as read from the settings) into effect without changing it.
+    void applyZoom();
     void setSpan(double hz);
     void updateScale();
     void updateFreqStep();
@@ -139,7 +141,12 @@ public:
     // trace and fill vertices; returns the number of points (at most MaxBins).
     int reduceTrace();
     // Copies the converter's newest colours into the waterfall row buffer under its lock.
-    void takeWaterfallRow();
+    void takeWaterfallRow() { takeWaterfallRow(m_rowPixels.get()); }
+    void takeWaterfallRow(std::uint8_t* out);
+    // A row the tick completes keeps its colours until the next frame uploads it; the waterfall
+    // stands while PendingCapacity rows wait (no frames painted: hidden or stalled).
+    void completeWaterfallRow();
+    void uploadWaterfallRow(int row, const std::uint8_t* rgb, int columns);
     // Centre frequency, tenths of a hertz.
     qint64 centerFreq() const { return -displayOffset.value; }
     // The display options page of the options dialog; null without one.
@@ -196,6 +203,11 @@ public:
         bool m_asked;
     };
     RepaintRequest dirty{this, true};
+    // A new spectrum or waterfall row to show: painted at most every PacedFrameTicks ticks (about
+    // 23 frames a second), or with the next frame asked through the dirty flag.
+    RepaintRequest spectrumDue{this, false};
+    static constexpr int PacedFrameTicks = 2;
+    int ticksSinceFrame = PacedFrameTicks;
     bool ticksAsleep() const { return m_ticksSleeping; }
     void wakeTicks();
     bool txMode = false;
@@ -206,7 +218,6 @@ public:
     QColor fillColor = QColor(0, 200, 40, 50);
     float hoverAlpha = 0.1f;
     int refreshCountdown = 0;
-    bool newFrame = false;
     float rowAccumulator = 0.0f;
     int waterfallRow = 0;
     int rowCount = 255;
@@ -384,4 +395,8 @@ private:
     std::array<unsigned int, Tiles> m_rowTextures{};
     std::unique_ptr<std::uint8_t[]> m_tilePixels;
     std::unique_ptr<std::uint8_t[]> m_rowPixels;
+    static constexpr int PendingCapacity = 4;
+    std::unique_ptr<std::uint8_t[]> m_pendingPixels;
+    std::array<int, PendingCapacity> m_pendingRows{};
+    int m_pendingCount = 0;
 };

@@ -59,6 +59,11 @@ void PanBandScope::setZoomValueStep(int step)
     if (!(scale > 1.0f))
         scale = 1.0f;
     zoomScale = scale;
+    applyZoom();
+}
+
+void PanBandScope::applyZoom()
+{
     zoomDelta = 0.0f;
     updateResidualZoom();
     updateFreqStep();

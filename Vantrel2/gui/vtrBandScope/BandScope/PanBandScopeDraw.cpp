@@ -98,7 +98,6 @@ void PanBandScope::paintGL()
     gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     gl->glLoadIdentity();
     updateSubWaterfall();
-    newFrame = true;
 
     gl->glPushMatrix();
     pixelSpace();
@@ -641,8 +640,8 @@ void PanBandScope::drawWaterfall()
         return;
     const double s = static_cast<double>(std::max<qint64>(span, 1));
     const double c = static_cast<double>(centerFreq());
-    const double frac = rowAccumulator - std::floor(rowAccumulator);
-    const double top = static_cast<double>(rulerPos.value) + (frac - 1);
+    // Whole rows: the newest completed row right under the ruler.
+    const double top = static_cast<double>(rulerPos.value);
     const int q = waterfallRow & 255;
     const int k = q % TileSize;
     const auto& current = m_banks[q >= TileSize ? 1 : 0];
@@ -681,28 +680,46 @@ void PanBandScope::drawWaterfall()
 
 // ---- waterfall rows ----------------------------------------------------------------------------
 
+void PanBandScope::uploadWaterfallRow(int row, const std::uint8_t* rgb, int columns)
+{
+    const int q = row & 255;
+    const auto& bank = m_banks[q >= TileSize ? 1 : 0];
+    for (int c = 0; c < columns; ++c) {
+        gl->glBindTexture(GL_TEXTURE_2D, bank[static_cast<std::size_t>(c)]);
+        gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, q % TileSize, TileSize, 1, GL_RGB, GL_UNSIGNED_BYTE,
+                            rgb + static_cast<std::size_t>(c) * TileSize * 3);
+    }
+}
+
+void PanBandScope::completeWaterfallRow()
+{
+    if (!gl)
+        return;
+    takeWaterfallRow(m_pendingPixels.get() + std::size_t(m_pendingCount) * Tiles * TileSize * 3);
+    m_pendingRows[std::size_t(m_pendingCount)] = waterfallRow;
+    ++m_pendingCount;
+}
+
 void PanBandScope::updateSubWaterfall()
 {
     if (!gl)
         return;
     const int columns = std::min(binCount, MaxBins) / TileSize;
-    const int row = waterfallRow & 255;
-    const auto& bank = m_banks[row >= TileSize ? 1 : 0];
     gl->glEnable(GL_TEXTURE_2D);
     gl->glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    for (int c = 0; c < columns; ++c) {
-        gl->glBindTexture(GL_TEXTURE_2D, bank[static_cast<std::size_t>(c)]);
-        gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, row % TileSize, TileSize, 1, GL_RGB, GL_UNSIGNED_BYTE,
-                            m_rowPixels.get() + static_cast<std::size_t>(c) * TileSize * 3);
-    }
+    // The rows completed since the last frame, then the row being built.
+    for (int i = 0; i < m_pendingCount; ++i)
+        uploadWaterfallRow(m_pendingRows[std::size_t(i)],
+                           m_pendingPixels.get() + std::size_t(i) * Tiles * TileSize * 3, columns);
+    m_pendingCount = 0;
+    uploadWaterfallRow(waterfallRow, m_rowPixels.get(), columns);
     gl->glDisable(GL_TEXTURE_2D);
     takeWaterfallRow();
 }
 
-void PanBandScope::takeWaterfallRow()
+void PanBandScope::takeWaterfallRow(std::uint8_t* out)
 {
     const int bins = std::min(binCount, MaxBins) / TileSize * TileSize;
-    std::uint8_t* out = m_rowPixels.get();
     DbmToRgb& c = *converter;
     c.lock();
     // The receive pair whatever the transmit flag; the converter keeps 30 dB at least.

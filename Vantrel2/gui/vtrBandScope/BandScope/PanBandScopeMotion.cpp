@@ -19,21 +19,29 @@ void PanBandScope::tick()
     const int before = refreshCountdown;
     if (refreshCountdown > INT_MIN)
         --refreshCountdown;
-    if (before > 0) {
-        if (newFrame) {
-            rowAccumulator += RowStep;
-            if (rowAccumulator > static_cast<float>(rowCount + 1))
-                rowAccumulator = 0.0f;
-            newFrame = false;
-            waterfallRow = std::min(static_cast<int>(rowAccumulator), 2047);
-        }
-        dirty = true;
+    // The waterfall moves on the three ticks after a spectrum, in whole rows drawn at the next
+    // paced frame.
+    if (before > 0 && m_pendingCount < PendingCapacity) {
+        float next = rowAccumulator + RowStep;
+        if (next > static_cast<float>(rowCount + 1))
+            next = 0.0f;
+        const bool newRow = static_cast<int>(next) != static_cast<int>(rowAccumulator);
+        if (newRow)
+            completeWaterfallRow();
+        rowAccumulator = next;
+        waterfallRow = std::min(static_cast<int>(rowAccumulator), 2047);
+        if (newRow)
+            spectrumDue = true;
     }
     clampTickOffset();
-    if (dirty) {
+    if (ticksSinceFrame < PacedFrameTicks)
+        ++ticksSinceFrame;
+    if (dirty || (spectrumDue && ticksSinceFrame >= PacedFrameTicks)) {
         update();
         ++m_updatesAsked;
         dirty = false;
+        spectrumDue = false;
+        ticksSinceFrame = 0;
     }
 }
 
@@ -97,7 +105,7 @@ void PanBandScope::timerEvent(QTimerEvent* event)
     }
     tick();
     const bool moved = m_updatesAsked != updates || refreshCountdown > 0 || kineticVelocity != 0
-        || displayOffset.value != lastReportedOffset;
+        || displayOffset.value != lastReportedOffset || spectrumDue;
     m_quietTicks = moved ? 0 : m_quietTicks + 1;
     if (m_quietTicks > 1000 / 22 && !m_ticksSleeping) {
         m_ticksSleeping = true;

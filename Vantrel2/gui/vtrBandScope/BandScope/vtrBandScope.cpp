@@ -19,6 +19,8 @@
 
 namespace {
 
+constexpr int MinimumDisplayHeight = 140;
+
 // The level correction of one array; separate arrays, so the loop vectorises.
 void addCorrection(float* __restrict values, const float* __restrict correction, int n)
 {
@@ -65,7 +67,8 @@ vtrBandScope::vtrBandScope(vtrCommand* command_, vtrOptions* options, QPushButto
     bandScope->dirty = true;
     bandScope->setCenterFreq(bw * 0.5, false);
     scaleTable->setFreq(bw * 0.5);
-    bandScope->setMinimumHeight(100);
+    // Room for the band names, a spectrum one reads levels on and the frequency ruler.
+    bandScope->setMinimumHeight(MinimumDisplayHeight);
 
     auto* container = new QWidget(this);
     auto* containerLayout = new QHBoxLayout(container);
@@ -136,7 +139,7 @@ void vtrBandScope::setSpectrum(SpectrumView view)
         d->converter->push(d->waterfallLine.get(), h);
     }
     d->refreshCountdown = 3;
-    d->dirty = true;
+    d->spectrumDue = true;
 }
 
 void vtrBandScope::changedDecimate(int value)

@@ -1,5 +1,7 @@
 #include "vtrMainWindow.h"
 
+#include "ScreenFit.h"
+
 #include "About.h"
 #include "AmateurRegion.h"
 #include "AntSwitcher.h"
@@ -191,7 +193,8 @@ vtrMainWindow::vtrMainWindow(QWidget*) : QMainWindow(nullptr)
     onVisibleMonitorControls(false);
 
     setMinimumWidth(m_sizeMediator.minimumWidth());
-    resize(m_sizeMediator.minimumWidth(), InitialHeight);
+    // 800 high, or the height of a smaller screen (a laptop's 768 less its panels).
+    resize(m_sizeMediator.minimumWidth(), std::min(InitialHeight, screenfit::availableGeometry(this).height()));
 
     Manager* mgr = manager();
     connect(&m_sizeMediator, &MediatorMainWindowSize::minimumWidthChanged, this, [this](int width) {
@@ -654,6 +657,7 @@ void vtrMainWindow::initGui()
     LabelCpuUsageIcon = makeLabel("LabelCpuUsageIcon");
     LabelCpuUsageIcon->setScaledContents(true);
     LabelFan = makeLabel("LabelFan");
+    LabelStatusNotice = makeLabel("LabelStatusNotice");
     LabelFan->setScaledContents(true);
 
     m_cwWarning = new CwWarning;
@@ -866,6 +870,7 @@ void vtrMainWindow::initLayout()
     addIfPresent(LayoutStatusBar, SensorsControl::instance()->readoutWidget());
     LayoutStatusBar->addSpacing(10);
     addIfPresent(LayoutStatusBar, m_cwWarning->label());
+    LayoutStatusBar->addWidget(LabelStatusNotice);
     LayoutStatusBar->addItem(m_spacer2);
     LayoutStatusBar->addWidget(LabelTimeLoc);
 

@@ -117,6 +117,7 @@ public:
         int viewModeShow = 1000;   // settings read: the window shown again in its saved state
         int fullScreenEntry = 200; // full screen entered after construction or a device change
         int defaultsWait = 200;    // default settings: each of the two waits around the deletion
+        int fitAfterLayout = 200;  // a shown window or a dock: fitted onto the screen again
     };
     static Delays delays;
 
@@ -149,6 +150,9 @@ public slots:
     void panelPower();
     void vtrStart(quint32 trx, bool on);
     void setClose();
+    // The device lost the radio's stream and switched it off: the operator is told why, in the
+    // log too, and the meters and read-outs go back to no signal.
+    void onStreamLost();
     void changedDefaultSettings();
     void setEnableRx2(bool on);
     void changedViewModeRx2(QAction* action);
@@ -264,6 +268,10 @@ private:
     void initState();
     // The width rule of the events: which controls fit the current width.
     void applyWidthRule(const QSize& size);
+    // Moves and shrinks the shown window onto its screen, now and once more after the layout.
+    void keepOnScreen();
+    // The panoramas' least heights: smaller while two receivers are stacked in the window.
+    void shareReceiverHeight();
     // Settings and profiles.
     void loadSettings(DeviceFunctionsAbstract* functions, bool saveFirst);
     void readSettings();
@@ -312,6 +320,7 @@ private:
     QLabel* LabelCpuUsage = nullptr;
     QLabel* LabelCpuUsageIcon = nullptr;
     QLabel* LabelFan = nullptr;
+    QLabel* LabelStatusNotice = nullptr; // the latest notice a plug-in or service gave
     QLabel* LabelTimeUTC = nullptr;
     QLabel* LabelTimeLoc = nullptr;
     QLabel* LabelMainVolume = nullptr;

@@ -2,6 +2,8 @@
 // title and status icons, the dialogs, the skimmer and keypad hand-offs and the docks.
 #include "vtrMainWindow.h"
 
+#include "ScreenFit.h"
+
 #include "About.h"
 #include "AntSwitcher.h"
 #include "CwWarning.h"
@@ -33,6 +35,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTimer>
 
 #include <algorithm>
 #include <mutex>
@@ -45,6 +48,11 @@ constexpr int MinRestoredWidth = 800;
 const QPoint DetachedOffset(100, 100);
 
 enum Rx2View { Vertical = 0, Horizontal = 1 };
+
+// Two receivers one above the other share the window's height: each panorama's least height gives
+// up this much of its spectrum (with the waterfall's quarter), so that both, the band scope and
+// the bars fit a laptop's screen.
+constexpr int SharedSpectrumCut = 80;
 
 } // namespace
 
@@ -90,6 +98,19 @@ void vtrMainWindow::changedViewModeRx2(QAction* action)
     if (m_receivers.last()->isVisible() && !isFullScreen() && m_firstReceiverSize.width() >= MinRestoredWidth
         && !m_rx2ViewActions.at(Horizontal)->isChecked())
         resize(m_firstReceiverSize.width(), height());
+    shareReceiverHeight();
+    keepOnScreen();
+}
+
+void vtrMainWindow::shareReceiverHeight()
+{
+    const bool stacked = m_receivers.size() > 1 && ButtonRx2Enabled->isChecked()
+        && m_rx2ViewActions.at(Vertical)->isChecked();
+    for (vtrReceiverWindow* window : qAsConst(m_receivers)) {
+        Panorama* panorama = window->panorama;
+        const int least = panorama->leastHeight();
+        panorama->setMinimumHeight(stacked ? least - SharedSpectrumCut * 4 / 3 : least);
+    }
 }
 
 void vtrMainWindow::changedViewModeRx2(bool on)
@@ -114,6 +135,8 @@ void vtrMainWindow::changedViewModeRx2(bool on)
     if (!on && !isFullScreen() && m_firstReceiverSize.width() >= MinRestoredWidth)
         resize(m_firstReceiverSize.width(), height());
     m_bandScope->setRxEnabled(1, on);
+    shareReceiverHeight();
+    keepOnScreen();
 }
 
 void vtrMainWindow::closeRx2()
@@ -283,6 +306,17 @@ void vtrMainWindow::setEnableBandScope(bool on)
 {
     DockBandScope->setVisible(on);
     m_bandScope->updateDevice();
+    keepOnScreen();
+}
+
+void vtrMainWindow::keepOnScreen()
+{
+    if (!isVisible())
+        return;
+    screenfit::fitOnScreen(this);
+    // Once the layout has taken a dock or receiver in, and the window manager has framed a window
+    // it has just shown.
+    QTimer::singleShot(delays.fitAfterLayout, this, [this] { screenfit::fitOnScreen(this); });
 }
 
 void vtrMainWindow::setBandScopeSw() { ButtonBandScope->toggle(); }

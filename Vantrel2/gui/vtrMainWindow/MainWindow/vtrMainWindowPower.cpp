@@ -13,8 +13,10 @@
 #include "PanoramaOptions.h"
 #include "PanoramaOptionsForm.h"
 #include "PowerMeterProc.h"
+#include "PromptService.h"
 #include "RpxManager.h"
 #include "RpxTrxState.h"
+#include "SensorsControl.h"
 #include "SkimmerControl.h"
 #include "VtrSlider.h"
 #include "vtrBandScope.h"
@@ -30,6 +32,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
+
+#include <spdlog/spdlog.h>
 
 vtrMainWindow::Delays vtrMainWindow::delays;
 
@@ -137,6 +141,16 @@ void vtrMainWindow::setClose()
     ButtonPower->setChecked(false);
     CHECKED_CONNECT(ButtonPower, SIGNAL(toggled(bool)), this, SLOT(changetPower(bool)));
     changetPower(false);
+}
+
+void vtrMainWindow::onStreamLost()
+{
+    const QString text = tr("The radio's stream was lost; the radio was switched off.");
+    spdlog::warn("{}", text.toStdString());
+    SensorsControl::instance()->clearReadings();
+    for (vtrReceiverWindow* window : qAsConst(m_receivers))
+        window->panorama->resetSmeter(SensorReadings::noSignalDbm);
+    vtr::prompts().warning(this, QStringLiteral("Vantrel2"), text);
 }
 
 void vtrMainWindow::onRxSpectrum(quint32 receiver)

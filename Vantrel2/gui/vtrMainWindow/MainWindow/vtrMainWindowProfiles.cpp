@@ -8,6 +8,7 @@
 #include "DeviceAbstract.h"
 #include "DeviceControl.h"
 #include "Futures.h"
+#include "IniVariants.h"
 #include "PanoramaOptions.h"
 #include "PanoramaOptionsForm.h"
 #include "ProfileManager.h"
@@ -137,7 +138,7 @@ void vtrMainWindow::writeProfile(const QString& name)
         return;
     }
 
-    QSettings s(path, QSettings::IniFormat);
+    GuardedIni s(path, GuardedIni::ReadWrite);
     s.beginGroup(QStringLiteral("Profile name"));
     s.setValue(QStringLiteral("Name"), name);
     s.setValue(QStringLiteral("Date"), QDate::currentDate().toString(Qt::ISODate));
@@ -179,7 +180,7 @@ void vtrMainWindow::readProfile(const QString& name)
     const QString path = profileFileOf(name);
     if (path.isEmpty())
         return;
-    QSettings s(path, QSettings::IniFormat);
+    GuardedIni s(path);
 
     s.beginGroup(QStringLiteral("MainWindow"));
     const QByteArray geometry = s.value(QStringLiteral("Geometry")).toByteArray();
@@ -233,4 +234,5 @@ void vtrMainWindow::readProfile(const QString& name)
     shareProfileParts(s, ProfileStep::Read);
 
     restoreGeometry(geometry);
+    keepOnScreen();
 }

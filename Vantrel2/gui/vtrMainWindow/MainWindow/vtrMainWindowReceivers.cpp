@@ -73,8 +73,11 @@ void vtrMainWindow::loadSettings(DeviceFunctionsAbstract* functions, bool saveFi
     Korvane::RpxTrxState* rpx = RpxManager::instance()->trxState();
     rpx->setTrxCount(uint(qMax(receivers, 0)));
     const QList<DeviceFunctionsAbstract::TuningRange> ranges = functions->tuningRanges();
-    if (!ranges.isEmpty())
+    if (!ranges.isEmpty()) {
         rpx->setVfoLimits(qint64(ranges.first().lower), qint64(ranges.first().upper));
+        SyncControl::instance()->setVfoLimits(double(qint64(ranges.first().lower)),
+                                              double(qint64(ranges.first().upper)));
+    }
     rpx->setReceiveOnly(receiveOnly);
     rpx->setSampleRate(functions->rxSampleRate());
 

@@ -255,7 +255,10 @@ void vtrMainWindow::readSettings()
         if (viewMode == 2)
             QTimer::singleShot(delays.viewModeShow, this, [this] { showMaximized(); });
         else
-            QTimer::singleShot(delays.viewModeShow, this, [this] { showNormal(); });
+            QTimer::singleShot(delays.viewModeShow, this, [this] {
+                showNormal();
+                keepOnScreen();
+            });
     }
 
     SliderVolume->setValue(sliderValue(*s, QStringLiteral("VolumValue"), SliderVolume, SliderVolume->maximum()));
@@ -316,11 +319,10 @@ void vtrMainWindow::readSettings()
     s->beginGroup(QStringLiteral("BandScope"));
     m_bandScope->bandScope->readSettings(s);
     s->endGroup();
-    // The zoom is applied only when it moves.
-    m_bandScope->setZoomPosStep(-1);
-    m_bandScope->setZoomPosStep(1);
-    m_bandScope->bandScope->setZoomValueStep(-1);
-    m_bandScope->bandScope->setZoomValueStep(1);
+    // The stored zoom anchor and scale put into effect as they are: a step out and back in would
+    // end one step in wherever the scale sits at its lower end.
+    m_bandScope->setZoomPosStep(0);
+    m_bandScope->bandScope->applyZoom();
     s->endGroup();
 
     RadioNotchFilterControl::instance()->readSettings(s);

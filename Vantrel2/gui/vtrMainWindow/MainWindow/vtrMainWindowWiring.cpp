@@ -29,6 +29,7 @@
 
 #include <QActionGroup>
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 
 void vtrMainWindow::connectObjects()
@@ -75,6 +76,8 @@ void vtrMainWindow::connectObjects()
     CHECKED_CONNECT(m_deviceControl, SIGNAL(cmd(QVariant)), m_command, SLOT(setCommand(QVariant)));
     CHECKED_CONNECT(m_command, SIGNAL(sSensorFan(bool)), this, SLOT(setFanEnable(bool)));
     connect(m_deviceControl, &DeviceControl::rxSpectrum, this, &vtrMainWindow::onRxSpectrum);
+    // After the power-off that follows it.
+    connect(m_deviceControl, &DeviceControl::streamLost, this, &vtrMainWindow::onStreamLost, Qt::QueuedConnection);
     connect(m_deviceControl, &DeviceControl::txSpectrum, this, &vtrMainWindow::onTxSpectrum);
     connect(m_deviceControl, &DeviceControl::bsSpectrum, this, &vtrMainWindow::onBsSpectrum);
 
@@ -169,6 +172,7 @@ void vtrMainWindow::connectObjects()
     connect(display->chbStaysOnTop, &QCheckBox::toggled, this, &vtrMainWindow::changedStaysOnTop);
     ManagerLanguages* languages = ManagerLanguages::instance();
     connect(languages, &ManagerLanguages::retranslate, mgr, &DeviceManagerAbstract::setRetranslate);
+    connect(mgr, &DeviceManagerAbstract::statusNotice, LabelStatusNotice, &QLabel::setText, Qt::QueuedConnection);
     connect(languages, &ManagerLanguages::retranslate, this, &vtrMainWindow::retranslate);
 
     // Started and stopped from an RPX client, possibly on the server's thread.

@@ -42,6 +42,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
+#include <QScrollArea>
+#include <QGuiApplication>
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
@@ -585,7 +588,17 @@ void vtrReceiverWindow::initGui()
     dockSmeterKT9->setFixedWidth(extMeter->width());
     transmitter = new Transmitter(managerLoader->manager(), trx);
     buttonTransmitterMenu->setMenu(transmitter->menu()); // the transmitter keeps the menu
-    dockTransmitter = addDock("DockTransmitter", "Transmitter signal processing", transmitter);
+    // Wider than a small screen: the panel scrolls in a dock that keeps to the screen, its frame
+    // and title bar included.
+    const QSize frameRoom(40, 40);
+    auto* transmitterArea = new QScrollArea;
+    transmitterArea->setObjectName("TransmitterScroll");
+    transmitterArea->setFrameShape(QFrame::NoFrame);
+    transmitterArea->setWidgetResizable(true);
+    transmitterArea->setWidget(transmitter);
+    transmitterArea->setMinimumSize(transmitter->minimumSizeHint().boundedTo(
+        QGuiApplication::primaryScreen()->availableGeometry().size() - frameRoom));
+    dockTransmitter = addDock("DockTransmitter", "Transmitter signal processing", transmitterArea);
     dockTransmitter->setWindowFlags(dockSmeterKT9->windowFlags() | Qt::WindowStaysOnTopHint);
     if (trx == 0) {
         dockTxAnalyzer = addDock("DockTxAnalyzer", "Transmitter signal analyzer",
@@ -913,8 +926,16 @@ void vtrReceiverWindow::floatDockThatCannotFit(QDockWidget* dock)
     const QSize needed = panoramaWindow->minimumSizeHint();
     if (needed.height() <= panoramaWindow->height() && needed.width() <= panoramaWindow->width())
         return;
-    const QSize size = dock->sizeHint().boundedTo(window()->size());
+    const QRect available = window()->screen()->availableGeometry();
     dock->setFloating(true);
+    const QSize size = dock->sizeHint().boundedTo(window()->size()).boundedTo(available.size());
     const QPoint corner = panoramaWindow->mapToGlobal(QPoint(panoramaWindow->width() - size.width(), 0));
     dock->setGeometry(QRect(corner, size));
+    // Its least size may have made it larger than asked: moved onto the screen as it now is.
+    QRect placed = dock->frameGeometry();
+    placed.moveRight(std::min(placed.right(), available.right()));
+    placed.moveBottom(std::min(placed.bottom(), available.bottom()));
+    placed.moveLeft(std::max(placed.left(), available.left()));
+    placed.moveTop(std::max(placed.top(), available.top()));
+    dock->move(placed.topLeft());
 }

@@ -125,6 +125,12 @@ void vtrReceiverWindow::applyBand(int value, bool userChoice)
     }
 
     currentBand = value;
+    // A band the operator chose reaches the radio before its mode does: the radio works out its
+    // transmit frequency for a new mode at once, from the receive frequency it holds, which would
+    // still be the old band's. (The panorama's publisher would report the move only at its next
+    // tick.)
+    if (userChoice)
+        panorama->updateFreq();
     applyMode(bandMode[value]);
     changedNb1(bandNb1[value]);
     changedNb2(bandNb2[value]);

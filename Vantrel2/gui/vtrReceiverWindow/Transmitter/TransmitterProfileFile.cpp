@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
-#include <QTemporaryFile>
 
 using namespace txform;
 
@@ -70,8 +69,7 @@ void Transmitter::onReadProfileFromFile()
 
 void Transmitter::readProfileFile(const QString& path)
 {
-    QTemporaryFile readable;
-    QSettings s(readableIniPath(path, readable), QSettings::IniFormat);
+    GuardedIni s(path);
     s.beginGroup(ProfileFileGroup);
     for (const ControlKey& k : profileFileKeys())
         readControl(s, k.key, k.control, k.fallback);

@@ -217,8 +217,7 @@ QStringList TxEqualizerProfileStore::txEqualizerProfileNames() const
 
 void TxEqualizerProfileStore::readTxEqualizerProfiles()
 {
-    QTemporaryFile readable;
-    QSettings s(readableIniPath(m_filePath, readable), QSettings::IniFormat);
+    GuardedIni s(m_filePath);
     bool ok = false;
     const int count = s.value(QStringLiteral("profiles"), -1).toInt(&ok);
     if (!ok || count < 1)
@@ -307,8 +306,7 @@ QStringList TxProcProfileStore::txProcProfileNames() const
 
 void TxProcProfileStore::readTxProcProfiles()
 {
-    QTemporaryFile readable;
-    QSettings s(readableIniPath(m_filePath, readable), QSettings::IniFormat);
+    GuardedIni s(m_filePath);
     bool ok = false;
     const int count = s.value(QStringLiteral("tx_profiles"), -1).toInt(&ok);
     if (!ok || count < 0)

@@ -247,6 +247,10 @@ void Control::setMode(quint32 receiver, quint32 /*channel*/, quint32 value)
     if (receiver != m_trxIndex)
         return;
     Lock lock(m_mutex);
+    if (value != m_modulation) {
+        m_heldFilterLow.reset();
+        m_heldFilterHigh.reset();
+    }
     m_modulation = value;
 }
 

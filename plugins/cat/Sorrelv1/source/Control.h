@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class CwKeyControlAbstract;
 class DeviceManagerAbstract;
@@ -248,20 +249,26 @@ private:
     // Releases what the CAT port's lines and the client's TX left on.
     void releaseCatRequests();
     void releaseAuxRequests(int index);
+    // An input's governing box was unticked: what that input held is released.
+    void releaseAuxLine(int index, bool cts);
+    // A new PTT-line or key-line selection; what the line it replaces held is released.
+    void selectLine(bool ptt, int index);
     // A CAT input changed: the selections with this bit (2 RTS, 1 DTR) follow it.
     void lineRequest(int bit, bool state);
     void setCatSeen(bool state);
     void writePage(QSettings* settings, bool profile);
     void readPage(QSettings* settings, bool profile);
     // Takes the CAT port box's typed text: a listed port, or the path of a character device (a
-    // program on this machine behind a pseudo-terminal), which joins the list; anything else goes
-    // back to the selected item.
+    // program on this machine behind a pseudo-terminal), which joins the list, greyed while it is
+    // not there yet; anything else goes back to the selected item.
     void takeTypedPort();
 
     // Writes a reply; only what was written reaches the log (now, or with the batch).
     void reply(QIODevice* port, const QString& text, bool logNow = false);
-    // The filter edges after an SH, SL or FW set: sent at once, or after a pending mode.
-    void sendFilter();
+    // The filter edges after an SH, SL or FW set: sent at once, or after a pending mode. Edges
+    // that pass each other are held back (see m_heldFilterLow).
+    void sendFilter(double lowBefore, double highBefore);
+    void restoreHeldFilterEdges();
     void requestTransmit(bool state);
     QString infoReply() const;
     // The modulation that SH, SL and FW sets are decoded against: a pending mode first.
@@ -358,6 +365,12 @@ private:
     bool m_pendingFilter = false;
     double m_pendingFilterLow = 0.0;
     double m_pendingFilterHigh = 0.0;
+    // An edge a set left past the other one (SL before SH, or SH before SL, while the other edge
+    // is still the old mode's): kept here, unsent, until the pair's other set comes, which starts
+    // from it again even when the program has reported other edges meanwhile. A mode change
+    // drops it.
+    std::optional<double> m_heldFilterLow;
+    std::optional<double> m_heldFilterHigh;
     qint64 m_paceStartMs = 0;
 
     // Reader state (port thread).

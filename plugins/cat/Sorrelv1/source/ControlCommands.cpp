@@ -75,8 +75,9 @@ constexpr std::array<double, 14> kHighCut{1000, 1200, 1400, 1600, 1800, 2000, 22
                                           2400, 2600, 2800, 3000, 3400, 4000, 5000};
 constexpr std::array<double, 12> kLowCut{0, 50, 100, 200, 300, 400, 500, 600, 700, 800, 900, 1000};
 
-// The TS-480 digit of a modulation: MD replies and the IF mode position.
-char modeDigit(quint32 modulation, double vfoA, bool forInfo)
+// The TS-480 digit of a modulation: MD replies and the IF mode position (CW reads 7 in IF from
+// 9 MHz up, on the VFO the reply carries).
+char modeDigit(quint32 modulation, double vfo, bool forInfo)
 {
     switch (modulation) {
     case 0:
@@ -88,7 +89,7 @@ char modeDigit(quint32 modulation, double vfoA, bool forInfo)
     case 4:
         return '2';
     case 5:
-        return forInfo && vfoA >= 9000000.0 ? '7' : '3';
+        return forInfo && vfo >= 9000000.0 ? '7' : '3';
     case 6:
     case 9:
         return '4';
@@ -254,13 +255,14 @@ QString Control::infoReply() const
     // The VFO in use: the transmit VFO (B) while transmitting with split, else the receive VFO
     // the client chose with FR (or the program's sub receiver).
     const bool vfoB = m_transmitting && m_split > 0 ? true : m_subRx != 0;
-    QString text = QStringLiteral("IF") + frequency(vfoB ? m_vfoB : m_vfoA) + QStringLiteral("00000");
+    const double vfo = vfoB ? m_vfoB : m_vfoA;
+    QString text = QStringLiteral("IF") + frequency(vfo) + QStringLiteral("00000");
     text += QLatin1Char(m_ritOffset < 0 ? '-' : '+') + digits(rit, 4);
     text += QLatin1Char(m_ritEnable ? '1' : '0');
     text += QLatin1Char(m_xitEnable ? '1' : '0');
     text += QStringLiteral("000");
     text += QLatin1Char(m_transmitting ? '1' : '0');
-    text += QLatin1Char(modeDigit(m_modulation, m_vfoA, true));
+    text += QLatin1Char(modeDigit(m_modulation, vfo, true));
     text += QLatin1Char(vfoB ? '1' : '0');
     text += QLatin1Char('0');
     text += QLatin1Char(m_split > 0 ? '1' : '0');
@@ -273,8 +275,25 @@ quint32 Control::filterSetModulation() const
     return m_pendingMode >= 0 ? std::min(quint32(m_pendingMode), 11u) : m_modulation;
 }
 
-void Control::sendFilter()
+void Control::restoreHeldFilterEdges()
 {
+    if (m_heldFilterLow)
+        m_filterLow = *m_heldFilterLow;
+    if (m_heldFilterHigh)
+        m_filterHigh = *m_heldFilterHigh;
+}
+
+void Control::sendFilter(double lowBefore, double highBefore)
+{
+    if (m_filterLow > m_filterHigh) {
+        if (m_filterLow != lowBefore)
+            m_heldFilterLow = m_filterLow;
+        if (m_filterHigh != highBefore)
+            m_heldFilterHigh = m_filterHigh;
+        return;
+    }
+    m_heldFilterLow.reset();
+    m_heldFilterHigh.reset();
     if (m_pendingMode >= 0) {
         // The program must see the new mode before a filter meant for it.
         m_pendingFilter = true;
@@ -312,6 +331,8 @@ void Control::executeFilterCommand(quint16 cmd, const QString& parameter, QIODev
             int n = 0;
             if (!parseNumber(parameter, &n))
                 return;
+            restoreHeldFilterEdges();
+            const double lowBefore = m_filterLow, highBefore = m_filterHigh;
             const quint32 m = filterSetModulation();
             if (m <= 2) {
                 if (n >= 0 && n <= 3) {
@@ -325,7 +346,7 @@ void Control::executeFilterCommand(quint16 cmd, const QString& parameter, QIODev
                 if (m != 3)
                     m_filterHigh = kHighCut[n];
             }
-            sendFilter();
+            sendFilter(lowBefore, highBefore);
         }
         return;
     }
@@ -350,6 +371,8 @@ void Control::executeFilterCommand(quint16 cmd, const QString& parameter, QIODev
             int n = 0;
             if (!parseNumber(parameter, &n))
                 return;
+            restoreHeldFilterEdges();
+            const double lowBefore = m_filterLow, highBefore = m_filterHigh;
             const quint32 m = filterSetModulation();
             if (n >= 0 && n <= 11) {
                 if (m == 3)
@@ -357,7 +380,7 @@ void Control::executeFilterCommand(quint16 cmd, const QString& parameter, QIODev
                 else if (m == 4)
                     m_filterLow = kLowCut[n];
             }
-            sendFilter();
+            sendFilter(lowBefore, highBefore);
         }
         return;
     }
@@ -387,6 +410,8 @@ void Control::executeFilterCommand(quint16 cmd, const QString& parameter, QIODev
     }
     if (parameter.size() != 4)
         return;
+    restoreHeldFilterEdges();
+    const double lowBefore = m_filterLow, highBefore = m_filterHigh;
     const quint32 m = filterSetModulation();
     int n = 0;
     if (m <= 4 || m == 6) {
@@ -409,7 +434,7 @@ void Control::executeFilterCommand(quint16 cmd, const QString& parameter, QIODev
             }
         }
     }
-    sendFilter();
+    sendFilter(lowBefore, highBefore);
 }
 
 void Control::executeCommand(quint16 cmd, const QString& parameter, QIODevice* port)

@@ -8,7 +8,10 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QSettings>
+#include <QStandardItemModel>
 #include <QTextDocument>
+
+#include <cerrno>
 
 #include <sys/stat.h>
 
@@ -24,6 +27,29 @@ bool isCharacterDevice(const QString& name)
     struct stat info {};
     return QDir::isAbsolutePath(name) && ::stat(QFile::encodeName(name).constData(), &info) == 0
         && S_ISCHR(info.st_mode);
+}
+
+// A path the CAT port box keeps: a character device, or one not there yet (a pseudo-terminal a
+// program makes after this one started). Anything else that exists is no port.
+bool isPortPath(const QString& name)
+{
+    struct stat info {};
+    return QDir::isAbsolutePath(name)
+        && (::stat(QFile::encodeName(name).constData(), &info) != 0 ? errno == ENOENT : S_ISCHR(info.st_mode));
+}
+
+// Adds the path to the box, or finds it there; a path not there now is listed greyed.
+int listPortPath(QComboBox* box, const QString& name)
+{
+    int index = box->findText(name, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    if (index < 0) {
+        box->addItem(name);
+        index = box->count() - 1;
+    }
+    if (auto* model = qobject_cast<QStandardItemModel*>(box->model()))
+        if (QStandardItem* item = model->item(index))
+            item->setEnabled(isCharacterDevice(name));
+    return index;
 }
 
 } // namespace
@@ -78,9 +104,20 @@ void Control::createObjects()
     m_pttLine = ui.cbPttLine->currentIndex();
     m_keyLine = ui.cbKeyLine->currentIndex();
     CHECKED_CONNECT(ui.cbPttLine, qOverload<int>(&QComboBox::currentIndexChanged), this,
-                    [this](int index) { m_pttLine = index; });
+                    [this](int index) { selectLine(true, index); });
     CHECKED_CONNECT(ui.cbKeyLine, qOverload<int>(&QComboBox::currentIndexChanged), this,
-                    [this](int index) { m_keyLine = index; });
+                    [this](int index) { selectLine(false, index); });
+    // An input whose box is unticked no longer holds the transmitter.
+    for (int i = 0; i < 2; ++i) {
+        CHECKED_CONNECT(m_aux[i].rts, &QCheckBox::toggled, this, [this, i](bool on) {
+            if (!on)
+                releaseAuxLine(i, true);
+        });
+        CHECKED_CONNECT(m_aux[i].dtr, &QCheckBox::toggled, this, [this, i](bool on) {
+            if (!on)
+                releaseAuxLine(i, false);
+        });
+    }
 }
 
 void Control::takeTypedPort()
@@ -88,10 +125,8 @@ void Control::takeTypedPort()
     QComboBox* box = m_page->ui.cbPortName;
     const QString name = box->currentText().trimmed();
     int index = box->findText(name, Qt::MatchFixedString | Qt::MatchCaseSensitive);
-    if (index < 0 && isCharacterDevice(name)) {
-        box->addItem(name);
-        index = box->count() - 1;
-    }
+    if ((index < 0 || QDir::isAbsolutePath(name)) && isPortPath(name))
+        index = listPortPath(box, name);
     if (index >= 0)
         box->setCurrentIndex(index);
     box->setEditText(box->itemText(box->currentIndex()));
@@ -206,10 +241,8 @@ void Control::readPage(QSettings* settings, bool profile)
     auto readName = [&](const char* key, QComboBox* box, bool catPort) {
         const QString name = QString::fromLatin1(settings->value(QLatin1String(key)).toByteArray());
         int index = box->findText(name, Qt::MatchFixedString | Qt::MatchCaseSensitive);
-        if (index < 0 && catPort && isCharacterDevice(name)) {
-            box->addItem(name);
-            index = box->count() - 1;
-        }
+        if (index < 0 && catPort && isPortPath(name))
+            index = listPortPath(box, name);
         if (index >= 0)
             box->setCurrentIndex(index);
     };

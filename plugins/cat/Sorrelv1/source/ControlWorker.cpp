@@ -264,6 +264,23 @@ void Control::lineRequest(int bit, bool state)
     }
 }
 
+void Control::selectLine(bool ptt, int index)
+{
+    // The poll passes no line on while the lock is ours, so no request slips in between.
+    Lock lock(*m_portLock);
+    (ptt ? m_pttLine : m_keyLine) = index;
+    // The line that held the request is no longer watched (each item names one line).
+    if (!(ptt ? m_linePttSent : m_lineKeySent).exchange(false))
+        return;
+    CwKeyControlAbstract* key = m_keyControl;
+    if (!key)
+        return;
+    if (!ptt)
+        key->setKey(m_channel, 2, false);
+    else if (!(m_clientTxSent && m_command->cwKeyObject == key)) // the client's TX still holds it
+        key->setTrx(m_channel, 2, false);
+}
+
 void Control::releaseCatRequests()
 {
     CwKeyControlAbstract* lineKey = m_keyControl;
@@ -321,6 +338,20 @@ void Control::releaseAuxRequests(int index)
     // What the program was told last: a level still present when the port opens again is new.
     aux.ctsSeen = aux.dsrSeen = false;
     if (!held)
+        return;
+    if (CwKeyControlAbstract* key = m_command->cwKeyObject)
+        key->setTrx(m_channel, aux.source, false);
+}
+
+void Control::releaseAuxLine(int index, bool cts)
+{
+    AuxPort& aux = m_aux[index];
+    bool& sent = cts ? aux.ctsSent : aux.dsrSent;
+    if (!sent)
+        return;
+    sent = false;
+    // Both inputs of a port make the same request: it ends when neither holds it.
+    if (aux.ctsSent || aux.dsrSent)
         return;
     if (CwKeyControlAbstract* key = m_command->cwKeyObject)
         key->setTrx(m_channel, aux.source, false);

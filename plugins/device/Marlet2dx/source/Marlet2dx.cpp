@@ -199,8 +199,8 @@ bool Marlet2DX::init(BridgeAbstract* bridge, QHBoxLayout* layout, bool debug, bo
     for (int r = 0; r < kReceivers; ++r) {
         auto entry = std::make_shared<StreamMarlet2::IqFileEntry>();
         entry->file = std::make_shared<kv::file::IQFile>();
-        entry->file->setFailureHandler([this, r] {
-            QMetaObject::invokeMethod(this, [this, r] { iqWriteFailed(r); }, Qt::QueuedConnection);
+        entry->file->setFailureHandler([this, r](int error) {
+            QMetaObject::invokeMethod(this, [this, r, error] { iqWriteFailed(r, error); }, Qt::QueuedConnection);
         });
         m_iqFiles.append(entry);
     }

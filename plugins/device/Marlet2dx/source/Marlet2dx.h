@@ -189,7 +189,9 @@ private:
     // Re-runs the tuning asked for during a transmission.
     void applyHeldTuning();
     // A recording that ended because its file could not be written: the program learns it.
-    void iqWriteFailed(int channel);
+    void iqWriteFailed(int channel, int error);
+    // One notice naming the IQ folder and why nothing can be written there.
+    void tellIqFailure(const QString& folder, int error);
 
     // Reuses the program's "Vantrel2" logger; alone in a process, makes one over the log file.
     static void setupLogging();

@@ -5,6 +5,8 @@
 #include "AtuMemory.h"
 #include "BridgeAbstract.h"
 #include "ConfigDirectory.h"
+#include "IniVariants.h"
+#include "WriteFailure.h"
 #include "ControlMarlet2.h"
 #include "DeviceFilterControl.h"
 #include "DeviceManagerAbstract.h"
@@ -29,6 +31,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QSettings>
 #include <QSpinBox>
 
@@ -564,23 +567,36 @@ void Marlet2DX::writeIQ(bool state, int channel)
     const int format = config ? qBound(0, int(config->format), 2) : 0;
     const QString folder = config ? config->path : configDirectory();
     bool opened;
+    int error = 0;
     {
         std::lock_guard<std::mutex> lock(entry.mutex);
         entry.file->setFormat(kv::file::IQFile::Format(format));
         opened = entry.file->open(recordingName(folder, format, QStringLiteral("Marlet2DX")));
+        error = entry.file->openError();
     }
     if (!opened) {
         emit sWriteIQ(false, channel);
-        vtr::prompts().warning(m_manager ? m_manager->mainWindow() : nullptr, QCoreApplication::applicationName(),
-                               tr("Failed to open IQ file for write!"), QMessageBox::Ok);
+        qWarning("Failed to open IQ file for write!");
+        tellIqFailure(folder, error);
     }
 }
 
-void Marlet2DX::iqWriteFailed(int channel)
+void Marlet2DX::iqWriteFailed(int channel, int error)
 {
     emit sWriteIQ(false, channel);
-    vtr::prompts().warning(m_manager ? m_manager->mainWindow() : nullptr, QCoreApplication::applicationName(),
-                           tr("Failed to write IQ file!"), QMessageBox::Ok);
+    const QString path = m_iqFiles.size() > channel ? m_iqFiles[channel]->file->fileName() : QString();
+    qWarning("Failed to write IQ file!");
+    tellIqFailure(QFileInfo(path).absolutePath(), error);
+}
+
+void Marlet2DX::tellIqFailure(const QString& folder, int error)
+{
+    vtr::PromptService::Message notice;
+    notice.kind = vtr::PromptService::Kind::Warning;
+    notice.parent = m_manager ? m_manager->mainWindow() : nullptr;
+    notice.title = QCoreApplication::applicationName();
+    notice.text = recordingFailureText(tr("IQ recording"), folder, writeFailureReason(folder, error));
+    vtr::prompts().notice(notice);
 }
 
 void Marlet2DX::setVoicePlay(uint receiver, bool state)
@@ -620,7 +636,7 @@ void Marlet2DX::writeSettings(QSettings* pS)
     pS->beginGroup(QStringLiteral("ControlMarlet2"));
     pS->setValue(QStringLiteral("path"), m_control->path().toLatin1());
     pS->endGroup();
-    QSettings atu(configDirectory() + QStringLiteral("/atu_base_dx.ini"), QSettings::IniFormat);
+    GuardedIni atu(configDirectory() + QStringLiteral("/atu_base_dx.ini"), GuardedIni::ReadWrite);
     m_control->atuMemory()->save(&atu);
 }
 

@@ -105,6 +105,7 @@ void Marlet2DX::wire()
     connect(control, &ControlMarlet2::txEnable, this, &DeviceAbstract::txEnable);
 
     // 36-45: radio and meters.
+    connect(control, &ControlMarlet2::streamLost, this, &DeviceAbstract::streamLost);
     connect(control, &ControlMarlet2::forceClose, this, &DeviceAbstract::devClosed);
     // The radio's sensor readings reach the program through the sensors feed and the test stand
     // that the stream fills.

@@ -2,6 +2,7 @@
 
 #include "CheckedConnect.h"
 #include "ConfigDirectory.h"
+#include "IniVariants.h"
 #include "CwKeyControlAbstract.h"
 #include "DeviceManagerAbstract.h"
 #include "PanelFunctions.h"
@@ -464,13 +465,13 @@ QString VelkorControl::programOptionsFile()
 void VelkorControl::saveProgramOptions()
 {
     QDir().mkpath(configDirectory() + QStringLiteral("/Velkor"));
-    QSettings settings(programOptionsFile(), QSettings::IniFormat);
+    GuardedIni settings(programOptionsFile(), GuardedIni::ReadWrite);
     writeSettings(&settings);
 }
 
 void VelkorControl::loadProgramOptions()
 {
-    QSettings settings(programOptionsFile(), QSettings::IniFormat);
+    GuardedIni settings(programOptionsFile());
     readSettings(&settings);
 }
 

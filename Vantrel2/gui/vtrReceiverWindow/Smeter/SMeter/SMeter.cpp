@@ -355,8 +355,6 @@ void SMeter::updatePower()
     setChangeDbmLimits();
     m_history[m_historyPos] = m_level;
     m_historyPos = (m_historyPos + 1) % historySize;
-    if (m_tx)
-        setDirty();
 
     // Settled: no reading moved by a visible amount for longer than the history holds, so the
     // limits have forgotten every earlier level too. The power comes from outside without a call
@@ -365,6 +363,9 @@ void SMeter::updatePower()
     bool moved = m_tx;
     for (std::size_t i = 0; i < before.size() && !moved; ++i)
         moved = !(std::fabs(after[i] - before[i]) < 1e-4f);
+    // A needle on its way is drawn on its way, also after the last reading (a radio gone quiet).
+    if (moved)
+        setDirty();
     m_settledSteps = moved ? 0 : m_settledSteps + 1;
     if (m_settledSteps > historySize + 50)
         m_updateTimer.stop();
@@ -709,7 +710,10 @@ void SMeter::buildSMeterScale()
     m_scaleBuiltAboveS9 = m_level > (m_vhf ? -93.0f : -73.0f);
     bottomRow.end = 2.0f + static_cast<float>(textWidth(m_digitsFont, m_scaleBuiltAboveS9 ? QStringLiteral("S9 +60")
                                                                                           : QStringLiteral("S9")));
-    const int readoutWidth = textWidth(m_digitsFont, QStringLiteral("-000.0dBm"));
+    // The reading at the top left (drawn from x = 3): the widest level it shows, or the overload text.
+    topRow.end = 3.0f + static_cast<float>(std::max({textWidth(m_digitsFont, QStringLiteral("-000.0dBm")),
+                                                    textWidth(m_digitsFont, QStringLiteral("-188.8dBm")),
+                                                    textWidth(m_digitsFont, tr("Overload ADC"))}));
     int n = -120;
     for (float u = 5; u <= w - 5; u += s) {
         if (u <= w - 5 - s / 2) {
@@ -722,7 +726,7 @@ void SMeter::buildSMeterScale()
                 const QString label = QString::number(n, 'g', 6);
                 const int lw = scaleMetrics.horizontalAdvance(label);
                 const float centre = u + s / 2;
-                if (centre + 1 - lw / 2 > readoutWidth + 1 && topRow.fits(centre - lw / 2.0f, lw))
+                if (topRow.fits(centre - lw / 2.0f, lw))
                     shadowText(p, m_scaleFont, {px(centre - lw / 2), half - m_hs / 2 - 3.0},
                                {px(centre - lw / 2 - 1), half - m_hs / 2 - 4.0}, label, c[SM_PARAM::ScaleNum]);
                 n += 20;

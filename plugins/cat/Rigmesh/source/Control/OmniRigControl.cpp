@@ -5,6 +5,8 @@
 #include "OmniRig.h"
 #include "SyncModes.h"
 
+#include <QDebug>
+
 #include <algorithm>
 #include <utility>
 
@@ -101,6 +103,9 @@ void OmniRigControl::setEnable(bool state)
     if (!state) {
         releaseRigTx(0);
         releaseRigTx(1);
+        // Switched off by the operator: nothing is lost.
+        rigOnline[0] = rigOnline[1] = false;
+        rigLost[0] = rigLost[1] = false;
         disconnect(rig, SIGNAL(visibleChanged(bool)), this, SIGNAL(visibleOptionsChanged(bool)));
         setVisibleOptions(false);
         return;
@@ -109,6 +114,7 @@ void OmniRigControl::setEnable(bool state)
     setVisibleOptions(rig->ready() && rig->worker->dialogVisible());
     for (uint receiver = 0; receiver < 2; ++receiver) {
         const int status = rig->ready() ? rig->worker->status(int(mapped(receiver)) + 1) : 0;
+        rigOnline[mapped(receiver)] = status == OmniRig_p::ST_ONLINE;
         emit rigStatus(receiver, OmniRig_p::statusText(status));
     }
 }
@@ -135,7 +141,28 @@ void OmniRigControl::changeStatus(quint32 rigIndex, QString status)
 {
     if (status != OmniRig_p::statusText(OmniRig_p::ST_ONLINE))
         releaseRigTx(mapped(rigIndex));
+    announceStatus(rigIndex, status);
     emit rigStatus(mapped(rigIndex), status);
+}
+
+void OmniRigControl::announceStatus(quint32 rigIndex, const QString& status)
+{
+    if (rigIndex >= 2)
+        return;
+    const bool online = status == OmniRig_p::statusText(OmniRig_p::ST_ONLINE);
+    const bool wasOnline = std::exchange(rigOnline[rigIndex], online);
+    QString text;
+    if (wasOnline && !online) {
+        rigLost[rigIndex] = true;
+        text = tr("OmniRig RX%1: the rig is lost (%2)").arg(rigIndex + 1).arg(status);
+        qWarning().noquote() << text;
+    } else if (online && rigLost[rigIndex]) {
+        rigLost[rigIndex] = false;
+        text = tr("OmniRig RX%1: the rig is back").arg(rigIndex + 1);
+        qInfo().noquote() << text;
+    }
+    if (!text.isEmpty() && manager)
+        manager->showStatusNotice(text);
 }
 
 void OmniRigControl::changeVfo(quint32 t, quint32 channel, double value)

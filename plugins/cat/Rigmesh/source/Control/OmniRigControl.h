@@ -63,6 +63,12 @@ private:
     // goes away (offline, link off, plug-in gone) while it still transmits.
     void releaseRigTx(uint tranceiver);
 
+    // Tells the operator, once in the status bar and the log, that a rig that was online went
+    // away, and again when it is back.
+    void announceStatus(quint32 rigIndex, const QString& status);
+
     bool rigKeyed[2] = {false, false};
+    bool rigOnline[2] = {false, false};
+    bool rigLost[2] = {false, false};
     QPointer<DeviceManagerAbstract> managerGuard;
 };

@@ -122,6 +122,15 @@ void CwKeyer::poll(Port& port)
     SerialPortAbstract* serial = port.control->port();
     const bool cts = serial->cts();
     const bool dsr = serial->dsr();
+    if (serial->failed()) {
+        // The device went away: what it held ends now, the rest on the GUI thread.
+        port.enabled = false;
+        port.cts = false;
+        port.dsr = false;
+        releaseHeld(port);
+        QMetaObject::invokeMethod(this, [this, &port] { portFailed(port); }, Qt::QueuedConnection);
+        return;
+    }
     if (port.cts.exchange(cts) != cts)
         (this->*port.ctsHandler)(cts);
     if (port.dsr.exchange(dsr) != dsr)
@@ -170,6 +179,24 @@ void CwKeyer::setEnable(Port& port, bool on)
     if (port.enableBox)
         port.enableBox->setChecked(false);
     vtr::prompts().critical(nullptr, QCoreApplication::applicationName(), tr("Failed to open ") + name + QStringLiteral(" !"));
+}
+
+// Unticks the failed port's box (closing it) and says which port was lost, once. A port switched
+// on again meanwhile is left alone.
+void CwKeyer::portFailed(Port& port)
+{
+    if (port.enabled)
+        return;
+    SerialPortAbstract* serial = port.control->port();
+    if (!serial->failed())
+        return; // closed meanwhile
+    const QString name = serial->portName();
+    if (port.enableBox && port.enableBox->isChecked())
+        port.enableBox->setChecked(false);
+    else
+        switchOff(port);
+    vtr::prompts().warning(nullptr, QCoreApplication::applicationName(),
+                           tr("Serial port ") + name + QStringLiteral(" was closed!\n"));
 }
 
 // Takes the port out of the polling, releases what it holds, then closes it: a key or PTT held

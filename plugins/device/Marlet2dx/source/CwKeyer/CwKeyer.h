@@ -24,7 +24,8 @@ class SerialPortControl;
 // What a port keyed is released through the state it reported, never through the selections in
 // force now: a port that is switched off or reopened, and a port whose mode, PTT-line or key-line
 // box changes, first releases what it holds (on the GUI thread, under the poll lock, so no press
-// read before the release is reported after it).
+// read before the release is reported after it). A port whose device goes away while polled
+// releases at once; its box is then unticked and one warning names the port.
 class CwKeyer : public QObject
 {
     Q_OBJECT
@@ -128,6 +129,7 @@ private:
     void poll(Port& port);
     void setEnable(Port& port, bool on);
     void switchOff(Port& port);
+    void portFailed(Port& port);
     // Reports the release of whatever the port holds; call with the poll lock held.
     void releaseHeld(Port& port);
     void setLine(Port& port, Line line, bool state);

@@ -5,8 +5,11 @@
 #include "DeviceMenuMarlet2.h"
 
 #include <QEvent>
+#include <QGridLayout>
 #include <QMenu>
+#include <QScrollArea>
 #include <QSignalBlocker>
+#include <QVBoxLayout>
 #include <QWidgetAction>
 
 #include <initializer_list>
@@ -34,6 +37,45 @@ void followSpinBox(QSlider *slider, double value)
     slider->setValue(static_cast<int>(value));
 }
 
+// Moves a tab's grid into a scroll area that fills the tab, so a page smaller than the grid
+// scrolls instead of squeezing its texts. The page's focus chain is kept as it was.
+void scrollTab(QWidget *page, QWidget *tab)
+{
+    QList<QWidget *> chain;
+    for (QWidget *w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain())
+        chain << w;
+    auto *grid = qobject_cast<QGridLayout *>(tab->layout());
+    auto *content = new QWidget;
+    content->setObjectName(tab->objectName() + QStringLiteral("Content"));
+    auto *moved = new QGridLayout;
+    moved->setContentsMargins(grid->contentsMargins());
+    moved->setHorizontalSpacing(grid->horizontalSpacing());
+    moved->setVerticalSpacing(grid->verticalSpacing());
+    while (grid->count() > 0) {
+        int row, column, rows, columns;
+        grid->getItemPosition(0, &row, &column, &rows, &columns);
+        moved->addItem(grid->takeAt(0), row, column, rows, columns);
+    }
+    for (int c = 0; c < grid->columnCount(); ++c)
+        moved->setColumnStretch(c, grid->columnStretch(c));
+    for (int r = 0; r < grid->rowCount(); ++r)
+        moved->setRowStretch(r, grid->rowStretch(r));
+    moved->setObjectName(grid->objectName());
+    delete grid;
+    content->setLayout(moved);
+
+    auto *area = new QScrollArea;
+    area->setObjectName(tab->objectName() + QStringLiteral("Scroll"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(content);
+    auto *frame = new QVBoxLayout(tab);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->addWidget(area);
+    for (int i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
 } // namespace
 
 Options::Options(QWidget *parent)
@@ -47,6 +89,7 @@ Options::Options(QWidget *parent)
     ui.tabWidget_6->setCurrentIndex(0);
     ui.swDsp->setCurrentIndex(0);
     ui.tabWidget->setCurrentIndex(0);
+    scrollTab(this, ui.tabRxTx_3);
 
     // Controls the page carries but does not offer. The antenna combo boxes keep working hidden.
     ui.chbPga->setVisible(false);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 #include <immintrin.h>
@@ -131,8 +132,11 @@ void CubicInterpolator::resample(const float* src, int srcCount, float* dst, int
     const long long start = kLead * static_cast<long long>(srcCount);
     Walk walk{start / den, start % den, srcCount / den, srcCount % den, den, 1.0f / static_cast<float>(den)};
 
-    m_out.resize(static_cast<std::size_t>(dstCount));
-    float* out = m_out.data();
+    const std::less<const float*> before;
+    const bool apart = !before(dst, src + srcCount) || !before(src, dst + dstCount);
+    if (!apart)
+        m_out.resize(static_cast<std::size_t>(dstCount));
+    float* out = apart ? dst : m_out.data();
     auto at = [src](long long k) { return k < 0 ? 0.0f : src[k]; };
     int j = 0;
     // Outputs that still reach into the zero history.
@@ -146,5 +150,6 @@ void CubicInterpolator::resample(const float* src, int srcCount, float* dst, int
         const float* y = src + walk.i - 3;
         out[j] = cubic(y[0], y[1], y[2], y[3], walk.d());
     }
-    std::memcpy(dst, out, static_cast<std::size_t>(dstCount) * sizeof(float));
+    if (!apart)
+        std::memcpy(dst, out, static_cast<std::size_t>(dstCount) * sizeof(float));
 }

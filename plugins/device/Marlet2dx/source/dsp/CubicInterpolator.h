@@ -12,7 +12,8 @@ public:
 
     CubicInterpolator();
 
-    // dst may overlap src: every source value is read before dst is written.
+    // dst may overlap src: every source value is read before dst is written (through the output
+    // buffer when they overlap, straight into dst when they do not).
     void resample(const float* src, int srcCount, float* dst, int dstCount);
 
 private:

@@ -5,6 +5,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -79,8 +80,11 @@ bool IQFile::open(const QString& path)
         return false;
     }
     wait(); // a finishing recording ends first
+    m_openError = 0;
     m_file.setFileName(path);
+    errno = 0;
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        m_openError = errno;
         qWarning() << "bool kv::file::IQFile::open(const QString&)"
                    << "Failed to open file for writing!\n";
         return false;
@@ -90,6 +94,7 @@ bool IQFile::open(const QString& path)
     // Placeholder of the final header's length; finish() rewrites it.
     const QByteArray placeholder = header(m_activeFormat, 0, m_start, m_start, 0.0, 0.0, 0.0);
     if (m_file.write(placeholder) != placeholder.size()) {
+        m_openError = errno;
         qWarning() << "bool kv::file::IQFile::open(const QString&)" << m_file.errorString();
         m_file.close();
         return false;
@@ -135,6 +140,7 @@ void IQFile::run()
     const double factor = factorOf(m_activeFormat);
     quint64 total = 0;
     bool failed = false;
+    int error = 0;
     for (;;) {
         const int readable = m_ring.readable();
         if (readable <= kMinDrain) {
@@ -147,10 +153,12 @@ void IQFile::run()
         const int bytes = readable - readable % kFrameSize;
         if (m_activeFormat != Format::Vantrel2)
             scaleFrames(m_work.data(), bytes, factor);
+        errno = 0;
         const qint64 written = m_file.write(m_work.data(), readable);
         if (written > 0)
             total += quint64(written);
         if (written != readable) {
+            error = errno;
             qWarning() << "void kv::file::IQFile::run()" << "Failed to write IQ data:"
                        << m_file.errorString();
             m_recording.store(false);
@@ -160,7 +168,7 @@ void IQFile::run()
     }
     finish(total);
     if (failed && m_onFailure)
-        m_onFailure();
+        m_onFailure(error);
 }
 
 void IQFile::finish(quint64 total)

@@ -55,9 +55,11 @@ public:
     double centerFrequency() const { return m_centerFrequency.load(); }
     void setSampleRate(double hz) { m_sampleRate.store(hz); }
     double sampleRate() const { return m_sampleRate.load(); }
-    // Called on the writer's thread when a write fails and the recording ends by itself. Set it
-    // while no recording runs.
-    void setFailureHandler(std::function<void()> handler) { m_onFailure = std::move(handler); }
+    // Called on the writer's thread, with the system's error number (0 when none is known), when a
+    // write fails and the recording ends by itself. Set it while no recording runs.
+    void setFailureHandler(std::function<void(int error)> handler) { m_onFailure = std::move(handler); }
+    // The system's error number of the last open() that failed; 0 when none is known.
+    int openError() const { return m_openError; }
     void setGain(double dB) { m_gain.store(dB); }
     double gain() const { return m_gain.load(); }
     QString fileName() const { return m_file.fileName(); }
@@ -87,7 +89,8 @@ private:
     CircularBuffer<char> m_ring{kRingSize};
     std::vector<char> m_work;
     QFile m_file;
-    std::function<void()> m_onFailure;
+    std::function<void(int)> m_onFailure;
+    int m_openError = 0;
 };
 
 } // namespace kv::file

@@ -93,6 +93,7 @@ void MicrophoneMarlet2::setVoxEnable(bool state)
         // Enabling starts quiet; disabling disarms, which ends any activity.
         quiet();
         m_startTicks = nowTicks();
+        m_lastInputMs = vtr::currentClock().monotonicMs(); // silence counts from here
     }
     if (state) {
         start(QThread::InheritPriority);
@@ -169,6 +170,7 @@ void MicrophoneMarlet2::processBlock(std::vector<COMPLEX>& work)
     bool report;
     {
         std::lock_guard<std::mutex> guard(m_lock);
+        m_lastInputMs = vtr::currentClock().monotonicMs();
         if (m_armed) {
             const auto hangSamples = static_cast<std::int64_t>(m_hangSeconds * m_sampleRate);
             const double on = m_onLevel, off = m_offLevel;
@@ -192,6 +194,19 @@ void MicrophoneMarlet2::processBlock(std::vector<COMPLEX>& work)
     m_micRing.write(work);
 }
 
+// Sound input that stops (a card unplugged, a stream gone) brings no samples to count the hang
+// down: no input for the hang time ends VOX as silence would.
+void MicrophoneMarlet2::releaseWhenSilent()
+{
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (!m_voxActive || vtr::currentClock().monotonicMs() - m_lastInputMs < qint64(m_hang))
+            return;
+        quiet();
+    }
+    setVoxActive(false);
+}
+
 void MicrophoneMarlet2::run()
 {
     std::vector<COMPLEX> work(200);
@@ -200,6 +215,7 @@ void MicrophoneMarlet2::run()
     const auto output = m_resampler->outputRing();
     while (m_running.load()) {
         if (output->readAll(work) == 0) {
+            releaseWhenSilent();
             QThread::msleep(1);
             continue;
         }

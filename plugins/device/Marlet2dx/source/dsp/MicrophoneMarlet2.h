@@ -74,6 +74,7 @@ protected:
 
 private:
     static qint64 nowTicks();
+    void releaseWhenSilent();
     // Active cleared with the hang long expired, so quiet samples keep it off.
     void quiet();
     void setLevels(double thresholdDb);
@@ -85,6 +86,7 @@ private:
     std::atomic<int> m_micId{0};
     bool m_started = false;
     qint64 m_startTicks = 0;
+    qint64 m_lastInputMs = 0; // monotonic ms of the last block of sound input (or of VOX on)
     SpinRingBuffer<COMPLEX> m_micRing;
 
     // Detector.

@@ -35,9 +35,11 @@ PanSpectrumMarlet2::PanSpectrumMarlet2(int id, WorkerPool* pool, QObject* parent
     , m_line2(kCapacity, 0.0f)
     , m_block(kCapacity, COMPLEX{0.0, 0.0})
     , m_block32(vtr::dsp::makeAligned<Korvane::complex<float>>(kCapacity))
+    , m_bins(vtr::dsp::makeAligned<Korvane::complex<float>>(kCapacity))
     , m_expLine2(kCapacity)
 {
     std::fill_n(m_block32.get(), kCapacity, Korvane::complex<float>{0.0f, 0.0f});
+    std::fill_n(m_bins.get(), kCapacity, Korvane::complex<float>{0.0f, 0.0f});
     m_averagers.setCount(4);
     m_expLine2.setCount(kLine2ExpCount);
     m_lastUpdateMs.store(nowMs());
@@ -168,49 +170,63 @@ bool PanSpectrumMarlet2::computeLines()
         return false;
     const int n = m_fftSize.load();
 
-    // Without a newly filled ring the previous block is processed again.
-    m_ring.readAll(m_block.data(), static_cast<unsigned>(n));
-    m_blanker.process(m_block.data(), n);
+    // Without a newly filled ring the previous block is processed again. With the blanker off
+    // the ring is read straight into floats.
     Korvane::complex<float>* block32 = m_block32.get();
-    vtr::dsp::convert(m_block.data(), block32, n);
-    // The block is aligned, so the transform writes its result straight back into it.
-    m_fft.dFft(block32, n);
+    if (m_blanker.nb1Enabled() || m_blanker.nb2Enabled()) {
+        m_ring.readAll(m_block.data(), static_cast<unsigned>(n));
+        m_blanker.process(m_block.data(), n);
+        vtr::dsp::convert(m_block.data(), block32, n);
+    } else {
+        m_ring.readAll(block32, static_cast<unsigned>(n));
+    }
+    // Sizes the transform refuses give the power of the samples themselves.
+    const Korvane::complex<float>* bins = m_fft.dFft(block32, m_bins.get(), n) ? m_bins.get() : block32;
 
     // The power of each half lands in the other half: index 0 is -fs/2, index n/2 is 0 Hz.
     float* power = m_power.data();
     const int half = n / 2;
-    vtr::dsp::power(block32 + half, power, n - half);
-    vtr::dsp::power(block32, power + (n - half), half);
+    vtr::dsp::power(bins + half, power, n - half);
+    vtr::dsp::power(bins, power + (n - half), half);
 
     marlet2::SpectrumAveragerAbstract& averager = m_averagers.current();
     averager.write(power, static_cast<std::size_t>(n));
-    averager.read(m_line1.data(), static_cast<std::size_t>(n));
-
-    float* line2 = m_line2.data();
-    if (m_averaging2.load()) {
+    const bool averaging2 = m_averaging2.load();
+    if (averaging2)
         m_expLine2.write(power, static_cast<std::size_t>(n));
-        m_expLine2.read(line2, static_cast<std::size_t>(n));
-    } else {
-        vtr::dsp::toDecibels(power, 1e-17f, 0.0f, line2, n);
-    }
 
-    if (m_hideSlopes) {
-        cropSlopes(m_line1.data());
-        cropSlopes(line2);
-    }
+    // Both averagers have the power now: with the slopes hidden each line is made in its buffer
+    // and stretched from there into place.
+    float* line2 = m_hideSlopes ? power : m_line2.data();
+    if (averaging2)
+        m_expLine2.read(line2, static_cast<std::size_t>(n));
+    else
+        vtr::dsp::toDecibels(power, 1e-17f, 0.0f, line2, n);
+    if (m_hideSlopes)
+        cropSlopes(power, m_line2.data());
+
+    float* line1 = m_hideSlopes ? power : m_line1.data();
+    averager.read(line1, static_cast<std::size_t>(n));
+    if (m_hideSlopes)
+        cropSlopes(power, m_line1.data());
     return true;
 }
 
 void PanSpectrumMarlet2::cropSlopes(float* line)
 {
+    cropSlopes(line, line);
+}
+
+void PanSpectrumMarlet2::cropSlopes(const float* src, float* dst)
+{
     const int n = m_fftSize.load();
-    if (!line || n < 2)
+    if (!src || !dst || n < 2)
         return;
     const int width = static_cast<int>(std::lround(n * kSlopeRatio)) + 2;
     const int start = (n - width) / 2 + 1;
     // At the smallest sizes the band is as wide as the line: read no value past its end.
     const int from = std::max(start, 0);
     const int count = std::min(width, n - from);
-    m_interpolator.resample(line + from, count, line, n);
-    line[0] = line[1];
+    m_interpolator.resample(src + from, count, dst, n);
+    dst[0] = dst[1];
 }

@@ -85,6 +85,7 @@ signals:
 
 private:
     bool computeLines();
+    void cropSlopes(const float* src, float* dst);
 
     const int m_id;
     std::atomic<bool> m_blockReady{false};
@@ -107,7 +108,8 @@ private:
     std::vector<float> m_line1;
     std::vector<float> m_line2;
     std::vector<COMPLEX> m_block;
-    vtr::dsp::AlignedPtr<Korvane::complex<float>> m_block32;
+    vtr::dsp::AlignedPtr<Korvane::complex<float>> m_block32; // the last block read, kept for a re-read
+    vtr::dsp::AlignedPtr<Korvane::complex<float>> m_bins;    // its transform
     Spectrum32f m_fft;
     NoiseBlanker m_blanker;
     marlet2::SpectrumAveragerSet m_averagers;

@@ -132,9 +132,14 @@ bool Spectrum32f::init(int size, bool, Window::WINDOW window)
 
 bool Spectrum32f::dFft(Korvane::complex<float>* data, int size)
 {
+    return dFft(data, data, size);
+}
+
+bool Spectrum32f::dFft(const Korvane::complex<float>* src, Korvane::complex<float>* dst, int size)
+{
     static const char* const sig = "bool Spectrum32f::dFft(Korvane::complex<float>*, int)";
-    if (!data || size != m_size || m_size == 0) {
-        qWarning().noquote() << sig << 1 << "data:" << static_cast<const void*>(data) << "size:" << size
+    if (!src || !dst || size != m_size || m_size == 0) {
+        qWarning().noquote() << sig << 1 << "data:" << static_cast<const void*>(src) << "size:" << size
                              << "): Input parameters - error!";
         return false;
     }
@@ -142,9 +147,9 @@ bool Spectrum32f::dFft(Korvane::complex<float>* data, int size)
     if (m_applyWindow) {
         // The window (and the 1/N scale) is applied while copying into the transform's buffer.
         QMutexLocker locker(&m_window.mutex());
-        s = m_fft.forward(data, m_window.real32(), data);
+        s = m_fft.forward(src, m_window.real32(), dst);
     } else {
-        s = m_fft.forward(data, data);
+        s = m_fft.forward(src, dst);
     }
     if (s != vtr::dsp::StsOk) {
         m_status = s;

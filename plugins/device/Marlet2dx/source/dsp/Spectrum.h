@@ -52,6 +52,8 @@ public:
     // successful init always windows.
     bool init(int size, bool applyWindow, Window::WINDOW window);
     bool dFft(Korvane::complex<float>* data, int size);
+    // The same from src into dst (src is left as it was).
+    bool dFft(const Korvane::complex<float>* src, Korvane::complex<float>* dst, int size);
 
     int size() const { return m_size; }
     int status() const { return m_status; }

@@ -22,6 +22,44 @@ void logSizeMismatch(const char* signature)
 // while every history entry is added in and the result is turned into decibels.
 constexpr std::size_t kChunk = 1024;
 
+#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#define VTR_SUM_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define VTR_SUM_CLONES
+#endif
+
+// dst = ((rows[0] + rows[1]) + rows[2]) + ... over len bins: the sums of one add pass per row,
+// made with up to four rows per pass over dst.
+VTR_SUM_CLONES void sumRows(const float* const* rows, std::size_t count, float* __restrict dst, int len)
+{
+    const float* __restrict r0 = rows[0];
+    std::size_t e = 1;
+    if (count >= 4) {
+        const float* __restrict r1 = rows[1];
+        const float* __restrict r2 = rows[2];
+        const float* __restrict r3 = rows[3];
+        for (int k = 0; k < len; ++k)
+            dst[k] = ((r0[k] + r1[k]) + r2[k]) + r3[k];
+        e = 4;
+    } else {
+        for (int k = 0; k < len; ++k)
+            dst[k] = r0[k];
+    }
+    for (; e + 4 <= count; e += 4) {
+        const float* __restrict a = rows[e];
+        const float* __restrict b = rows[e + 1];
+        const float* __restrict c = rows[e + 2];
+        const float* __restrict d = rows[e + 3];
+        for (int k = 0; k < len; ++k)
+            dst[k] = (((dst[k] + a[k]) + b[k]) + c[k]) + d[k];
+    }
+    for (; e < count; ++e) {
+        const float* __restrict a = rows[e];
+        for (int k = 0; k < len; ++k)
+            dst[k] += a[k];
+    }
+}
+
 } // namespace
 
 void SpectrumAveragerAbstract::readResult(const std::vector<float>& result, std::size_t size, float* out,
@@ -84,12 +122,13 @@ void SpectrumHistoryAverager::write(const float* power, std::size_t n)
         vtr::dsp::copy(power, slot, static_cast<int>(n));
 
     const float scale = 1.0f / static_cast<float>(m_entries);
+    const float* rows[kMaxCount];
     for (std::size_t from = 0; from < n; from += kChunk) {
         const int len = static_cast<int>(std::min(kChunk, n - from));
         float* result = m_result.data() + from;
-        vtr::dsp::copy(m_history[0].data() + from, result, len);
-        for (std::size_t e = 1; e < m_entries; ++e)
-            vtr::dsp::add(m_history[e].data() + from, result, len);
+        for (std::size_t e = 0; e < m_entries; ++e)
+            rows[e] = m_history[e].data() + from;
+        sumRows(rows, m_entries, result, len);
         vtr::dsp::mulC(scale, result, len);
         if (m_rms)
             vtr::dsp::sqrt(result, result, len);

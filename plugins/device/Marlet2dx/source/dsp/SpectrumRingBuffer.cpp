@@ -1,5 +1,7 @@
 #include "SpectrumRingBuffer.h"
 
+#include "DspVector.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -77,6 +79,22 @@ bool SpectrumRingBuffer::readAll(Korvane::complex<double>* dst, unsigned n)
     const std::size_t older = static_cast<std::size_t>(m_capacity - m_writeIndex);
     std::memcpy(dst, storage + m_writeIndex, older * sizeof(*dst));
     std::memcpy(dst + older, storage, static_cast<std::size_t>(m_writeIndex) * sizeof(*dst));
+    return true;
+}
+
+bool SpectrumRingBuffer::readAll(Korvane::complex<float>* dst, unsigned n)
+{
+    if (!dst)
+        return false;
+    SpinLockGuard guard(m_lock);
+    if (n != static_cast<unsigned>(m_capacity) || !m_full.load(std::memory_order_relaxed))
+        return false;
+    m_full.store(false, std::memory_order_relaxed);
+    const Korvane::complex<double>* storage = m_storage.data();
+    const int older = m_capacity - m_writeIndex;
+    vtr::dsp::convert(storage + m_writeIndex, dst, older);
+    if (m_writeIndex > 0)
+        vtr::dsp::convert(storage, dst + older, m_writeIndex);
     return true;
 }
 

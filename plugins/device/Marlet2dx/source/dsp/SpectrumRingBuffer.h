@@ -25,6 +25,8 @@ public:
     // Copies the whole ring, oldest sample first, and clears the full flag; false (nothing
     // copied) unless n is the capacity and the ring has filled since the last read.
     bool readAll(Korvane::complex<double>* dst, unsigned n);
+    // The same, converted to floats (saturated to the float range) on the way out.
+    bool readAll(Korvane::complex<float>* dst, unsigned n);
 
     // Empties the ring (count 0, write index 0, not full).
     void clear();

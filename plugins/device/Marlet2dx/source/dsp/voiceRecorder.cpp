@@ -2,12 +2,15 @@
 
 #include "ConfigDirectory.h"
 #include "PromptService.h"
+#include "WriteFailure.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -68,9 +71,20 @@ QByteArray voiceRecorder::waveHeader(unsigned rate, quint32 dataBytes)
     return h;
 }
 
+void voiceRecorder::tellFailure(int error)
+{
+    const QString folder = QFileInfo(fileName()).absolutePath();
+    vtr::PromptService::Message notice;
+    notice.kind = vtr::PromptService::Kind::Warning;
+    notice.title = QCoreApplication::applicationName();
+    notice.text = recordingFailureText(tr("voice recording"), folder, writeFailureReason(folder, error));
+    vtr::prompts().notice(notice);
+}
+
 bool voiceRecorder::init()
 {
     bool ok;
+    int error = 0;
     {
         std::lock_guard<std::mutex> guard(m_mutex);
         const QString name = fileName();
@@ -78,19 +92,23 @@ bool voiceRecorder::init()
         if (m_file.isOpen())
             m_file.close();
         m_file.setFileName(name);
+        errno = 0;
         ok = m_file.open(QIODevice::ReadWrite);
+        error = errno;
         m_active = ok;
         m_file.close();
     }
-    if (!ok)
-        vtr::prompts().critical(nullptr, QString(),
-                                QStringLiteral("RX ") + QString::number(m_transceiver)
-                                    + QStringLiteral(": ") + tr("Can't open voice wave file."));
+    if (!ok) {
+        qWarning().noquote() << QStringLiteral("RX ") + QString::number(m_transceiver) + QStringLiteral(": ")
+                                    + tr("Can't open voice wave file.");
+        tellFailure(error);
+    }
     return ok;
 }
 
 bool voiceRecorder::startRecord(bool start)
 {
+    int error = 0;
     {
         std::lock_guard<std::mutex> guard(m_mutex);
         if (!start) {
@@ -107,6 +125,7 @@ bool voiceRecorder::startRecord(bool start)
             return false;
         QDir().mkpath(QFileInfo(fileName()).absolutePath());
         m_file.setFileName(fileName());
+        errno = 0;
         if (m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             m_file.write(m_header);
             m_block.clear();
@@ -115,11 +134,12 @@ bool voiceRecorder::startRecord(bool start)
             m_recording = true;
             return true;
         }
+        error = errno;
         m_active = false;
     }
-    vtr::prompts().critical(nullptr, QString(), tr("Can't open a file for writing!"));
     emit stateRec(uint(m_transceiver), false);
     qWarning() << "VoiceRecorder : can't open a file for writing!";
+    tellFailure(error);
     return false;
 }
 
@@ -243,6 +263,7 @@ void voiceRecorder::process(COMPLEX* block, unsigned count)
         return;
     bool ended = false;
     bool writeFailed = false;
+    int error = 0;
     {
         std::lock_guard<std::mutex> guard(m_mutex);
         if (!m_active)
@@ -276,7 +297,9 @@ void voiceRecorder::process(COMPLEX* block, unsigned count)
                 block[i].im = block[i].re;
             m_block.resize(int(bytes));
             std::memcpy(m_block.data(), static_cast<const void*>(block), std::size_t(bytes));
+            errno = 0;
             const qint64 written = m_file.write(m_block);
+            error = errno;
             if (written > 0)
                 m_dataBytes += quint64(written);
             if (written != bytes) {
@@ -296,8 +319,11 @@ void voiceRecorder::process(COMPLEX* block, unsigned count)
     }
     if (ended)
         emit statePlay(uint(m_transceiver), false);
-    if (writeFailed)
+    if (writeFailed) {
         emit stateRec(uint(m_transceiver), false);
+        // Told on the thread the recorder belongs to, not the processing one.
+        QMetaObject::invokeMethod(this, [this, error] { tellFailure(error); }, Qt::QueuedConnection);
+    }
 }
 
 bool voiceRecorder::active() const

@@ -20,7 +20,7 @@ public:
     explicit voiceRecorder(int transceiver, QObject* parent = nullptr);
 
     void setSampleRate(unsigned rate) { m_sampleRate = rate; }
-    // Creates the voice folder and checks that the file opens; a failure is shown in a box.
+    // Creates the voice folder and checks that the file opens; a failure is told in a notice.
     bool init();
     bool startRecord(bool start);
     bool startPlay(bool start);
@@ -50,6 +50,8 @@ signals:
     void stateRec(uint transceiver, bool recording);
 
 private:
+    // One notice naming the voice folder and why nothing can be written there.
+    void tellFailure(int error);
     // Header over the placeholder, file closed. Caller holds the mutex.
     void finishRecording();
     void closePlayback();

@@ -6,6 +6,7 @@
 #include "ButtonPanel.h"
 #include "CheckedConnect.h"
 #include "ConfigDirectory.h"
+#include "IniVariants.h"
 #include "DefaultAddress.h"
 #include "DeviceFilterControl.h"
 #include "DeviceManagerAbstract.h"
@@ -14,6 +15,7 @@
 #include "FirmwareUpdateGui.h"
 #include "FirmwareUpdater.h"
 #include "FunctionsMarlet2DX.h"
+#include "LastWords.h"
 #include "Options.h"
 #include "PaFirmwareDialog.h"
 #include "PromptService.h"
@@ -302,7 +304,7 @@ void ControlMarlet2::readAtuMemoryPath(QSettings* settings)
     settings->endGroup();
     if (!value.isEmpty())
         m_path = QString::fromLatin1(value);
-    QSettings memory(configDirectory() + QStringLiteral("/atu_base_dx.ini"), QSettings::IniFormat);
+    GuardedIni memory(configDirectory() + QStringLiteral("/atu_base_dx.ini"));
     m_atuMemory.load(&memory);
 }
 
@@ -328,6 +330,8 @@ void ControlMarlet2::Open(bool open)
         const QHostAddress address = marlet2::parseDecimalIpv4(m_options->ui.leSdrAddr->text());
         if (!address.isNull() && m_udp->open(port, address)) {
             m_protection.start();
+            // Should the program crash while the radio transmits, its crash handler sends this.
+            vtr::prepareLastWords(single(0x06, 0), address.toIPv4Address(), port);
             return;
         }
         m_opened.store(false);
@@ -336,6 +340,7 @@ void ControlMarlet2::Open(bool open)
         emit forceClose();
         return;
     }
+    vtr::withdrawLastWords();
     if (m_stream->running())
         m_stream->close();
     if (m_udp->isBound())
@@ -377,6 +382,7 @@ void ControlMarlet2::setForceStop()
     // on running behind a program that shows it stopped.
     setStart(false);
     Open(false);
+    emit streamLost();
     emit forceClose();
 }
 

@@ -135,6 +135,8 @@ signals:
     void atuStatus(quint32 status);
     void atuAvalibleChanged(bool state);
     void forceClose();
+    // The stream went silent and the radio was switched off for it (then forceClose()).
+    void streamLost();
     void cwDashDotChanged(bool dash, bool dot);
     void txEnable(quint32 transmitter, bool state);
     void moxEnable(quint32 transmitter, bool state);

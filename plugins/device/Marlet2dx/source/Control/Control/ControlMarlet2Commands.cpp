@@ -1,5 +1,6 @@
 // The radio commands of the control core: datagrams, payloads, waits and what they store.
 #include "ControlMarlet2.h"
+#include "DeviceLog.h"
 
 #include "AntennaSwitcherAbstract.h"
 #include "DeviceFilterControl.h"
@@ -160,7 +161,7 @@ void ControlMarlet2::setPreamp(uint preamp, bool force)
     m_preamp = int(preamp);
     updatePreampCorrection();
     if (!m_opened.load()) {
-        qWarning() << "Marlet2::setPreamp(): device isn't opened!";
+        qCDebug(marlet2::deviceLog) << "Marlet2::setPreamp(): device isn't opened!";
         return;
     }
     const quint32 lna = (m_vhfLna && m_rxFreq[0] > 80e6) ? 0x80u : 0u;
@@ -384,7 +385,7 @@ void ControlMarlet2::setCw(SDR::CwParam param)
 {
     if (!m_opened.load())
         return;
-    qDebug() << Q_FUNC_INFO << "cw enable: " << param.state << ", breakIN: " << param.breakIn;
+    qCDebug(marlet2::deviceLog) << Q_FUNC_INFO << "cw enable: " << param.state << ", breakIN: " << param.breakIn;
     char p[52];
     const quint32 values[13] = {param.state,         param.iambic,   param.revPaddle, param.breakIn,
                                 param.breakInValue,  param.pttDelay, param.typeB ? 1u : 0u,

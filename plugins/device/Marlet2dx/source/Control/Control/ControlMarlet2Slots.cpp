@@ -1,6 +1,7 @@
 // The control core's slots that are not radio commands: the status word, option and manager
 // mirrors, the tuner service buttons, the information boxes and the preamplifier correction.
 #include "ControlMarlet2.h"
+#include "DeviceLog.h"
 
 #include "ButtonPanel.h"
 #include "DeviceFilterControl.h"
@@ -161,7 +162,7 @@ void ControlMarlet2::changedVhfLna(bool state)
         if (!sendSingle(0x05, lna | quint32(m_preamp)))
             qWarning().nospace() << "Marlet2::setPreamp(" << m_preamp << "): Can't set preamp!";
     } else {
-        qWarning() << "Marlet2::setPreamp(): device isn't opened!";
+        qCDebug(marlet2::deviceLog) << "Marlet2::setPreamp(): device isn't opened!";
     }
     if (m_manager)
         m_manager->setVhfLna(state);

@@ -45,12 +45,16 @@ void ControlMarlet2::setStart(bool start)
         if (reopened)
             Open(true);
         if (m_opened.load()) {
+            // A radio stopped while it transmits would keep its carrier until its own watchdog.
+            if (m_stream->tx() || m_tone)
+                sendSingle(0x06, 0);
             offExtCtrl();
             if (!sendSingle(0x02, 0))
                 qWarning() << "Marlet2::stop(): Can't set stop!";
         } else {
             qWarning() << "Marlet2::stop(): device isn't opened!";
         }
+        m_tone = false; // the radio receives now
         m_stream->close();
         if (m_dsp)
             m_dsp->setStart(false);

@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QSettings>
-#include <QTemporaryFile>
 #include <QStringList>
 #include <QVariant>
 
@@ -63,7 +62,7 @@ AdminCalibration fileDefaults()
 
 bool writeFile(const QString& path, const AdminCalibration& values)
 {
-    QSettings file(path, QSettings::IniFormat);
+    GuardedIni file(path, GuardedIni::ReadWrite);
     file.beginGroup(QStringLiteral("root"));
     forEachKey(values, [&](const QString& key, double v) { file.setValue(key, v); });
     file.endGroup();
@@ -80,8 +79,7 @@ AdminCalibration readFile(const QString& path, const AdminCalibration& minimum,
     forEachKey(minimum, [&](const QString&, double v) { low.push_back(v); });
     forEachKey(maximum, [&](const QString&, double v) { high.push_back(v); });
 
-    QTemporaryFile readable;
-    QSettings file(readableIniPath(path, readable), QSettings::IniFormat);
+    GuardedIni file(path);
     file.beginGroup(QStringLiteral("root"));
     size_t index = 0;
     forEachKey(values, [&](const QString& key, double& v) {

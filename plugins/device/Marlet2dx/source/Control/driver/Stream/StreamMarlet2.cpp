@@ -1,4 +1,5 @@
 #include "StreamMarlet2.h"
+#include "DeviceLog.h"
 
 #include "DefaultAddress.h"
 #include "IQFile.h"
@@ -230,7 +231,7 @@ void StreamMarlet2::run()
         m_socketBuffer.store(granted);
         // The kernel reports twice the size set (its own bookkeeping); below 2 x 4 MB the
         // system's maximum (net.core.rmem_max) has capped it.
-        qInfo().noquote() << "StreamMarlet2: socket receive buffer" << granted << "bytes reported for"
+        qCDebug(marlet2::deviceLog).noquote() << "StreamMarlet2: socket receive buffer" << granted << "bytes reported for"
                           << kSocketBuffer << "asked";
         socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     }
@@ -239,47 +240,79 @@ void StreamMarlet2::run()
     if (!bound)
         return;
 
-    sockaddr_in from{};
-    while (m_running.load(std::memory_order_relaxed)) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, kPollMs) <= 0)
-            continue;
-        for (;;) {
-            socklen_t fromLen = sizeof from;
-            // MSG_TRUNC gives the datagram's whole length, so a longer one is recognised.
-            const ssize_t n = ::recvfrom(fd, m_receive, kIqDatagram, MSG_DONTWAIT | MSG_TRUNC,
-                                         reinterpret_cast<sockaddr*>(&from), &fromLen);
-            if (n < 0)
-                break;
-            if (from.sin_family != AF_INET || ntohl(from.sin_addr.s_addr) != m_radioIp)
-                continue;
-            if (n > kIqDatagram || n < kHeaderSize)
-                continue;
-            const quint16 type = typeOf(m_receive);
-            if (n < minimumSize(type))
-                continue;
-            if (type == kTypeRx) {
-                send(fd, answerRx(m_receive));
-                m_dataSeen.store(true, std::memory_order_relaxed);
-            } else if (type == kTypeTx) {
-                send(fd, answerTx(m_receive));
-                m_dataSeen.store(true, std::memory_order_relaxed);
-            } else {
-                enqueue(m_sensorsQueue, m_receive, int(n), m_droppedSensors);
-            }
-        }
-    }
-    socket.close();
-}
-
-void StreamMarlet2::send(int fd, const char* datagram)
-{
+    Batch& b = *m_batch;
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(m_port);
     to.sin_addr.s_addr = htonl(m_radioIp);
-    const int size = lengthOf(datagram) != 0 ? kIqDatagram : kHeaderSize;
-    ::sendto(fd, datagram, std::size_t(size), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    for (int i = 0; i < kBatch; ++i) {
+        b.iov[i] = {b.data[i], std::size_t(kIqDatagram)};
+        b.in[i] = {};
+        b.in[i].msg_hdr.msg_iov = &b.iov[i];
+        b.in[i].msg_hdr.msg_iovlen = 1;
+        b.out[i] = {};
+        b.out[i].msg_hdr.msg_name = &to;
+        b.out[i].msg_hdr.msg_namelen = sizeof to;
+        b.out[i].msg_hdr.msg_iov = &b.answer[i];
+        b.out[i].msg_hdr.msg_iovlen = 1;
+    }
+    while (m_running.load(std::memory_order_relaxed)) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, kPollMs) <= 0)
+            continue;
+        // What is queued already, in batches: each batch is answered as soon as it is read.
+        for (;;) {
+            for (int i = 0; i < kBatch; ++i) {
+                b.in[i].msg_hdr.msg_name = &b.from[i];
+                b.in[i].msg_hdr.msg_namelen = sizeof b.from[i];
+                b.in[i].msg_hdr.msg_flags = 0;
+            }
+            // MSG_TRUNC gives each datagram's whole length, so a longer one is recognised.
+            const int got = ::recvmmsg(fd, b.in, kBatch, MSG_DONTWAIT | MSG_TRUNC, nullptr);
+            if (got <= 0)
+                break;
+            int answers = 0;
+            for (int i = 0; i < got; ++i) {
+                const sockaddr_in& from = b.from[i];
+                if (b.in[i].msg_hdr.msg_namelen < sizeof from || from.sin_family != AF_INET
+                    || ntohl(from.sin_addr.s_addr) != m_radioIp)
+                    continue;
+                const int n = int(b.in[i].msg_len);
+                if (n > kIqDatagram || n < kHeaderSize)
+                    continue;
+                char* datagram = b.data[i];
+                const quint16 type = typeOf(datagram);
+                if (n < minimumSize(type))
+                    continue;
+                const char* answer = nullptr;
+                if (type == kTypeRx) {
+                    answer = answerRx(datagram);
+                } else if (type == kTypeTx) {
+                    answer = answerTx(datagram);
+                } else {
+                    enqueue(m_sensorsQueue, datagram, n, m_droppedSensors);
+                    continue;
+                }
+                m_dataSeen.store(true, std::memory_order_relaxed);
+                // A resent answer comes from the history, which later datagrams of this batch
+                // overwrite: it goes out from this datagram's own buffer.
+                if (answer != datagram)
+                    std::memcpy(datagram, answer, kIqDatagram);
+                const int size = lengthOf(datagram) != 0 ? kIqDatagram : kHeaderSize;
+                b.answer[answers] = {datagram, std::size_t(size)};
+                ++answers;
+            }
+            for (int sent = 0; sent < answers;) {
+                const int r = ::sendmmsg(fd, b.out + sent, unsigned(answers - sent), 0);
+                if (r <= 0)
+                    break; // as a lost answer: the radio asks again
+                sent += r;
+            }
+            if (got < kBatch)
+                break;
+        }
+    }
+    socket.close();
 }
 
 bool StreamMarlet2::enqueue(StreamMarlet2Queue* target, const char* datagram, int size, std::atomic<quint64>& dropped)

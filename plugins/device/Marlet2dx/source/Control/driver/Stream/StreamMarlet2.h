@@ -13,6 +13,9 @@
 #include <QTimer>
 #include <QVector>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <array>
 #include <atomic>
 #include <memory>
@@ -127,10 +130,8 @@ private:
     // The answer goes back in place; the result is the datagram to send (this one or a stored one).
     const char* answerRx(char* datagram);
     const char* answerTx(char* datagram);
-    void dispatch(char* datagram, int size);
     // Copies the datagram into the next pool buffer and queues it, or counts it as dropped.
     bool enqueue(StreamMarlet2Queue* target, const char* datagram, int size, std::atomic<quint64>& dropped);
-    void send(int fd, const char* datagram);
 
     StreamDspAbstract* m_dsp;
     std::atomic<bool> m_running{false};
@@ -166,5 +167,17 @@ private:
     std::atomic<int> m_socketBuffer{0};
     std::atomic<quint64> m_droppedRx{0};
     std::atomic<quint64> m_droppedSensors{0};
-    alignas(8) char m_receive[2048];
+    // The receive thread's batch: datagrams as they were read, answered in place, and the
+    // messages of one recvmmsg and one sendmmsg.
+    static constexpr int kBatch = 32;
+    struct Batch
+    {
+        alignas(8) char data[kBatch][2048];
+        sockaddr_in from[kBatch];
+        iovec iov[kBatch];
+        iovec answer[kBatch];
+        mmsghdr in[kBatch];
+        mmsghdr out[kBatch];
+    };
+    std::unique_ptr<Batch> m_batch = std::make_unique<Batch>();
 };

@@ -3,6 +3,8 @@
 #include "StreamDatagram.h"
 #include "StreamMarlet2.h"
 
+#include "Clock.h"
+
 #include <QDebug>
 
 #include <exception>
@@ -130,7 +132,14 @@ void StreamMarlet2QueueSensors::handle(StreamDatagramBuffer* datagram)
         m_stream->processBandScope(data, datagram->size);
         break;
     default:
-        qDebug().noquote() << "virtual void StreamMarlet2QueueSensors::run()" << type;
+        quint64 held = 0;
+        if (m_unknownLog.pass(vtr::currentClock().monotonicMs(), held)) {
+            if (held == 0)
+                qCDebug(marlet2::deviceLog).noquote() << "virtual void StreamMarlet2QueueSensors::run()" << type;
+            else
+                qCDebug(marlet2::deviceLog).noquote()
+                    << "virtual void StreamMarlet2QueueSensors::run()" << type << "(" << held << "more held back)";
+        }
         break;
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DeviceLog.h"
+
 #include <QThread>
 
 #include <array>
@@ -76,4 +78,8 @@ public:
 protected:
     void handle(StreamDatagramBuffer* datagram) override;
     std::chrono::milliseconds waitTime() const override { return std::chrono::milliseconds(50); }
+
+private:
+    // Datagrams of an unknown type: a line a second at most.
+    marlet2::LogRateLimit m_unknownLog{1000};
 };
