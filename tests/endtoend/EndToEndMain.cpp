@@ -3,6 +3,7 @@
 // main window is shown, inside the program's event loop. The exit code is the tests' result.
 #include "AppMain.h"
 #include "ScriptedPrompts.h"
+#include "TestEnv.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
     setenv("XDG_DATA_HOME", (base + "/data").constData(), 1);
     setenv("XDG_CACHE_HOME", (base + "/cache").constData(), 1);
     setenv("XDG_RUNTIME_DIR", (base + "/runtime").constData(), 1);
+    vtr::test::useOwnAlsaConfiguration(rootPath);
 
     int result = 1;
     bool ran = false;

@@ -801,6 +801,8 @@ TEST(EndToEnd, RadioTransmitTimeoutShowsTheAlarmAndEveryWindowReceives)
 {
     vtrMainWindow* w = mainWindow();
     ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    vtr::test::keepGlDriverLoaded(); // the panoramas' GL contexts exist now
     RadioProcess radio;
     ASSERT_TRUE(radio.start(kCarrier, kCarrierDbfs, kNoiseDbfs, {QStringLiteral("--tx-timeout"), QStringLiteral("2")}))
         << radio.output().toStdString();
@@ -861,6 +863,11 @@ TEST(EndToEnd, KeyedUntilEnded)
 // controls off and stops it.
 TEST(EndToEnd, ProgramEndedWhileTransmittingLeavesTheRadioReceiving)
 {
+    // This process runs the program too, with its GL views.
+    vtrMainWindow* w = mainWindow();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    vtr::test::keepGlDriverLoaded();
     struct Case
     {
         const char* name;

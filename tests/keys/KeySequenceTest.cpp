@@ -116,7 +116,7 @@ TEST_F(KeySequenceTest, KeysRunCommandsOnTheManager)
     manager.setDrive(0, 0.5);
     manager.setDrive(1, 0.25);
     // Transmission is enabled as the receiver windows report it.
-    RpxTrxState* state = RpxManager::instance()->trxState();
+    Korvane::RpxTrxState* state = RpxManager::instance()->trxState();
     state->setTxEnable(0, true);
     state->setTxEnable(1, true);
     const bool mox0 = manager.mox(0), mox1 = manager.mox(1);

@@ -8,6 +8,10 @@ namespace vtr::test {
 // and XDG_RUNTIME_DIR all point inside it (set by the test main before QApplication exists).
 QString testRoot();
 
+// Points ALSA at a configuration of the test's own in 'root' (set before anything opens sound;
+// children inherit it), so the host's sound cards and ALSA plug-ins are never listed nor loaded.
+void useOwnAlsaConfiguration(const QString& root);
+
 // A fresh empty sub-folder of testRoot() for one test.
 QString freshDir(const QString& name);
 

@@ -2,6 +2,8 @@
 // the offscreen platform, an application object, and a scripted prompt service.
 #include "ScriptedPrompts.h"
 
+#include "TestEnv.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -24,20 +26,6 @@ class FreshPromptScript : public ::testing::EmptyTestEventListener
 {
     void OnTestStart(const ::testing::TestInfo&) override { vtr::test::scriptedPrompts().clear(); }
 };
-
-// ALSA reads this file in place of the host's configuration, so the sound cards and plug-ins a
-// desktop has (a PulseAudio or PipeWire device among them) are never listed nor loaded: only the
-// test's own ~/.asoundrc adds devices. Its default device discards what it is given (the sound
-// library's ALSA side expects one). Set before anything opens sound; children inherit it.
-void useOwnAlsaConfiguration(const QString& root)
-{
-    const QString path = root + QLatin1String("/alsa.conf");
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write("pcm.!default { type null }\n"
-                   "@hooks [ { func load files [ \"~/.asoundrc\" ] errors false } ]\n");
-    setenv("ALSA_CONFIG_PATH", path.toLocal8Bit().constData(), 1);
-}
 
 } // namespace
 
@@ -65,7 +53,7 @@ int main(int argc, char** argv)
     setenv("XDG_CACHE_HOME", (base + "/cache").constData(), 1);
     setenv("XDG_RUNTIME_DIR", (base + "/runtime").constData(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    useOwnAlsaConfiguration(root.path());
+    vtr::test::useOwnAlsaConfiguration(root.path());
 
 #ifdef __SANITIZE_ADDRESS__
     // Qt's offscreen platform plug-in never frees the screen and cursor it makes here. The test
