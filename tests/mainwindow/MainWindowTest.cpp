@@ -331,7 +331,7 @@ TEST_F(MainWindowTest, InventoryOfWidgetsLayoutsDocksAndPages)
     const QList<QObject*> expectedStatus{
         child("LabelWindowSize"), child("LabelCpuUsageIcon"), child("LabelCpuUsage"), SoundOut::instance()->statusbar(),
         child("LabelServerIcon"), TrafficManager::instance()->widget(), child("LabelFan"),
-        SensorsControl::instance()->readoutWidget(), nullptr, w.cwWarning()->label(), nullptr, child("LabelTimeLoc")};
+        SensorsControl::instance()->readoutWidget(), nullptr, w.cwWarning()->label(), child("LabelStatusNotice"), nullptr, child("LabelTimeLoc")};
     EXPECT_EQ(describe(statusWidgets), describe(expectedStatus));
     EXPECT_EQ(statusWidgets, expectedStatus);
 

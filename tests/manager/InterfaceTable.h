@@ -147,4 +147,6 @@ inline const char* const kSignals =
     "signalfindMaximum(int) lockChanged(uint,bool) vfoStepIdChanged(uint,uint) qMemUndo(uint) "
     "qMemRedo(uint) voiceRec(uint,bool) voicePlay(uint,bool) voicePlayTx(uint,bool) "
     "recIQ(uint,bool) recIQtoGUI(uint,bool) recIQSw(uint) eibiShow(uint,bool) bandScopeSw() "
-    "micSw() micIdChanged(uint,uint) ";
+    "micSw() micIdChanged(uint,uint) "
+    // Appended after the description.
+    "statusNotice(QString) ";

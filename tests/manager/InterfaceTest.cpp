@@ -58,10 +58,11 @@ TEST(DeviceManagerInterface, MetaObjectLayout)
 {
     const QStringList signalNames = methodNames(QMetaMethod::Signal);
     const QStringList slotNames = methodNames(QMetaMethod::Slot);
-    ASSERT_EQ(signalNames.size(), 247);
+    ASSERT_EQ(signalNames.size(), 248);
     ASSERT_EQ(slotNames.size(), 357);
     EXPECT_EQ(signalNames.first(), "cwParamChanged");
-    EXPECT_EQ(signalNames.last(), "micIdChanged");
+    EXPECT_EQ(signalNames.at(246), "micIdChanged");
+    EXPECT_EQ(signalNames.last(), "statusNotice"); // appended after the description
 
     EXPECT_EQ(slotNames.at(0), "setVelkorSwitchRx");
     EXPECT_EQ(slotNames.at(59), "setOutputTraffic");
@@ -348,7 +349,7 @@ TEST(DeviceManagerInterface, SlotTypes)
                   QMetaObject::normalizedType(l.returnType))
             << signature.constData();
     }
-    EXPECT_EQ(slotCount, mo.methodCount() - mo.methodOffset() - 247);
+    EXPECT_EQ(slotCount, mo.methodCount() - mo.methodOffset() - 248);
 }
 
 // Which functions are virtual: a call through the interface reaches the probe's version only

@@ -312,9 +312,9 @@ TEST(OptionsFrame, TextsForTranslationComeFromRetranslationOnly)
     // Empty texts stay empty: the label before the mode selector, the bit boxes.
     EXPECT_FALSE(textsOf(options->ui.tabDSP_3).contains("#"));
     EXPECT_FALSE(textsOf(options->ui.tabExtCtrl_3).contains("#"));
-    // The new-address field keeps its untranslated text; its mask is the one translated mask.
+    // The address fields keep their untranslated texts and masks: they are data.
     EXPECT_EQ(options->ui.leSdrWrAddr->text(), options->ui.leSdrAddr->text());
-    EXPECT_TRUE(options->ui.leSdrWrAddr->inputMask().startsWith('#'));
+    EXPECT_FALSE(options->ui.leSdrWrAddr->inputMask().startsWith('#'));
     EXPECT_TRUE(options->ui.leSdrAddr->inputMask().startsWith('0'));
 }
 
