@@ -31,7 +31,6 @@ enum Port : quint16 {
     kPortAfterTransmit = 27735,
     kPortQueueBurst = 27737,
     kPortPoolStall = 27739,
-    kPortRepeatBurst = 27741,
     kPortSignalTone = 27741,
     kPortSignalFm = 27743,
     kPortSignalAm = 27745,
@@ -51,6 +50,7 @@ enum Port : quint16 {
     kPortBandScopeRadio = 27770,
     kPortBandScopeProgram = 27772,
     kPortUnknownFlood = 27775,
+    kPortRepeatBurst = 27778,
 };
 
 } // namespace streamtest
