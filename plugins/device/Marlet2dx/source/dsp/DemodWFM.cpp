@@ -136,8 +136,8 @@ PilotPll::PilotPll(double inputRate)
 
 // The loop runs one sample after another, so its speed is the latency of one step. The phasor
 // (sin theta, cos theta) and both arms are carried as pairs, and the next step's phasor and arm
-// inputs as polynomials in the frequency offset d, whose coefficients are ready before d is:
-// only the division and two short polynomials wait on each other.
+// inputs as polynomials in the frequency offset d whose coefficients are ready before d is: one
+// step waits only on a short polynomial, the division and an addition.
 VTR_PLL_CLONES void PilotPll::process(const double* x, int n, double* reference)
 {
     if (n <= 0)
@@ -145,10 +145,13 @@ VTR_PLL_CLONES void PilotPll::process(const double* x, int n, double* reference)
     using Pair = double __attribute__((vector_size(16)));
     using Swap = long long __attribute__((vector_size(16)));
     constexpr int kTerms = 6;
-    Pair arm1 = {m_A1, m_B1}, arm2 = {m_A2, m_B2};
-    double theta = m_theta, previous = m_previousError, d = m_offset;
+    const double g = m_g, a1 = m_a1, a2 = m_a2, k1 = m_k1, ratio = m_k2 / m_k1;
+    // The quadrature arm runs scaled by k1, so that B / A is already the first step of the
+    // frequency update.
+    Pair arm1 = {m_A1, k1 * m_B1}, arm2 = {m_A2, k1 * m_B2};
+    double theta = m_theta, previous = k1 * m_previousError, d = m_offset;
     double minimum = 1000.0;
-    const double g = m_g, a1 = m_a1, a2 = m_a2, k1 = m_k1, k2 = m_k2;
+    const Pair gain = {g, g * k1};
     const double centre = m_centre, low = m_omegaLow - centre, high = m_omegaHigh - centre;
     // cos and sin of centre + d as series in d (|d| <= 2 pi 50 Hz / rate; the next term is below
     // d^6 / 720).
@@ -165,39 +168,41 @@ VTR_PLL_CLONES void PilotPll::process(const double* x, int n, double* reference)
         const int to = std::min(n, from + kAnchor);
         // turn[i]: the next phasor is the sum of turn[i] d^i; at an anchor, the phasor itself.
         Pair turn[kTerms] = {{std::sin(theta), std::cos(theta)}};
+        double advance = 0.0; // the offsets of this run; theta moves on once, after it
         for (int k = from; k < to; ++k) {
-            const double gx = g * x[k];
-            Pair terms[kTerms];
-            for (int i = 0; i < kTerms; ++i)
-                terms[i] = gx * turn[i];
-            terms[0] += -a1 * arm1 - a2 * arm2;
+            // The arms' inputs are the phasor times g x, and g is small (6e-6 at 312500 Hz): the
+            // terms past d^3 fall below the arms' last bit and are left out.
+            const Pair gx = gain * x[k];
+            const Pair pre = -a1 * arm1 - a2 * arm2;
             const double d2 = d * d, d4 = d2 * d2;
-            const Pair arm = series(terms, d, d2, d4); // A, B
+            const Pair arm = (gx * turn[0] + pre + gx * turn[1] * d) + d2 * (gx * turn[2] + gx * turn[3] * d); // A, B
             const Pair phasor = series(turn, d, d2, d4); // sin theta, cos theta
             reference[k] = 2.0 * phasor[0] * phasor[1];
             arm2 = arm1;
             arm1 = arm;
-            const double A = arm[0], B = arm[1];
-            const double e = A > std::abs(B) ? B / A : (B > 0.0 ? 1.0 : -1.0);
+            const double A = arm[0], B = arm[1]; // B: k1 times the quadrature arm
+            const double e = k1 * A > std::abs(B) ? B / A : (B > 0.0 ? k1 : -k1); // k1 times the error
             minimum = std::min(minimum, A);
-            d = std::max(low, std::min(high, (d + k2 * previous) + k1 * e));
+            d = (d + ratio * previous) + e;
+            if (__builtin_expect(!(d <= high && d >= low), 0)) // a branch: min and max would wait
+                d = std::max(low, std::min(high, d));
             previous = e;
-            theta += centre + d;
-            if (theta > kTwoPi)
-                theta -= kTwoPi;
+            advance += d;
             // (s, c) turned by centre + d: s cos + c sin, c cos - s sin.
             const Pair quarter = __builtin_shuffle(phasor, Swap{1, 0}) * Pair{1.0, -1.0};
             for (int i = 0; i < kTerms; ++i)
                 turn[i] = phasor * cosTerms[i] + quarter * sinTerms[i];
         }
+        theta += (to - from) * centre + advance;
+        theta -= kTwoPi * std::floor(theta / kTwoPi);
     }
     m_A1 = arm1[0];
-    m_B1 = arm1[1];
+    m_B1 = arm1[1] / k1;
     m_A2 = arm2[0];
-    m_B2 = arm2[1];
+    m_B2 = arm2[1] / k1;
     m_offset = d;
     m_theta = theta;
-    m_previousError = previous;
+    m_previousError = previous / k1;
     m_blockMinimum = minimum;
     if (2.0 * minimum > m_lockLevel) {
         if (m_lockCounter < m_lockThreshold)
