@@ -453,7 +453,7 @@ TEST(DemodWFM, MatchesTheChainWrittenOutSampleBySample)
     const std::vector<Case> cases = {
         {"312500 Hz", 312500.0, 0.0, {1600}},
         {"250000 Hz, shifted", 250000.0, 10000.0, {1600, 7, 1, 2047, 333}},
-        {"156250 Hz", 156250.0, 0.0, {800, 801, 3}},
+        {"195312.5 Hz, odd filter length", 195312.5, 0.0, {1000, 1001, 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -58,6 +58,34 @@ VTR_CLONES double dot(const double* __restrict x, const double* __restrict a, in
     return sum;
 }
 
+// The same over taps that read the same backwards, h[0 .. n/2) given: each tap multiplies the
+// sum of the two samples it weighs.
+VTR_CLONES double foldedDot(const double* __restrict x, const double* __restrict h, int n)
+{
+    using Order = long long __attribute__((vector_size(32)));
+#define VTR_BACKWARDS(p) __builtin_shuffle(VTR_LANES(p), Order{3, 2, 1, 0})
+    const int half = n / 2;
+    const double* back = x + n - 4; // x[n - 4 - j] .. x[n - 1 - j], reversed, pairs with x[j] ..
+    Lanes r0 = {}, r1 = {};
+    int j = 0;
+    for (; j + 8 <= half; j += 8) {
+        r0 += (VTR_LANES(x + j) + VTR_BACKWARDS(back - j)) * VTR_LANES(h + j);
+        r1 += (VTR_LANES(x + j + 4) + VTR_BACKWARDS(back - j - 4)) * VTR_LANES(h + j + 4);
+    }
+    if (j + 4 <= half) {
+        r0 += (VTR_LANES(x + j) + VTR_BACKWARDS(back - j)) * VTR_LANES(h + j);
+        j += 4;
+    }
+    const Lanes t = r0 + r1;
+    double sum = (t[0] + t[2]) + (t[1] + t[3]);
+    for (; j < half; ++j)
+        sum += (x[j] + x[n - 1 - j]) * h[j];
+    if (n % 2)
+        sum += x[half] * h[half];
+    return sum;
+#undef VTR_BACKWARDS
+}
+
 VTR_CLONES void dot2(const double* __restrict x, const double* __restrict a, const double* __restrict b, int n,
                      double& sa, double& sb)
 {
@@ -238,6 +266,11 @@ FractionalResampler::FractionalResampler(double inputRate, double outputRate, do
         m_reversedA[static_cast<std::size_t>(t)] = m_taps[static_cast<std::size_t>(N - t)];
         m_reversedB[static_cast<std::size_t>(t)] = m_taps[static_cast<std::size_t>(N + 1 - t)];
     }
+    // The window and the low-pass are even, so the taps read the same backwards and the last
+    // one of the first list is the zero: whole positions can add sample pairs first.
+    m_symmetric = true;
+    for (int t = 0; t < N; ++t)
+        m_symmetric = m_symmetric && m_reversedA[static_cast<std::size_t>(t)] == m_reversedA[static_cast<std::size_t>(N - 1 - t)];
     reserve(0);
 }
 
@@ -278,7 +311,8 @@ void FractionalResampler::process(const double* x, int n, std::vector<double>& o
         // x(i - N) .. x(i) sit at buffer[i] .. buffer[i + N]. A whole position (every output
         // when the ratio is whole) needs only the first tap list.
         if (e == 0.0) {
-            out[static_cast<std::size_t>(k)] = dot(buffer + i, m_reversedA.get(), N + 1);
+            out[static_cast<std::size_t>(k)] = m_symmetric ? foldedDot(buffer + i, m_reversedA.get(), N)
+                                                           : dot(buffer + i, m_reversedA.get(), N + 1);
             continue;
         }
         double sa, sb;

@@ -68,6 +68,7 @@ private:
     vtr::dsp::AlignedPtr<double> m_reversedB;   // qN+1 .. q1
     vtr::dsp::AlignedPtr<double> m_buffer;      // history (N) followed by the block
     std::size_t m_capacity = 0;
+    bool m_symmetric = false; // qN .. q1 read the same backwards
 };
 
 // Second-order high-pass at 30 Hz (Butterworth), unity gain at half the rate.
