@@ -57,12 +57,12 @@ public:
     const std::vector<double>& taps() const { return m_taps; }
 
 private:
-    int m_length;  // N
-    double m_ratio;
-    double m_phase = 0.0;
     // Grows the buffer to hold the history and a block of n.
     void reserve(int n);
 
+    int m_length;  // N
+    double m_ratio;
+    double m_phase = 0.0;
     std::vector<double> m_taps;                 // q0 .. qN+1
     vtr::dsp::AlignedPtr<double> m_reversedA;   // qN .. q0
     vtr::dsp::AlignedPtr<double> m_reversedB;   // qN+1 .. q1
