@@ -62,8 +62,7 @@ VTR_CLONES double dot(const double* __restrict x, const double* __restrict a, in
 // sum of the two samples it weighs.
 VTR_CLONES double foldedDot(const double* __restrict x, const double* __restrict h, int n)
 {
-    using Order = long long __attribute__((vector_size(32)));
-#define VTR_BACKWARDS(p) __builtin_shuffle(VTR_LANES(p), Order{3, 2, 1, 0})
+#define VTR_BACKWARDS(p) __builtin_shufflevector(VTR_LANES(p), VTR_LANES(p), 3, 2, 1, 0)
     const int half = n / 2;
     const double* back = x + n - 4; // x[n - 4 - j] .. x[n - 1 - j], reversed, pairs with x[j] ..
     Lanes r0 = {}, r1 = {};
@@ -171,7 +170,6 @@ VTR_PLL_CLONES void PilotPll::process(const double* x, int n, double* reference)
     if (n <= 0)
         return;
     using Pair = double __attribute__((vector_size(16)));
-    using Swap = long long __attribute__((vector_size(16)));
     constexpr int kTerms = 6;
     const double g = m_g, a1 = m_a1, a2 = m_a2, k1 = m_k1, ratio = m_k2 / m_k1;
     // The quadrature arm runs scaled by k1, so that B / A is already the first step of the
@@ -217,7 +215,7 @@ VTR_PLL_CLONES void PilotPll::process(const double* x, int n, double* reference)
             previous = e;
             advance += d;
             // (s, c) turned by centre + d: s cos + c sin, c cos - s sin.
-            const Pair quarter = __builtin_shuffle(phasor, Swap{1, 0}) * Pair{1.0, -1.0};
+            const Pair quarter = __builtin_shufflevector(phasor, phasor, 1, 0) * Pair{1.0, -1.0};
             for (int i = 0; i < kTerms; ++i)
                 turn[i] = phasor * cosTerms[i] + quarter * sinTerms[i];
         }
