@@ -1,9 +1,10 @@
 // One receiver, both channels, on one core: real-time factor of the whole chain of one wake-up
 // (input ring to output ring, meters and the stream-server check included) for USB and NFM at the
 // lowest and the highest radio rate, USB at every rate with the host's wake-up size, and wide-FM
-// stereo at 312500 Hz. Each USB case also reports the IQ-to-audio latency: a tone burst fed in
-// 200-sample datagrams, the thread woken as the host wakes it, from the burst's energy centre at
-// the radio to the energy centre of the audio's availability, plus one wake-up's processing time.
+// stereo at 312500 Hz. Each USB and WFM case also reports the IQ-to-audio latency: a tone burst
+// fed in 200-sample datagrams, the thread woken as the host wakes it, from the burst's energy
+// centre at the radio to the energy centre of the audio's availability, plus one wake-up's
+// processing time.
 // Baseline in the same run:
 // the two-stage down-converter of both channels with per-sample sine and cosine, beside the
 // tone-table mixers the receiver uses.
@@ -68,26 +69,35 @@ void configure(vtrReceiverMarlet2& rx, int mode, double rate)
     rx.setModulation(mode);
 }
 
-// Milliseconds from the energy centre of a 20 ms tone burst in the passband of channel 0 (its
-// samples timed as the radio takes them) to the energy centre of the audio, each output sample
-// timed by the datagram whose arrival woke the block that made it. The AGC is off. USB only.
+// Milliseconds from the energy centre of a 20 ms tone burst (its samples timed as the radio takes
+// them) to the energy centre of the audio, each output sample timed by the datagram whose arrival
+// woke the block that made it. USB: the burst is a tone in the passband of channel 0, the AGC off.
+// WFM: the burst is a 1 kHz tone at half the deviation on channel 0's carrier, no pilot (the audio
+// comes out as mono pairs); the audio counts from 0.1 s on, past the filters' start.
 double latencyMs(int mode, double rate, int wake)
 {
     vtrReceiverMarlet2 rx(0);
     configure(rx, mode, rate);
     rx.setAgc(2.2, 700.0, 700, 0);
     rx.reset();
+    const bool wideFm = mode == Modulation::WFM;
     const int datagram = 200;
     const int total = static_cast<int>(0.4 * rate) / datagram * datagram;
-    const double centre = 0.2, width = 0.02, tone = 11500.0;
+    const double centre = 0.2, width = 0.02, tone = wideFm ? 1000.0 : 11500.0, settled = wideFm ? 0.1 : 0.0;
     std::vector<COMPLEX> x(static_cast<std::size_t>(total));
-    double inEnergy = 0.0, inMoment = 0.0;
+    double inEnergy = 0.0, inMoment = 0.0, phase = 0.0;
     for (int k = 0; k < total; ++k) {
         const double t = k / rate, u = (t - centre) / width;
-        const double a = std::abs(u) < 0.5 ? 0.1 * (0.5 + 0.5 * std::cos(2.0 * kPi * u)) : 0.0;
-        x[static_cast<std::size_t>(k)] = {a * std::cos(2.0 * kPi * tone * t), a * std::sin(2.0 * kPi * tone * t)};
-        inEnergy += a * a;
-        inMoment += a * a * t;
+        const double w = std::abs(u) < 0.5 ? 0.5 + 0.5 * std::cos(2.0 * kPi * u) : 0.0;
+        if (wideFm) {
+            phase += 2.0 * kPi * (10000.0 + 75000.0 * 0.5 * w * std::sin(2.0 * kPi * tone * t)) / rate;
+            x[static_cast<std::size_t>(k)] = {0.3 * std::cos(phase), 0.3 * std::sin(phase)};
+        } else {
+            const double a = 0.1 * w;
+            x[static_cast<std::size_t>(k)] = {a * std::cos(2.0 * kPi * tone * t), a * std::sin(2.0 * kPi * tone * t)};
+        }
+        inEnergy += w * w;
+        inMoment += w * w * t;
     }
     std::vector<COMPLEX> out(vtrReceiverMarlet2::kBufferSize);
     double outEnergy = 0.0, outMoment = 0.0;
@@ -99,6 +109,8 @@ double latencyMs(int mode, double rate, int wake)
         const unsigned produced = rx.outputRing().readAvailable();
         rx.outputRing().read(out.data(), produced);
         const double available = (at + datagram) / rate;
+        if (available < settled)
+            continue;
         for (unsigned j = 0; j < produced; ++j) {
             const double e = out[j].re * out[j].re + out[j].im * out[j].im;
             outEnergy += e;
@@ -120,7 +132,7 @@ void BM_Receiver(benchmark::State& state)
     configure(rx, mode, rate);
     rx.reset();
     const int block = state.range(2) > 0 ? static_cast<int>(state.range(2)) : DspMarlet2DX::wakeUpSize(rx);
-    const bool timed = mode == Modulation::USB;
+    const bool timed = mode == Modulation::USB || mode == Modulation::WFM;
     const double buffered = timed ? latencyMs(mode, rate, block) : 0.0;
 
     const int total = block * 256;

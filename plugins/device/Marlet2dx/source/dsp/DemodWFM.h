@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DspMemory.h"
 #include "DspTypes.h"
 
 #include <array>
@@ -17,7 +18,7 @@ public:
     bool locked() const { return m_lockCounter >= m_lockThreshold; }
     int lockCounter() const { return m_lockCounter; }
     int lockThreshold() const { return m_lockThreshold; }
-    double frequency() const { return m_omega; }
+    double frequency() const { return m_centre + m_offset; }
     double phase() const { return m_theta; }
     double g() const { return m_g; }
     double a1() const { return m_a1; }
@@ -32,7 +33,8 @@ private:
     double m_A1 = 0.0, m_A2 = 0.0, m_B1 = 0.0, m_B2 = 0.0;
     double m_k1, m_k2;
     double m_previousError = 0.0;
-    double m_omega;
+    double m_centre;       // 19 kHz
+    double m_offset = 0.0; // the frequency less the centre
     double m_theta = 0.0;
     double m_lockLevel = 0.04;
     double m_blockMinimum = 0.0;
@@ -55,13 +57,18 @@ public:
     const std::vector<double>& taps() const { return m_taps; }
 
 private:
+    // Grows the buffer to hold the history and a block of n.
+    void reserve(int n);
+
     int m_length;  // N
     double m_ratio;
     double m_phase = 0.0;
-    std::vector<double> m_taps;       // q0 .. qN+1
-    std::vector<double> m_reversedA;  // qN .. q0
-    std::vector<double> m_reversedB;  // qN+1 .. q1
-    std::vector<double> m_buffer;     // history (N) followed by the block
+    std::vector<double> m_taps;                 // q0 .. qN+1
+    vtr::dsp::AlignedPtr<double> m_reversedA;   // qN .. q0
+    vtr::dsp::AlignedPtr<double> m_reversedB;   // qN+1 .. q1
+    vtr::dsp::AlignedPtr<double> m_buffer;      // history (N) followed by the block
+    std::size_t m_capacity = 0;
+    bool m_symmetric = false; // qN .. q1 read the same backwards
 };
 
 // Second-order high-pass at 30 Hz (Butterworth), unity gain at half the rate.
@@ -132,6 +139,7 @@ private:
     double m_gain;
     Iq m_previous{0.0f, 0.0f};
     std::vector<Iq> m_iq;            // the last 10 inputs, then the block
+    std::vector<float> m_filtered;   // I/Q pairs: the previous filtered sample, then the block
     std::vector<double> m_discriminated;
     std::vector<double> m_difference;
     std::vector<double> m_mono;

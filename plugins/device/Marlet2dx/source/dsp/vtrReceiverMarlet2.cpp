@@ -726,13 +726,17 @@ void vtrReceiverMarlet2::processBlock()
     COMPLEX* x1 = c1.buffer.get();
     if (!m_input.read(x0, static_cast<unsigned>(n)))
         return;
-    vtr::dsp::copy(x0, x1, n);
+    // In WFM channel 1 is silent: it is neither copied nor down-converted.
+    const int channels = m == Modulation::WFM ? 1 : 2;
+    if (channels == 2)
+        vtr::dsp::copy(x0, x1, n);
 
     if (m_switcher.resetPending)
         resetAfterFade();
 
     // Down-conversion, at the input rate.
-    for (Channel& c : m_channels) {
+    for (int k = 0; k < channels; ++k) {
+        Channel& c = m_channels[static_cast<std::size_t>(k)];
         COMPLEX* x = c.buffer.get();
         c.downConverter.process(x, n);
         if (m == Modulation::DIGL)

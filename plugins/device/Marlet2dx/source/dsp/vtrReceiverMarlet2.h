@@ -265,7 +265,7 @@ private:
     int m_decimation = 1;
 
     std::array<Channel, 2> m_channels;
-    FftFilter m_wideBand;
+    FftFilter m_wideBand{FftFilter::Precision::Float}; // its output goes on in float
     std::unique_ptr<DemodWFM> m_wfm;
     std::vector<DemodWFM::Iq> m_wfmIn;
     std::vector<double> m_wfmOut;
