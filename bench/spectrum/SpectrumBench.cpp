@@ -3,11 +3,10 @@
 // interpolation), after the push of one FFT length, against the raw FFTW transform of the same
 // size measured in the same run. Prints frames per second and the ratio at the end.
 #include "BenchSupport.h"
-#include "DspFft.h"
+#include "FftReference.h"
 #include "PanSpectrumMarlet2.h"
 
 #include <benchmark/benchmark.h>
-#include <fftw3.h>
 
 #include <QCoreApplication>
 
@@ -32,25 +31,23 @@ std::vector<COMPLEX> noiseAndTone(int n)
     return x;
 }
 
+// The plan the spectrum's own transform runs (see FftReference.h).
 void BM_FftRawFftw(benchmark::State& state)
 {
     const int n = int(state.range(0));
-    auto* in = fftwf_alloc_complex(std::size_t(n));
-    auto* out = fftwf_alloc_complex(std::size_t(n));
-    fftwf_plan plan = fftwf_plan_dft_1d(n, in, out, FFTW_FORWARD, vtr::dsp::fftPlannerFlags());
-    const auto data = noiseAndTone(n);
-    for (int k = 0; k < n; ++k) {
-        in[k][0] = float(data[k].re);
-        in[k][1] = float(data[k].im);
+    vtr::bench::RawFftReference raw(n);
+    if (!raw.valid()) {
+        state.SkipWithError("no plan from the layer's wisdom");
+        return;
     }
+    const auto data = noiseAndTone(n);
+    for (int k = 0; k < n; ++k)
+        raw.input()[k] = {float(data[k].re), float(data[k].im)};
     for (auto _ : state) {
-        fftwf_execute(plan);
-        benchmark::DoNotOptimize(out[0][0]);
+        raw.run();
+        benchmark::DoNotOptimize(raw.output()[0].re);
     }
     state.counters["frames_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    fftwf_destroy_plan(plan);
-    fftwf_free(in);
-    fftwf_free(out);
 }
 
 void BM_SpectrumFrame(benchmark::State& state)
@@ -76,8 +73,44 @@ void BM_SpectrumFrame(benchmark::State& state)
     state.counters["frames_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The two above in turn in one loop: the frame's time over the raw transform's, per pair of
+// batches, so both see the same load.
+void BM_FramePaired(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    vtr::bench::RawFftReference raw(n);
+    if (!raw.valid()) {
+        state.SkipWithError("no plan from the layer's wisdom");
+        return;
+    }
+    const auto block = noiseAndTone(n);
+    for (int k = 0; k < n; ++k)
+        raw.input()[k] = {float(block[k].re), float(block[k].im)};
+    PanSpectrumMarlet2 spectrum(0, nullptr);
+    spectrum.setFftSize(n, 9);
+    spectrum.setAveragingType(0);
+    spectrum.setAveragingCount(12);
+    spectrum.setHideSlopes(true);
+    spectrum.setEnabled(true);
+    spectrum.pushSamples(block.data(), n);
+    const auto ratios = vtr::bench::pairedRatios(
+        state, 8,
+        [&] {
+            spectrum.pushSamples(block.data(), n);
+            spectrum.process();
+        },
+        [&] {
+            raw.run();
+            benchmark::DoNotOptimize(raw.output()[0].re);
+        });
+    if (spectrum.isBlockReady())
+        state.SkipWithError("the frame was not computed");
+    state.counters["x_fft"] = vtr::bench::median(ratios);
+}
+
 BENCHMARK(BM_FftRawFftw)->Arg(4096)->Arg(16384)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SpectrumFrame)->Arg(4096)->Arg(16384)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FramePaired)->Arg(4096)->Arg(16384)->Unit(benchmark::kMicrosecond);
 
 // Prints frames per second and frame time over raw-transform time, from the medians.
 class FrameReporter : public vtr::bench::MedianReporter
@@ -95,6 +128,10 @@ public:
                 continue;
             std::printf("  %5s points: %8.0f frames/s, raw FFT %8.0f transforms/s, frame = %5.2fx the FFT time\n",
                         size, 1.0 / frame->second, 1.0 / fft->second, frame->second / fft->second);
+        }
+        for (const char* size : {"4096", "16384"}) {
+            if (const double* x = counter(std::string("BM_FramePaired/") + size, "x_fft"))
+                std::printf("  %5s points, frame and FFT in turn: frame = %5.2fx the FFT time\n", size, *x);
         }
     }
 };
