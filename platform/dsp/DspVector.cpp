@@ -366,7 +366,9 @@ VTR_INLINE void log10Kernel(const float* src, float* dst, int n, float scale, fl
                     out[k] = std::log10(v) * scale + offset;
             }
         }
-        if (out == buffer)
+        if (out == buffer && count == kBlock)
+            std::memcpy(dst + from, buffer, sizeof buffer); // a fixed length: vector moves
+        else if (out == buffer)
             std::memcpy(dst + from, buffer, sizeof(float) * std::size_t(count));
     }
 }
