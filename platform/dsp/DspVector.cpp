@@ -673,7 +673,14 @@ Status log10(const double* src, double* dst, int n)
 }
 
 // ---- conversions -----------------------------------------------------------------------------
-VTR_CLONES Status convert(const float* src, double* dst, int n)
+// Conversions do no arithmetic, so wider vectors give the same values.
+#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#define VTR_CONVERT_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+#else
+#define VTR_CONVERT_CLONES
+#endif
+
+VTR_CONVERT_CLONES Status convert(const float* src, double* dst, int n)
 {
     if (Status s = check(src, dst, n))
         return s;
@@ -684,7 +691,7 @@ VTR_CLONES Status convert(const float* src, double* dst, int n)
     return StsOk;
 }
 
-VTR_CLONES Status convert(const double* src, float* dst, int n)
+VTR_CONVERT_CLONES Status convert(const double* src, float* dst, int n)
 {
     if (Status s = check(src, dst, n))
         return s;
