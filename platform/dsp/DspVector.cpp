@@ -696,16 +696,16 @@ VTR_CONVERT_CLONES Status convert(const double* src, float* dst, int n)
     if (Status s = check(src, dst, n))
         return s;
     // Compares on vectors: the compiler keeps the scalar clamp's branches (NaN passes through).
-    typedef float V4f4 __attribute__((vector_size(16)));
+    typedef double V8d __attribute__((vector_size(64)));
     const double* __restrict a = src;
     float* __restrict d = dst;
     int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        V4d x;
+    for (; i + 8 <= n; i += 8) {
+        V8d x;
         std::memcpy(&x, a + i, sizeof x);
         x = x < -double(FLT_MAX) ? -double(FLT_MAX) : x;
         x = x > double(FLT_MAX) ? double(FLT_MAX) : x;
-        const V4f4 f = __builtin_convertvector(x, V4f4);
+        const V8f f = __builtin_convertvector(x, V8f);
         std::memcpy(d + i, &f, sizeof f);
     }
     for (; i < n; ++i)
