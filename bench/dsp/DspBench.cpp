@@ -45,10 +45,8 @@ void BM_FftRawFftw(benchmark::State& state)
 {
     const int n = int(state.range(0));
     vtr::bench::RawFftReference raw(n);
-    if (!raw.valid()) {
-        state.SkipWithError("no plan from the layer's wisdom");
+    if (!raw.usable(state))
         return;
-    }
     const auto data = randomVec<Cplx32f>(n, 1);
     std::copy(data.begin(), data.end(), raw.input());
     for (auto _ : state) {
@@ -83,10 +81,8 @@ void BM_FftPaired(benchmark::State& state)
     const bool scaled = state.range(1) != 0;
     vtr::bench::RawFftReference raw(n);
     Fft32fc fft;
-    if (!raw.valid() || fft.init(int(std::log2(n))) != StsOk) {
-        state.SkipWithError("no plan from the layer's wisdom");
+    if (!raw.usable(state) || fft.init(int(std::log2(n))) != StsOk)
         return;
-    }
     const auto data = randomVec<Cplx32f>(n, 1);
     std::copy(data.begin(), data.end(), raw.input());
     const auto ratios = vtr::bench::pairedRatios(

@@ -31,18 +31,33 @@ std::vector<COMPLEX> noiseAndTone(int n)
     return x;
 }
 
+// The block in floats as the raw transform's input.
+void load(vtr::bench::RawFftReference& raw, const std::vector<COMPLEX>& block)
+{
+    for (std::size_t k = 0; k < block.size(); ++k)
+        raw.input()[k] = {float(block[k].re), float(block[k].im)};
+}
+
+// Receiver settings: 12 lines of linear averaging, slopes hidden; primed with one block.
+void setUp(PanSpectrumMarlet2& spectrum, const std::vector<COMPLEX>& block)
+{
+    const int n = int(block.size());
+    spectrum.setFftSize(n, 9);
+    spectrum.setAveragingType(0);
+    spectrum.setAveragingCount(12);
+    spectrum.setHideSlopes(true);
+    spectrum.setEnabled(true);
+    spectrum.pushSamples(block.data(), n);
+}
+
 // The plan the spectrum's own transform runs (see FftReference.h).
 void BM_FftRawFftw(benchmark::State& state)
 {
     const int n = int(state.range(0));
     vtr::bench::RawFftReference raw(n);
-    if (!raw.valid()) {
-        state.SkipWithError("no plan from the layer's wisdom");
+    if (!raw.usable(state))
         return;
-    }
-    const auto data = noiseAndTone(n);
-    for (int k = 0; k < n; ++k)
-        raw.input()[k] = {float(data[k].re), float(data[k].im)};
+    load(raw, noiseAndTone(n));
     for (auto _ : state) {
         raw.run();
         benchmark::DoNotOptimize(raw.output()[0].re);
@@ -53,14 +68,9 @@ void BM_FftRawFftw(benchmark::State& state)
 void BM_SpectrumFrame(benchmark::State& state)
 {
     const int n = int(state.range(0));
-    PanSpectrumMarlet2 spectrum(0, nullptr);
-    spectrum.setFftSize(n, 9);
-    spectrum.setAveragingType(0);
-    spectrum.setAveragingCount(12);
-    spectrum.setHideSlopes(true);
-    spectrum.setEnabled(true);
     const auto block = noiseAndTone(n);
-    spectrum.pushSamples(block.data(), n);
+    PanSpectrumMarlet2 spectrum(0, nullptr);
+    setUp(spectrum, block);
     std::vector<float> line1, line2;
     for (auto _ : state) {
         spectrum.pushSamples(block.data(), n);
@@ -79,20 +89,12 @@ void BM_FramePaired(benchmark::State& state)
 {
     const int n = int(state.range(0));
     vtr::bench::RawFftReference raw(n);
-    if (!raw.valid()) {
-        state.SkipWithError("no plan from the layer's wisdom");
+    if (!raw.usable(state))
         return;
-    }
     const auto block = noiseAndTone(n);
-    for (int k = 0; k < n; ++k)
-        raw.input()[k] = {float(block[k].re), float(block[k].im)};
+    load(raw, block);
     PanSpectrumMarlet2 spectrum(0, nullptr);
-    spectrum.setFftSize(n, 9);
-    spectrum.setAveragingType(0);
-    spectrum.setAveragingCount(12);
-    spectrum.setHideSlopes(true);
-    spectrum.setEnabled(true);
-    spectrum.pushSamples(block.data(), n);
+    setUp(spectrum, block);
     const auto ratios = vtr::bench::pairedRatios(
         state, 8,
         [&] {

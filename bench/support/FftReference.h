@@ -7,6 +7,7 @@
 
 #include "DspFft.h"
 
+#include <benchmark/benchmark.h>
 #include <fftw3.h>
 
 #include <cmath>
@@ -34,8 +35,14 @@ public:
     RawFftReference(const RawFftReference&) = delete;
     RawFftReference& operator=(const RawFftReference&) = delete;
 
-    // False when the layer could not be set up or its plan is not in the wisdom.
-    bool valid() const { return m_plan != nullptr; }
+    // False, with the benchmark skipped, when the layer could not be set up or its plan is not
+    // in the wisdom.
+    bool usable(benchmark::State& state) const
+    {
+        if (!m_plan)
+            state.SkipWithError("no plan from the layer's wisdom");
+        return m_plan != nullptr;
+    }
     Korvane::complex<float>* input() { return reinterpret_cast<Korvane::complex<float>*>(m_in); }
     Korvane::complex<float>* output() { return reinterpret_cast<Korvane::complex<float>*>(m_out); }
     void run() { fftwf_execute(m_plan); }

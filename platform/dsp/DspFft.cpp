@@ -15,8 +15,9 @@
 #include <utility>
 #include <vector>
 
+// The copies do products alone (nothing to fuse), so every clone gives the same values.
 #if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-#define VTR_CLONES __attribute__((target_clones("avx2", "default")))
+#define VTR_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #else
 #define VTR_CLONES
 #endif
@@ -39,15 +40,8 @@ VTR_CLONES void scaleInPlace(R* data, int count, R scale)
         data[i] *= scale;
 }
 
-// Products alone (nothing to fuse), so wider vectors give the same values.
-#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-#define VTR_WIDE_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
-#else
-#define VTR_WIDE_CLONES
-#endif
-
 template <typename R>
-VTR_WIDE_CLONES void windowedCopy(const Korvane::complex<R>* __restrict src, const R* __restrict window,
+VTR_CLONES void windowedCopy(const Korvane::complex<R>* __restrict src, const R* __restrict window,
                              Korvane::complex<R>* __restrict dst, int count, R scale)
 {
     for (int i = 0; i < count; ++i) {

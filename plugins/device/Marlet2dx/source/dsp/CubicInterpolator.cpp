@@ -44,6 +44,15 @@ inline float cubic(float y0, float y1, float y2, float y3, float d)
 }
 
 #ifdef VTR_CUBIC_AVX2
+// Where each of `lanes` outputs from the walk's on starts.
+void laneStarts(Walk walk, int lanes, int* i, int* rem)
+{
+    for (int k = 0; k < lanes; ++k, walk.advance()) {
+        i[k] = static_cast<int>(walk.i);
+        rem[k] = static_cast<int>(walk.rem);
+    }
+}
+
 bool haveAvx2()
 {
     static const bool yes = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
@@ -60,12 +69,7 @@ __attribute__((target("avx2,fma"))) int cubicAvx2(const float* src, int srcCount
         return 0;
     alignas(32) int startI[8];
     alignas(32) int startRem[8];
-    Walk lane = walk;
-    for (int k = 0; k < 8; ++k) {
-        startI[k] = static_cast<int>(lane.i);
-        startRem[k] = static_cast<int>(lane.rem);
-        lane.advance();
-    }
+    laneStarts(walk, 8, startI, startRem);
     // Eight outputs further on.
     const long long part8 = 8 * walk.part;
     const __m256i whole8 = _mm256_set1_epi32(static_cast<int>(part8 / walk.den));
@@ -121,12 +125,7 @@ __attribute__((target("avx512f"))) int cubicAvx512(const float* src, int srcCoun
         return 0;
     alignas(64) int startI[16];
     alignas(64) int startRem[16];
-    Walk lane = walk;
-    for (int k = 0; k < 16; ++k) {
-        startI[k] = static_cast<int>(lane.i);
-        startRem[k] = static_cast<int>(lane.rem);
-        lane.advance();
-    }
+    laneStarts(walk, 16, startI, startRem);
     const long long part16 = 16 * walk.part;
     const __m512i whole16 = _mm512_set1_epi32(static_cast<int>(part16 / walk.den));
     const __m512i step16 = _mm512_set1_epi32(static_cast<int>(part16 % walk.den));
