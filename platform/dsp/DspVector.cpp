@@ -336,17 +336,14 @@ VTR_INLINE void log10Kernel(const float* src, float* dst, int n, float scale, fl
     const bool inPlace = src == dst;
     for (int from = 0; from < n; from += kBlock) {
         const int count = std::min(kBlock, n - from);
-        float in[kBlock];
+        const int padded = (count + W - 1) / W * W;
         const float* x0 = src + from;
-        if (count < kBlock) {
-            // The tail through a padded copy.
-            const int padded = (count + W - 1) / W * W;
+        float in[kBlock];
+        if (count < kBlock) { // the tail through a padded copy
             std::memcpy(in, x0, sizeof(float) * std::size_t(count));
-            for (int k = count; k < padded; ++k)
-                in[k] = 1.0f;
+            std::fill(in + count, in + padded, 1.0f);
             x0 = in;
         }
-        const int padded = count < kBlock ? (count + W - 1) / W * W : kBlock;
         float buffer[kBlock];
         float* out = inPlace || count < kBlock ? buffer : dst + from;
         typename L::I outside = typename L::I{};
