@@ -4,11 +4,11 @@
 #include "BenchSupport.h"
 #include "DspFft.h"
 #include "DspVector.h"
+#include "FftReference.h"
 #include "Resampler.h"
 #include "ScalarBaseline.h"
 
 #include <benchmark/benchmark.h>
-#include <fftw3.h>
 
 #include <cmath>
 #include <cstdio>
@@ -40,40 +40,69 @@ std::vector<T> randomVec(int n, unsigned seed, double lo = 0.01, double hi = 1.0
 
 // ---- FFT ------------------------------------------------------------------------------------
 
+// Both cases run the same plan on the same buffers (see FftReference.h).
 void BM_FftRawFftw(benchmark::State& state)
 {
     const int n = int(state.range(0));
-    auto* in = fftwf_alloc_complex(std::size_t(n));
-    auto* out = fftwf_alloc_complex(std::size_t(n));
-    fftwf_plan plan = fftwf_plan_dft_1d(n, in, out, FFTW_FORWARD, fftPlannerFlags());
+    vtr::bench::RawFftReference raw(n);
+    if (!raw.usable(state))
+        return;
     const auto data = randomVec<Cplx32f>(n, 1);
-    std::copy(data.begin(), data.end(), reinterpret_cast<Cplx32f*>(in));
+    std::copy(data.begin(), data.end(), raw.input());
     for (auto _ : state) {
-        fftwf_execute(plan);
-        benchmark::DoNotOptimize(out[0][0]);
+        raw.run();
+        benchmark::DoNotOptimize(raw.output()[0].re);
     }
     state.SetItemsProcessed(state.iterations() * n);
-    fftwf_destroy_plan(plan);
-    fftwf_free(in);
-    fftwf_free(out);
 }
 
-// As the spectra call it: scaled copy-in from the caller's block, transform into an aligned output.
+// The scaled transform from an aligned block into an aligned output.
 void BM_FftPrimitive(benchmark::State& state)
 {
     const int n = int(state.range(0));
+    vtr::bench::RawFftReference buffers(n);
     Fft32fc fft;
     fft.init(int(std::log2(n)));
     const auto data = randomVec<Cplx32f>(n, 1);
-    auto out = makeAligned<Cplx32f>(std::size_t(n));
+    std::copy(data.begin(), data.end(), buffers.input());
     for (auto _ : state) {
-        fft.forward(data.data(), out.get());
-        benchmark::DoNotOptimize(out[0].re);
+        fft.forward(buffers.input(), buffers.output());
+        benchmark::DoNotOptimize(buffers.output()[0].re);
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
+
+// The wrapper and the raw plan in turn in one loop: the wrapper's time over the raw plan's, per
+// pair of batches. Second argument 1: the scaled forward(), 0: forwardUnscaled(), the transform
+// alone for callers that fold 1/N into a pass of their own.
+void BM_FftPaired(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const bool scaled = state.range(1) != 0;
+    vtr::bench::RawFftReference raw(n);
+    Fft32fc fft;
+    if (!raw.usable(state) || fft.init(int(std::log2(n))) != StsOk)
+        return;
+    const auto data = randomVec<Cplx32f>(n, 1);
+    std::copy(data.begin(), data.end(), raw.input());
+    const auto ratios = vtr::bench::pairedRatios(
+        state, 16,
+        [&] {
+            if (scaled)
+                fft.forward(raw.input(), raw.output());
+            else
+                fft.forwardUnscaled(raw.input(), raw.output());
+            benchmark::DoNotOptimize(raw.output()[0].re);
+        },
+        [&] {
+            raw.run();
+            benchmark::DoNotOptimize(raw.output()[0].re);
+        });
+    state.counters["x_raw"] = vtr::bench::median(ratios);
+}
 BENCHMARK(BM_FftRawFftw)->Arg(4096)->Arg(16384);
 BENCHMARK(BM_FftPrimitive)->Arg(4096)->Arg(16384);
+BENCHMARK(BM_FftPaired)->ArgsProduct({{4096, 16384}, {1, 0}});
 
 // ---- vector kernels -------------------------------------------------------------------------
 
@@ -217,6 +246,12 @@ public:
         std::printf("\nRatios (baseline time / measured time, >1 means faster than the baseline):\n");
         pair("FFT 4096 float (raw plan / primitive)", "BM_FftRawFftw/4096", "BM_FftPrimitive/4096");
         pair("FFT 16384 float (raw plan / primitive)", "BM_FftRawFftw/16384", "BM_FftPrimitive/16384");
+        for (const char* size : {"4096", "16384"}) {
+            if (const double* x = counter(std::string("BM_FftPaired/") + size + "/1", "x_raw"))
+                std::printf("  FFT %-5s float scaled, in turn (primitive / raw)     %6.3fx\n", size, *x);
+            if (const double* x = counter(std::string("BM_FftPaired/") + size + "/0", "x_raw"))
+                std::printf("  FFT %-5s float unscaled, in turn (primitive / raw)   %6.3fx\n", size, *x);
+        }
         const char* kernels[] = {"BM_Mul<float>", "BM_Mul<double>", "BM_Mul<Cplx32f>", "BM_Mul<Cplx64f>",
                                  "BM_Power<Cplx32f, float>", "BM_Power<Cplx64f, double>",
                                  "BM_Magnitude<Cplx32f, float>", "BM_Magnitude<Cplx64f, double>",

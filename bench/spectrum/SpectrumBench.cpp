@@ -3,11 +3,10 @@
 // interpolation), after the push of one FFT length, against the raw FFTW transform of the same
 // size measured in the same run. Prints frames per second and the ratio at the end.
 #include "BenchSupport.h"
-#include "DspFft.h"
+#include "FftReference.h"
 #include "PanSpectrumMarlet2.h"
 
 #include <benchmark/benchmark.h>
-#include <fftw3.h>
 
 #include <QCoreApplication>
 
@@ -32,38 +31,46 @@ std::vector<COMPLEX> noiseAndTone(int n)
     return x;
 }
 
-void BM_FftRawFftw(benchmark::State& state)
+// The block in floats as the raw transform's input.
+void load(vtr::bench::RawFftReference& raw, const std::vector<COMPLEX>& block)
 {
-    const int n = int(state.range(0));
-    auto* in = fftwf_alloc_complex(std::size_t(n));
-    auto* out = fftwf_alloc_complex(std::size_t(n));
-    fftwf_plan plan = fftwf_plan_dft_1d(n, in, out, FFTW_FORWARD, vtr::dsp::fftPlannerFlags());
-    const auto data = noiseAndTone(n);
-    for (int k = 0; k < n; ++k) {
-        in[k][0] = float(data[k].re);
-        in[k][1] = float(data[k].im);
-    }
-    for (auto _ : state) {
-        fftwf_execute(plan);
-        benchmark::DoNotOptimize(out[0][0]);
-    }
-    state.counters["frames_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    fftwf_destroy_plan(plan);
-    fftwf_free(in);
-    fftwf_free(out);
+    for (std::size_t k = 0; k < block.size(); ++k)
+        raw.input()[k] = {float(block[k].re), float(block[k].im)};
 }
 
-void BM_SpectrumFrame(benchmark::State& state)
+// Receiver settings: 12 lines of linear averaging, slopes hidden; primed with one block.
+void setUp(PanSpectrumMarlet2& spectrum, const std::vector<COMPLEX>& block)
 {
-    const int n = int(state.range(0));
-    PanSpectrumMarlet2 spectrum(0, nullptr);
+    const int n = int(block.size());
     spectrum.setFftSize(n, 9);
     spectrum.setAveragingType(0);
     spectrum.setAveragingCount(12);
     spectrum.setHideSlopes(true);
     spectrum.setEnabled(true);
-    const auto block = noiseAndTone(n);
     spectrum.pushSamples(block.data(), n);
+}
+
+// The plan the spectrum's own transform runs (see FftReference.h).
+void BM_FftRawFftw(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    vtr::bench::RawFftReference raw(n);
+    if (!raw.usable(state))
+        return;
+    load(raw, noiseAndTone(n));
+    for (auto _ : state) {
+        raw.run();
+        benchmark::DoNotOptimize(raw.output()[0].re);
+    }
+    state.counters["frames_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_SpectrumFrame(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const auto block = noiseAndTone(n);
+    PanSpectrumMarlet2 spectrum(0, nullptr);
+    setUp(spectrum, block);
     std::vector<float> line1, line2;
     for (auto _ : state) {
         spectrum.pushSamples(block.data(), n);
@@ -76,8 +83,36 @@ void BM_SpectrumFrame(benchmark::State& state)
     state.counters["frames_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The two above in turn in one loop: the frame's time over the raw transform's, per pair of
+// batches, so both see the same load.
+void BM_FramePaired(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    vtr::bench::RawFftReference raw(n);
+    if (!raw.usable(state))
+        return;
+    const auto block = noiseAndTone(n);
+    load(raw, block);
+    PanSpectrumMarlet2 spectrum(0, nullptr);
+    setUp(spectrum, block);
+    const auto ratios = vtr::bench::pairedRatios(
+        state, 8,
+        [&] {
+            spectrum.pushSamples(block.data(), n);
+            spectrum.process();
+        },
+        [&] {
+            raw.run();
+            benchmark::DoNotOptimize(raw.output()[0].re);
+        });
+    if (spectrum.isBlockReady())
+        state.SkipWithError("the frame was not computed");
+    state.counters["x_fft"] = vtr::bench::median(ratios);
+}
+
 BENCHMARK(BM_FftRawFftw)->Arg(4096)->Arg(16384)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SpectrumFrame)->Arg(4096)->Arg(16384)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FramePaired)->Arg(4096)->Arg(16384)->Unit(benchmark::kMicrosecond);
 
 // Prints frames per second and frame time over raw-transform time, from the medians.
 class FrameReporter : public vtr::bench::MedianReporter
@@ -95,6 +130,10 @@ public:
                 continue;
             std::printf("  %5s points: %8.0f frames/s, raw FFT %8.0f transforms/s, frame = %5.2fx the FFT time\n",
                         size, 1.0 / frame->second, 1.0 / fft->second, frame->second / fft->second);
+        }
+        for (const char* size : {"4096", "16384"}) {
+            if (const double* x = counter(std::string("BM_FramePaired/") + size, "x_fft"))
+                std::printf("  %5s points, frame and FFT in turn: frame = %5.2fx the FFT time\n", size, *x);
         }
     }
 };

@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -32,6 +34,45 @@ inline int runInterleaved(int argc, char** argv, int repetitions, benchmark::Ben
     return 0;
 }
 
+// Times `a` and `b` in short batches taken in turn (which goes first alternates), so both meet
+// the machine as it is at that moment, and returns time(a) / time(b) for each pair of batches.
+template <typename A, typename B>
+std::vector<double> pairedRatios(benchmark::State& state, int perBatch, A&& a, B&& b)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto batch = [perBatch](auto& f) {
+        const auto t0 = Clock::now();
+        for (int k = 0; k < perBatch; ++k)
+            f();
+        return std::chrono::duration<double>(Clock::now() - t0).count();
+    };
+    std::vector<double> ratios;
+    bool aFirst = true;
+    for (auto _ : state) {
+        double ta, tb;
+        if (aFirst) {
+            ta = batch(a);
+            tb = batch(b);
+        } else {
+            tb = batch(b);
+            ta = batch(a);
+        }
+        aFirst = !aFirst;
+        if (tb > 0)
+            ratios.push_back(ta / tb);
+    }
+    return ratios;
+}
+
+inline double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0.0;
+    const auto mid = v.begin() + std::ptrdiff_t(v.size() / 2);
+    std::nth_element(v.begin(), mid, v.end());
+    return *mid;
+}
+
 // Console output plus the median real time of each benchmark (or its single run without
 // repetitions), keyed by the name without aggregate suffix, divided by `divisor`.
 class MedianReporter : public benchmark::ConsoleReporter
@@ -44,8 +85,11 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
             const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
-            if (median || r.repetitions <= 1)
+            if (median || r.repetitions <= 1) {
                 m_time[key(r.benchmark_name())] = r.GetAdjustedRealTime() / m_divisor;
+                for (const auto& [name, counter] : r.counters)
+                    m_counter[key(r.benchmark_name())][name] = counter.value;
+            }
         }
     }
 
@@ -73,7 +117,18 @@ protected:
             std::printf(format, label.c_str(), a->second / b->second);
     }
 
+    // A counter's median (or single value) by benchmark and counter name; nullptr when absent.
+    const double* counter(const std::string& benchmark, const std::string& name) const
+    {
+        const auto b = m_counter.find(benchmark);
+        if (b == m_counter.end())
+            return nullptr;
+        const auto c = b->second.find(name);
+        return c == b->second.end() ? nullptr : &c->second;
+    }
+
     std::map<std::string, double> m_time;
+    std::map<std::string, std::map<std::string, double>> m_counter;
 
 private:
     double m_divisor;

@@ -15,8 +15,9 @@
 #include <utility>
 #include <vector>
 
+// The copies do products alone (nothing to fuse), so every clone gives the same values.
 #if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-#define VTR_CLONES __attribute__((target_clones("avx2", "default")))
+#define VTR_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #else
 #define VTR_CLONES
 #endif

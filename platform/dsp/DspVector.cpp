@@ -246,8 +246,13 @@ Status doTone(Korvane::complex<R>* dst, int n, R magnitude, double relFreq, doub
 // products) and a tail. Errors stay within a few units in the last place of the result.
 // Values that are not positive normal numbers (zero, negatives, subnormals, infinity, NaN) are
 // recomputed by std::log10, so they give exactly what the scalar call gives.
-typedef int V8i __attribute__((vector_size(32)));
-typedef unsigned V8u __attribute__((vector_size(32)));
+// Lanes of one step: 8 floats, or 16 where the vector unit holds them.
+template <int W>
+struct LogLanes {
+    typedef float F __attribute__((vector_size(4 * W)));
+    typedef int I __attribute__((vector_size(4 * W)));
+    typedef unsigned U __attribute__((vector_size(4 * W)));
+};
 
 constexpr unsigned kSqrtHalfBits = 0x3f3504f3u; // sqrt(1/2)
 constexpr float kLog10eHead = 4.3359375e-1f;
@@ -263,22 +268,24 @@ VTR_INLINE void castBits(const From& from, To& to)
     std::memcpy(&to, &from, sizeof to);
 }
 
-// y = log10(x) for eight positive normal floats. Vectors are passed by reference: these helpers
+// y = log10(x) for W positive normal floats. Vectors are passed by reference: these helpers
 // are inlined into each clone, so no vector ever crosses a call.
-VTR_INLINE void log10Lanes(const V8f& x, V8f& y)
+template <typename L>
+VTR_INLINE void log10Lanes(const typename L::F& x, typename L::F& y)
 {
-    V8u shifted;
+    using F = typename L::F;
+    typename L::U shifted;
     castBits(x, shifted);
     shifted -= kSqrtHalfBits;
-    V8i e;
+    typename L::I e;
     castBits(shifted, e);
     e >>= 23;
-    const V8u mantissaBits = (shifted & 0x007fffffu) + kSqrtHalfBits;
-    V8f m;
+    const typename L::U mantissaBits = (shifted & 0x007fffffu) + kSqrtHalfBits;
+    F m;
     castBits(mantissaBits, m);
-    const V8f f = m - 1.0f;
-    const V8f z = f * f;
-    V8f p = V8f{} + 7.0376836292e-2f;
+    const F f = m - 1.0f;
+    const F z = f * f;
+    F p = F{} + 7.0376836292e-2f;
     p = p * f + -1.1514610310e-1f;
     p = p * f + 1.1676998740e-1f;
     p = p * f + -1.2420140846e-1f;
@@ -287,8 +294,8 @@ VTR_INLINE void log10Lanes(const V8f& x, V8f& y)
     p = p * f + 2.0000714765e-1f;
     p = p * f + -2.4999993993e-1f;
     p = p * f + 3.3333331174e-1f;
-    const V8f r = f * z * p - 0.5f * z; // ln(m) = f + r
-    const V8f ef = __builtin_convertvector(e, V8f);
+    const F r = f * z * p - 0.5f * z; // ln(m) = f + r
+    const F ef = __builtin_convertvector(e, F);
     y = r * kLog10eTail;
     y += f * kLog10eTail;
     y += ef * kLog10of2Tail;
@@ -297,74 +304,87 @@ VTR_INLINE void log10Lanes(const V8f& x, V8f& y)
     y += ef * kLog10of2Head;
 }
 
-// Whether any of eight values is not a positive normal number (bits outside [FLT_MIN, FLT_MAX]).
-VTR_INLINE void markOutside(const V8f& x, V8i& outside)
+// Marks the lanes that are not positive normal numbers (bits outside [FLT_MIN, FLT_MAX]).
+template <typename L>
+VTR_INLINE void markOutside(const typename L::F& x, typename L::I& outside)
 {
-    V8u bits;
+    typename L::U bits;
     castBits(x, bits);
     outside |= (bits - 0x00800000u) >= 0x7f000000u;
 }
 
-VTR_INLINE bool anyLane(const V8i& v)
+template <typename V>
+VTR_INLINE bool anyLane(const V& v)
 {
-    std::array<unsigned long long, 4> w;
+    std::array<unsigned long long, sizeof(V) / 8> w;
     castBits(v, w);
-    return (w[0] | w[1] | w[2] | w[3]) != 0;
+    unsigned long long any = 0;
+    for (unsigned long long x : w)
+        any |= x;
+    return any != 0;
 }
 
-// dst = scale * log10(src + floor) + offset; src == dst works. Blocks of 64 values are checked
-// first: a block of positive normal numbers goes straight through the lanes, any other block
-// through a copy whose values outside that range are then recomputed with std::log10.
+// dst = scale * log10(src + floor) + offset; src == dst works. Each block of 64 values goes
+// through the lanes once, into dst (or a copy when src is dst); a block with values outside the
+// lanes' range then has those recomputed from src with std::log10.
+template <int W>
 VTR_INLINE void log10Kernel(const float* src, float* dst, int n, float scale, float floor, float offset)
 {
+    using L = LogLanes<W>;
+    using F = typename L::F;
     constexpr int kBlock = 64;
+    const bool inPlace = src == dst;
     for (int from = 0; from < n; from += kBlock) {
         const int count = std::min(kBlock, n - from);
-        if (count == kBlock) {
-            V8i outside = V8i{};
-            for (int k = 0; k < kBlock; k += 8) {
-                V8f x;
-                std::memcpy(&x, src + from + k, sizeof x);
-                x += floor;
-                markOutside(x, outside);
-            }
-            if (__builtin_expect(!anyLane(outside), 1)) {
-                for (int k = 0; k < kBlock; k += 8) {
-                    V8f x, y;
-                    std::memcpy(&x, src + from + k, sizeof x);
-                    x += floor;
-                    log10Lanes(x, y);
-                    y = y * scale + offset;
-                    std::memcpy(dst + from + k, &y, sizeof y);
-                }
-                continue;
-            }
-        }
-        const int padded = (count + 7) & ~7;
+        const int padded = (count + W - 1) / W * W;
+        const float* x0 = src + from;
         float in[kBlock];
-        float out[kBlock];
-        for (int k = 0; k < count; ++k)
-            in[k] = src[from + k] + floor;
-        for (int k = count; k < padded; ++k)
-            in[k] = 1.0f;
-        V8i outside = V8i{};
-        for (int k = 0; k < padded; k += 8) {
-            V8f x, y;
-            std::memcpy(&x, in + k, sizeof x);
-            log10Lanes(x, y);
+        if (count < kBlock) { // the tail through a padded copy
+            std::memcpy(in, x0, sizeof(float) * std::size_t(count));
+            std::fill(in + count, in + padded, 1.0f);
+            x0 = in;
+        }
+        float buffer[kBlock];
+        float* out = inPlace || count < kBlock ? buffer : dst + from;
+        typename L::I outside = typename L::I{};
+        for (int k = 0; k < padded; k += W) {
+            F x, y;
+            std::memcpy(&x, x0 + k, sizeof x);
+            x += floor;
+            markOutside<L>(x, outside);
+            log10Lanes<L>(x, y);
             y = y * scale + offset;
             std::memcpy(out + k, &y, sizeof y);
-            markOutside(x, outside);
         }
-        if (anyLane(outside)) {
+        if (__builtin_expect(anyLane(outside), 0)) {
             for (int k = 0; k < count; ++k) {
-                if (!(in[k] >= FLT_MIN && in[k] <= FLT_MAX))
-                    out[k] = std::log10(in[k]) * scale + offset;
+                const float v = src[from + k] + floor;
+                if (!(v >= FLT_MIN && v <= FLT_MAX))
+                    out[k] = std::log10(v) * scale + offset;
             }
         }
-        std::memcpy(dst + from, out, sizeof(float) * std::size_t(count));
+        if (out == buffer && count == kBlock)
+            std::memcpy(dst + from, buffer, sizeof buffer); // a fixed length: vector moves
+        else if (out == buffer)
+            std::memcpy(dst + from, buffer, sizeof(float) * std::size_t(count));
     }
 }
+
+#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#define VTR_LOG_WIDE 1
+// Sixteen lanes where the processor has 512-bit vectors.
+__attribute__((target("arch=x86-64-v4"))) void log10Kernel16(const float* src, float* dst, int n, float scale,
+                                                             float floor, float offset)
+{
+    log10Kernel<16>(src, dst, n, scale, floor, offset);
+}
+
+bool haveWideVectors()
+{
+    static const bool yes = __builtin_cpu_supports("x86-64-v4");
+    return yes;
+}
+#endif
 
 } // namespace
 
@@ -617,7 +637,13 @@ VTR_LOG_CLONES Status log10(const float* src, float* dst, int n)
 {
     if (Status s = check(src, dst, n))
         return s;
-    log10Kernel(src, dst, n, 1.0f, 0.0f, 0.0f);
+#ifdef VTR_LOG_WIDE
+    if (haveWideVectors()) {
+        log10Kernel16(src, dst, n, 1.0f, 0.0f, 0.0f);
+        return StsOk;
+    }
+#endif
+    log10Kernel<8>(src, dst, n, 1.0f, 0.0f, 0.0f);
     return StsOk;
 }
 
@@ -625,7 +651,13 @@ VTR_LOG_CLONES Status toDecibels(const float* src, float floor, float offset, fl
 {
     if (Status s = check(src, dst, n))
         return s;
-    log10Kernel(src, dst, n, 10.0f, floor, offset);
+#ifdef VTR_LOG_WIDE
+    if (haveWideVectors()) {
+        log10Kernel16(src, dst, n, 10.0f, floor, offset);
+        return StsOk;
+    }
+#endif
+    log10Kernel<8>(src, dst, n, 10.0f, floor, offset);
     return StsOk;
 }
 
@@ -638,7 +670,14 @@ Status log10(const double* src, double* dst, int n)
 }
 
 // ---- conversions -----------------------------------------------------------------------------
-VTR_CLONES Status convert(const float* src, double* dst, int n)
+// Conversions do no arithmetic, so wider vectors give the same values.
+#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#define VTR_CONVERT_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+#else
+#define VTR_CONVERT_CLONES
+#endif
+
+VTR_CONVERT_CLONES Status convert(const float* src, double* dst, int n)
 {
     if (Status s = check(src, dst, n))
         return s;
@@ -649,21 +688,21 @@ VTR_CLONES Status convert(const float* src, double* dst, int n)
     return StsOk;
 }
 
-VTR_CLONES Status convert(const double* src, float* dst, int n)
+VTR_CONVERT_CLONES Status convert(const double* src, float* dst, int n)
 {
     if (Status s = check(src, dst, n))
         return s;
     // Compares on vectors: the compiler keeps the scalar clamp's branches (NaN passes through).
-    typedef float V4f4 __attribute__((vector_size(16)));
+    typedef double V8d __attribute__((vector_size(64)));
     const double* __restrict a = src;
     float* __restrict d = dst;
     int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        V4d x;
+    for (; i + 8 <= n; i += 8) {
+        V8d x;
         std::memcpy(&x, a + i, sizeof x);
         x = x < -double(FLT_MAX) ? -double(FLT_MAX) : x;
         x = x > double(FLT_MAX) ? double(FLT_MAX) : x;
-        const V4f4 f = __builtin_convertvector(x, V4f4);
+        const V8f f = __builtin_convertvector(x, V8f);
         std::memcpy(d + i, &f, sizeof f);
     }
     for (; i < n; ++i)

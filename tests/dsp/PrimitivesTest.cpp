@@ -228,22 +228,27 @@ TEST(Primitives, BadArgumentsReportStatusAndLeaveDataAlone)
 TEST(Primitives, DoubleToFloatSaturates)
 {
     const double inf = std::numeric_limits<double>::infinity();
-    const std::vector<double> src{1e300, -1e300, inf, -inf, 1.5, -0.25, 3.5e38, std::nan("")};
-    std::vector<float> dst(src.size());
-    ASSERT_EQ(StsOk, convert(src.data(), dst.data(), int(src.size())));
-    EXPECT_EQ(FLT_MAX, dst[0]);
-    EXPECT_EQ(-FLT_MAX, dst[1]);
-    EXPECT_EQ(FLT_MAX, dst[2]);
-    EXPECT_EQ(-FLT_MAX, dst[3]);
-    EXPECT_EQ(1.5f, dst[4]);
-    EXPECT_EQ(-0.25f, dst[5]);
-    EXPECT_EQ(FLT_MAX, dst[6]);
-    EXPECT_TRUE(std::isnan(dst[7]));
+    const std::vector<double> values{1e300, -1e300, inf, -inf, 1.5, -0.25, 3.5e38, std::nan("")};
+    const float expected[] = {FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX, 1.5f, -0.25f, FLT_MAX, 0.0f};
+    // After a lead of ordinary values, so the cases fall on every lane and into the tail.
+    for (int lead : {0, 3, 8, 13}) {
+        SCOPED_TRACE(lead);
+        std::vector<double> src(std::size_t(lead), 0.5);
+        src.insert(src.end(), values.begin(), values.end());
+        std::vector<float> dst(src.size());
+        ASSERT_EQ(StsOk, convert(src.data(), dst.data(), int(src.size())));
+        for (int k = 0; k < lead; ++k)
+            EXPECT_EQ(0.5f, dst[std::size_t(k)]);
+        for (std::size_t k = 0; k + 1 < values.size(); ++k)
+            EXPECT_EQ(expected[k], dst[std::size_t(lead) + k]) << k;
+        EXPECT_TRUE(std::isnan(dst.back()));
+    }
 
-    std::vector<double> back(src.size());
-    ASSERT_EQ(StsOk, convert(dst.data(), back.data(), int(src.size())));
-    EXPECT_EQ(1.5, back[4]);
+    const std::vector<float> dst{FLT_MAX, 1.5f};
+    std::vector<double> back(dst.size());
+    ASSERT_EQ(StsOk, convert(dst.data(), back.data(), int(dst.size())));
     EXPECT_EQ(double(FLT_MAX), back[0]);
+    EXPECT_EQ(1.5, back[1]);
 }
 
 // Every 4099th float from the smallest subnormal to the largest finite value, against log10 in

@@ -44,6 +44,15 @@ inline float cubic(float y0, float y1, float y2, float y3, float d)
 }
 
 #ifdef VTR_CUBIC_AVX2
+// Where each of `lanes` outputs from the walk's on starts.
+void laneStarts(Walk walk, int lanes, int* i, int* rem)
+{
+    for (int k = 0; k < lanes; ++k, walk.advance()) {
+        i[k] = static_cast<int>(walk.i);
+        rem[k] = static_cast<int>(walk.rem);
+    }
+}
+
 bool haveAvx2()
 {
     static const bool yes = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
@@ -60,12 +69,7 @@ __attribute__((target("avx2,fma"))) int cubicAvx2(const float* src, int srcCount
         return 0;
     alignas(32) int startI[8];
     alignas(32) int startRem[8];
-    Walk lane = walk;
-    for (int k = 0; k < 8; ++k) {
-        startI[k] = static_cast<int>(lane.i);
-        startRem[k] = static_cast<int>(lane.rem);
-        lane.advance();
-    }
+    laneStarts(walk, 8, startI, startRem);
     // Eight outputs further on.
     const long long part8 = 8 * walk.part;
     const __m256i whole8 = _mm256_set1_epi32(static_cast<int>(part8 / walk.den));
@@ -104,6 +108,62 @@ __attribute__((target("avx2,fma"))) int cubicAvx2(const float* src, int srcCount
     walk.rem = _mm_cvtsi128_si32(_mm256_castsi256_si128(rem));
     return n;
 }
+
+bool haveAvx512()
+{
+    static const bool yes = __builtin_cpu_supports("avx512f");
+    return yes;
+}
+
+// The same with sixteen lanes, in the same arithmetic, so it gives the same values. (GCC 12's
+// 512-bit intrinsics start from undefined vectors, which its flow analysis takes for unset.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+__attribute__((target("avx512f"))) int cubicAvx512(const float* src, int srcCount, float* out, int count, Walk& walk)
+{
+    if (count < 16 || walk.whole != 0)
+        return 0;
+    alignas(64) int startI[16];
+    alignas(64) int startRem[16];
+    laneStarts(walk, 16, startI, startRem);
+    const long long part16 = 16 * walk.part;
+    const __m512i whole16 = _mm512_set1_epi32(static_cast<int>(part16 / walk.den));
+    const __m512i step16 = _mm512_set1_epi32(static_cast<int>(part16 % walk.den));
+    const __m512i den = _mm512_set1_epi32(static_cast<int>(walk.den));
+    const __m512i one32 = _mm512_set1_epi32(1);
+    const __m512 invDen = _mm512_set1_ps(walk.invDen);
+    const __m512 one = _mm512_set1_ps(1.0f), half = _mm512_set1_ps(0.5f), sixth = _mm512_set1_ps(1.0f / 6.0f);
+    __m512i i = _mm512_load_si512(startI);
+    __m512i rem = _mm512_load_si512(startRem);
+    int n = 0;
+    for (; n + 16 <= count; n += 16) {
+        const int base = _mm_cvtsi128_si32(_mm512_castsi512_si128(i));
+        if (base + 16 > srcCount)
+            break;
+        const __m512i offset = _mm512_sub_epi32(i, _mm512_set1_epi32(base));
+        const float* p = src + base;
+        const __m512 y0 = _mm512_permutexvar_ps(offset, _mm512_loadu_ps(p - 3));
+        const __m512 y1 = _mm512_permutexvar_ps(offset, _mm512_loadu_ps(p - 2));
+        const __m512 y2 = _mm512_permutexvar_ps(offset, _mm512_loadu_ps(p - 1));
+        const __m512 y3 = _mm512_permutexvar_ps(offset, _mm512_loadu_ps(p));
+        const __m512 d = _mm512_fmsub_ps(_mm512_cvtepi32_ps(rem), invDen, one);
+        const __m512 c3 = _mm512_fmadd_ps(_mm512_sub_ps(y1, y2), half, _mm512_mul_ps(_mm512_sub_ps(y3, y0), sixth));
+        const __m512 c1 = _mm512_fmsub_ps(_mm512_sub_ps(y3, y1), half, c3);
+        const __m512 c2 = _mm512_sub_ps(_mm512_sub_ps(_mm512_sub_ps(y3, y2), c1), c3);
+        __m512 v = _mm512_fmadd_ps(c3, d, c2);
+        v = _mm512_fmadd_ps(v, d, c1);
+        v = _mm512_fmadd_ps(v, d, y2);
+        _mm512_storeu_ps(out + n, v);
+        rem = _mm512_add_epi32(rem, step16);
+        const __mmask16 carry = _mm512_cmpge_epi32_mask(rem, den);
+        rem = _mm512_mask_sub_epi32(rem, carry, rem, den);
+        i = _mm512_mask_add_epi32(_mm512_add_epi32(i, whole16), carry, _mm512_add_epi32(i, whole16), one32);
+    }
+    walk.i = _mm_cvtsi128_si32(_mm512_castsi512_si128(i));
+    walk.rem = _mm_cvtsi128_si32(_mm512_castsi512_si128(rem));
+    return n;
+}
+#pragma GCC diagnostic pop
 #endif
 
 } // namespace
@@ -143,6 +203,8 @@ void CubicInterpolator::resample(const float* src, int srcCount, float* dst, int
     for (; j < dstCount && walk.i < 3; ++j, walk.advance())
         out[j] = cubic(at(walk.i - 3), at(walk.i - 2), at(walk.i - 1), at(walk.i), walk.d());
 #ifdef VTR_CUBIC_AVX2
+    if (haveAvx512())
+        j += cubicAvx512(src, srcCount, out + j, dstCount - j, walk);
     if (haveAvx2())
         j += cubicAvx2(src, srcCount, out + j, dstCount - j, walk);
 #endif

@@ -23,7 +23,7 @@ void logSizeMismatch(const char* signature)
 constexpr std::size_t kChunk = 1024;
 
 #if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-#define VTR_SUM_CLONES __attribute__((target_clones("avx2", "default")))
+#define VTR_SUM_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #else
 #define VTR_SUM_CLONES
 #endif
