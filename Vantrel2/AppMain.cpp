@@ -72,6 +72,11 @@ void setApplicationAttributes()
     QCoreApplication::setAttribute(Qt::AA_UseSoftwareOpenGL, false);
     QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling, true);
     QCoreApplication::setAttribute(Qt::AA_Use96Dpi, true);
+    // Without a GPU, Mesa's software rasteriser draws the views; with a thread per core it spends
+    // more on handing tiles around than on the pixels of these small frames. One thread unless
+    // the user chose otherwise; hardware drivers do not read it.
+    if (!qEnvironmentVariableIsSet("LP_NUM_THREADS"))
+        qputenv("LP_NUM_THREADS", "1");
 }
 
 // The administrator gate: false when the program is to end.

@@ -59,7 +59,7 @@ int main(int argc, char** argv)
     display->rulerPos.set(200);
 
     int painted = 0;
-    QObject::connect(display, &QOpenGLWidget::frameSwapped, [&] { ++painted; });
+    QObject::connect(display, &DirectGlWidget::frameSwapped, [&] { ++painted; });
     std::vector<float> trace(Bins), row(Bins);
     int offered = 0;
     double ownMs = 0;

@@ -71,7 +71,7 @@ public:
     explicit FrameCounter(Panorama* p) : panorama(p)
     {
         p->installEventFilter(this);
-        connect(p, &QOpenGLWidget::frameSwapped, this, [this] { ++painted; });
+        connect(p, &DirectGlWidget::frameSwapped, this, [this] { ++painted; });
         connect(p, &Panorama::destroyed, this, [this] { panorama = nullptr; });
     }
     bool eventFilter(QObject* watched, QEvent* event) override

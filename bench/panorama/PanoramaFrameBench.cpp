@@ -37,7 +37,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_1_5>
 #include <QOpenGLTexture>
-#include <QOpenGLWidget>
+#include "DirectGlWidget.h"
 #include <QSurfaceFormat>
 #include <QTest>
 #include <QTimer>
@@ -132,7 +132,7 @@ protected:
 };
 
 // Clears and draws one full-window textured quad, offered a frame every 18 ms.
-class BareFrame : public QOpenGLWidget
+class BareFrame : public DirectGlWidget
 {
 public:
     FrameCount count;
@@ -183,7 +183,7 @@ protected:
     void timerEvent(QTimerEvent* event) override
     {
         if (event->timerId() != m_tick.timerId())
-            return QOpenGLWidget::timerEvent(event);
+            return DirectGlWidget::timerEvent(event);
         ++count.offered;
         update();
     }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Processor use of the whole program while it receives: each program given is started against the
 # simulated radio with the radio switched on at start (one receiver at 312.5 kHz, the main window
-# full screen on an X server of its own, panorama and waterfall open), left to settle, and its CPU
+# filling an X server of its own, panorama and waterfall open), left to settle, and its CPU
 # time (utime + stime of every thread, from /proc) sampled over a window, together with what it
 # showed in that window: window frames and waterfall rows (counted through OpenGL by gl-counts.c,
 # preloaded). Programs are run alternately, round after round, so that a before and an after
@@ -13,10 +13,11 @@
 # program's build), VTR_RECEIVE_ADDRESS (its loopback address, default 127.0.0.2),
 # VTR_RECEIVE_PORT (its command port, default 50001), VTR_RECEIVE_SETTLE (seconds before sampling,
 # default 20), VTR_RECEIVE_SECONDS (sampling window, default 30), VTR_RECEIVE_ROUNDS (default 3),
-# VTR_RECEIVE_SCREEN (default 1600x900x24), LP_NUM_THREADS (Mesa's rasteriser threads, passed on).
+# VTR_RECEIVE_SCREEN (default 1600x900x24), LP_NUM_THREADS (Mesa's rasteriser threads, passed on;
+# when unset each program makes its own choice).
 set -uo pipefail
 
-[ $# -gt 0 ] || { sed -n '2,16p' "$0" >&2; exit 2; }
+[ $# -gt 0 ] || { sed -n '2,17p' "$0" >&2; exit 2; }
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/process-cpu.sh"
 xvfb="$here/../../tests/support/xvfb-run-free"
@@ -61,7 +62,7 @@ echo \$\$ > "$dir/pid"
 export HOME="$dir/home" XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" \
   XDG_CACHE_HOME="$dir/cache" XDG_RUNTIME_DIR="$dir/runtime" QT_QPA_PLATFORM=xcb \
   DBUS_SESSION_BUS_ADDRESS=disabled: VTR_GL_COUNTS="$dir/counts" LD_PRELOAD="$work/gl-counts.so"
-exec "$program"
+exec "$program" -geometry ${screen%x*}+0+0
 EOF
   chmod +x "$dir/start.sh"
   rm -f "$dir/pid"
@@ -83,7 +84,8 @@ stop() {
 }
 
 # A configuration for each program: what its first start writes, with the radio's address, the
-# 312.5 kHz rate, the start with the radio on and the main window full screen.
+# 312.5 kHz rate, the start with the radio on and the main window full screen (with no window
+# manager that request does nothing: -geometry in start() makes the window fill the screen).
 seed() {
   local program=$1 dir=$2 ini
   start "$program" "$dir" || return 1

@@ -70,7 +70,7 @@ public:
     explicit FrameCounter(Panorama* panorama) : panorama(panorama)
     {
         panorama->installEventFilter(this);
-        connect(panorama, &QOpenGLWidget::frameSwapped, this, [this] { ++composed; });
+        connect(panorama, &DirectGlWidget::frameSwapped, this, [this] { ++composed; });
     }
     bool eventFilter(QObject* watched, QEvent* event) override
     {

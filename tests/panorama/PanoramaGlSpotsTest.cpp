@@ -89,11 +89,11 @@ TEST(PanoramaGl, SpotsPointsLabelsAndFrames)
     // A burst of setters gives one frame at the next tick; an idle tick none.
     {
         // Let the updates the setup scheduled itself pass.
-        QSignalSpy pending(pan.get(), &QOpenGLWidget::frameSwapped);
+        QSignalSpy pending(pan.get(), &Panorama::frameSwapped);
         while (pending.wait(300)) {
         }
     }
-    QSignalSpy frames(pan.get(), &QOpenGLWidget::frameSwapped);
+    QSignalSpy frames(pan.get(), &Panorama::frameSwapped);
     pan->needsRepaint = false;
     pan->setOptLineColor(Qt::red);
     pan->setColorGrid(Qt::blue);

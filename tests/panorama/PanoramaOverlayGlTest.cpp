@@ -292,7 +292,9 @@ TEST_F(PanoramaOverlayGl, AsAUserSeesIt)
     // 40 Hz per pixel: VFO A's receive line at 600 + 7.5, VFO B's at 600 + 125 in the transmit colour.
     EXPECT_TRUE(green(shot.pixel(607, 100)));
     EXPECT_TRUE(red(shot.pixel(724, 100)) || red(shot.pixel(725, 100)));
-    EXPECT_TRUE(green(shot.pixel(310, 150)) || green(shot.pixel(310, 149))) << "the cross in VFO A's colour";
+    // The cross lies on the pointer's long lines, which lighten it.
+    const auto crossGreen = [](QRgb c) { return qGreen(c) > 180 && qGreen(c) - std::max(qRed(c), qBlue(c)) > 120; };
+    EXPECT_TRUE(crossGreen(shot.pixel(310, 150)) || crossGreen(shot.pixel(310, 149))) << "the cross in VFO A's colour";
 }
 
 TEST_F(PanoramaOverlayGl, DrawnColumnsPickTheirObjects)

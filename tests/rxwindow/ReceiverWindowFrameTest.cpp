@@ -18,12 +18,14 @@
 
 namespace {
 
-// Groups the paint events of a window's widgets by the window update that sent them.
+// Groups the paint events of a window's widgets by the update that sent them: the window's, or the
+// panorama's own (it draws in a native window of its own).
 class UpdateRecorder : public QObject
 {
 public:
     struct Update
     {
+        bool ofPanorama = false;
         int panorama = 0;
         int meter = 0;
         int others = 0;
@@ -38,8 +40,9 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::UpdateRequest && watched == window) {
+        if (event->type() == QEvent::UpdateRequest && (watched == window || watched == panorama)) {
             updates.emplace_back();
+            updates.back().ofPanorama = watched == panorama;
         } else if (event->type() == QEvent::Paint && !updates.empty()) {
             Update& u = updates.back();
             if (watched == panorama)
@@ -61,7 +64,7 @@ public:
 } // namespace
 
 // Every 10 ms a spectrum, every 20 ms a new level that moves the needle, for two seconds: the
-// panorama's frames go out in updates of their own, and the meter's repaints compose nothing.
+// panorama's frames go out in updates of their own, and the meter's repaints draw no frame of it.
 TEST(ReceiverWindowFrames, MeterRepaintsStayOutOfThePanoramasFrames)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
@@ -81,7 +84,7 @@ TEST(ReceiverWindowFrames, MeterRepaintsStayOutOfThePanoramasFrames)
     QTest::qWait(300);
 
     int composed = 0;
-    QObject::connect(panorama, &QOpenGLWidget::frameSwapped, [&] { ++composed; });
+    QObject::connect(panorama, &DirectGlWidget::frameSwapped, [&] { ++composed; });
     UpdateRecorder recorder(&window, panorama, meter);
     const int bins = 4096;
     std::vector<float> line(bins);
@@ -91,7 +94,7 @@ TEST(ReceiverWindowFrames, MeterRepaintsStayOutOfThePanoramasFrames)
         for (const UpdateRecorder::Update& u : recorder.updates) {
             frames += u.panorama;
             meterUpdates += u.meter > 0;
-            mixed += u.panorama > 0 && u.meter + u.others > 0;
+            mixed += u.panorama > 0 && (u.meter + u.others > 0 || !u.ofPanorama);
         }
     };
     // At least two seconds of input, longer while a loaded machine has not yet shown enough of
@@ -111,10 +114,9 @@ TEST(ReceiverWindowFrames, MeterRepaintsStayOutOfThePanoramasFrames)
     count();
     ASSERT_GT(frames, 10);
     ASSERT_GT(meterUpdates, 10);
-    // No update repaints the meter or another widget along with the panorama (that one would paint
-    // the panorama's area into the window's buffer as well) ...
+    // The panorama paints only in updates of its own, never with the meter or another widget, and
+    // never in the window's ...
     EXPECT_EQ(mixed, 0);
-    // ... and the meter's row flushes to its own window: the window is composed for the panorama's
-    // frames alone.
+    // ... and each of its frames is one buffer swap of its own window.
     EXPECT_EQ(composed, frames);
 }

@@ -73,7 +73,7 @@ Panorama::AlignedFloats::AlignedFloats(std::size_t count)
 
 Panorama::Panorama(vtrCommand* command, vtrOptions* options, quint32 trx, ManagerLoader* managerLoader,
                    QWidget* parent)
-    : QOpenGLWidget(parent)
+    : DirectGlWidget(parent)
     , command(command)
     , trx(trx)
     , options(options)

@@ -17,7 +17,7 @@
 #include <QList>
 #include <QMetaObject>
 #include <QOpenGLFunctions>
-#include <QOpenGLWidget>
+#include "DirectGlWidget.h"
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -53,7 +53,7 @@ class vtrOptions;
 // RIT and XIT 32-bit); the centre is held negated (ddsPos) and VFO A as an offset from it, VFO B
 // absolute. Slots and signals take and give hertz. Setters only mark the widget for the 18 ms
 // repaint tick; a 10 ms publisher reports changed tuning. GUI thread only.
-class Panorama : public QOpenGLWidget, protected QOpenGLFunctions, public ScalePanoramaAbstract
+class Panorama : public DirectGlWidget, protected QOpenGLFunctions, public ScalePanoramaAbstract
 {
     Q_OBJECT
 

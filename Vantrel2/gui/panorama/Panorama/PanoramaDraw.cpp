@@ -132,13 +132,14 @@ void Panorama::initializeGL()
         const std::vector<std::uint8_t> black(std::size_t(wfTextureSize) * wfTextureSize * 3, 0);
         for (auto& set : wfTextureIds) {
             gl->glGenTextures(wfTexturesPerSet, set.data());
+            // Four bytes a texel, which a software rasteriser samples faster than three.
             for (GLuint id : set) {
                 gl->glBindTexture(GL_TEXTURE_2D, id);
                 gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
                 gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
                 gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
                 gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-                gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, wfTextureSize, wfTextureSize, 0, GL_RGB,
+                gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, wfTextureSize, wfTextureSize, 0, GL_RGB,
                                  GL_UNSIGNED_BYTE, black.data());
                 gl->glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
             }

@@ -223,7 +223,7 @@ void Panorama::timerEvent(QTimerEvent* event)
         return;
     }
     if (event->timerId() != repaintTimer.timerId()) {
-        QOpenGLWidget::timerEvent(event);
+        DirectGlWidget::timerEvent(event);
         return;
     }
     // A window update that repaints an ordinary widget along with the panorama also paints the
@@ -240,7 +240,7 @@ void Panorama::timerEvent(QTimerEvent* event)
     if (quietTicks > 1000 / repaintPeriodMs)
         sleepTicks();
     if (!lockDds)
-        QOpenGLWidget::timerEvent(event);
+        DirectGlWidget::timerEvent(event);
 }
 
 Panorama::FrameRequest& Panorama::FrameRequest::operator=(bool asked)
@@ -289,7 +289,7 @@ bool Panorama::event(QEvent* event)
     // Hover moves as well, when the widget gets them.
     if (vtr::isWakeEvent(event->type()) || event->type() == QEvent::HoverMove)
         wakeTicks();
-    return QOpenGLWidget::event(event);
+    return DirectGlWidget::event(event);
 }
 
 void Panorama::onTimeout()

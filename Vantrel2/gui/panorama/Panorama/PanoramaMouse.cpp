@@ -453,7 +453,7 @@ void Panorama::mousePressEvent(QMouseEvent* event)
         }
     }
     needsRepaint = true;
-    QOpenGLWidget::mousePressEvent(event);
+    DirectGlWidget::mousePressEvent(event);
 }
 
 int Panorama::rightCode(int name)
@@ -801,7 +801,7 @@ void Panorama::mouseMoveEvent(QMouseEvent* event)
         }
     }
     needsRepaint = true;
-    QOpenGLWidget::mouseMoveEvent(event);
+    DirectGlWidget::mouseMoveEvent(event);
 }
 
 // ---- Release, double click, wheel ----------------------------------------------------------------
@@ -872,7 +872,7 @@ void Panorama::mouseReleaseEvent(QMouseEvent* event)
 
     levelGlideAllowed = zoomGlideAllowed = true;
     needsRepaint = true;
-    QOpenGLWidget::mouseReleaseEvent(event);
+    DirectGlWidget::mouseReleaseEvent(event);
 }
 
 void Panorama::mouseDoubleClickEvent(QMouseEvent* event)
@@ -930,7 +930,7 @@ void Panorama::wheelEvent(QWheelEvent* event)
         }
     }
     needsRepaint = true;
-    QOpenGLWidget::wheelEvent(event);
+    DirectGlWidget::wheelEvent(event);
 }
 
 // ---- Enter and leave -----------------------------------------------------------------------------
@@ -942,7 +942,7 @@ void Panorama::enterEvent(QEvent* event)
         mouseInside = true;
         needsRepaint = true;
     }
-    QOpenGLWidget::enterEvent(event);
+    DirectGlWidget::enterEvent(event);
 }
 
 void Panorama::leaveEvent(QEvent* event)
@@ -952,7 +952,7 @@ void Panorama::leaveEvent(QEvent* event)
         hoverObject = activeObject = 0;
         needsRepaint = true;
     }
-    QOpenGLWidget::leaveEvent(event);
+    DirectGlWidget::leaveEvent(event);
 }
 
 // ---- Cursor shapes -------------------------------------------------------------------------------

@@ -50,7 +50,7 @@ PanoramaOptions* pageOf(vtrOptions* options)
 
 PanBandScope::PanBandScope(vtrCommand* command_, vtrOptions* options_,
                            DeviceFunctionsAbstract* device_, QWidget* parent, WorkerPool* pool)
-    : QOpenGLWidget(nullptr),
+    : DirectGlWidget(nullptr),
       command(command_),
       options(options_),
       device(device_),
@@ -270,7 +270,7 @@ void PanBandScope::showEvent(QShowEvent* event)
 {
     updateScale();
     updateFreqStep();
-    QOpenGLWidget::showEvent(event);
+    DirectGlWidget::showEvent(event);
 }
 
 // ---- text renderers ----------------------------------------------------------------------------

@@ -8,7 +8,7 @@
 #include <QFont>
 #include <QList>
 #include <QOpenGLFunctions>
-#include <QOpenGLWidget>
+#include "DirectGlWidget.h"
 #include <QPoint>
 #include <QString>
 #include <QTimer>
@@ -86,7 +86,7 @@ struct DragValue
 // only; repaint requests set 'dirty', the 22 ms tick turns them into one update(). After a second
 // of ticks that changed nothing the tick and the highlight timer sleep and a slow look-out runs the
 // same steps; a repaint request, input, or a look-out step that finds something wakes them.
-class PanBandScope : public QOpenGLWidget, protected QOpenGLFunctions
+class PanBandScope : public DirectGlWidget, protected QOpenGLFunctions
 {
     Q_OBJECT
 

@@ -138,5 +138,5 @@ bool PanBandScope::event(QEvent* event)
 {
     if (vtr::isWakeEvent(event->type()))
         wakeTicks();
-    return QOpenGLWidget::event(event);
+    return DirectGlWidget::event(event);
 }

@@ -55,7 +55,7 @@ void PanBandScope::mousePressEvent(QMouseEvent* event)
     else if (buttons & Qt::MiddleButton)
         button = 2;
     else {
-        QOpenGLWidget::mousePressEvent(event);
+        DirectGlWidget::mousePressEvent(event);
         return;
     }
 
@@ -116,7 +116,7 @@ void PanBandScope::mousePressEvent(QMouseEvent* event)
         break;
     }
     dirty = true;
-    QOpenGLWidget::mousePressEvent(event);
+    DirectGlWidget::mousePressEvent(event);
 }
 
 void PanBandScope::mouseMoveEvent(QMouseEvent* event)
@@ -220,7 +220,7 @@ void PanBandScope::mouseMoveEvent(QMouseEvent* event)
         }
     }
     dirty = true;
-    QOpenGLWidget::mouseMoveEvent(event);
+    DirectGlWidget::mouseMoveEvent(event);
 }
 
 void PanBandScope::mouseReleaseEvent(QMouseEvent* event)
@@ -249,13 +249,13 @@ void PanBandScope::mouseReleaseEvent(QMouseEvent* event)
     zoomDelta = 0.0f;
     dragMode = 0;
     dirty = true;
-    QOpenGLWidget::mouseReleaseEvent(event);
+    DirectGlWidget::mouseReleaseEvent(event);
 }
 
 void PanBandScope::wheelEvent(QWheelEvent* event)
 {
     dirty = true;
-    QOpenGLWidget::wheelEvent(event);
+    DirectGlWidget::wheelEvent(event);
 }
 
 void PanBandScope::enterEvent(QEvent* event)
@@ -264,7 +264,7 @@ void PanBandScope::enterEvent(QEvent* event)
         pointerInside = true;
         dirty = true;
     }
-    QOpenGLWidget::enterEvent(event);
+    DirectGlWidget::enterEvent(event);
 }
 
 void PanBandScope::leaveEvent(QEvent* event)
@@ -275,7 +275,7 @@ void PanBandScope::leaveEvent(QEvent* event)
         activeArea = AreaNone;
         dirty = true;
     }
-    QOpenGLWidget::leaveEvent(event);
+    DirectGlWidget::leaveEvent(event);
 }
 
 QCursor PanBandScope::cursorFor(int area) const

@@ -675,10 +675,6 @@ void vtrMainWindow::initGui()
     WidgetMainBar->setObjectName(QStringLiteral("WidgetMainBar"));
     WidgetStatusBar = new QWidget;
     WidgetStatusBar->setObjectName(QStringLiteral("WidgetStatusBar"));
-    // A window of its own (its parents stay as they are): the clock's change every second then
-    // redraws this strip only, not the whole window with its GL views.
-    WidgetStatusBar->setAttribute(Qt::WA_DontCreateNativeAncestors);
-    WidgetStatusBar->setAttribute(Qt::WA_NativeWindow);
     WidgetSpacer1 = new QWidget;
     WidgetSpacer1->setObjectName(QStringLiteral("WidgetSpacer1"));
     WidgetSpacer2 = new QWidget;

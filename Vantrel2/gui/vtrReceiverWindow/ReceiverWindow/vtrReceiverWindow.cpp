@@ -299,11 +299,8 @@ void vtrReceiverWindow::initGui()
     layoutBandMode->addWidget(bandWidget->comboBox());
     layoutBandMode->addWidget(modulationWidget->comboWidget());
 
-    // Row 3, the frequency line. A window of its own: the S-meter and the digits, which repaint
-    // many times a second, are flushed to it alone, without the window's GL content composed again.
+    // Row 3, the frequency line.
     scaleTable = makeContainer("ScaleTable");
-    scaleTable->setAttribute(Qt::WA_DontCreateNativeAncestors);
-    scaleTable->setAttribute(Qt::WA_NativeWindow);
     auto* layoutScale = makeLayout<QHBoxLayout>("LayoutScale", 0, 0);
     auto* widgetScaleLeft = makeContainer("WidgetScaleLeft");
     auto* layoutScaleLeft = makeLayout<QHBoxLayout>("LayoutScaleLeft", 0, 0);
