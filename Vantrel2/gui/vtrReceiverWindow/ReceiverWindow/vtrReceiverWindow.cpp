@@ -67,9 +67,9 @@ Layout* makeLayout(const QString& name, int margin, int spacing)
     return layout;
 }
 
-QWidget* makeContainer(const QString& name)
+QWidget* makeContainer(const QString& name, QWidget* parent = nullptr)
 {
-    auto* widget = new QWidget;
+    auto* widget = new QWidget(parent);
     widget->setObjectName(name);
     return widget;
 }
@@ -94,8 +94,8 @@ QMenu* attachMenu(QWidget* owner, QPushButton* button, const QString& name)
 
 vtrReceiverWindow::vtrReceiverWindow(DeviceFunctionsAbstract* functions, vtrCommand* command,
                                      vtrOptions* options, ManagerLoader* managerLoader,
-                                     unsigned int trx, QWidget* /*parent*/)
-    : QWidget(nullptr)
+                                     unsigned int trx, QWidget* parent)
+    : QWidget(parent)
     , trx(trx)
     , command(command)
     , managerLoader(managerLoader)
@@ -216,7 +216,7 @@ void vtrReceiverWindow::initGui()
 
     // Rows and their layouts.
     auto* layoutMain = makeLayout<QVBoxLayout>("LayoutMain", 0, 0);
-    widgetManageTools = makeContainer("WidgetManageTools");
+    widgetManageTools = makeContainer("WidgetManageTools", this);
     auto* layoutManageToolsMain = makeLayout<QVBoxLayout>("LayoutManageToolsMain", 0, 2);
     auto* layoutManageTools = makeLayout<QHBoxLayout>("LayoutManageTools", 0, 2);
     layoutManageTools->setContentsMargins(1, 0, 1, 0);
@@ -292,7 +292,7 @@ void vtrReceiverWindow::initGui()
     bandWidget = new BandWidget;
     filtersWidget = new FiltersWidgets;
     filtersWidget->setParent(this);
-    widgetBandModeTools = makeContainer("WidgetBandModeTools");
+    widgetBandModeTools = makeContainer("WidgetBandModeTools", this);
     auto* layoutBandModeTools = makeLayout<QHBoxLayout>("LayoutBandModeTools", 0, 2);
     layoutBandModeTools->setContentsMargins(1, 0, 1, 0);
     auto* layoutBandMode = makeLayout<QVBoxLayout>("LayoutBandMode", 0, 0);
@@ -301,7 +301,7 @@ void vtrReceiverWindow::initGui()
 
     // Row 3, the frequency line. A window of its own: the S-meter and the digits, which repaint
     // many times a second, are flushed to it alone, without the window's GL content composed again.
-    scaleTable = makeContainer("ScaleTable");
+    scaleTable = makeContainer("ScaleTable", this);
     scaleTable->setAttribute(Qt::WA_DontCreateNativeAncestors);
     scaleTable->setAttribute(Qt::WA_NativeWindow);
     auto* layoutScale = makeLayout<QHBoxLayout>("LayoutScale", 0, 0);
@@ -465,7 +465,7 @@ void vtrReceiverWindow::initGui()
         w->hide();
 
     // Row 4, the DSP line with its overlay of the left and right groups.
-    widgetSecondaryTools = makeContainer("WidgetSecondaryTools");
+    widgetSecondaryTools = makeContainer("WidgetSecondaryTools", this);
     auto* layoutSecondaryTools2 = makeLayout<QHBoxLayout>("LayoutSecondaryTools2", 1, 2);
     buttonRxEqEnable = makeButton("ButtonRxEqEnable", tr("R.EQ"), true);
     buttonTxEqEnable = makeButton("ButtonTxEqEnable", tr("T.EQ"), true);
@@ -543,8 +543,10 @@ void vtrReceiverWindow::initGui()
     // Below the DSP buttons, which stay visible and take their clicks.
     widgetSecondaryToolsOverlay->lower();
 
-    // Row 5, the panorama in its own main window with the docks.
-    panoramaWindow = new QMainWindow;
+    // Row 5, the panorama in its own main window with the docks. Everything from here down is made
+    // in its place: under a style sheet each move of a built subtree re-styles all of it.
+    panoramaWindow = new QMainWindow(this);
+    panoramaWindow->setWindowFlags(Qt::Widget);
     panoramaWindow->setObjectName("ReceiverWindowPanorama");
     panorama = new Panorama(command, options, trx, managerLoader, this);
     panorama->setObjectName(QString("ReceiverWindow%1::Panorama").arg(trx));
@@ -553,17 +555,20 @@ void vtrReceiverWindow::initGui()
     // it paint nothing there.
     panorama->setAttribute(Qt::WA_OpaquePaintEvent);
     scaleVfoA->setPanorama(panorama);
-    auto* central = new QWidget;
+    auto* central = new QWidget(panoramaWindow);
     auto* centralLayout = new QHBoxLayout;
     centralLayout->setContentsMargins(2, 0, 2, 0);
     centralLayout->addWidget(panorama);
     central->setLayout(centralLayout);
     panoramaWindow->setCentralWidget(central);
 
-    auto addDock = [this](const QString& name, const QString& title, QWidget* content) {
+    auto newDock = [this](const QString& name, const QString& title) {
         auto* dock = new VtrDockWidget(title, panoramaWindow);
         dock->setObjectName(name);
         dock->setAllowedAreas(Qt::AllDockWidgetAreas);
+        return dock;
+    };
+    auto placeDock = [this](VtrDockWidget* dock, QWidget* content) {
         dock->setWidget(content);
         panoramaWindow->addDockWidget(Qt::BottomDockWidgetArea, dock);
         dock->hide();
@@ -573,6 +578,9 @@ void vtrReceiverWindow::initGui()
                 floatDockThatCannotFit(dock);
         });
         return dock;
+    };
+    auto addDock = [&](const QString& name, const QString& title, QWidget* content) {
+        return placeDock(newDock(name, title), content);
     };
     equalizer = new Equalizer;
     dockEq = addDock("DockEq", "Equalizer", equalizer);
@@ -586,19 +594,20 @@ void vtrReceiverWindow::initGui()
     meterBox->setLayout(meterLayout);
     dockSmeterKT9 = addDock("DockSmeterKT9", QString("S-Meter RX%1").arg(trx + 1), meterBox);
     dockSmeterKT9->setFixedWidth(extMeter->width());
-    transmitter = new Transmitter(managerLoader->manager(), trx);
-    buttonTransmitterMenu->setMenu(transmitter->menu()); // the transmitter keeps the menu
     // Wider than a small screen: the panel scrolls in a dock that keeps to the screen, its frame
     // and title bar included.
-    const QSize frameRoom(40, 40);
-    auto* transmitterArea = new QScrollArea;
+    dockTransmitter = newDock("DockTransmitter", "Transmitter signal processing");
+    auto* transmitterArea = new QScrollArea(dockTransmitter);
     transmitterArea->setObjectName("TransmitterScroll");
     transmitterArea->setFrameShape(QFrame::NoFrame);
     transmitterArea->setWidgetResizable(true);
+    transmitter = new Transmitter(managerLoader->manager(), trx, transmitterArea->viewport());
+    buttonTransmitterMenu->setMenu(transmitter->menu()); // the transmitter keeps the menu
     transmitterArea->setWidget(transmitter);
+    const QSize frameRoom(40, 40);
     transmitterArea->setMinimumSize(transmitter->minimumSizeHint().boundedTo(
         QGuiApplication::primaryScreen()->availableGeometry().size() - frameRoom));
-    dockTransmitter = addDock("DockTransmitter", "Transmitter signal processing", transmitterArea);
+    placeDock(dockTransmitter, transmitterArea);
     dockTransmitter->setWindowFlags(dockSmeterKT9->windowFlags() | Qt::WindowStaysOnTopHint);
     if (trx == 0) {
         dockTxAnalyzer = addDock("DockTxAnalyzer", "Transmitter signal analyzer",
