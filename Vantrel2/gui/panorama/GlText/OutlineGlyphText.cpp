@@ -133,6 +133,18 @@ QString atlasKey(const QFont& font, QColor textColor, QColor outlineColor)
            + QString::number(textColor.rgba(), 16) + QLatin1Char('/') + QString::number(outlineColor.rgba(), 16);
 }
 
+// Atlas drawing takes Qt's font locks all the time: more than two threads mostly wait on each
+// other.
+QThreadPool& atlasPool()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(2);
+        return p;
+    }();
+    return *pool;
+}
+
 // Atlases drawn ahead of their first use, by key.
 struct Prepared
 {
@@ -253,7 +265,7 @@ void OutlineGlyphText::prepareGlyphs(const std::vector<Style>& styles)
             continue;
         auto promise = std::make_shared<std::promise<std::shared_ptr<const GlyphAtlas>>>();
         prepared.atlases.emplace(key, promise->get_future().share());
-        QThreadPool::globalInstance()->start([promise, style] {
+        atlasPool().start([promise, style] {
             promise->set_value(std::make_shared<const GlyphAtlas>(drawAtlas(style.font, style.text, style.outline)));
         });
     }
