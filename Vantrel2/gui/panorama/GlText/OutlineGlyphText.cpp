@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 // What an atlas texture is made of: the texels in GL's layout and each glyph's place (texture 1
 // where the glyph has one).
@@ -133,18 +134,6 @@ QString atlasKey(const QFont& font, QColor textColor, QColor outlineColor)
            + QString::number(textColor.rgba(), 16) + QLatin1Char('/') + QString::number(outlineColor.rgba(), 16);
 }
 
-// Atlas drawing takes Qt's font locks all the time: more than two threads mostly wait on each
-// other.
-QThreadPool& atlasPool()
-{
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(2);
-        return p;
-    }();
-    return *pool;
-}
-
 // Atlases drawn ahead of their first use, by key.
 struct Prepared
 {
@@ -257,16 +246,28 @@ GLuint OutlineGlyphText::atlas()
 
 void OutlineGlyphText::prepareGlyphs(const std::vector<Style>& styles)
 {
+    using Job = std::pair<std::shared_ptr<std::promise<std::shared_ptr<const GlyphAtlas>>>, Style>;
+    // Drawing takes Qt's font locks all the time: more than two threads mostly wait on each other.
+    constexpr std::size_t threads = 2;
+    std::array<std::vector<Job>, threads> shares;
     Prepared& prepared = Prepared::instance();
     std::lock_guard<std::mutex> lock(prepared.mutex);
+    std::size_t next = 0;
     for (const Style& style : styles) {
         const QString key = atlasKey(style.font, style.text, style.outline);
         if (prepared.atlases.count(key))
             continue;
         auto promise = std::make_shared<std::promise<std::shared_ptr<const GlyphAtlas>>>();
         prepared.atlases.emplace(key, promise->get_future().share());
-        atlasPool().start([promise, style] {
-            promise->set_value(std::make_shared<const GlyphAtlas>(drawAtlas(style.font, style.text, style.outline)));
+        shares[next++ % threads].emplace_back(std::move(promise), style);
+    }
+    for (std::vector<Job>& share : shares) {
+        if (share.empty())
+            continue;
+        QThreadPool::globalInstance()->start([share = std::move(share)] {
+            for (const Job& job : share)
+                job.first->set_value(std::make_shared<const GlyphAtlas>(
+                    drawAtlas(job.second.font, job.second.text, job.second.outline)));
         });
     }
 }
