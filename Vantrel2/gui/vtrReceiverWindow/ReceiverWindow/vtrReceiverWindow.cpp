@@ -67,9 +67,9 @@ Layout* makeLayout(const QString& name, int margin, int spacing)
     return layout;
 }
 
-QWidget* makeContainer(const QString& name, QWidget* parent = nullptr)
+QWidget* makeContainer(const QString& name)
 {
-    auto* widget = new QWidget(parent);
+    auto* widget = new QWidget;
     widget->setObjectName(name);
     return widget;
 }
@@ -216,7 +216,7 @@ void vtrReceiverWindow::initGui()
 
     // Rows and their layouts.
     auto* layoutMain = makeLayout<QVBoxLayout>("LayoutMain", 0, 0);
-    widgetManageTools = makeContainer("WidgetManageTools", this);
+    widgetManageTools = makeContainer("WidgetManageTools");
     auto* layoutManageToolsMain = makeLayout<QVBoxLayout>("LayoutManageToolsMain", 0, 2);
     auto* layoutManageTools = makeLayout<QHBoxLayout>("LayoutManageTools", 0, 2);
     layoutManageTools->setContentsMargins(1, 0, 1, 0);
@@ -292,7 +292,7 @@ void vtrReceiverWindow::initGui()
     bandWidget = new BandWidget;
     filtersWidget = new FiltersWidgets;
     filtersWidget->setParent(this);
-    widgetBandModeTools = makeContainer("WidgetBandModeTools", this);
+    widgetBandModeTools = makeContainer("WidgetBandModeTools");
     auto* layoutBandModeTools = makeLayout<QHBoxLayout>("LayoutBandModeTools", 0, 2);
     layoutBandModeTools->setContentsMargins(1, 0, 1, 0);
     auto* layoutBandMode = makeLayout<QVBoxLayout>("LayoutBandMode", 0, 0);
@@ -301,7 +301,7 @@ void vtrReceiverWindow::initGui()
 
     // Row 3, the frequency line. A window of its own: the S-meter and the digits, which repaint
     // many times a second, are flushed to it alone, without the window's GL content composed again.
-    scaleTable = makeContainer("ScaleTable", this);
+    scaleTable = makeContainer("ScaleTable");
     scaleTable->setAttribute(Qt::WA_DontCreateNativeAncestors);
     scaleTable->setAttribute(Qt::WA_NativeWindow);
     auto* layoutScale = makeLayout<QHBoxLayout>("LayoutScale", 0, 0);
@@ -465,7 +465,7 @@ void vtrReceiverWindow::initGui()
         w->hide();
 
     // Row 4, the DSP line with its overlay of the left and right groups.
-    widgetSecondaryTools = makeContainer("WidgetSecondaryTools", this);
+    widgetSecondaryTools = makeContainer("WidgetSecondaryTools");
     auto* layoutSecondaryTools2 = makeLayout<QHBoxLayout>("LayoutSecondaryTools2", 1, 2);
     buttonRxEqEnable = makeButton("ButtonRxEqEnable", tr("R.EQ"), true);
     buttonTxEqEnable = makeButton("ButtonTxEqEnable", tr("T.EQ"), true);
@@ -545,8 +545,8 @@ void vtrReceiverWindow::initGui()
 
     // Row 5, the panorama in its own main window with the docks. Everything from here down is made
     // in its place: under a style sheet each move of a built subtree re-styles all of it.
-    panoramaWindow = new QMainWindow(this);
-    panoramaWindow->setWindowFlags(Qt::Widget);
+    panoramaWindow = new QMainWindow;
+    panoramaWindow->setParent(this); // while it is empty
     panoramaWindow->setObjectName("ReceiverWindowPanorama");
     panorama = new Panorama(command, options, trx, managerLoader, this);
     panorama->setObjectName(QString("ReceiverWindow%1::Panorama").arg(trx));
