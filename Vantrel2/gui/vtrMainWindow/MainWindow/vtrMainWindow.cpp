@@ -896,7 +896,9 @@ void vtrMainWindow::initDevice()
     const bool debugMode = flags.debug();
 
     delete m_deviceControl;
-    m_deviceControl = new DeviceControl(debugMode, adminMode, m_managerLoader, nullptr, g_programFolder);
+    // Made in its options page: moving it there later would re-style all of it.
+    m_deviceControl = new DeviceControl(debugMode, adminMode, m_managerLoader,
+                                        m_options->pages[vtrOptions::PageDevice], g_programFolder);
     CHECKED_CONNECT(m_deviceControl, SIGNAL(stop(bool)), ButtonPower, SLOT(setChecked(bool)));
 
     delete m_skimmerControl;
