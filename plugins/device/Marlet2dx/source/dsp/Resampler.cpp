@@ -161,7 +161,7 @@ std::vector<float> designPrototype(int L, int M, int K)
 }
 
 // Every receiver and stream resamples at the same few ratios: each prototype is designed once
-// and kept (the last few, none longer than a megatap).
+// and kept (the last few, none longer than 128 k taps: at most 4 MB).
 std::vector<float> prototype(int L, int M, int K)
 {
     struct Design
@@ -170,7 +170,7 @@ std::vector<float> prototype(int L, int M, int K)
         std::vector<float> h;
     };
     constexpr std::size_t kept = 8;
-    constexpr int longestKept = 1 << 20;
+    constexpr int longestKept = 1 << 17;
     static QMutex mutex;
     static std::vector<Design> designs;
     {
