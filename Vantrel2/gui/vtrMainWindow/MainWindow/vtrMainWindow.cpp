@@ -672,7 +672,8 @@ void vtrMainWindow::initGui()
     LabelTimeUTC->setAlignment(Qt::AlignCenter);
     LabelTimeLoc = makeLabel("LabelTimeLoc");
 
-    WidgetCentral = new QWidget;
+    // Made in the stack it is shown in: moved there built, it would be re-styled whole.
+    WidgetCentral = new QWidget(m_centralStack);
     WidgetCentral->setObjectName(QStringLiteral("WidgetCentral"));
     WidgetMainBar = new QWidget;
     WidgetMainBar->setObjectName(QStringLiteral("WidgetMainBar"));
