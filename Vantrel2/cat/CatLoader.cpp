@@ -19,7 +19,7 @@ const QString kPairedName = QStringLiteral("Sorrelv1");
 
 } // namespace
 
-CatLoader::CatLoader(const QString& programFolder) : QWidget(nullptr)
+CatLoader::CatLoader(const QString& programFolder, QWidget* parent) : QWidget(parent)
 {
     m_command = new vtrCommand(m_debugMode, m_adminMode);
     m_command->setObjectName(QStringLiteral("CommandCatLoader"));

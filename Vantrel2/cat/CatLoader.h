@@ -21,7 +21,7 @@ class CatLoader : public QWidget
 
 public:
     // 'programFolder' empty: the application's folder.
-    explicit CatLoader(const QString& programFolder = QString());
+    explicit CatLoader(const QString& programFolder = QString(), QWidget* parent = nullptr);
     ~CatLoader() override;
 
     vtrCommand* command() const { return m_command; }

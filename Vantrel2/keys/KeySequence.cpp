@@ -261,10 +261,10 @@ void deleteInstance() { delete g_instance.data(); }
 
 Shortcuts::~Shortcuts() { delete shortcut.data(); }
 
-KeySequence* KeySequence::instance()
+KeySequence* KeySequence::instance(QWidget* parent)
 {
     if (!g_instance) {
-        g_instance = new KeySequence;
+        g_instance = new KeySequence(parent);
         connect(StyleSheetControl::instance(), &StyleSheetControl::switched4kMode, g_instance.data(),
                 &KeySequence::on4k);
         // Widgets must go before the application object; an owner may delete it earlier.

@@ -41,7 +41,8 @@ public:
 
     // The program's table, created on first use; deleted with the application object unless its
     // owner deleted it first.
-    static KeySequence* instance();
+    // The one table of shortcuts; made, in `parent` when given, on the first call.
+    static KeySequence* instance(QWidget* parent = nullptr);
 
     explicit KeySequence(QWidget* parent = nullptr);
     ~KeySequence() override;

@@ -13,7 +13,7 @@
 #include <QLabel>
 #include <QStackedWidget>
 
-VelkorLoader::VelkorLoader(const QString& programFolder) : QWidget(nullptr)
+VelkorLoader::VelkorLoader(const QString& programFolder, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("VelkorLoaderWidget"));
     m_command = new vtrCommand(m_debugMode, m_adminMode);

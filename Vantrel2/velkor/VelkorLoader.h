@@ -19,7 +19,7 @@ class VelkorLoader : public QWidget
 
 public:
     // 'programFolder' empty: the application's folder.
-    explicit VelkorLoader(const QString& programFolder = QString());
+    explicit VelkorLoader(const QString& programFolder = QString(), QWidget* parent = nullptr);
     ~VelkorLoader() override;
 
     vtrCommand* command() const { return m_command; }

@@ -129,8 +129,12 @@ void vtrOptions::initGui()
     }
     setCurrentLanguage();
 
+    // The pages are made in the stack: a page moved there with its contents would be re-styled
+    // whole.
+    stackWidget = new QStackedWidget(this);
+    stackWidget->setObjectName(QStringLiteral("Options::StackWidget"));
     for (int i = 0; i < PageCount; ++i) {
-        auto* page = new QWidget;
+        auto* page = new QWidget(stackWidget);
         page->setObjectName(QStringLiteral("vtrOptions::pW%1").arg(i));
         auto* layout = new QHBoxLayout(page);
         layout->setObjectName(QStringLiteral("vtrOptions::pL%1").arg(i));
@@ -153,8 +157,6 @@ void vtrOptions::initGui()
         items.append(item);
     }
 
-    stackWidget = new QStackedWidget(this);
-    stackWidget->setObjectName(QStringLiteral("Options::StackWidget"));
     for (QWidget* page : qAsConst(pages))
         stackWidget->addWidget(page);
     listWidget->setCurrentRow(0);

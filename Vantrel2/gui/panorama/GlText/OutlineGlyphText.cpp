@@ -12,10 +12,24 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
+
+// What an atlas texture is made of: the texels in GL's layout and each glyph's place (texture 1
+// where the glyph has one).
+struct OutlineGlyphAtlas
+{
+    QImage texels;
+    std::array<OutlineGlyph, 256> glyphs{};
+    int lineHeight = 0;
+};
 
 namespace {
 
+using GlyphAtlas = OutlineGlyphAtlas;
+
 constexpr int atlasWidth = 1024;
+// glyphCode draws nothing above 127, so the atlas holds only the codes below.
+constexpr int drawnCodes = 128;
 
 int powerOfTwoAtLeast(int n)
 {
@@ -39,15 +53,6 @@ void placeWithBorder(QImage& atlas, const QImage& image, int x, int y)
     }
 }
 
-// What an atlas texture is made of: the texels in GL's layout and each glyph's place (texture 1
-// where the glyph has one).
-struct GlyphAtlas
-{
-    QImage texels;
-    std::array<OutlineGlyph, 256> glyphs{};
-    int lineHeight = 0;
-};
-
 // The atlas of one font and pair of colours, drawn on images only: any thread.
 GlyphAtlas drawAtlas(const QFont& font, QColor textColor, QColor outlineColor)
 {
@@ -64,7 +69,7 @@ GlyphAtlas drawAtlas(const QFont& font, QColor textColor, QColor outlineColor)
     std::array<QPoint, 256> places;
     const int cellHeight = metrics.height() + 4;
     int x = 0, y = 0;
-    for (int c = 0; c < 256; ++c) {
+    for (int c = 0; c < drawnCodes; ++c) {
         OutlineGlyph& g = result.glyphs[static_cast<std::size_t>(c)];
         g = OutlineGlyph{};
         const QString text(QChar(static_cast<ushort>(c)));
@@ -190,15 +195,33 @@ void OutlineGlyphText::buildGlyphs(QFont font, QColor textColor, QColor outlineC
         m_atlas = 0;
     }
     m_queue.clear();
+    m_glyphs = {};
+    m_lineHeight = 0;
+    m_toUpload.reset();
+    m_glyphsTaken = false;
+}
 
-    std::shared_ptr<const GlyphAtlas> atlas = preparedAtlas(atlasKey(m_font, textColor, outlineColor));
+void OutlineGlyphText::takeGlyphs() const
+{
+    if (m_glyphsTaken)
+        return;
+    m_glyphsTaken = true;
+    std::shared_ptr<const GlyphAtlas> atlas = preparedAtlas(atlasKey(m_font, m_textColor, m_outlineColor));
     if (!atlas)
-        atlas = std::make_shared<const GlyphAtlas>(drawAtlas(m_font, textColor, outlineColor));
+        atlas = std::make_shared<const GlyphAtlas>(drawAtlas(m_font, m_textColor, m_outlineColor));
     m_lineHeight = atlas->lineHeight;
     m_glyphs = atlas->glyphs;
-    if (atlas->texels.isNull())
-        return;
+    if (!atlas->texels.isNull())
+        m_toUpload = std::move(atlas);
+}
 
+void OutlineGlyphText::uploadAtlas()
+{
+    takeGlyphs();
+    if (!m_toUpload)
+        return;
+    const std::shared_ptr<const GlyphAtlas> atlas = std::move(m_toUpload);
+    m_toUpload.reset();
     m_gl->glGenTextures(1, &m_atlas);
     m_gl->glBindTexture(GL_TEXTURE_2D, m_atlas);
     m_gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -215,18 +238,36 @@ void OutlineGlyphText::buildGlyphs(QFont font, QColor textColor, QColor outlineC
     m_gl->glBindTexture(GL_TEXTURE_2D, 0);
 }
 
+GLuint OutlineGlyphText::atlas()
+{
+    uploadAtlas();
+    return m_atlas;
+}
+
 void OutlineGlyphText::prepareGlyphs(const std::vector<Style>& styles)
 {
+    using Job = std::pair<std::shared_ptr<std::promise<std::shared_ptr<const GlyphAtlas>>>, Style>;
+    // Drawing takes Qt's font locks all the time: more than two threads mostly wait on each other.
+    constexpr std::size_t threads = 2;
+    std::array<std::vector<Job>, threads> shares;
     Prepared& prepared = Prepared::instance();
     std::lock_guard<std::mutex> lock(prepared.mutex);
+    std::size_t next = 0;
     for (const Style& style : styles) {
         const QString key = atlasKey(style.font, style.text, style.outline);
         if (prepared.atlases.count(key))
             continue;
         auto promise = std::make_shared<std::promise<std::shared_ptr<const GlyphAtlas>>>();
         prepared.atlases.emplace(key, promise->get_future().share());
-        QThreadPool::globalInstance()->start([promise, style] {
-            promise->set_value(std::make_shared<const GlyphAtlas>(drawAtlas(style.font, style.text, style.outline)));
+        shares[next++ % threads].emplace_back(std::move(promise), style);
+    }
+    for (std::vector<Job>& share : shares) {
+        if (share.empty())
+            continue;
+        QThreadPool::globalInstance()->start([share = std::move(share)] {
+            for (const Job& job : share)
+                job.first->set_value(std::make_shared<const GlyphAtlas>(
+                    drawAtlas(job.second.font, job.second.text, job.second.outline)));
         });
     }
 }
@@ -247,6 +288,7 @@ void OutlineGlyphText::renderText(int x, int y, int z, const QString& text, bool
 
 void OutlineGlyphText::queueText(int x, int y, int z, const QString& text, bool replaceSeparators)
 {
+    uploadAtlas();
     // Places come from the running advance.
     const GLfloat top = static_cast<GLfloat>(y - m_lineHeight);
     const GLfloat depth = static_cast<GLfloat>(z);
@@ -287,8 +329,21 @@ void OutlineGlyphText::drawQueued()
 
 int OutlineGlyphText::textWidth(const QString& text) const
 {
+    takeGlyphs();
     int width = 0;
     for (const QChar unit : text)
         width += m_glyphs[static_cast<std::size_t>(glyphCode(unit.unicode()))].width;
     return width;
+}
+
+int OutlineGlyphText::lineHeight() const
+{
+    takeGlyphs();
+    return m_lineHeight;
+}
+
+const OutlineGlyph& OutlineGlyphText::glyph(int code) const
+{
+    takeGlyphs();
+    return m_glyphs[static_cast<std::size_t>(code & 0xFF)];
 }

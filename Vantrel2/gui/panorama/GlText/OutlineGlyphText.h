@@ -7,9 +7,11 @@
 #include <qopengl.h>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 class QOpenGLFunctions_1_5;
+struct OutlineGlyphAtlas;
 
 // One character code's place in the atlas: the atlas texture (0 when the code has no glyph), the
 // size in pixels and the texture rectangle (t0 the bottom row, t1 the top row).
@@ -22,7 +24,7 @@ struct OutlineGlyph
     float t0 = 0, t1 = 0;
 };
 
-// Draws short labels from one atlas texture of the character codes 0 .. 255: the character in the
+// Draws short labels from one atlas texture of the character codes 0 .. 127: the character in the
 // text colour over a one-pixel outline in the outline colour. All calls need the GL context
 // current; drawing is one textured quad per character, blending left to the caller. Labels can be
 // queued and drawn together: one draw call for all of them.
@@ -35,8 +37,9 @@ public:
     OutlineGlyphText(const OutlineGlyphText&) = delete;
     OutlineGlyphText& operator=(const OutlineGlyphText&) = delete;
 
-    // (Re)creates the atlas of all 256 glyphs; one prepared for the same font and colours is only
-    // uploaded.
+    // (Re)sets the atlas of the glyphs glyphCode draws. It is made at its first use (the metrics
+    // below) and uploaded at the first text drawn; one prepared for the same font and colours is
+    // only uploaded.
     void buildGlyphs(QFont font, QColor textColor, QColor outlineColor);
 
     struct Style
@@ -59,10 +62,11 @@ public:
     // Horizontal advance of renderText without separator replacement.
     int textWidth(const QString& text) const;
     // Font height + 2: the height of every glyph quad.
-    int lineHeight() const { return m_lineHeight; }
+    int lineHeight() const;
 
-    const OutlineGlyph& glyph(int code) const { return m_glyphs[static_cast<std::size_t>(code & 0xFF)]; }
-    GLuint atlas() const { return m_atlas; }
+    const OutlineGlyph& glyph(int code) const;
+    // The atlas texture, uploaded first if no text was drawn yet.
+    GLuint atlas();
 
     // The glyph code drawn for a UTF-16 code unit: codes 0 .. 127 as themselves, 128 .. 255 as a
     // space, anything above as glyph 0.
@@ -72,13 +76,19 @@ public:
     static QImage toGlTextureImage(const QImage& source);
 
 private:
+    // The atlas's glyphs from the prepared atlas or one drawn here, once per buildGlyphs.
+    void takeGlyphs() const;
+    void uploadAtlas();
+
     QOpenGLFunctions_1_5* m_gl;
     QFont m_font;
     QColor m_textColor;
     QColor m_outlineColor;
-    std::array<OutlineGlyph, 256> m_glyphs{};
+    mutable std::array<OutlineGlyph, 256> m_glyphs{};
     GLuint m_atlas = 0;
-    int m_lineHeight = 0;
+    mutable int m_lineHeight = 0;
+    mutable bool m_glyphsTaken = true; // nothing to take before buildGlyphs
+    mutable std::shared_ptr<const OutlineGlyphAtlas> m_toUpload;
     // Queued quads: s, t, x, y, z per corner.
     std::vector<GLfloat> m_queue;
 };

@@ -61,9 +61,9 @@ class Panorama : public DirectGlWidget, protected QOpenGLFunctions, public Scale
     friend class PanoramaDrawPeer;
 
 public:
-    // Starts drawing the glyph atlases of the text roles in the background, for the panoramas
-    // built next: their initializeGL then only uploads them. GUI thread.
-    static void prepareTextRenderers();
+    // Starts drawing the glyph atlases of the text roles, normal or large, in the background,
+    // for the panoramas built next: their first frame then only uploads them. GUI thread.
+    static void prepareTextRenderers(bool large = false);
 
     // A role's text renderers: the one in use and the two it is chosen from.
     template <typename T>

@@ -87,13 +87,11 @@ const RoleStyle roleStyles[] = {
 
 } // namespace
 
-void Panorama::prepareTextRenderers()
+void Panorama::prepareTextRenderers(bool large)
 {
     std::vector<OutlineGlyphText::Style> styles;
-    for (const RoleStyle& s : roleStyles) {
-        styles.push_back({roleFont(false, s.normalSize, s.bold), s.text, s.outline});
-        styles.push_back({roleFont(true, s.largeSize, s.bold), s.text, s.outline});
-    }
+    for (const RoleStyle& s : roleStyles)
+        styles.push_back({roleFont(large, large ? s.largeSize : s.normalSize, s.bold), s.text, s.outline});
     OutlineGlyphText::prepareGlyphs(styles);
 }
 
@@ -232,6 +230,8 @@ void Panorama::applyTextSize(bool large)
     if (!glReady)
         return;
     const bool big = large || display4K;
+    if (big)
+        prepareTextRenderers(true); // drawn at their first use, until then on the pool
     labelFont = font();
     labelFont.setFamily(big ? QStringLiteral("Roboto") : QStringLiteral("Tahoma"));
     labelFont.setPixelSize(big ? 22 : 12);

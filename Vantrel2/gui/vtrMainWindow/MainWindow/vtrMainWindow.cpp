@@ -449,21 +449,24 @@ void vtrMainWindow::createObjects()
     delete m_eibi;
     m_eibi = new EiBiControl(EiBiControl::schedulePath());
 
-    delete m_catLoader;
-    m_catLoader = new CatLoader(g_programFolder);
-    delete m_velkorLoader;
-    m_velkorLoader = new VelkorLoader(g_programFolder);
-
-    m_futures = new Futures;
-    m_futures->setObjectName(QStringLiteral("WidgetFutures"));
-    m_futures->initGui();
-
     m_antSwitcher = AntSwitcher::instance();
     AtuControl* atu = AtuControl::instance();
     Q_CHECK_PTR(atu);
     ClusterServer::instance();
 
     initGui();
+
+    // The options' pages come first: what goes on them is made there, not moved there built and
+    // re-styled whole.
+    QList<QWidget*>& pageWidgets = m_options->pages;
+    delete m_catLoader;
+    m_catLoader = new CatLoader(g_programFolder, pageWidgets[vtrOptions::PageCat]);
+    delete m_velkorLoader;
+    m_velkorLoader = new VelkorLoader(g_programFolder, pageWidgets[vtrOptions::PagePanel]);
+
+    m_futures = new Futures(pageWidgets[vtrOptions::PageFeatures]);
+    m_futures->setObjectName(QStringLiteral("WidgetFutures"));
+    m_futures->initGui();
 
     Manager* mgr = manager();
     mgr->cwKeyControl = CwKeyControl::instance();
@@ -507,7 +510,7 @@ void vtrMainWindow::createObjects()
         pages[vtrOptions::PageStand]->addWidget(stand);
     addIfPresent(pages[vtrOptions::PageSkimmer], m_skimmerControl->tabWidget);
     addIfPresent(pages[vtrOptions::PageSync], SyncControl::instance()->options());
-    addIfPresent(pages[vtrOptions::PageShortcuts], KeySequence::instance());
+    addIfPresent(pages[vtrOptions::PageShortcuts], KeySequence::instance(pageWidgets[vtrOptions::PageShortcuts]));
     addIfPresent(pages[vtrOptions::PageIqRecorder], IqRecorder::instance()->page);
     addIfPresent(pages[vtrOptions::PageSpots], SpotServer::instance().settings());
     addIfPresent(pages[vtrOptions::PageVac], VacManager::instance()->options());
@@ -669,7 +672,8 @@ void vtrMainWindow::initGui()
     LabelTimeUTC->setAlignment(Qt::AlignCenter);
     LabelTimeLoc = makeLabel("LabelTimeLoc");
 
-    WidgetCentral = new QWidget;
+    // Made in the stack it is shown in: moved there built, it would be re-styled whole.
+    WidgetCentral = new QWidget(m_centralStack);
     WidgetCentral->setObjectName(QStringLiteral("WidgetCentral"));
     WidgetMainBar = new QWidget;
     WidgetMainBar->setObjectName(QStringLiteral("WidgetMainBar"));
@@ -892,7 +896,9 @@ void vtrMainWindow::initDevice()
     const bool debugMode = flags.debug();
 
     delete m_deviceControl;
-    m_deviceControl = new DeviceControl(debugMode, adminMode, m_managerLoader, nullptr, g_programFolder);
+    // Made in its options page: moving it there later would re-style all of it.
+    m_deviceControl = new DeviceControl(debugMode, adminMode, m_managerLoader,
+                                        m_options->pages[vtrOptions::PageDevice], g_programFolder);
     CHECKED_CONNECT(m_deviceControl, SIGNAL(stop(bool)), ButtonPower, SLOT(setChecked(bool)));
 
     delete m_skimmerControl;

@@ -214,8 +214,9 @@ void vtrMainWindow::initReceivers(DeviceFunctionsAbstract* functions)
     MicSync::instance()->reset(functions->microphones().size() + 1);
 
     while (m_receivers.size() < receivers) {
+        // Made in the splitter: moving a built window there would re-style all of it.
         auto* window = new vtrReceiverWindow(functions, m_command, m_options, m_managerLoader,
-                                             uint(m_receivers.size()), nullptr);
+                                             uint(m_receivers.size()), SplitterItems);
         window->setMinimumWidth(m_sizeMediator.minimumRxWidth());
         connect(window, &vtrReceiverWindow::cwWarningChanged, this, &vtrMainWindow::onCwWarning);
         m_receivers.append(window);
@@ -248,7 +249,6 @@ void vtrMainWindow::initReceivers(DeviceFunctionsAbstract* functions)
     m_catLoader->command()->setTxChannels(quint32(qMax(transmitters, 0)));
 
     for (vtrReceiverWindow* window : qAsConst(m_receivers)) {
-        window->setParent(nullptr);
         disconnect(window, SIGNAL(changedZone(int)), m_bandScope, SLOT(setZone(int)));
         disconnect(window, SIGNAL(sClose()), this, SLOT(closeRx2()));
         disconnect(window, SIGNAL(addMainVolume(int)), this, SLOT(addMainVolume(int)));

@@ -94,8 +94,8 @@ QMenu* attachMenu(QWidget* owner, QPushButton* button, const QString& name)
 
 vtrReceiverWindow::vtrReceiverWindow(DeviceFunctionsAbstract* functions, vtrCommand* command,
                                      vtrOptions* options, ManagerLoader* managerLoader,
-                                     unsigned int trx, QWidget* /*parent*/)
-    : QWidget(nullptr)
+                                     unsigned int trx, QWidget* parent)
+    : QWidget(parent)
     , trx(trx)
     , command(command)
     , managerLoader(managerLoader)
@@ -540,8 +540,10 @@ void vtrReceiverWindow::initGui()
     // Below the DSP buttons, which stay visible and take their clicks.
     widgetSecondaryToolsOverlay->lower();
 
-    // Row 5, the panorama in its own main window with the docks.
+    // Row 5, the panorama in its own main window with the docks. Everything from here down is made
+    // in its place: under a style sheet each move of a built subtree re-styles all of it.
     panoramaWindow = new QMainWindow;
+    panoramaWindow->setParent(this); // while it is empty
     panoramaWindow->setObjectName("ReceiverWindowPanorama");
     panorama = new Panorama(command, options, trx, managerLoader, this);
     panorama->setObjectName(QString("ReceiverWindow%1::Panorama").arg(trx));
@@ -550,17 +552,20 @@ void vtrReceiverWindow::initGui()
     // it paint nothing there.
     panorama->setAttribute(Qt::WA_OpaquePaintEvent);
     scaleVfoA->setPanorama(panorama);
-    auto* central = new QWidget;
+    auto* central = new QWidget(panoramaWindow);
     auto* centralLayout = new QHBoxLayout;
     centralLayout->setContentsMargins(2, 0, 2, 0);
     centralLayout->addWidget(panorama);
     central->setLayout(centralLayout);
     panoramaWindow->setCentralWidget(central);
 
-    auto addDock = [this](const QString& name, const QString& title, QWidget* content) {
+    auto newDock = [this](const QString& name, const QString& title) {
         auto* dock = new VtrDockWidget(title, panoramaWindow);
         dock->setObjectName(name);
         dock->setAllowedAreas(Qt::AllDockWidgetAreas);
+        return dock;
+    };
+    auto placeDock = [this](VtrDockWidget* dock, QWidget* content) {
         dock->setWidget(content);
         panoramaWindow->addDockWidget(Qt::BottomDockWidgetArea, dock);
         dock->hide();
@@ -570,6 +575,9 @@ void vtrReceiverWindow::initGui()
                 floatDockThatCannotFit(dock);
         });
         return dock;
+    };
+    auto addDock = [&](const QString& name, const QString& title, QWidget* content) {
+        return placeDock(newDock(name, title), content);
     };
     equalizer = new Equalizer;
     dockEq = addDock("DockEq", "Equalizer", equalizer);
@@ -583,19 +591,20 @@ void vtrReceiverWindow::initGui()
     meterBox->setLayout(meterLayout);
     dockSmeterKT9 = addDock("DockSmeterKT9", QString("S-Meter RX%1").arg(trx + 1), meterBox);
     dockSmeterKT9->setFixedWidth(extMeter->width());
-    transmitter = new Transmitter(managerLoader->manager(), trx);
-    buttonTransmitterMenu->setMenu(transmitter->menu()); // the transmitter keeps the menu
     // Wider than a small screen: the panel scrolls in a dock that keeps to the screen, its frame
     // and title bar included.
-    const QSize frameRoom(40, 40);
-    auto* transmitterArea = new QScrollArea;
+    dockTransmitter = newDock("DockTransmitter", "Transmitter signal processing");
+    auto* transmitterArea = new QScrollArea(dockTransmitter);
     transmitterArea->setObjectName("TransmitterScroll");
     transmitterArea->setFrameShape(QFrame::NoFrame);
     transmitterArea->setWidgetResizable(true);
+    transmitter = new Transmitter(managerLoader->manager(), trx, transmitterArea->viewport());
+    buttonTransmitterMenu->setMenu(transmitter->menu()); // the transmitter keeps the menu
     transmitterArea->setWidget(transmitter);
+    const QSize frameRoom(40, 40);
     transmitterArea->setMinimumSize(transmitter->minimumSizeHint().boundedTo(
         QGuiApplication::primaryScreen()->availableGeometry().size() - frameRoom));
-    dockTransmitter = addDock("DockTransmitter", "Transmitter signal processing", transmitterArea);
+    placeDock(dockTransmitter, transmitterArea);
     dockTransmitter->setWindowFlags(dockSmeterKT9->windowFlags() | Qt::WindowStaysOnTopHint);
     if (trx == 0) {
         dockTxAnalyzer = addDock("DockTxAnalyzer", "Transmitter signal analyzer",

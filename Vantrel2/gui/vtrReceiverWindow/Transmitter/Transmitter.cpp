@@ -121,8 +121,8 @@ void addResponseGraphs(QCustomPlot* plot, std::initializer_list<QColor> colours,
 
 } // namespace
 
-Transmitter::Transmitter(DeviceManagerAbstract* manager, unsigned int trx, QWidget*)
-    : QWidget(nullptr), m_trx(trx), m_manager(manager)
+Transmitter::Transmitter(DeviceManagerAbstract* manager, unsigned int trx, QWidget* parent)
+    : QWidget(parent), m_trx(trx), m_manager(manager)
 {
     ui.setupUi(this);
     ui.cbEqProfile->addItems(txEqualizerProfiles().txEqualizerProfileNames());

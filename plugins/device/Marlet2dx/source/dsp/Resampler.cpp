@@ -1,8 +1,10 @@
 #include "Resampler.h"
 
 #include "DspVector.h"
+#include "Window.h"
 
 #include <QDebug>
+#include <QMutex>
 
 #include <algorithm>
 #include <cmath>
@@ -122,17 +124,15 @@ double Resampler::cutoffFor(int L, int M)
     return std::max(0.0, std::min(0.49, (L - 0.03) * 0.5));
 }
 
-void Resampler::init(int L, int M)
+namespace {
+
+// The prototype of L/M: K * L taps in natural order, summing to 1; empty when the window cannot
+// be made.
+std::vector<float> designPrototype(int L, int M, int K)
 {
-    release();
-    if (L < 1 || M < 1 || filterLengthFor(L, M) > kMaxTaps) {
-        qDebug().noquote() << "Resampler::init(): error - filter coeff: " << static_cast<const void*>(nullptr);
-        return;
-    }
-    const int K = int(tapsPerPhase(L, M));
     const int N = K * L;
     // The prototype runs at L times the input rate; its cut-off is a fraction of the lower rate.
-    const double cutoff = cutoffFor(L, M) / std::max(L, M);
+    const double cutoff = Resampler::cutoffFor(L, M) / std::max(L, M);
     std::vector<double> h(static_cast<std::size_t>(N));
     const double centre = (N - 1) / 2.0;
     for (int k = 0; k < N; ++k) {
@@ -142,22 +142,69 @@ void Resampler::init(int L, int M)
         else
             h[std::size_t(k)] = std::sin(2.0 * kPi * g * cutoff) / (kPi * g);
     }
-    if (!m_window.init(Window::BLACKMAN_NUTTALL, N)) {
-        qDebug().noquote() << "Resampler::init(): error - filter coeff: " << static_cast<const void*>(nullptr);
-        return;
-    }
+    Window window;
+    if (!window.init(Window::BLACKMAN_NUTTALL, N))
+        return {};
     {
-        QMutexLocker locker(&m_window.mutex());
-        const double* w = m_window.real64();
+        QMutexLocker locker(&window.mutex());
+        const double* w = window.real64();
         for (int k = 0; k < N; ++k)
             h[std::size_t(k)] *= w[k];
     }
     double sum = 0.0;
     for (double v : h)
         sum += v;
-    m_h.resize(std::size_t(N));
+    std::vector<float> result(static_cast<std::size_t>(N));
     for (int k = 0; k < N; ++k)
-        m_h[std::size_t(k)] = float(h[std::size_t(k)] / sum);
+        result[std::size_t(k)] = float(h[std::size_t(k)] / sum);
+    return result;
+}
+
+// Every receiver and stream resamples at the same few ratios: each prototype is designed once
+// and kept (the last few, none longer than 128 k taps: at most 4 MB).
+std::vector<float> prototype(int L, int M, int K)
+{
+    struct Design
+    {
+        int L, M;
+        std::vector<float> h;
+    };
+    constexpr std::size_t kept = 8;
+    constexpr int longestKept = 1 << 17;
+    static QMutex mutex;
+    static std::vector<Design> designs;
+    {
+        QMutexLocker locker(&mutex);
+        for (const Design& d : designs)
+            if (d.L == L && d.M == M)
+                return d.h;
+    }
+    std::vector<float> h = designPrototype(L, M, K);
+    if (!h.empty() && K * L <= longestKept) {
+        QMutexLocker locker(&mutex);
+        if (designs.size() == kept)
+            designs.erase(designs.begin());
+        designs.push_back({L, M, h});
+    }
+    return h;
+}
+
+} // namespace
+
+void Resampler::init(int L, int M)
+{
+    release();
+    if (L < 1 || M < 1 || filterLengthFor(L, M) > kMaxTaps) {
+        qDebug().noquote() << "Resampler::init(): error - filter coeff: " << static_cast<const void*>(nullptr);
+        return;
+    }
+    const int K = int(tapsPerPhase(L, M));
+    const int N = K * L;
+    m_h = prototype(L, M, K);
+    if (m_h.empty()) {
+        qDebug().noquote() << "Resampler::init(): error - filter coeff: " << static_cast<const void*>(nullptr);
+        return;
+    }
 
     const int lanes = 2 * K;
     m_poly = vtr::dsp::makeAligned<float>(std::size_t(L) * lanes);

@@ -2,7 +2,6 @@
 
 #include "DspMemory.h"
 #include "DspTypes.h"
-#include "Window.h"
 
 #include <vector>
 
@@ -60,7 +59,6 @@ public:
     float outputRate = 0.0f;
 
 private:
-    Window m_window;
     int m_L = 0;
     int m_M = 0;
     int m_taps = 0;        // N = K * L
