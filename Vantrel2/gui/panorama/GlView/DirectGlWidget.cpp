@@ -112,12 +112,16 @@ bool DirectGlWidget::ensureContext()
 {
     if (m_context)
         return m_context->isValid();
+    if (m_contextFailed)
+        return false;
     auto context = std::make_unique<QOpenGLContext>();
     context->setFormat(m_format);
     if (QOpenGLContext* share = QOpenGLContext::globalShareContext())
         context->setShareContext(share);
-    if (!context->create())
+    if (!context->create()) {
+        m_contextFailed = true;
         return false;
+    }
     auto offscreen = std::make_unique<QOffscreenSurface>(screen());
     offscreen->setFormat(context->format());
     offscreen->create();
@@ -224,5 +228,7 @@ bool DirectGlWidget::event(QEvent* event)
         releaseContext();
         update();
     }
+    if (event->type() == QEvent::ParentChange)
+        m_contextFailed = false;
     return QWidget::event(event);
 }

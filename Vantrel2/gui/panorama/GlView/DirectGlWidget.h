@@ -17,7 +17,8 @@ class QOpenGLContext;
 // with everything else on every frame (which a software rasteriser pays for in full).
 // The interface is the part of QOpenGLWidget its users need: initializeGL/resizeGL/paintGL,
 // update(), makeCurrent(), context(), grabFramebuffer() and frameSwapped(). The context is made
-// when the widget is first drawn, grabbed or made current, and made anew when the widget moves
+// when the widget is first drawn or grabbed (not tried again in the same window once refused), and
+// made anew when the widget moves
 // to another top-level window (its aboutToBeDestroyed tells the owner to let go of its GL
 // objects). QWidget::grab() and render() get the frame as grabFramebuffer() draws it.
 // The native window is a child of the top-level's window; when that one goes first (a hidden
@@ -78,5 +79,5 @@ private:
     QMetaObject::Connection m_holderGone;
     QSize m_glSize;
     GLuint m_targetFbo = 0;
-    bool m_inInitialize = false;
+    bool m_contextFailed = false;
 };
