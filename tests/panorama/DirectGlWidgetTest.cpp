@@ -45,99 +45,82 @@ bool near(QRgb a, QRgb b)
            && std::abs(qBlue(a) - qBlue(b)) <= 1;
 }
 
-// A top-level window holding a container with the GL widget and an ordinary sibling.
-struct Scene
+// A shown top-level window holding a container with the GL widget and an ordinary sibling, the
+// widget's first frame drawn (on an X server; skipped elsewhere).
+class ShownGlWidget : public ::testing::Test
 {
-    std::unique_ptr<QWidget> top = std::make_unique<QWidget>();
-    QWidget* container = new QWidget(top.get());
-    QWidget* sibling = new QWidget(top.get());
-    Solid* gl = new Solid(container);
-
-    Scene()
+protected:
+    void SetUp() override
     {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server";
+        vtr::test::useProgramFormat();
         top->resize(300, 200);
         container->setGeometry(10, 10, 200, 150);
         sibling->setGeometry(220, 10, 60, 60);
         gl->setGeometry(0, 0, 200, 150);
-    }
-    bool showAndDraw()
-    {
         QSignalSpy frames(gl, &DirectGlWidget::frameSwapped);
         top->show();
-        return QTest::qWaitForWindowExposed(top.get()) && (frames.count() > 0 || frames.wait(10000));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(top.get()));
+        ASSERT_TRUE(frames.count() > 0 || frames.wait(10000));
+        vtr::test::keepGlDriverLoaded();
     }
-};
 
-bool xcb()
-{
-    return QGuiApplication::platformName() == QLatin1String("xcb");
-}
+    std::unique_ptr<QWidget> top = std::make_unique<QWidget>();
+    QWidget* container = new QWidget(top.get());
+    QWidget* sibling = new QWidget(top.get());
+    Solid* gl = new Solid(container);
+};
 
 } // namespace
 
-TEST(DirectGlWidget, DrawsInAWindowOfItsOwnAndIntoGrabs)
+TEST_F(ShownGlWidget, DrawsInAWindowOfItsOwnAndIntoGrabs)
 {
-    if (!xcb())
-        GTEST_SKIP() << "needs an X server";
-    vtr::test::useProgramFormat();
-    Scene s;
-    ASSERT_TRUE(s.showAndDraw());
-    vtr::test::keepGlDriverLoaded();
-    ASSERT_TRUE(s.gl->isValid());
-    EXPECT_EQ(s.gl->initialized, 1);
+    ASSERT_TRUE(gl->isValid());
+    EXPECT_EQ(gl->initialized, 1);
     // Its own native window; its parent and its sibling stay in the top-level's.
-    ASSERT_NE(s.gl->windowHandle(), nullptr);
-    EXPECT_NE(s.gl->internalWinId(), s.top->internalWinId());
-    EXPECT_EQ(s.container->internalWinId(), WId(0));
-    EXPECT_EQ(s.sibling->internalWinId(), WId(0));
+    ASSERT_NE(gl->windowHandle(), nullptr);
+    EXPECT_NE(gl->internalWinId(), top->internalWinId());
+    EXPECT_EQ(container->internalWinId(), WId(0));
+    EXPECT_EQ(sibling->internalWinId(), WId(0));
 
-    const QImage frame = s.gl->grabFramebuffer();
+    const QImage frame = gl->grabFramebuffer();
     ASSERT_EQ(frame.size(), QSize(200, 150));
     EXPECT_TRUE(near(frame.pixel(100, 75), kSolid));
     // The window's grab shows the frame where the widget is.
-    const QImage whole = s.top->grab().toImage();
+    const QImage whole = top->grab().toImage();
     EXPECT_TRUE(near(whole.pixel(110, 85), kSolid));
     EXPECT_FALSE(near(whole.pixel(250, 150), kSolid));
 }
 
-TEST(DirectGlWidget, AnotherWindowMakesTheContextAnew)
+TEST_F(ShownGlWidget, AnotherWindowMakesTheContextAnew)
 {
-    if (!xcb())
-        GTEST_SKIP() << "needs an X server";
-    vtr::test::useProgramFormat();
-    Scene s;
-    ASSERT_TRUE(s.showAndDraw());
-    QOpenGLContext* first = s.gl->context();
+    QOpenGLContext* first = gl->context();
     QSignalSpy gone(first, &QOpenGLContext::aboutToBeDestroyed);
 
     QWidget other;
     other.resize(260, 200);
     auto* layout = new QVBoxLayout(&other);
-    layout->addWidget(s.gl);
+    layout->addWidget(gl);
     other.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
     EXPECT_EQ(gone.count(), 1);
-    ASSERT_TRUE(vtr::test::waitFor([&] { return s.gl->isValid() && s.gl->initialized == 2; }, 10000));
-    EXPECT_TRUE(near(s.gl->grabFramebuffer().pixel(20, 20), kSolid));
+    ASSERT_TRUE(vtr::test::waitFor([&] { return gl->isValid() && gl->initialized == 2; }, 10000));
+    EXPECT_TRUE(near(gl->grabFramebuffer().pixel(20, 20), kSolid));
 }
 
-TEST(DirectGlWidget, OutlivesTheTopLevelWindowItWasShownIn)
+TEST_F(ShownGlWidget, OutlivesTheTopLevelWindowItWasShownIn)
 {
-    if (!xcb())
-        GTEST_SKIP() << "needs an X server";
-    vtr::test::useProgramFormat();
-    Scene s;
-    ASSERT_TRUE(s.showAndDraw());
     // Taken out while hidden: its native window stays a child of the old top-level's, which
     // then goes first.
-    s.container->hide();
-    s.container->setParent(nullptr);
-    s.top.reset();
-    std::unique_ptr<QWidget> container(s.container);
-    QSignalSpy frames(s.gl, &DirectGlWidget::frameSwapped);
-    container->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(container.get()));
+    container->hide();
+    container->setParent(nullptr);
+    top.reset();
+    std::unique_ptr<QWidget> alone(container);
+    QSignalSpy frames(gl, &DirectGlWidget::frameSwapped);
+    alone->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(alone.get()));
     ASSERT_TRUE(frames.count() > 0 || frames.wait(10000));
-    EXPECT_TRUE(near(s.gl->grabFramebuffer().pixel(100, 75), kSolid));
-    container.reset();
+    EXPECT_TRUE(near(gl->grabFramebuffer().pixel(100, 75), kSolid));
+    alone.reset();
 }

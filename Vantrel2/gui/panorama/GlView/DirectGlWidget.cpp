@@ -224,11 +224,12 @@ bool DirectGlWidget::event(QEvent* event)
         watchWindowHolder();
     // Another top-level window: the surface may be a new one, so the context is made anew on
     // the next frame.
-    if (event->type() == QEvent::ParentChange && m_context && window() != m_contextWindow) {
-        releaseContext();
-        update();
-    }
-    if (event->type() == QEvent::ParentChange)
+    if (event->type() == QEvent::ParentChange) {
         m_contextFailed = false;
+        if (m_context && window() != m_contextWindow) {
+            releaseContext();
+            update();
+        }
+    }
     return QWidget::event(event);
 }

@@ -67,35 +67,33 @@ void SpectrumRingBuffer::write(const Korvane::complex<double>* src, unsigned n)
     m_full.store(count == capacity, std::memory_order_relaxed);
 }
 
-bool SpectrumRingBuffer::readAll(Korvane::complex<double>* dst, unsigned n)
+template <typename Copy>
+bool SpectrumRingBuffer::readWhole(unsigned n, Copy&& copy)
 {
-    if (!dst)
-        return false;
-    SpinLockGuard guard(m_lock);
-    if (n != static_cast<unsigned>(m_capacity) || !m_full.load(std::memory_order_relaxed))
-        return false;
-    m_full.store(false, std::memory_order_relaxed);
-    const Korvane::complex<double>* storage = m_storage.data();
-    const std::size_t older = static_cast<std::size_t>(m_capacity - m_writeIndex);
-    std::memcpy(dst, storage + m_writeIndex, older * sizeof(*dst));
-    std::memcpy(dst + older, storage, static_cast<std::size_t>(m_writeIndex) * sizeof(*dst));
-    return true;
-}
-
-bool SpectrumRingBuffer::readAll(Korvane::complex<float>* dst, unsigned n)
-{
-    if (!dst)
-        return false;
     SpinLockGuard guard(m_lock);
     if (n != static_cast<unsigned>(m_capacity) || !m_full.load(std::memory_order_relaxed))
         return false;
     m_full.store(false, std::memory_order_relaxed);
     const Korvane::complex<double>* storage = m_storage.data();
     const int older = m_capacity - m_writeIndex;
-    vtr::dsp::convert(storage + m_writeIndex, dst, older);
+    copy(storage + m_writeIndex, 0, older);
     if (m_writeIndex > 0)
-        vtr::dsp::convert(storage, dst + older, m_writeIndex);
+        copy(storage, older, m_writeIndex);
     return true;
+}
+
+bool SpectrumRingBuffer::readAll(Korvane::complex<double>* dst, unsigned n)
+{
+    return dst && readWhole(n, [dst](const Korvane::complex<double>* from, int offset, int count) {
+        std::memcpy(dst + offset, from, static_cast<std::size_t>(count) * sizeof(*dst));
+    });
+}
+
+bool SpectrumRingBuffer::readAll(Korvane::complex<float>* dst, unsigned n)
+{
+    return dst && readWhole(n, [dst](const Korvane::complex<double>* from, int offset, int count) {
+        vtr::dsp::convert(from, dst + offset, count);
+    });
 }
 
 void SpectrumRingBuffer::clear()

@@ -35,6 +35,10 @@ public:
     bool full() const { return m_full.load(std::memory_order_relaxed); }
 
 private:
+    // The whole ring in its two runs, oldest first, under the lock: copy(from, offset, count).
+    template <typename Copy>
+    bool readWhole(unsigned n, Copy&& copy);
+
     int m_capacity = 0;
     int m_writeIndex = 0;
     int m_mask = 0;
