@@ -103,6 +103,10 @@ void Panorama::initializeGL()
     gl = context()->versionFunctions<QOpenGLFunctions_1_5>();
     if (gl)
         gl->initializeOpenGLFunctions();
+    // Objects of an earlier context went with it.
+    wfLines = WfLines{};
+    const QSurfaceFormat format = context()->format();
+    glx = !context()->isOpenGLES() && format.version() >= qMakePair(3, 0) ? context()->extraFunctions() : nullptr;
 
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_TEXTURE_2D);
@@ -189,6 +193,7 @@ void Panorama::releaseGl()
             gl->glDeleteTextures(wfTexturesPerSet, set.data());
         set.fill(0);
     }
+    releaseWaterfallLines();
     doneCurrent();
     gl = nullptr;
     glReady = false;
@@ -818,59 +823,6 @@ void Panorama::drawBackground()
     gl->glEnd();
     gl->glPopMatrix();
     gl->glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-}
-
-void Panorama::drawWaterfall()
-{
-    const int n = std::min(binCount / wfTextureSize, wfTexturesPerSet);
-    if (n <= 0 || sampleRate <= 0)
-        return;
-    const float e = 2.0f * static_cast<float>(zoomPos) / static_cast<float>(sampleRate);
-    gl->glPushMatrix();
-    gl->glTranslatef(0.0f, 1.0f - 2.0f * static_cast<float>(rulePos) / heightPx, 0.0f);
-    gl->glScalef(1.0f, -2.0f / heightPx, 1.0f);
-    gl->glTranslatef(e, 0.0f, 0.0f);
-    gl->glScalef(zoomScale, 1.0f, 1.0f);
-    // Whole rows: the newest completed row right under the divider.
-    gl->glScalef(1.0f, wfRowHeight, 1.0f);
-    gl->glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    glEnable(GL_TEXTURE_2D);
-
-    std::array<WfQuad, 3> quads;
-    const int count = waterfallQuads(wfRow, quads);
-    const float width = 2.0f / n;
-    const float start = -1.0f - e - 1.0f / static_cast<float>(binCount);
-    for (int i = 0; i < n; ++i) {
-        const float x0 = start + i * width;
-        const float x1 = x0 + width;
-        // The quads of one texture set in one batch (they cover different rows).
-        for (int set = 0; set < 2; ++set) {
-            bool open = false;
-            for (int q = 0; q < count; ++q) {
-                const WfQuad& w = quads[std::size_t(q)];
-                if (w.set != set)
-                    continue;
-                if (!open) {
-                    gl->glBindTexture(GL_TEXTURE_2D, wfTextureIds[std::size_t(set)][std::size_t(i)]);
-                    gl->glBegin(GL_QUADS);
-                    open = true;
-                }
-                gl->glTexCoord2f(0.0f, w.tTop);
-                gl->glVertex3f(x0, w.rowTop, -45.0f);
-                gl->glTexCoord2f(1.0f, w.tTop);
-                gl->glVertex3f(x1, w.rowTop, -45.0f);
-                gl->glTexCoord2f(1.0f, w.tBottom);
-                gl->glVertex3f(x1, w.rowBottom, -45.0f);
-                gl->glTexCoord2f(0.0f, w.tBottom);
-                gl->glVertex3f(x0, w.rowBottom, -45.0f);
-            }
-            if (open)
-                gl->glEnd();
-        }
-    }
-    gl->glBindTexture(GL_TEXTURE_2D, 0);
-    glDisable(GL_TEXTURE_2D);
-    gl->glPopMatrix();
 }
 
 void Panorama::drawNotchFilters()
