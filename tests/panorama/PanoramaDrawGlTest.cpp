@@ -364,6 +364,40 @@ TEST_F(PanoramaDrawGl, WaterfallLinesShowWhatTheRowTexturesShow)
     ASSERT_NO_FATAL_FAILURE(expectSamePicture("resized"));
 }
 
+// The fill stands on its lowest top, with one quad from there to the edge: no seam where the two
+// meet, under a high stretch of the trace as under a low one.
+TEST_F(PanoramaDrawGl, TraceFillIsOneAreaDownToTheEdge)
+{
+    PanoramaDrawPeer d(*pan);
+    show(600, 400);
+    pan->setSampleRate(48000.0);
+    const int n = 4096;
+    std::vector<float> trace(n);
+    for (int i = 0; i < n; ++i)
+        trace[std::size_t(i)] = (i / 256) % 2 ? -115.0f : -123.0f;
+    for (int i = 0; i < 30; ++i) {
+        pan->setRxSpectrum(SpectrumView{quint64(n), trace.data(), trace.data()});
+        ASSERT_NO_FATAL_FAILURE(frame());
+    }
+    EXPECT_FLOAT_EQ(d.traceFloor(), -123.0f);
+    const QImage shot = pan->grabFramebuffer();
+    const double b = d.rulePos() - d.scaleBarHeight();
+    const auto levelY = [&](double level) { return b - (level + d.dbmOffset()) * b / d.scaleOffset(); };
+    const int floorY = int(levelY(-123.0));
+    // Bins 256 .. 511 (high) and 512 .. 767 (low), each at the middle of its stretch: the high one
+    // filled evenly across the floor's line, the low one under its own line.
+    const int high = int(600.0 * 384 / n);
+    const int low = int(600.0 * 640 / n);
+    const int inside = QColor(shot.pixel(high, floorY + 4)).green();
+    EXPECT_GT(inside, QColor(shot.pixel(high, int(levelY(-110.0)))).green() + 10) << "filled";
+    for (int y = int(levelY(-115.0)) + 2; y <= floorY + 4; ++y) {
+        if (std::abs(y - levelY(-120.0)) > 1.5) // the level line
+            EXPECT_NEAR(QColor(shot.pixel(high, y)).green(), inside, 4) << y;
+    }
+    for (int y = floorY + 2; y <= floorY + 4; ++y)
+        EXPECT_NEAR(QColor(shot.pixel(low, y)).green(), inside, 4) << y;
+}
+
 TEST_F(PanoramaDrawGl, LevelRangeReachesTheConverterAfterThirtyFrames)
 {
     PanoramaDrawPeer d(*pan);

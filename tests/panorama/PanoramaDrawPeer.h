@@ -79,6 +79,7 @@ public:
     VTR_DRAW_PEER(wfRowHeight)
     VTR_DRAW_PEER(glx)
     VTR_DRAW_PEER(wfLines)
+    VTR_DRAW_PEER(traceFloor)
 #undef VTR_DRAW_PEER
 
     int reduceTrace() { return p.reduceTrace(); }

@@ -950,6 +950,8 @@ private:
     std::vector<StationMark> stationMarkBuffer;
     std::vector<int> notchMarkerBuffer;
     std::array<double, 4> traceLayout{}; // what the trace vertices' x and z were laid out for
+    // The fill's lowest top: the strip stands on it, one quad fills the rest down to the edge.
+    float traceFloor = 0.0f;
     // The trace's stretches: point k takes bins traceStarts[k] .. traceStarts[k + 1] - 1; the inner
     // points' stretches are traceWindow or up to twice as long. Laid out when bins or step change.
     std::vector<int> traceStarts = std::vector<int>(maxBins + 1);

@@ -494,8 +494,10 @@ int Panorama::fillTraceVertices()
     if (k < 2)
         return k;
     // The fill's 2k - 2 vertices, a top and a bottom for every point but the last; the line is drawn
-    // through the tops. x, z and the bottoms change only with the point count, the span, the zoom
-    // centre or the level offset, so a frame writes one y per point.
+    // through the tops. x and z change only with the point count, the span, the zoom centre or the
+    // level offset, so a frame writes the y of a point's top and bottom. The bottoms stand on the
+    // lowest top: the strip's thin quads cover only what lies above it (a software rasteriser pays
+    // for every pixel of their edges), and one quad fills the rest.
     const std::array<double, 4> layout{double(k), s, double(zoomPos), double(dbmOffset)};
     if (layout != traceLayout) {
         traceLayout = layout;
@@ -504,7 +506,6 @@ int Panorama::fillTraceVertices()
             v[6 * i + 0] = x;
             v[6 * i + 2] = -21.0f;
             v[6 * i + 3] = x;
-            v[6 * i + 4] = bottom - 1.0f;
             v[6 * i + 5] = -21.0f;
         }
     }
@@ -523,6 +524,12 @@ int Panorama::fillTraceVertices()
     }
     for (; i + 1 < k; ++i)
         v[6 * i + 1] = points[i] < bottom ? under : points[i];
+    float floor = v[1];
+    for (int j = 1; j + 1 < k; ++j)
+        floor = std::min(floor, v[6 * j + 1]);
+    for (int j = 0; j + 1 < k; ++j)
+        v[6 * j + 4] = floor;
+    traceFloor = floor;
     return k;
 }
 
@@ -996,6 +1003,17 @@ void Panorama::drawSpectrum()
                                     traceLineIndices().data());
             gl->glPopMatrix();
             setColor(gl, spectrFillColor, spectrFillColor.alphaF());
+            const float under = -dbmOffset - 1.0f;
+            if (traceFloor > under) {
+                const float x0 = traceVertices[0];
+                const float x1 = traceVertices[std::size_t(6 * (k - 2))];
+                gl->glBegin(GL_QUADS);
+                gl->glVertex3f(x0, under, -21.0f);
+                gl->glVertex3f(x1, under, -21.0f);
+                gl->glVertex3f(x1, traceFloor, -21.0f);
+                gl->glVertex3f(x0, traceFloor, -21.0f);
+                gl->glEnd();
+            }
             const int count = fillTraceIndices(k);
             if (count == 2 * k - 2)
                 gl->glDrawArrays(GL_QUAD_STRIP, 0, count);
