@@ -14,6 +14,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
 #include <QOpenGLFunctions_1_5>
 #include <QSignalSpy>
 #include <QSurfaceFormat>
@@ -285,6 +286,116 @@ TEST_F(PanoramaDrawGl, RowsCompletedBetweenFramesAllReachTheirLines)
     EXPECT_FLOAT_EQ(d.wfRowPos(), from + 8.0f);
     ASSERT_NO_FATAL_FAILURE(frame());
     EXPECT_EQ(d.wfPendingCount(), 0);
+}
+
+// The waterfall kept as pixel lines and copied into each frame shows what the row textures drawn
+// over the whole area show: the same columns, the rows newest first, also once the ring of lines
+// has wrapped, after rows completed two at a time, and after a new zoom or size fills it anew.
+TEST_F(PanoramaDrawGl, WaterfallLinesShowWhatTheRowTexturesShow)
+{
+    PanoramaDrawPeer d(*pan);
+    show(300, 240);
+    PanoramaPeer(*pan).stopTimers();
+    ASSERT_NE(d.glx(), nullptr) << "framebuffer blits on this context";
+    pan->setSampleRate(48000.0);
+    ASSERT_GT(d.sampleRate(), 0);
+    d.binCount() = 4096;
+    // Red: bars 37 bins wide, the columns; blue: a slow zigzag over the rows, their order.
+    const auto fillRow = [&](int row) {
+        auto& rgb = d.wfRowRgb();
+        const int blue = 40 + 2 * std::abs(row % 200 - 100);
+        for (std::size_t i = 0; i < 4096; ++i) {
+            rgb[3 * i] = std::uint8_t((i / 37) % 2 ? 220 : 30);
+            rgb[3 * i + 1] = 60;
+            rgb[3 * i + 2] = std::uint8_t(blue);
+        }
+    };
+    pan->makeCurrent();
+    for (int row = 0; row < 1024; ++row) {
+        d.wfRow() = row;
+        fillRow(row);
+        d.updateSubWaterfall();
+    }
+    pan->doneCurrent();
+
+    // The two pictures' waterfall areas, line by line below the top three (where the row being
+    // built is blended in by the textures alone).
+    const auto expectSamePicture = [&](const char* when) {
+        fillRow(d.wfRow());
+        const QImage lines = pan->grabFramebuffer();
+        QOpenGLExtraFunctions* blits = d.glx();
+        d.glx() = nullptr;
+        fillRow(d.wfRow());
+        const QImage textures = pan->grabFramebuffer();
+        d.glx() = blits;
+        ASSERT_EQ(lines.size(), textures.size());
+        int worstRed = 0;
+        int worstBlue = 0;
+        for (int y = int(d.rulePos()) + 3; y < lines.height(); ++y) {
+            for (int x = 0; x < lines.width(); ++x) {
+                const QRgb a = lines.pixel(x, y);
+                const QRgb b = textures.pixel(x, y);
+                worstRed = std::max(worstRed, std::abs(qRed(a) - qRed(b)));
+                worstBlue = std::max(worstBlue, std::abs(qBlue(a) - qBlue(b)));
+            }
+        }
+        EXPECT_LE(worstRed, 3) << when << ": the columns";
+        // Rows of whole lines against rows of 1.1 lines blended: within a row and a half.
+        EXPECT_LE(worstBlue, 4) << when << ": the rows";
+        EXPECT_NEAR(qBlue(lines.pixel(150, int(d.rulePos()) + 3)), 40 + 2 * std::abs((d.wfRow() - 3) % 200 - 100),
+                    4) << when << ": the newest rows under the divider";
+    };
+
+    d.wfRow() = 500;
+    ASSERT_NO_FATAL_FAILURE(expectSamePicture("filled"));
+    // 120 lines of waterfall: past 110 rows the ring has wrapped.
+    for (int step = 0; step < 80; ++step) {
+        d.wfRow() += step % 3 == 0 ? 2 : 1;
+        fillRow(d.wfRow());
+        pan->grabFramebuffer();
+    }
+    ASSERT_NO_FATAL_FAILURE(expectSamePicture("wrapped"));
+    d.wfRow() = (d.wfRow() + 700) % 1024; // past the ring of rows
+    d.zoomScale() = 2.0f;
+    d.zoomPos() = d.sampleRate() * 3 / 20; // the span's middle 0.15 of its width to the right
+    ASSERT_NO_FATAL_FAILURE(expectSamePicture("zoomed"));
+    pan->resize(300, 300);
+    ASSERT_TRUE(vtr::test::waitFor([&] { return d.heightPx() == 300; }, 5000));
+    ASSERT_NO_FATAL_FAILURE(expectSamePicture("resized"));
+}
+
+// The fill stands on its lowest top, with one quad from there to the edge: no seam where the two
+// meet, under a high stretch of the trace as under a low one.
+TEST_F(PanoramaDrawGl, TraceFillIsOneAreaDownToTheEdge)
+{
+    PanoramaDrawPeer d(*pan);
+    show(600, 400);
+    pan->setSampleRate(48000.0);
+    const int n = 4096;
+    std::vector<float> trace(n);
+    for (int i = 0; i < n; ++i)
+        trace[std::size_t(i)] = (i / 256) % 2 ? -115.0f : -123.0f;
+    for (int i = 0; i < 30; ++i) {
+        pan->setRxSpectrum(SpectrumView{quint64(n), trace.data(), trace.data()});
+        ASSERT_NO_FATAL_FAILURE(frame());
+    }
+    EXPECT_FLOAT_EQ(d.traceFloor(), -123.0f);
+    const QImage shot = pan->grabFramebuffer();
+    const double b = d.rulePos() - d.scaleBarHeight();
+    const auto levelY = [&](double level) { return b - (level + d.dbmOffset()) * b / d.scaleOffset(); };
+    const int floorY = int(levelY(-123.0));
+    // Bins 256 .. 511 (high) and 512 .. 767 (low), each at the middle of its stretch: the high one
+    // filled evenly across the floor's line, the low one under its own line.
+    const int high = int(600.0 * 384 / n);
+    const int low = int(600.0 * 640 / n);
+    const int inside = QColor(shot.pixel(high, floorY + 4)).green();
+    EXPECT_GT(inside, QColor(shot.pixel(high, int(levelY(-110.0)))).green() + 10) << "filled";
+    for (int y = int(levelY(-115.0)) + 2; y <= floorY + 4; ++y) {
+        if (std::abs(y - levelY(-120.0)) > 1.5) // the level line
+            EXPECT_NEAR(QColor(shot.pixel(high, y)).green(), inside, 4) << y;
+    }
+    for (int y = floorY + 2; y <= floorY + 4; ++y)
+        EXPECT_NEAR(QColor(shot.pixel(low, y)).green(), inside, 4) << y;
 }
 
 TEST_F(PanoramaDrawGl, LevelRangeReachesTheConverterAfterThirtyFrames)

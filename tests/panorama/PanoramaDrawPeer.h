@@ -74,6 +74,12 @@ public:
     VTR_DRAW_PEER(dragMode)
     VTR_DRAW_PEER(backgroundTexture)
     VTR_DRAW_PEER(zoomCursorTexture)
+    VTR_DRAW_PEER(zoomPos)
+    VTR_DRAW_PEER(sampleRate)
+    VTR_DRAW_PEER(wfRowHeight)
+    VTR_DRAW_PEER(glx)
+    VTR_DRAW_PEER(wfLines)
+    VTR_DRAW_PEER(traceFloor)
 #undef VTR_DRAW_PEER
 
     int reduceTrace() { return p.reduceTrace(); }

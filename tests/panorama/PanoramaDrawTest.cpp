@@ -130,6 +130,16 @@ TEST_F(PanoramaTest, TraceBelowTheBottomEdgeInBothModes)
     EXPECT_FLOAT_EQ(v[1], -140.0f);
     EXPECT_FLOAT_EQ(v[4], -140.0f);
     EXPECT_FLOAT_EQ(v[6 * 10 + 1], -90.0f);
+
+    // Every level above the edge: the bottoms stand on the lowest top.
+    std::fill_n(d.rxSpectrum().data(), 1024, -100.0f);
+    d.rxSpectrum()[700] = -130.0f;
+    d.spectrMode() = 0;
+    d.reduceTrace();
+    ASSERT_EQ(d.fillTraceVertices(), k);
+    EXPECT_FLOAT_EQ(d.traceFloor(), -130.0f);
+    for (int i = 0; i + 1 < k; ++i)
+        ASSERT_FLOAT_EQ(v[6 * i + 4], -130.0f) << i;
 }
 
 // The fill is a quad strip through the points' tops; a point with equally high neighbours on both

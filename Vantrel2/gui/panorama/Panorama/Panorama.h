@@ -41,6 +41,7 @@ class OGLText2;
 class OutlineGlyphText;
 class PanoramaOptions;
 class QFontMetrics;
+class QOpenGLExtraFunctions;
 class QOpenGLFunctions_1_5;
 class QOpenGLTexture;
 class QSettings;
@@ -678,7 +679,27 @@ private:
     int selectedNotch = -1;
     bool notchFiltersEnabled = false;
     QOpenGLFunctions_1_5* gl = nullptr;
+    QOpenGLExtraFunctions* glx = nullptr; // framebuffer blits, where the context has them
     QCursor lastCursor;
+
+    // The waterfall's pixel lines (drawWaterfallLines).
+    struct WfLines
+    {
+        GLuint fbo = 0;
+        GLuint texture = 0;
+        int width = 0;
+        int height = 0;
+        int top = 0;          // the ring line of the newest row's top line on screen
+        float carry = 0.0f;   // the part of a line the rows so far have left over
+        int row = -1;         // wfRow when the lines were brought up to date; -1: fill anew
+        qint64 zoomPos = 0;
+        float zoomScale = 0.0f;
+        qint64 sampleRate = 0;
+        int textures = 0;
+        int binCount = 0;
+        float rowHeight = 0.0f;
+    };
+    WfLines wfLines;
 
     // Timers.
     // Something for the publisher to send (the conditions updateFreq tests).
@@ -853,6 +874,15 @@ private:
     void rebuildBackgroundTexture();
     void drawBackground();
     void drawWaterfall();
+    void drawWaterfallTextures(int textures);
+    // The waterfall at the frame's own resolution: a ring of pixel lines in a framebuffer object
+    // that takes each completed row once (its line count from the row height, carried over in
+    // whole lines) and is copied into the frame, in place of sampling the row textures over the
+    // whole area every frame. A new view (size, span, zoom, row height) fills it anew from the
+    // textures. Returns false where the context has no framebuffer blits: the textures are drawn.
+    bool drawWaterfallLines(int textures);
+    void fillWaterfallLines(int textures, int newRows);
+    void releaseWaterfallLines();
     void drawNotchFilters();
     void drawSpectrum();
     void drawLevelGrid();
@@ -920,6 +950,8 @@ private:
     std::vector<StationMark> stationMarkBuffer;
     std::vector<int> notchMarkerBuffer;
     std::array<double, 4> traceLayout{}; // what the trace vertices' x and z were laid out for
+    // The fill's lowest top: the strip stands on it, one quad fills the rest down to the edge.
+    float traceFloor = 0.0f;
     // The trace's stretches: point k takes bins traceStarts[k] .. traceStarts[k + 1] - 1; the inner
     // points' stretches are traceWindow or up to twice as long. Laid out when bins or step change.
     std::vector<int> traceStarts = std::vector<int>(maxBins + 1);

@@ -103,6 +103,10 @@ void Panorama::initializeGL()
     gl = context()->versionFunctions<QOpenGLFunctions_1_5>();
     if (gl)
         gl->initializeOpenGLFunctions();
+    // Objects of an earlier context went with it.
+    wfLines = WfLines{};
+    const QSurfaceFormat format = context()->format();
+    glx = !context()->isOpenGLES() && format.version() >= qMakePair(3, 0) ? context()->extraFunctions() : nullptr;
 
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_TEXTURE_2D);
@@ -189,6 +193,7 @@ void Panorama::releaseGl()
             gl->glDeleteTextures(wfTexturesPerSet, set.data());
         set.fill(0);
     }
+    releaseWaterfallLines();
     doneCurrent();
     gl = nullptr;
     glReady = false;
@@ -489,8 +494,10 @@ int Panorama::fillTraceVertices()
     if (k < 2)
         return k;
     // The fill's 2k - 2 vertices, a top and a bottom for every point but the last; the line is drawn
-    // through the tops. x, z and the bottoms change only with the point count, the span, the zoom
-    // centre or the level offset, so a frame writes one y per point.
+    // through the tops. x and z change only with the point count, the span, the zoom centre or the
+    // level offset, so a frame writes the y of a point's top and bottom. The bottoms stand on the
+    // lowest top: the strip's thin quads cover only what lies above it (a software rasteriser pays
+    // for every pixel of their edges), and one quad fills the rest.
     const std::array<double, 4> layout{double(k), s, double(zoomPos), double(dbmOffset)};
     if (layout != traceLayout) {
         traceLayout = layout;
@@ -499,7 +506,6 @@ int Panorama::fillTraceVertices()
             v[6 * i + 0] = x;
             v[6 * i + 2] = -21.0f;
             v[6 * i + 3] = x;
-            v[6 * i + 4] = bottom - 1.0f;
             v[6 * i + 5] = -21.0f;
         }
     }
@@ -518,6 +524,12 @@ int Panorama::fillTraceVertices()
     }
     for (; i + 1 < k; ++i)
         v[6 * i + 1] = points[i] < bottom ? under : points[i];
+    float floor = v[1];
+    for (int j = 1; j + 1 < k; ++j)
+        floor = std::min(floor, v[6 * j + 1]);
+    for (int j = 0; j + 1 < k; ++j)
+        v[6 * j + 4] = floor;
+    traceFloor = floor;
     return k;
 }
 
@@ -820,59 +832,6 @@ void Panorama::drawBackground()
     gl->glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
-void Panorama::drawWaterfall()
-{
-    const int n = std::min(binCount / wfTextureSize, wfTexturesPerSet);
-    if (n <= 0 || sampleRate <= 0)
-        return;
-    const float e = 2.0f * static_cast<float>(zoomPos) / static_cast<float>(sampleRate);
-    gl->glPushMatrix();
-    gl->glTranslatef(0.0f, 1.0f - 2.0f * static_cast<float>(rulePos) / heightPx, 0.0f);
-    gl->glScalef(1.0f, -2.0f / heightPx, 1.0f);
-    gl->glTranslatef(e, 0.0f, 0.0f);
-    gl->glScalef(zoomScale, 1.0f, 1.0f);
-    // Whole rows: the newest completed row right under the divider.
-    gl->glScalef(1.0f, wfRowHeight, 1.0f);
-    gl->glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    glEnable(GL_TEXTURE_2D);
-
-    std::array<WfQuad, 3> quads;
-    const int count = waterfallQuads(wfRow, quads);
-    const float width = 2.0f / n;
-    const float start = -1.0f - e - 1.0f / static_cast<float>(binCount);
-    for (int i = 0; i < n; ++i) {
-        const float x0 = start + i * width;
-        const float x1 = x0 + width;
-        // The quads of one texture set in one batch (they cover different rows).
-        for (int set = 0; set < 2; ++set) {
-            bool open = false;
-            for (int q = 0; q < count; ++q) {
-                const WfQuad& w = quads[std::size_t(q)];
-                if (w.set != set)
-                    continue;
-                if (!open) {
-                    gl->glBindTexture(GL_TEXTURE_2D, wfTextureIds[std::size_t(set)][std::size_t(i)]);
-                    gl->glBegin(GL_QUADS);
-                    open = true;
-                }
-                gl->glTexCoord2f(0.0f, w.tTop);
-                gl->glVertex3f(x0, w.rowTop, -45.0f);
-                gl->glTexCoord2f(1.0f, w.tTop);
-                gl->glVertex3f(x1, w.rowTop, -45.0f);
-                gl->glTexCoord2f(1.0f, w.tBottom);
-                gl->glVertex3f(x1, w.rowBottom, -45.0f);
-                gl->glTexCoord2f(0.0f, w.tBottom);
-                gl->glVertex3f(x0, w.rowBottom, -45.0f);
-            }
-            if (open)
-                gl->glEnd();
-        }
-    }
-    gl->glBindTexture(GL_TEXTURE_2D, 0);
-    glDisable(GL_TEXTURE_2D);
-    gl->glPopMatrix();
-}
-
 void Panorama::drawNotchFilters()
 {
     const float top = 9.0f;
@@ -1044,6 +1003,17 @@ void Panorama::drawSpectrum()
                                     traceLineIndices().data());
             gl->glPopMatrix();
             setColor(gl, spectrFillColor, spectrFillColor.alphaF());
+            const float under = -dbmOffset - 1.0f;
+            if (traceFloor > under) {
+                const float x0 = traceVertices[0];
+                const float x1 = traceVertices[std::size_t(6 * (k - 2))];
+                gl->glBegin(GL_QUADS);
+                gl->glVertex3f(x0, under, -21.0f);
+                gl->glVertex3f(x1, under, -21.0f);
+                gl->glVertex3f(x1, traceFloor, -21.0f);
+                gl->glVertex3f(x0, traceFloor, -21.0f);
+                gl->glEnd();
+            }
             const int count = fillTraceIndices(k);
             if (count == 2 * k - 2)
                 gl->glDrawArrays(GL_QUAD_STRIP, 0, count);
