@@ -304,6 +304,26 @@ TEST_F(MainWindowSettingsShownTest, FirstStartDefaults)
     EXPECT_EQ(child<VtrDockWidget>("DockMemory")->allowedAreas(), Qt::DockWidgetAreas(Qt::RightDockWidgetArea));
 }
 
+// Closed before its delayed show in the saved state (a log-out just after start), the window stays
+// closed: normal, maximized and full screen alike.
+TEST_F(MainWindowSettingsShownTest, ClosedBeforeItsDelayedShowStaysClosed)
+{
+    for (const char* file : {"", "[Device0]\nMainWindow\\ViewMode=2\n", "[Device0]\nMainWindow\\ViewMode=1\n"}) {
+        SCOPED_TRACE(file);
+        writeOptions(file);
+        vtrMainWindow& w = window ? (rebuild(), *window) : buildOn(1);
+        w.close();
+        bool past = false;
+        QTimer::singleShot(5 * qMax(vtrMainWindow::delays.viewModeShow, vtrMainWindow::delays.fullScreenEntry),
+                           &w, [&past] { past = true; });
+        ASSERT_TRUE(waitFor([&] { return past; }, 10000));
+        EXPECT_FALSE(w.isVisible());
+        // The close quit the application: one turn of it, so the next window starts afresh.
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QCoreApplication::exec();
+    }
+}
+
 // The band scope's zoom comes back as stored, not a step in: a first start shows the radio's
 // whole range, an operator's own zoom (anywhere in its range, its lower end included) stays.
 TEST_F(MainWindowSettingsTest, BandScopeZoomComesBackAsStored)

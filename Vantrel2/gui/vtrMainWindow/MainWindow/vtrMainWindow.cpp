@@ -332,7 +332,7 @@ vtrMainWindow::vtrMainWindow(QWidget*) : QMainWindow(nullptr)
     onVisibleMonitorControls(m_volumeMenu->monitorVisible());
 
     if (m_fullScreenAtStart)
-        QTimer::singleShot(delays.fullScreenEntry, this, [this] { ButtonShowNormal->setChecked(true); });
+        showLater(delays.fullScreenEntry, [this] { ButtonShowNormal->setChecked(true); });
 
     on4K(display4K->isChecked());
     rpx->setAppFocus(isActiveWindow());

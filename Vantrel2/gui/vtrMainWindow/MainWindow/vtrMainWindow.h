@@ -270,6 +270,8 @@ private:
     void applyWidthRule(const QSize& size);
     // Moves and shrinks the shown window onto its screen, now and once more after the layout.
     void keepOnScreen();
+    // Runs 'show' (a show in the saved state) after 'ms', unless the window was closed meanwhile.
+    void showLater(int ms, std::function<void()> show);
     // The panoramas' least heights: smaller while two receivers are stacked in the window.
     void shareReceiverHeight();
     // Settings and profiles.
@@ -422,6 +424,7 @@ private:
     AtuControlDX* m_atuButton = nullptr;
     bool m_switchGui = false;
     bool m_fullScreenAtStart = false;
+    bool m_closed = false; // closed for good: nothing delayed shows it again
     QBasicTimer m_clockTimer;
     MediatorMainWindowSize m_sizeMediator;
     MediatorTxControls m_txMediator;

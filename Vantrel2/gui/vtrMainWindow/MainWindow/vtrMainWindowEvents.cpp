@@ -316,6 +316,14 @@ void vtrMainWindow::autoStart()
     }
 }
 
+void vtrMainWindow::showLater(int ms, std::function<void()> show)
+{
+    QTimer::singleShot(ms, this, [this, show = std::move(show)] {
+        if (!m_closed)
+            show();
+    });
+}
+
 void vtrMainWindow::closeEvent(QCloseEvent* event)
 {
     CwKeyControl::instance()->setDevice(nullptr);
@@ -371,6 +379,7 @@ void vtrMainWindow::closeEvent(QCloseEvent* event)
         skimmerWidget->deleteLater();
     }
 
+    m_closed = true;
     event->accept();
     QCoreApplication::quit();
 }

@@ -240,7 +240,7 @@ void vtrMainWindow::readSettings()
         // During construction its own timer enters full screen; afterwards (a device change) this
         // one does, as the receivers' set-up has hidden the window.
         if (m_clockTimer.isActive()) {
-            QTimer::singleShot(delays.fullScreenEntry, this, [this] {
+            showLater(delays.fullScreenEntry, [this] {
                 if (ButtonShowNormal->isChecked())
                     fullscreen(true);
                 else
@@ -253,9 +253,9 @@ void vtrMainWindow::readSettings()
         ButtonClose->hide();
         ButtonShowNormal->setChecked(false);
         if (viewMode == 2)
-            QTimer::singleShot(delays.viewModeShow, this, [this] { showMaximized(); });
+            showLater(delays.viewModeShow, [this] { showMaximized(); });
         else
-            QTimer::singleShot(delays.viewModeShow, this, [this] {
+            showLater(delays.viewModeShow, [this] {
                 showNormal();
                 keepOnScreen();
             });
