@@ -632,52 +632,6 @@ void PanBandScope::drawCursorOverlay()
     }
 }
 
-void PanBandScope::drawWaterfall()
-{
-    const int n = std::clamp(binCount, 0, MaxBins);
-    const int columns = n / TileSize;
-    if (columns == 0)
-        return;
-    const double s = static_cast<double>(std::max<qint64>(span, 1));
-    const double c = static_cast<double>(centerFreq());
-    // Whole rows: the newest completed row right under the ruler.
-    const double top = static_cast<double>(rulerPos.value);
-    const int q = waterfallRow & 255;
-    const int k = q % TileSize;
-    const auto& current = m_banks[q >= TileSize ? 1 : 0];
-    const auto& other = m_banks[q >= TileSize ? 0 : 1];
-    auto rowY = [&](double local) { return static_cast<GLfloat>(top + 1.27 * local); };
-
-    gl->glEnable(GL_TEXTURE_2D);
-    gl->glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    gl->glColor4f(1, 1, 1, 1);
-    for (int col = 0; col < columns; ++col) {
-        const double fc = c - s / 2 - s / (2.0 * n) + TileSize * col * s / n;
-        const auto x0 = static_cast<GLfloat>(freqToPixel(toInt64(fc)));
-        const auto x1 = static_cast<GLfloat>(freqToPixel(toInt64(fc + TileSize * s / n)));
-        auto quad = [&](unsigned int texture, double y0, double y1, double t0, double t1) {
-            if (y1 <= y0)
-                return;
-            gl->glBindTexture(GL_TEXTURE_2D, texture);
-            gl->glBegin(GL_QUADS);
-            gl->glTexCoord2d(0, t0);
-            gl->glVertex3f(x0, rowY(y0), -45);
-            gl->glTexCoord2d(1, t0);
-            gl->glVertex3f(x1, rowY(y0), -45);
-            gl->glTexCoord2d(1, t1);
-            gl->glVertex3f(x1, rowY(y1), -45);
-            gl->glTexCoord2d(0, t1);
-            gl->glVertex3f(x0, rowY(y1), -45);
-            gl->glEnd();
-        };
-        const auto ci = static_cast<std::size_t>(col);
-        quad(current[ci], 0, k, k / 128.0, 0);
-        quad(other[ci], k, k + 128, 1, 0);
-        quad(current[ci], k + 128, 256, 1, k / 128.0);
-    }
-    gl->glDisable(GL_TEXTURE_2D);
-}
-
 // ---- waterfall rows ----------------------------------------------------------------------------
 
 void PanBandScope::uploadWaterfallRow(int row, const std::uint8_t* rgb, int columns)
