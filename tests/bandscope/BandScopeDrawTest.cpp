@@ -386,6 +386,37 @@ TEST_F(BandScopeDraw, WaterfallLinesShowWhatTheTilesShow)
     ASSERT_NO_FATAL_FAILURE(expectSamePicture("ruler moved down"));
 }
 
+// The fill stands on its lowest top, with one quad from there to the ruler: no seam where the two
+// meet, under a high stretch of the trace as under a low one.
+TEST_F(BandScopeDraw, TraceFillIsOneAreaDownToTheRuler)
+{
+    d->markers[0]->mainEnabled = false;
+    for (int i = 0; i < 4096; ++i)
+        d->spectrum[i] = (i / 256) % 2 ? -115.0f : -123.0f;
+    const QImage img = frame();
+    EXPECT_NEAR(d->traceFloor, y(-123), 0.01);
+    const qint64 c = d->centerFreq();
+    const auto column = [&](int bin) { return static_cast<int>(x(c - d->span / 2 + bin * d->span / 4096)); };
+    // Bins 256 .. 511 (high) and 512 .. 767 (low), each at the middle of its stretch: the high one
+    // filled evenly across the floor's line, the low one under its own line.
+    const int high = column(384);
+    const int low = column(640);
+    const int floorY = static_cast<int>(y(-123));
+    const int inside = qGreen(img.pixel(high, floorY + 4));
+    EXPECT_GT(inside, qGreen(img.pixel(high, static_cast<int>(y(-110)))) + 10) << "filled";
+    const auto offGrid = [&](int row) { return std::abs(row - y(-120)) > 1.5 && std::abs(row - y(-130)) > 1.5; };
+    for (int row = static_cast<int>(y(-115)) + 2; row < static_cast<int>(a()) - 1; ++row) {
+        if (offGrid(row)) {
+            EXPECT_NEAR(qGreen(img.pixel(high, row)), inside, 3) << row;
+        }
+    }
+    for (int row = floorY + 2; row < static_cast<int>(a()) - 1; ++row) {
+        if (offGrid(row)) {
+            EXPECT_NEAR(qGreen(img.pixel(low, row)), inside, 3) << row;
+        }
+    }
+}
+
 TEST_F(BandScopeDraw, LevelToRgbBlackBlueRed)
 {
     auto color = [&](float v) {

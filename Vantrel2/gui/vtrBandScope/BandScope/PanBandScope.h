@@ -247,6 +247,9 @@ public:
     std::unique_ptr<std::uint8_t[]> vertices;
     int binCount = MaxBins;
     int pointCount = 1;
+    // The fill's lowest top (pixels down): the strip stands on it, one quad fills the rest down to
+    // the ruler.
+    float traceFloor = 0.0f;
 
     // Interaction state of the surface.
     QOpenGLFunctions_1_5* gl = nullptr;

@@ -207,7 +207,9 @@ int PanBandScope::reduceTrace()
         out[m++] = v;
     }
 
-    // Trace (x, y, z per point) then the fill's quad strip (two points per column).
+    // Trace (x, y, z per point) then the fill's quad strip (two points per column). The strip's
+    // bottoms stand on the trace's lowest top, so that its thin quads cover only what lies above
+    // it (a software rasteriser pays for every pixel of their edges); one quad fills the rest.
     const float w = static_cast<float>(widgetWidth);
     const float s = static_cast<float>(std::max<qint64>(span, 1));
     const float k = residualZoom;
@@ -230,9 +232,15 @@ int PanBandScope::reduceTrace()
         fill[6 * j + 1] = y;
         fill[6 * j + 2] = -21.0f;
         fill[6 * j + 3] = x;
-        fill[6 * j + 4] = a;
         fill[6 * j + 5] = -21.0f;
     }
+    // The strip takes the first m - 1 points.
+    float lowest = fill[1];
+    for (int j = 1; j + 1 < m; ++j)
+        lowest = std::max(lowest, fill[6 * j + 1]);
+    for (int j = 0; j < m; ++j)
+        fill[6 * j + 4] = lowest;
+    traceFloor = lowest;
     pointCount = m;
     return m;
 }
@@ -251,6 +259,18 @@ void PanBandScope::drawSpectrum()
     gl->glDrawArrays(GL_LINE_STRIP, 0, m - 1);
     gl->glColor4ub(static_cast<GLubyte>(fillColor.red()), static_cast<GLubyte>(fillColor.green()),
                    static_cast<GLubyte>(fillColor.blue()), static_cast<GLubyte>(fillColor.alpha()));
+    const float a = static_cast<float>(rulerPos.value - rulerHeight);
+    if (traceFloor < a) {
+        const float* fill = trace + 3 * MaxBins;
+        const float x0 = fill[0];
+        const float x1 = fill[6 * (m - 2)];
+        gl->glBegin(GL_QUADS);
+        gl->glVertex3f(x0, traceFloor, -21.0f);
+        gl->glVertex3f(x1, traceFloor, -21.0f);
+        gl->glVertex3f(x1, a, -21.0f);
+        gl->glVertex3f(x0, a, -21.0f);
+        gl->glEnd();
+    }
     gl->glVertexPointer(3, GL_FLOAT, 0, trace + 3 * MaxBins);
     gl->glDrawArrays(GL_QUAD_STRIP, 0, 2 * (m - 1));
     gl->glDisableClientState(GL_VERTEX_ARRAY);
