@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using vtr::toInt64;
 
@@ -222,7 +223,7 @@ int PanBandScope::reduceTrace()
     const float perDb = a / g;
     auto* trace = reinterpret_cast<float*>(vertices.get());
     float* fill = trace + 3 * MaxBins;
-    for (int j = 0; j < m; ++j) {
+    const auto put = [&](int j) {
         const float x = x0 + static_cast<float>(j) * dx;
         const float y = a - (std::max(out[j], -d) + d) * perDb;
         trace[3 * j] = x;
@@ -233,11 +234,13 @@ int PanBandScope::reduceTrace()
         fill[6 * j + 2] = -21.0f;
         fill[6 * j + 3] = x;
         fill[6 * j + 5] = -21.0f;
-    }
-    // The strip takes the first m - 1 points.
-    float lowest = fill[1];
-    for (int j = 1; j + 1 < m; ++j)
-        lowest = std::max(lowest, fill[6 * j + 1]);
+        return y;
+    };
+    // The strip takes the first m - 1 points; y grows downwards.
+    float lowest = m < 2 ? a : std::numeric_limits<float>::lowest();
+    for (int j = 0; j + 1 < m; ++j)
+        lowest = std::max(lowest, put(j));
+    put(m - 1);
     for (int j = 0; j < m; ++j)
         fill[6 * j + 4] = lowest;
     traceFloor = lowest;
