@@ -427,8 +427,9 @@ private:
         int height = 0;     // lines in the ring: the area's, at most those of the rows on screen
         int top = 0;        // the ring line of the newest row's top line on screen
         float carry = 0.0f; // the part of a line the rows so far have left over
-        int row = -1;       // the ring row being built when the lines were brought up to date; -1: fill anew
-        // What the lines were laid out for: frame size, area top, span, centre, zoom, columns.
+        int row = -1;       // the ring row being built at the last update; -1: fill anew
+        // What the lines were laid out for: frame size, widget width, area top, span, centre, zoom
+        // anchor and scale, bins.
         std::array<double, 9> view{};
     };
     WaterfallLines m_lines;
