@@ -368,13 +368,16 @@ TEST_F(BandScopeDraw, WaterfallLinesShowWhatTheTilesShow)
     d->waterfallRow = row & 255;
     ASSERT_NO_FATAL_FAILURE(expectSamePicture("filled"));
     // 325 lines of history: every 256 rows or so the ring of lines wraps.
-    for (int step = 0; step < 400; ++step) {
-        const int next = row + (step % 3 == 0 ? 2 : 1);
-        fillRows(row, next);
-        row = next;
-        d->waterfallRow = row & 255;
-        frame();
-    }
+    const auto advance = [&](int steps) {
+        for (int step = 0; step < steps; ++step) {
+            const int next = row + (step % 3 == 0 ? 2 : 1);
+            fillRows(row, next);
+            row = next;
+            d->waterfallRow = row & 255;
+            frame();
+        }
+    };
+    advance(400);
     ASSERT_NO_FATAL_FAILURE(expectSamePicture("wrapped"));
     d->residualZoom = 2.0f;
     d->zoomPos.set(d->span * 3 / 20); // the span's middle 0.15 of its width to the right
@@ -384,6 +387,9 @@ TEST_F(BandScopeDraw, WaterfallLinesShowWhatTheTilesShow)
     ASSERT_NO_FATAL_FAILURE(expectSamePicture("resized"));
     d->rulerPos.set(H - 150);
     ASSERT_NO_FATAL_FAILURE(expectSamePicture("ruler moved down"));
+    // A ring of 190 lines, wrapped four times over.
+    advance(450);
+    ASSERT_NO_FATAL_FAILURE(expectSamePicture("short area wrapped"));
 }
 
 // The fill stands on its lowest top, with one quad from there to the ruler: no seam where the two
