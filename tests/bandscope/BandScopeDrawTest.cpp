@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -301,6 +302,124 @@ TEST_F(BandScopeDraw, RowsCompletedBetweenFramesAreAllShown)
             if (distance(shown, colours[std::size_t(j)]) < distance(shown, colours[std::size_t(nearest)]))
                 nearest = j;
         EXPECT_EQ(nearest, 2 - k) << "row " << k << " from the top";
+    }
+}
+
+// The waterfall kept as pixel lines and copied into each frame shows what the tiles drawn over the
+// whole area show: the same columns, the rows newest first under the ruler, also once the ring of
+// lines has wrapped, after rows completed two at a time, and after a zoom, a resize or a ruler
+// move fills it anew (the last with an area shorter than the history).
+TEST_F(BandScopeDraw, WaterfallLinesShowWhatTheTilesShow)
+{
+    ASSERT_NE(d->glx, nullptr) << "framebuffer blits on this context";
+    d->markers[0]->mainEnabled = false;
+    std::fill_n(d->spectrum.get(), 4096, -200.0f);
+    // Red: bars 37 bins wide, the columns; blue: a slow zigzag over the rows, their order (rows
+    // counted on past the ring's 256).
+    std::vector<std::uint8_t> rgb(3 * 4096);
+    const auto blueOf = [](int row) { return 40 + 2 * std::abs(row % 200 - 100); };
+    int row = 356;
+    // Rows from .. to - 1 into their ring rows.
+    const auto fillRows = [&](int from, int to) {
+        d->makeCurrent();
+        for (int r = from; r < to; ++r) {
+            for (std::size_t i = 0; i < 4096; ++i) {
+                rgb[3 * i] = std::uint8_t((i / 37) % 2 ? 220 : 30);
+                rgb[3 * i + 1] = 60;
+                rgb[3 * i + 2] = std::uint8_t(blueOf(r));
+            }
+            d->uploadWaterfallRow(r & 255, rgb.data(), 32);
+        }
+        d->doneCurrent();
+    };
+    // The ring's completed rows (the row being built is the frame's own).
+    const auto fillRing = [&] { fillRows(row - 255, row); };
+
+    // The two pictures' waterfall areas, line by line below the top one and above the history's
+    // lowest two (where the tiles blend in the row being built).
+    const auto expectSamePicture = [&](const char* when) {
+        fillRing();
+        const QImage lines = frame();
+        QOpenGLExtraFunctions* blits = d->glx;
+        d->glx = nullptr;
+        fillRing();
+        const QImage tiles = frame();
+        d->glx = blits;
+        ASSERT_EQ(lines.size(), tiles.size());
+        const int top = static_cast<int>(d->rulerPos.value);
+        const int end = std::min(lines.height(), top + 325 - 2);
+        int worstRed = 0;
+        int worstBlue = 0;
+        for (int y = top + 1; y < end; ++y) {
+            for (int x = 0; x < lines.width(); ++x) {
+                const QRgb p = lines.pixel(x, y);
+                const QRgb q = tiles.pixel(x, y);
+                worstRed = std::max(worstRed, std::abs(qRed(p) - qRed(q)));
+                worstBlue = std::max(worstBlue, std::abs(qBlue(p) - qBlue(q)));
+            }
+        }
+        EXPECT_LE(worstRed, 3) << when << ": the columns";
+        // Rows of whole lines against rows of 1.27 lines blended: within a row and a half.
+        EXPECT_LE(worstBlue, 4) << when << ": the rows";
+        EXPECT_NEAR(qBlue(lines.pixel(W / 2, top + 3)), blueOf(row - 3), 4)
+            << when << ": the newest rows under the ruler";
+    };
+
+    d->waterfallRow = row & 255;
+    ASSERT_NO_FATAL_FAILURE(expectSamePicture("filled"));
+    // 325 lines of history: every 256 rows or so the ring of lines wraps.
+    const auto advance = [&](int steps) {
+        for (int step = 0; step < steps; ++step) {
+            const int next = row + (step % 3 == 0 ? 2 : 1);
+            fillRows(row, next);
+            row = next;
+            d->waterfallRow = row & 255;
+            frame();
+        }
+    };
+    advance(400);
+    ASSERT_NO_FATAL_FAILURE(expectSamePicture("wrapped"));
+    d->residualZoom = 2.0f;
+    d->zoomPos.set(d->span * 3 / 20); // the span's middle 0.15 of its width to the right
+    ASSERT_NO_FATAL_FAILURE(expectSamePicture("zoomed"));
+    window->resize(W + 4, H + 40);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d->widgetHeight == H + 40; }, kGlWaitMs));
+    ASSERT_NO_FATAL_FAILURE(expectSamePicture("resized"));
+    d->rulerPos.set(H - 150);
+    ASSERT_NO_FATAL_FAILURE(expectSamePicture("ruler moved down"));
+    // A ring of 190 lines, wrapped four times over.
+    advance(450);
+    ASSERT_NO_FATAL_FAILURE(expectSamePicture("short area wrapped"));
+}
+
+// The fill stands on its lowest top, with one quad from there to the ruler: no seam where the two
+// meet, under a high stretch of the trace as under a low one.
+TEST_F(BandScopeDraw, TraceFillIsOneAreaDownToTheRuler)
+{
+    d->markers[0]->mainEnabled = false;
+    for (int i = 0; i < 4096; ++i)
+        d->spectrum[i] = (i / 256) % 2 ? -115.0f : -123.0f;
+    const QImage img = frame();
+    EXPECT_NEAR(d->traceFloor, y(-123), 0.01);
+    const qint64 c = d->centerFreq();
+    const auto column = [&](int bin) { return static_cast<int>(x(c - d->span / 2 + bin * d->span / 4096)); };
+    // Bins 256 .. 511 (high) and 512 .. 767 (low), each at the middle of its stretch: the high one
+    // filled evenly across the floor's line, the low one under its own line.
+    const int high = column(384);
+    const int low = column(640);
+    const int floorY = static_cast<int>(y(-123));
+    const int inside = qGreen(img.pixel(high, floorY + 4));
+    EXPECT_GT(inside, qGreen(img.pixel(high, static_cast<int>(y(-110)))) + 10) << "filled";
+    const auto offGrid = [&](int row) { return std::abs(row - y(-120)) > 1.5 && std::abs(row - y(-130)) > 1.5; };
+    for (int row = static_cast<int>(y(-115)) + 2; row < static_cast<int>(a()) - 1; ++row) {
+        if (offGrid(row)) {
+            EXPECT_NEAR(qGreen(img.pixel(high, row)), inside, 3) << row;
+        }
+    }
+    for (int row = floorY + 2; row < static_cast<int>(a()) - 1; ++row) {
+        if (offGrid(row)) {
+            EXPECT_NEAR(qGreen(img.pixel(low, row)), inside, 3) << row;
+        }
     }
 }
 

@@ -177,8 +177,10 @@ void PanBandScope::releaseGl()
         }
         gl->glDeleteTextures(Tiles, m_rowTextures.data());
         m_rowTextures.fill(0);
+        releaseWaterfallLines();
     }
     gl = nullptr;
+    glx = nullptr;
 }
 
 void PanBandScope::initializeGL()
@@ -194,6 +196,9 @@ void PanBandScope::initializeGL()
         return;
     }
     gl->initializeOpenGLFunctions();
+    const QSurfaceFormat format = ctx->format();
+    glx = !ctx->isOpenGLES() && format.version() >= qMakePair(3, 0) ? ctx->extraFunctions() : nullptr;
+    m_lines = WaterfallLines{};
     m_contextGone = connect(ctx, &QOpenGLContext::aboutToBeDestroyed, this, [this] {
         makeCurrent();
         releaseGl();

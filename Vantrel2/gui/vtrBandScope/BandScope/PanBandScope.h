@@ -16,11 +16,13 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class DbmToRgb;
 class OutlineGlyphText;
 class PanoramaOptions;
+class QOpenGLExtraFunctions;
 class QOpenGLFunctions_1_5;
 class QOpenGLTexture;
 class QSettings;
@@ -245,9 +247,13 @@ public:
     std::unique_ptr<std::uint8_t[]> vertices;
     int binCount = MaxBins;
     int pointCount = 1;
+    // The fill's lowest top (pixels down): the strip stands on it, one quad fills the rest down to
+    // the ruler.
+    float traceFloor = 0.0f;
 
     // Interaction state of the surface.
     QOpenGLFunctions_1_5* gl = nullptr;
+    QOpenGLExtraFunctions* glx = nullptr; // framebuffer blits, where the context has them
     QPoint lastPointer;
     QPoint pressPos;
     QPoint pressGlobalPos;
@@ -342,6 +348,18 @@ private:
     void drawFreqGrid();
     void drawCursorOverlay();
     void drawWaterfall();
+    // The frame pixels of a waterfall tile's left and right edges.
+    std::pair<GLfloat, GLfloat> tileEdges(int column) const;
+    void drawWaterfallTextures(int columns);
+    // The waterfall at the frame's own resolution: a ring of pixel lines in a framebuffer object
+    // that takes each completed row once (1 or 2 lines, the fraction of 1.27 carried over), and
+    // the row being built on its lowest line every frame, and is copied into the frame, in place
+    // of sampling the tiles over the whole area every frame. A new view (size, ruler, span,
+    // centre, zoom, bins) fills it anew from the tiles. Returns false where the context has no
+    // framebuffer blits: the tiles are drawn.
+    bool drawWaterfallLines(int columns);
+    void fillWaterfallLines(int columns, int newRows, bool live);
+    void releaseWaterfallLines();
     void buildTextRenderers();
     void setSizeMode(bool big, bool force);
 
@@ -399,4 +417,20 @@ private:
     std::unique_ptr<std::uint8_t[]> m_pendingPixels;
     std::array<int, PendingCapacity> m_pendingRows{};
     int m_pendingCount = 0;
+
+    // The waterfall's pixel lines (drawWaterfallLines).
+    struct WaterfallLines
+    {
+        GLuint fbo = 0;
+        GLuint texture = 0;
+        int width = 0;
+        int height = 0;     // lines in the ring: the area's, at most those of the rows on screen
+        int top = 0;        // the ring line of the newest row's top line on screen
+        float carry = 0.0f; // the part of a line the rows so far have left over
+        int row = -1;       // the ring row being built at the last update; -1: fill anew
+        // What the lines were laid out for: frame size, widget width, area top, span, centre, zoom
+        // anchor and scale, bins.
+        std::array<double, 9> view{};
+    };
+    WaterfallLines m_lines;
 };

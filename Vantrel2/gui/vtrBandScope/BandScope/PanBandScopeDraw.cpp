@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using vtr::toInt64;
 
@@ -207,7 +208,9 @@ int PanBandScope::reduceTrace()
         out[m++] = v;
     }
 
-    // Trace (x, y, z per point) then the fill's quad strip (two points per column).
+    // Trace (x, y, z per point) then the fill's quad strip (two points per column). The strip's
+    // bottoms stand on the trace's lowest top, so that its thin quads cover only what lies above
+    // it (a software rasteriser pays for every pixel of their edges); one quad fills the rest.
     const float w = static_cast<float>(widgetWidth);
     const float s = static_cast<float>(std::max<qint64>(span, 1));
     const float k = residualZoom;
@@ -220,7 +223,7 @@ int PanBandScope::reduceTrace()
     const float perDb = a / g;
     auto* trace = reinterpret_cast<float*>(vertices.get());
     float* fill = trace + 3 * MaxBins;
-    for (int j = 0; j < m; ++j) {
+    const auto put = [&](int j) {
         const float x = x0 + static_cast<float>(j) * dx;
         const float y = a - (std::max(out[j], -d) + d) * perDb;
         trace[3 * j] = x;
@@ -230,9 +233,17 @@ int PanBandScope::reduceTrace()
         fill[6 * j + 1] = y;
         fill[6 * j + 2] = -21.0f;
         fill[6 * j + 3] = x;
-        fill[6 * j + 4] = a;
         fill[6 * j + 5] = -21.0f;
-    }
+        return y;
+    };
+    // The strip takes the first m - 1 points; y grows downwards.
+    float lowest = m < 2 ? a : std::numeric_limits<float>::lowest();
+    for (int j = 0; j + 1 < m; ++j)
+        lowest = std::max(lowest, put(j));
+    put(m - 1);
+    for (int j = 0; j < m; ++j)
+        fill[6 * j + 4] = lowest;
+    traceFloor = lowest;
     pointCount = m;
     return m;
 }
@@ -251,6 +262,18 @@ void PanBandScope::drawSpectrum()
     gl->glDrawArrays(GL_LINE_STRIP, 0, m - 1);
     gl->glColor4ub(static_cast<GLubyte>(fillColor.red()), static_cast<GLubyte>(fillColor.green()),
                    static_cast<GLubyte>(fillColor.blue()), static_cast<GLubyte>(fillColor.alpha()));
+    const float a = static_cast<float>(rulerPos.value - rulerHeight);
+    if (traceFloor < a) {
+        const float* fill = trace + 3 * MaxBins;
+        const float x0 = fill[0];
+        const float x1 = fill[6 * (m - 2)];
+        gl->glBegin(GL_QUADS);
+        gl->glVertex3f(x0, traceFloor, -21.0f);
+        gl->glVertex3f(x1, traceFloor, -21.0f);
+        gl->glVertex3f(x1, a, -21.0f);
+        gl->glVertex3f(x0, a, -21.0f);
+        gl->glEnd();
+    }
     gl->glVertexPointer(3, GL_FLOAT, 0, trace + 3 * MaxBins);
     gl->glDrawArrays(GL_QUAD_STRIP, 0, 2 * (m - 1));
     gl->glDisableClientState(GL_VERTEX_ARRAY);
@@ -630,52 +653,6 @@ void PanBandScope::drawCursorOverlay()
         gl->glColor4f(1, 1, 1, 1);
         text->renderText(x, static_cast<int>(rulerPos.value) + 2 * text->lineHeight() + 4, -2, label, false);
     }
-}
-
-void PanBandScope::drawWaterfall()
-{
-    const int n = std::clamp(binCount, 0, MaxBins);
-    const int columns = n / TileSize;
-    if (columns == 0)
-        return;
-    const double s = static_cast<double>(std::max<qint64>(span, 1));
-    const double c = static_cast<double>(centerFreq());
-    // Whole rows: the newest completed row right under the ruler.
-    const double top = static_cast<double>(rulerPos.value);
-    const int q = waterfallRow & 255;
-    const int k = q % TileSize;
-    const auto& current = m_banks[q >= TileSize ? 1 : 0];
-    const auto& other = m_banks[q >= TileSize ? 0 : 1];
-    auto rowY = [&](double local) { return static_cast<GLfloat>(top + 1.27 * local); };
-
-    gl->glEnable(GL_TEXTURE_2D);
-    gl->glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    gl->glColor4f(1, 1, 1, 1);
-    for (int col = 0; col < columns; ++col) {
-        const double fc = c - s / 2 - s / (2.0 * n) + TileSize * col * s / n;
-        const auto x0 = static_cast<GLfloat>(freqToPixel(toInt64(fc)));
-        const auto x1 = static_cast<GLfloat>(freqToPixel(toInt64(fc + TileSize * s / n)));
-        auto quad = [&](unsigned int texture, double y0, double y1, double t0, double t1) {
-            if (y1 <= y0)
-                return;
-            gl->glBindTexture(GL_TEXTURE_2D, texture);
-            gl->glBegin(GL_QUADS);
-            gl->glTexCoord2d(0, t0);
-            gl->glVertex3f(x0, rowY(y0), -45);
-            gl->glTexCoord2d(1, t0);
-            gl->glVertex3f(x1, rowY(y0), -45);
-            gl->glTexCoord2d(1, t1);
-            gl->glVertex3f(x1, rowY(y1), -45);
-            gl->glTexCoord2d(0, t1);
-            gl->glVertex3f(x0, rowY(y1), -45);
-            gl->glEnd();
-        };
-        const auto ci = static_cast<std::size_t>(col);
-        quad(current[ci], 0, k, k / 128.0, 0);
-        quad(other[ci], k, k + 128, 1, 0);
-        quad(current[ci], k + 128, 256, 1, k / 128.0);
-    }
-    gl->glDisable(GL_TEXTURE_2D);
 }
 
 // ---- waterfall rows ----------------------------------------------------------------------------
