@@ -18,6 +18,7 @@
 #include <QMetaObject>
 #include <QOpenGLFunctions>
 #include "DirectGlWidget.h"
+#include "WaterfallLines.h"
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -682,24 +683,13 @@ private:
     QOpenGLExtraFunctions* glx = nullptr; // framebuffer blits, where the context has them
     QCursor lastCursor;
 
-    // The waterfall's pixel lines (drawWaterfallLines).
-    struct WfLines
-    {
-        GLuint fbo = 0;
-        GLuint texture = 0;
-        int width = 0;
-        int height = 0;
-        int top = 0;          // the ring line of the newest row's top line on screen
-        float carry = 0.0f;   // the part of a line the rows so far have left over
-        int row = -1;         // wfRow when the lines were brought up to date; -1: fill anew
-        qint64 zoomPos = 0;
-        float zoomScale = 0.0f;
-        qint64 sampleRate = 0;
-        int textures = 0;
-        int binCount = 0;
-        float rowHeight = 0.0f;
-    };
-    WfLines wfLines;
+    // The waterfall's pixel lines (drawWaterfallLines), the row being built when they were last
+    // brought up to date (-1: to be filled anew) and what they were laid out for: zoom centre and
+    // scale, span, textures, bins, row height.
+    WaterfallLines wfLines;
+    int wfLinesRow = -1;
+    std::array<double, 6> wfLinesView{};
+    std::vector<WaterfallLines::Strip> wfStrips;
 
     // Timers.
     // Something for the publisher to send (the conditions updateFreq tests).
@@ -875,14 +865,13 @@ private:
     void drawBackground();
     void drawWaterfall();
     void drawWaterfallTextures(int textures);
-    // The waterfall at the frame's own resolution: a ring of pixel lines in a framebuffer object
-    // that takes each completed row once (its line count from the row height, carried over in
-    // whole lines) and is copied into the frame, in place of sampling the row textures over the
-    // whole area every frame. A new view (size, span, zoom, row height) fills it anew from the
-    // textures. Returns false where the context has no framebuffer blits: the textures are drawn.
+    // The waterfall as pixel lines copied into the frame (WaterfallLines), brought up to date with
+    // the rows completed since the last frame; a new view (size, span, zoom, row height) fills
+    // them anew from the textures. Returns false where the context has no framebuffer blits: the
+    // textures are drawn.
     bool drawWaterfallLines(int textures);
-    void fillWaterfallLines(int textures, int newRows);
-    void releaseWaterfallLines();
+    // Draws the rows of the strips from the row textures into the lines' framebuffer.
+    void drawWaterfallStrips(int textures, const std::vector<WaterfallLines::Strip>& strips, bool anew);
     void drawNotchFilters();
     void drawSpectrum();
     void drawLevelGrid();

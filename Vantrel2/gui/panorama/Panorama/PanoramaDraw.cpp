@@ -104,7 +104,8 @@ void Panorama::initializeGL()
     if (gl)
         gl->initializeOpenGLFunctions();
     // Objects of an earlier context went with it.
-    wfLines = WfLines{};
+    wfLines.release(nullptr);
+    wfLinesRow = -1;
     const QSurfaceFormat format = context()->format();
     glx = !context()->isOpenGLES() && format.version() >= qMakePair(3, 0) ? context()->extraFunctions() : nullptr;
 
@@ -193,7 +194,7 @@ void Panorama::releaseGl()
             gl->glDeleteTextures(wfTexturesPerSet, set.data());
         set.fill(0);
     }
-    releaseWaterfallLines();
+    wfLines.release(glx);
     doneCurrent();
     gl = nullptr;
     glReady = false;

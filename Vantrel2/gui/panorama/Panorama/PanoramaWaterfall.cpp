@@ -70,161 +70,66 @@ void Panorama::drawWaterfallTextures(int n)
     gl->glPopMatrix();
 }
 
-void Panorama::releaseWaterfallLines()
-{
-    if (glx && wfLines.fbo != 0)
-        glx->glDeleteFramebuffers(1, &wfLines.fbo);
-    if (wfLines.texture != 0)
-        glDeleteTextures(1, &wfLines.texture);
-    wfLines = WfLines{};
-}
-
 bool Panorama::drawWaterfallLines(int textures)
 {
     if (!glx)
         return false;
-    WfLines& w = wfLines;
     const int width = widthPx;
     const int height = static_cast<int>(heightPx - rulePos);
     if (width <= 0 || height <= 0)
         return true;
-
-    GLint drawFbo = 0;
-    GLint readFbo = 0;
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFbo);
-    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFbo);
-    if (w.width != width || w.height != height) {
-        if (w.texture == 0) {
-            glGenTextures(1, &w.texture);
-            glx->glGenFramebuffers(1, &w.fbo);
-        }
-        glBindTexture(GL_TEXTURE_2D, w.texture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glx->glBindFramebuffer(GL_FRAMEBUFFER, w.fbo);
-        glx->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, w.texture, 0);
-        const bool complete = glx->glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        glx->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawFbo));
-        glx->glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readFbo));
-        if (!complete) {
-            releaseWaterfallLines();
-            glx = nullptr;
-            return false;
-        }
-        w.width = width;
-        w.height = height;
-        w.row = -1;
+    const WaterfallLines::Ring ring = wfLines.ensure(*glx, width, height);
+    if (ring == WaterfallLines::Ring::Failed) {
+        glx = nullptr;
+        return false;
     }
 
-    const int ring = wfRowLimit + 1;
-    const bool sameView = w.row >= 0 && w.zoomPos == zoomPos && w.zoomScale == zoomScale &&
-                          w.sampleRate == sampleRate && w.textures == textures && w.binCount == binCount &&
-                          w.rowHeight == wfRowHeight;
-    const int advanced = sameView ? ((wfRow - w.row) % ring + ring) % ring : -1;
+    const int rows = wfRowLimit + 1;
+    const std::array<double, 6> view{double(zoomPos), double(zoomScale), double(sampleRate),
+                                     double(textures), double(binCount),  double(wfRowHeight)};
+    const bool same = ring == WaterfallLines::Ring::Kept && wfLinesRow >= 0 && view == wfLinesView;
+    const int advanced = same ? ((wfRow - wfLinesRow) % rows + rows) % rows : -1;
     if (advanced != 0) {
-        glx->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, w.fbo);
-        fillWaterfallLines(textures, advanced <= wfPendingCapacity ? advanced : -1);
-        glx->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawFbo));
-        w.row = wfRow;
-        w.zoomPos = zoomPos;
-        w.zoomScale = zoomScale;
-        w.sampleRate = sampleRate;
-        w.textures = textures;
-        w.binCount = binCount;
-        w.rowHeight = wfRowHeight;
+        const bool anew = advanced < 0 || advanced > wfPendingCapacity;
+        wfStrips.clear();
+        wfLines.layOut(anew ? -1 : advanced, wfRow, rows, wfRowHeight, 0.0f, wfStrips);
+        drawWaterfallStrips(textures, wfStrips, anew);
+        wfLinesRow = wfRow;
+        wfLinesView = view;
     }
-
-    // Ring lines 0 .. top hold the screen's lines top .. 0 (the frame counts its lines upwards),
-    // the lines above top the rest down to the bottom edge.
-    const int t = w.top;
-    glx->glBindFramebuffer(GL_READ_FRAMEBUFFER, w.fbo);
-    glx->glBlitFramebuffer(0, 0, width, t + 1, 0, height - 1 - t, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    if (t + 1 < height)
-        glx->glBlitFramebuffer(0, t + 1, width, height, 0, 0, width, height - 1 - t, GL_COLOR_BUFFER_BIT,
-                               GL_NEAREST);
-    glx->glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readFbo));
+    GLint readFbo = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFbo);
+    wfLines.present(*glx, height - 1, GLuint(readFbo));
     return true;
 }
 
-void Panorama::fillWaterfallLines(int textures, int newRows)
+void Panorama::drawWaterfallStrips(int textures, const std::vector<WaterfallLines::Strip>& strips, bool anew)
 {
-    WfLines& w = wfLines;
-    const int ring = wfRowLimit + 1;
-    const auto rowOfAge = [&](int age) { return ((wfRow - 1 - age) % ring + ring) % ring; };
-    // The lines a row takes: the row height with the part of a line left over by the rows before.
-    const auto linesOfRow = [&] {
-        const float p = w.carry + wfRowHeight;
-        const int lines = static_cast<int>(p);
-        w.carry = p - static_cast<float>(lines);
-        return lines;
-    };
-    // A row on the ring lines top - lines + 1 .. top, in one or two pieces.
-    struct Strip
-    {
-        int row;
-        int y0;
-        int y1;
-    };
-    std::array<Strip, 2 * wfPendingCapacity> incremental;
-    std::vector<Strip> all;
-    Strip* strips = incremental.data();
-    int count = 0;
-    const auto place = [&](Strip* out, int row, int top, int lines) {
-        const int y1 = top + 1;
-        const int y0 = y1 - lines;
-        if (y0 >= 0) {
-            out[count++] = {row, y0, y1};
-        } else {
-            out[count++] = {row, 0, y1};
-            out[count++] = {row, y0 + w.height, w.height};
-        }
-    };
-    if (newRows < 0) {
-        // All of it: the newest completed row at the top, older rows below until the area is full.
-        w.carry = 0.0f;
-        w.top = w.height - 1;
-        all.resize(std::size_t(w.height));
-        strips = all.data();
-        for (int age = 0, s = 0; s < w.height && age < ring - 1; ++age) {
-            const int lines = std::min(linesOfRow(), w.height - s);
-            if (lines > 0)
-                place(strips, rowOfAge(age), w.top - s, lines);
-            s += lines;
-        }
-    } else {
-        for (int age = newRows - 1; age >= 0; --age) {
-            const int lines = std::min(linesOfRow(), w.height);
-            if (lines <= 0)
-                continue;
-            w.top = (w.top + lines) % w.height;
-            place(strips, rowOfAge(age), w.top, lines);
-        }
-    }
-    if (count == 0)
-        return;
-
+    GLint drawFbo = 0;
     GLint viewport[4];
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFbo);
     glGetIntegerv(GL_VIEWPORT, viewport);
-    glViewport(0, 0, w.width, w.height);
+    glx->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, wfLines.framebuffer());
+    glViewport(0, 0, wfLines.width(), wfLines.height());
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
+    if (anew)
+        glClear(GL_COLOR_BUFFER_BIT); // black where no row reaches
     gl->glPushMatrix();
     gl->glLoadIdentity();
-    const auto lineY = [&](int y) { return -1.0f + 2.0f * static_cast<float>(y) / static_cast<float>(w.height); };
+    const auto lineY = [&](int y) {
+        return -1.0f + 2.0f * static_cast<float>(y) / static_cast<float>(wfLines.height());
+    };
 
     // Black under every row, where the textures do not reach.
     glDisable(GL_TEXTURE_2D);
     gl->glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
     gl->glBegin(GL_QUADS);
-    for (int k = 0; k < count; ++k) {
-        gl->glVertex3f(-1.0f, lineY(strips[k].y0), -45.0f);
-        gl->glVertex3f(1.0f, lineY(strips[k].y0), -45.0f);
-        gl->glVertex3f(1.0f, lineY(strips[k].y1), -45.0f);
-        gl->glVertex3f(-1.0f, lineY(strips[k].y1), -45.0f);
+    for (const WaterfallLines::Strip& s : strips) {
+        gl->glVertex3f(-1.0f, lineY(s.y0), -45.0f);
+        gl->glVertex3f(1.0f, lineY(s.y0), -45.0f);
+        gl->glVertex3f(1.0f, lineY(s.y1), -45.0f);
+        gl->glVertex3f(-1.0f, lineY(s.y1), -45.0f);
     }
     gl->glEnd();
 
@@ -238,16 +143,15 @@ void Panorama::fillWaterfallLines(int textures, int newRows)
     const float width = 2.0f / textures;
     const float start = -1.0f - e - 1.0f / static_cast<float>(binCount);
     for (int set = 0; set < 2; ++set) {
-        const auto inSet = [&](const Strip& s) { return (s.row < wfTextureSize ? 0 : 1) == set; };
-        if (std::none_of(strips, strips + count, inSet))
+        const auto inSet = [&](const WaterfallLines::Strip& s) { return (s.row < wfTextureSize ? 0 : 1) == set; };
+        if (std::none_of(strips.begin(), strips.end(), inSet))
             continue;
         for (int i = 0; i < textures; ++i) {
             const float x0 = start + i * width;
             const float x1 = x0 + width;
             gl->glBindTexture(GL_TEXTURE_2D, wfTextureIds[std::size_t(set)][std::size_t(i)]);
             gl->glBegin(GL_QUADS);
-            for (int k = 0; k < count; ++k) {
-                const Strip& s = strips[k];
+            for (const WaterfallLines::Strip& s : strips) {
                 if (!inSet(s))
                     continue;
                 const float t = (static_cast<float>(s.row % wfTextureSize) + 0.5f) / wfTextureSize;
@@ -269,4 +173,5 @@ void Panorama::fillWaterfallLines(int textures, int newRows)
     glEnable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    glx->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawFbo));
 }

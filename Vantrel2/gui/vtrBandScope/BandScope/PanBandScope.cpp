@@ -177,7 +177,7 @@ void PanBandScope::releaseGl()
         }
         gl->glDeleteTextures(Tiles, m_rowTextures.data());
         m_rowTextures.fill(0);
-        releaseWaterfallLines();
+        m_lines.release(glx);
     }
     gl = nullptr;
     glx = nullptr;
@@ -198,7 +198,8 @@ void PanBandScope::initializeGL()
     gl->initializeOpenGLFunctions();
     const QSurfaceFormat format = ctx->format();
     glx = !ctx->isOpenGLES() && format.version() >= qMakePair(3, 0) ? ctx->extraFunctions() : nullptr;
-    m_lines = WaterfallLines{};
+    m_lines.release(nullptr);
+    m_linesRow = -1;
     m_contextGone = connect(ctx, &QOpenGLContext::aboutToBeDestroyed, this, [this] {
         makeCurrent();
         releaseGl();

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QOpenGLFunctions>
 #include "DirectGlWidget.h"
+#include "WaterfallLines.h"
 #include <QPoint>
 #include <QString>
 #include <QTimer>
@@ -358,8 +359,7 @@ private:
     // centre, zoom, bins) fills it anew from the tiles. Returns false where the context has no
     // framebuffer blits: the tiles are drawn.
     bool drawWaterfallLines(int columns);
-    void fillWaterfallLines(int columns, int newRows, bool live);
-    void releaseWaterfallLines();
+    void drawWaterfallStrips(int columns, bool anew);
     void buildTextRenderers();
     void setSizeMode(bool big, bool force);
 
@@ -418,19 +418,11 @@ private:
     std::array<int, PendingCapacity> m_pendingRows{};
     int m_pendingCount = 0;
 
-    // The waterfall's pixel lines (drawWaterfallLines).
-    struct WaterfallLines
-    {
-        GLuint fbo = 0;
-        GLuint texture = 0;
-        int width = 0;
-        int height = 0;     // lines in the ring: the area's, at most those of the rows on screen
-        int top = 0;        // the ring line of the newest row's top line on screen
-        float carry = 0.0f; // the part of a line the rows so far have left over
-        int row = -1;       // the ring row being built at the last update; -1: fill anew
-        // What the lines were laid out for: frame size, widget width, area top, span, centre, zoom
-        // anchor and scale, bins.
-        std::array<double, 9> view{};
-    };
+    // The waterfall's pixel lines (drawWaterfallLines), the ring row being built at their last
+    // update (-1: to be filled anew) and what they were laid out for: frame size, widget width,
+    // area top, span, centre, zoom anchor and scale, bins.
     WaterfallLines m_lines;
+    int m_linesRow = -1;
+    std::array<double, 9> m_linesView{};
+    std::vector<WaterfallLines::Strip> m_strips;
 };

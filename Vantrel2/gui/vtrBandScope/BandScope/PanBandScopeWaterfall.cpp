@@ -76,20 +76,10 @@ void PanBandScope::drawWaterfallTextures(int columns)
     gl->glDisable(GL_TEXTURE_2D);
 }
 
-void PanBandScope::releaseWaterfallLines()
-{
-    if (glx && m_lines.fbo != 0)
-        glx->glDeleteFramebuffers(1, &m_lines.fbo);
-    if (gl && m_lines.texture != 0)
-        gl->glDeleteTextures(1, &m_lines.texture);
-    m_lines = WaterfallLines{};
-}
-
 bool PanBandScope::drawWaterfallLines(int columns)
 {
     if (!glx)
         return false;
-    WaterfallLines& w = m_lines;
     GLint viewport[4];
     gl->glGetIntegerv(GL_VIEWPORT, viewport);
     const int width = viewport[2];
@@ -101,34 +91,10 @@ bool PanBandScope::drawWaterfallLines(int columns)
     const int height = std::min(frameHeight - areaTop, historyLines);
     if (width <= 0 || height <= 0)
         return true;
-
-    GLint drawFbo = 0;
-    GLint readFbo = 0;
-    gl->glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFbo);
-    gl->glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFbo);
-    if (w.width != width || w.height != height) {
-        if (w.texture == 0) {
-            gl->glGenTextures(1, &w.texture);
-            glx->glGenFramebuffers(1, &w.fbo);
-        }
-        gl->glBindTexture(GL_TEXTURE_2D, w.texture);
-        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        gl->glBindTexture(GL_TEXTURE_2D, 0);
-        glx->glBindFramebuffer(GL_FRAMEBUFFER, w.fbo);
-        glx->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, w.texture, 0);
-        const bool complete = glx->glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        glx->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawFbo));
-        glx->glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readFbo));
-        if (!complete) {
-            releaseWaterfallLines();
-            glx = nullptr;
-            return false;
-        }
-        w.width = width;
-        w.height = height;
-        w.row = -1;
+    const WaterfallLines::Ring ring = m_lines.ensure(*glx, width, height);
+    if (ring == WaterfallLines::Ring::Failed) {
+        glx = nullptr;
+        return false;
     }
 
     const int n = std::clamp(binCount, 0, MaxBins);
@@ -142,108 +108,50 @@ bool PanBandScope::drawWaterfallLines(int columns)
                                      double(residualZoom),
                                      double(n)};
     const int q = waterfallRow & (Rows - 1);
-    const int advanced = w.row >= 0 && w.view == view ? (q - w.row + Rows) % Rows : -1;
+    const bool same = ring == WaterfallLines::Ring::Kept && m_linesRow >= 0 && m_linesView == view;
+    const int advanced = same ? (q - m_linesRow + Rows) % Rows : -1;
     // The row being built is the history's lowest, where the area is tall enough to show it.
     const bool live = height == historyLines;
     if (advanced != 0 || live) {
-        glx->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, w.fbo);
-        fillWaterfallLines(columns, advanced <= PendingCapacity ? advanced : -1, live);
-        glx->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawFbo));
-        w.row = q;
-        w.view = view;
+        const bool anew = advanced < 0 || advanced > PendingCapacity;
+        // A row's height in frame lines; a line goes to the row its middle lies in, as where the
+        // tiles are drawn over the area: the rows' phase starts at half a line.
+        const float rowLines = static_cast<float>(RowHeight * static_cast<double>(width) / widgetWidth);
+        m_strips.clear();
+        m_lines.layOut(anew ? -1 : advanced, q, Rows, rowLines, 0.5f, m_strips);
+        if (live)
+            m_lines.placeAbove(q, std::max(1, static_cast<int>(rowLines)), m_strips);
+        drawWaterfallStrips(columns, anew);
+        m_linesRow = q;
+        m_linesView = view;
     }
 
-    // Ring lines 0 .. top hold the area's lines top .. 0 (the frame counts its lines upwards), the
-    // lines above top the rest down to the area's bottom.
-    const int t = w.top;
-    const int areaLine0 = frameHeight - 1 - areaTop; // the frame line of the area's top line
-    const int bottom = areaLine0 + 1 - height;
-    glx->glBindFramebuffer(GL_READ_FRAMEBUFFER, w.fbo);
-    glx->glBlitFramebuffer(0, 0, width, t + 1, 0, areaLine0 - t, width, areaLine0 + 1, GL_COLOR_BUFFER_BIT,
-                           GL_NEAREST);
-    if (t + 1 < height)
-        glx->glBlitFramebuffer(0, t + 1, width, height, 0, bottom, width, areaLine0 - t, GL_COLOR_BUFFER_BIT,
-                               GL_NEAREST);
-    glx->glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readFbo));
+    GLint readFbo = 0;
+    gl->glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFbo);
+    m_lines.present(*glx, frameHeight - 1 - areaTop, GLuint(readFbo));
     return true;
 }
 
-void PanBandScope::fillWaterfallLines(int columns, int newRows, bool live)
+void PanBandScope::drawWaterfallStrips(int columns, bool anew)
 {
-    WaterfallLines& w = m_lines;
-    const int q = waterfallRow & (Rows - 1);
-    const auto slotOfAge = [&](int age) { return (q - 1 - age + 2 * Rows) % Rows; };
-    // The lines a row takes: its height in frame lines with the part of a line left over by the
-    // rows before.
-    const float rowLines = static_cast<float>(RowHeight * static_cast<double>(w.width) / widgetWidth);
-    const auto linesOfRow = [&] {
-        const float p = w.carry + rowLines;
-        const int lines = static_cast<int>(p);
-        w.carry = p - static_cast<float>(lines);
-        return lines;
-    };
-    // A row on the ring lines top - lines + 1 .. top, in one or two pieces.
-    struct Strip
-    {
-        int slot;
-        int y0;
-        int y1;
-    };
-    std::array<Strip, Rows + 2 * PendingCapacity + 2> strips;
-    int count = 0;
-    const auto place = [&](int slot, int top, int lines) {
-        const int y1 = top + 1;
-        const int y0 = y1 - lines;
-        if (y0 >= 0) {
-            strips[std::size_t(count++)] = {slot, y0, y1};
-        } else {
-            strips[std::size_t(count++)] = {slot, 0, y1};
-            strips[std::size_t(count++)] = {slot, y0 + w.height, w.height};
-        }
-    };
-    // A line goes to the row its middle lies in, as where the tiles are drawn over the area: the
-    // rows' phase starts at half a line.
-    constexpr float phase = 0.5f;
-    if (newRows < 0) {
-        // All of it: the newest completed row at the top, older rows below until the area is full.
-        w.carry = phase;
-        w.top = w.height - 1;
-        for (int age = 0, s = 0; s < w.height && age < Rows; ++age) {
-            const int lines = std::min(linesOfRow(), w.height - s);
-            if (lines > 0)
-                place(slotOfAge(age), w.top - s, lines);
-            s += lines;
-        }
-        w.carry = phase;
-    } else {
-        for (int age = newRows - 1; age >= 0; --age) {
-            const int lines = std::min(linesOfRow(), w.height);
-            if (lines <= 0)
-                continue;
-            w.top = (w.top + lines) % w.height;
-            place(slotOfAge(age), w.top, lines);
-        }
-    }
-    if (live) {
-        const int lines = std::max(1, static_cast<int>(rowLines));
-        place(q, (w.top + lines) % w.height, lines);
-    }
-    if (count == 0)
+    if (m_strips.empty())
         return;
-
+    GLint drawFbo = 0;
     GLint viewport[4];
+    gl->glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFbo);
     gl->glGetIntegerv(GL_VIEWPORT, viewport);
-    gl->glViewport(0, 0, w.width, w.height);
+    glx->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_lines.framebuffer());
+    gl->glViewport(0, 0, m_lines.width(), m_lines.height());
     gl->glDisable(GL_DEPTH_TEST);
     gl->glDisable(GL_BLEND);
-    if (newRows < 0)
+    if (anew)
         gl->glClear(GL_COLOR_BUFFER_BIT);
     // x in pixels of the mappings, y in ring lines.
     gl->glPushMatrix();
     gl->glLoadIdentity();
     gl->glTranslatef(-1, -1, 0);
-    gl->glScalef(2.0f / static_cast<float>(widgetWidth), 2.0f / static_cast<float>(w.height), 1);
-    const auto quad = [&](GLfloat x0, GLfloat x1, const Strip& s, GLfloat t) {
+    gl->glScalef(2.0f / static_cast<float>(widgetWidth), 2.0f / static_cast<float>(m_lines.height()), 1);
+    const auto quad = [&](GLfloat x0, GLfloat x1, const WaterfallLines::Strip& s, GLfloat t) {
         gl->glTexCoord2f(0, t);
         gl->glVertex3f(x0, static_cast<GLfloat>(s.y0), -45);
         gl->glTexCoord2f(1, t);
@@ -258,8 +166,8 @@ void PanBandScope::fillWaterfallLines(int columns, int newRows, bool live)
     gl->glDisable(GL_TEXTURE_2D);
     gl->glColor4f(0, 0, 0, 1);
     gl->glBegin(GL_QUADS);
-    for (int i = 0; i < count; ++i)
-        quad(0, static_cast<GLfloat>(widgetWidth), strips[std::size_t(i)], 0);
+    for (const WaterfallLines::Strip& s : m_strips)
+        quad(0, static_cast<GLfloat>(widgetWidth), s, 0);
     gl->glEnd();
 
     // Each row from the middle of its tile line, across as the tiles are drawn.
@@ -267,17 +175,16 @@ void PanBandScope::fillWaterfallLines(int columns, int newRows, bool live)
     gl->glEnable(GL_TEXTURE_2D);
     gl->glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     for (int bank = 0; bank < 2; ++bank) {
-        const auto inBank = [&](const Strip& s) { return (s.slot < TileSize ? 0 : 1) == bank; };
-        if (std::none_of(strips.begin(), strips.begin() + count, inBank))
+        const auto inBank = [&](const WaterfallLines::Strip& s) { return (s.row < TileSize ? 0 : 1) == bank; };
+        if (std::none_of(m_strips.begin(), m_strips.end(), inBank))
             continue;
         for (int col = 0; col < columns; ++col) {
             const auto [x0, x1] = tileEdges(col);
             gl->glBindTexture(GL_TEXTURE_2D, m_banks[std::size_t(bank)][std::size_t(col)]);
             gl->glBegin(GL_QUADS);
-            for (int i = 0; i < count; ++i) {
-                const Strip& s = strips[std::size_t(i)];
+            for (const WaterfallLines::Strip& s : m_strips) {
                 if (inBank(s))
-                    quad(x0, x1, s, (static_cast<GLfloat>(s.slot % TileSize) + 0.5f) / TileSize);
+                    quad(x0, x1, s, (static_cast<GLfloat>(s.row % TileSize) + 0.5f) / TileSize);
             }
             gl->glEnd();
         }
@@ -288,4 +195,5 @@ void PanBandScope::fillWaterfallLines(int columns, int newRows, bool live)
     gl->glEnable(GL_BLEND);
     gl->glEnable(GL_DEPTH_TEST);
     gl->glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    glx->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawFbo));
 }
