@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -515,19 +516,21 @@ int Panorama::fillTraceVertices()
     const float* points = tracePoints.data();
     const float under = bottom - 1.0f;
     constexpr int block = 16;
+    float floor = std::numeric_limits<float>::max();
     int i = 0;
     for (; i + block < k; i += block) {
         float y[block];
         for (int j = 0; j < block; ++j)
             y[j] = points[i + j] < bottom ? under : points[i + j];
-        for (int j = 0; j < block; ++j)
+        for (int j = 0; j < block; ++j) {
             v[6 * (i + j) + 1] = y[j];
+            floor = std::min(floor, y[j]);
+        }
     }
-    for (; i + 1 < k; ++i)
+    for (; i + 1 < k; ++i) {
         v[6 * i + 1] = points[i] < bottom ? under : points[i];
-    float floor = v[1];
-    for (int j = 1; j + 1 < k; ++j)
-        floor = std::min(floor, v[6 * j + 1]);
+        floor = std::min(floor, v[6 * i + 1]);
+    }
     for (int j = 0; j + 1 < k; ++j)
         v[6 * j + 4] = floor;
     traceFloor = floor;

@@ -3,7 +3,6 @@
 
 #include "Panorama.h"
 
-#include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLFunctions_1_5>
 
