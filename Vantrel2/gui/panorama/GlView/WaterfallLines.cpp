@@ -19,7 +19,9 @@ WaterfallLines::Ring WaterfallLines::ensure(QOpenGLExtraFunctions& f, int width,
     f.glBindTexture(GL_TEXTURE_2D, m_texture);
     f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    f.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    // Unsized, with BGRA pixels: the window's own layout in software drivers, so that a copy
+    // into the frame stays a copy of rows.
+    f.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
     f.glBindTexture(GL_TEXTURE_2D, 0);
     f.glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
     f.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_texture, 0);
@@ -48,13 +50,15 @@ void WaterfallLines::release(QOpenGLExtraFunctions* f)
 
 void WaterfallLines::place(int row, int top, int lines, std::vector<Strip>& out) const
 {
+    // Ring line y is kept on the texture's line m_height - 1 - y (see present).
+    const auto stored = [&](int y0, int y1) { out.push_back({row, m_height - y1, m_height - y0}); };
     const int y1 = top + 1;
     const int y0 = y1 - lines;
     if (y0 >= 0) {
-        out.push_back({row, y0, y1});
+        stored(y0, y1);
     } else {
-        out.push_back({row, 0, y1});
-        out.push_back({row, y0 + m_height, m_height});
+        stored(0, y1);
+        stored(y0 + m_height, m_height);
     }
 }
 
@@ -100,13 +104,16 @@ void WaterfallLines::placeAbove(int row, int lines, std::vector<Strip>& out) con
 void WaterfallLines::present(QOpenGLExtraFunctions& f, int topLine, GLuint readFbo) const
 {
     // Ring lines 0 .. top hold the shown lines top .. 0, the lines above top the rest below.
+    // The texture holds them upside down and is copied flipped: software drivers keep a window's
+    // lines top first, so there the flip cancels theirs and the blit is a plain copy of rows.
     const int t = m_top;
-    const int bottom = topLine + 1 - m_height;
+    const int h = m_height;
+    const int bottom = topLine + 1 - h;
     f.glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
-    f.glBlitFramebuffer(0, 0, m_width, t + 1, 0, topLine - t, m_width, topLine + 1, GL_COLOR_BUFFER_BIT,
+    f.glBlitFramebuffer(0, h, m_width, h - t - 1, 0, topLine - t, m_width, topLine + 1, GL_COLOR_BUFFER_BIT,
                         GL_NEAREST);
-    if (t + 1 < m_height)
-        f.glBlitFramebuffer(0, t + 1, m_width, m_height, 0, bottom, m_width, topLine - t, GL_COLOR_BUFFER_BIT,
+    if (t + 1 < h)
+        f.glBlitFramebuffer(0, h - t - 1, m_width, 0, 0, bottom, m_width, topLine - t, GL_COLOR_BUFFER_BIT,
                             GL_NEAREST);
     f.glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo);
 }
