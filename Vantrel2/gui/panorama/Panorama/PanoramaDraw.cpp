@@ -277,6 +277,13 @@ void Panorama::paintGL()
     }
     hoverObject = pickObjectAt(mousePos);
 
+    // A plain background is the clear colour: the strip and the waterfall cover the rest, and a
+    // software rasteriser then shades no quad over the spectrum.
+    if (backgroundType == 0)
+        glClearColor(float(backgroundFillColor.redF()), float(backgroundFillColor.greenF()),
+                     float(backgroundFillColor.blueF()), 1.0f);
+    else
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     gl->glMatrixMode(GL_MODELVIEW);
     gl->glLoadIdentity();
@@ -773,14 +780,16 @@ void Panorama::rebuildBackgroundTexture()
 
 void Panorama::drawBackground()
 {
+    if (backgroundType == 0)
+        return; // the clear colour (paintGL)
     const int b = static_cast<int>(rulePos - scaleBarHeight);
     gl->glPushMatrix();
     gl->glTranslatef(0.0f, 1.0f, 0.0f);
     gl->glScalef(1.0f, -2.0f / heightPx, 1.0f);
-    if (backgroundType == 0 || backgroundType == 1) {
+    if (backgroundType == 1) {
         const GLint quad[] = {-1, b, -1, 0, 1, 0, 1, b};
-        const QColor top = backgroundType == 0 ? backgroundFillColor : backgroundGradientTop;
-        const QColor bottom = backgroundType == 0 ? backgroundFillColor : backgroundGradientBottom;
+        const QColor& top = backgroundGradientTop;
+        const QColor& bottom = backgroundGradientBottom;
         const GLfloat colors[] = {
             float(bottom.redF()), float(bottom.greenF()), float(bottom.blueF()), 1.0f,
             float(top.redF()),    float(top.greenF()),    float(top.blueF()),    1.0f,

@@ -13,9 +13,19 @@
 void Panorama::drawWaterfall()
 {
     const int n = std::min(binCount / wfTextureSize, wfTexturesPerSet);
-    if (n <= 0 || sampleRate <= 0)
+    const bool shown = n > 0 && sampleRate > 0;
+    if (shown && drawWaterfallLines(n))
         return;
-    if (!drawWaterfallLines(n))
+    if (backgroundType == 0) {
+        // The frame was cleared with the background's colour; an empty waterfall is black.
+        const int height = static_cast<int>(heightPx - rulePos);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glScissor(0, 0, widthPx, std::max(height, 0));
+        glEnable(GL_SCISSOR_TEST);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+    }
+    if (shown)
         drawWaterfallTextures(n);
 }
 
