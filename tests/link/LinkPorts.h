@@ -37,6 +37,7 @@ enum Port : quint16 {
     kPortDiscoverBusy = 27446, // and 27445 below it, where a search goes while a channel holds it
     kPortHeld = 27448,
     kPortHeldStream = 27450,
+    kPortIdleResend = 27452,
 };
 
 } // namespace linktest

@@ -223,7 +223,7 @@ void UdpCmd2::run()
     const bool bound = socket.bind(QHostAddress::AnyIPv4, m_port,
                                    QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint);
     std::optional<PortHold> hold;
-    QMetaObject::Connection toSocket, fromSocket, tick;
+    QMetaObject::Connection toSocket, fromSocket, tick, wake;
     if (bound) {
         hold.emplace(m_port);
         socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kReadBufferSize);
@@ -234,7 +234,18 @@ void UdpCmd2::run()
                            QOverload<QByteArray, QHostAddress, quint16>::of(&SDR::UdpSocket::send));
         fromSocket = connect(&socket, &QUdpSocket::readyRead, this,
                              [this, &socket] { readPending(socket); }, Qt::DirectConnection);
-        tick = connect(&timer, &QTimer::timeout, this, &UdpCmd2::checkSend, Qt::DirectConnection);
+        // The check runs while something is queued: every send (queued behind its write when it
+        // comes from a caller's thread) starts it, and a check that leaves the queue empty stops it.
+        tick = connect(&timer, &QTimer::timeout, this, [this, &timer] {
+            checkSend();
+            std::lock_guard<std::recursive_mutex> guard(m_lock);
+            if (m_queue.isEmpty())
+                timer.stop();
+        }, Qt::DirectConnection);
+        wake = connect(this, &UdpCmd2::sendDataramm, &timer, [&timer] {
+            if (!timer.isActive())
+                timer.start();
+        });
     }
     // Hands the outcome to the opener, unless it has stopped waiting (the socket then closes here).
     int expected = kOpening;
@@ -242,7 +253,9 @@ void UdpCmd2::run()
         return;
 
     timer.setTimerType(Qt::PreciseTimer);
-    timer.start(1);
+    timer.setInterval(1);
+    // Running until the first check: a send made before the loop started is checked too.
+    timer.start();
     m_loop.store(&timer);
     exec();
     m_loop.store(nullptr);
@@ -252,6 +265,7 @@ void UdpCmd2::run()
     disconnect(toSocket);
     disconnect(fromSocket);
     disconnect(tick);
+    disconnect(wake);
 }
 
 UdpCmd2::Item UdpCmd2::makeItem(const QByteArray& datagram, bool wait, int period, quint32 retries)
