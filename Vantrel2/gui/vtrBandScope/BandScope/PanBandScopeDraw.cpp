@@ -96,6 +96,10 @@ void PanBandScope::paintGL()
     const GLint count = gl->glRenderMode(GL_RENDER);
     hoverArea = count > 0 && hits[0] > 0 ? static_cast<int>(hits[3]) : AreaNone;
 
+    // The spectrum's background is the clear colour, so that a software rasteriser shades no quad
+    // over it; the waterfall's pass makes what its lines leave of its own area black.
+    gl->glClearColor(static_cast<GLfloat>(backgroundColor.redF()), static_cast<GLfloat>(backgroundColor.greenF()),
+                     static_cast<GLfloat>(backgroundColor.blueF()), 1);
     gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     gl->glLoadIdentity();
     updateSubWaterfall();
@@ -158,9 +162,6 @@ void PanBandScope::drawPickAreas()
 void PanBandScope::drawBackground()
 {
     const double a = static_cast<double>(rulerPos.value - rulerHeight);
-    gl->glColor4ub(static_cast<GLubyte>(backgroundColor.red()), static_cast<GLubyte>(backgroundColor.green()),
-                   static_cast<GLubyte>(backgroundColor.blue()), static_cast<GLubyte>(backgroundColor.alpha()));
-    rect(0, 0, widgetWidth, a, 40);
 
     auto bands = [&](auto list, OutlineGlyphText* text, int rows, float r, float g, float b, float alpha) {
         for (const auto& band : list) {

@@ -23,9 +23,22 @@ constexpr int Rows = 256;
 void PanBandScope::drawWaterfall()
 {
     const int columns = std::clamp(binCount, 0, MaxBins) / TileSize;
-    if (columns == 0)
-        return;
-    if (!drawWaterfallLines(columns))
+    const bool lines = columns > 0 && drawWaterfallLines(columns);
+    // Below the ruler, what the lines do not cover is black (the frame was cleared with the
+    // spectrum's background).
+    GLint viewport[4];
+    gl->glGetIntegerv(GL_VIEWPORT, viewport);
+    const double ratio = static_cast<double>(viewport[3]) / widgetHeight;
+    const int areaTop = static_cast<int>(std::lround(static_cast<double>(rulerPos.value) * ratio));
+    const int uncovered = viewport[3] - areaTop - (lines ? m_lines.height() : 0);
+    if (uncovered > 0) {
+        gl->glClearColor(0, 0, 0, 1);
+        gl->glScissor(viewport[0], viewport[1], viewport[2], uncovered);
+        gl->glEnable(GL_SCISSOR_TEST);
+        gl->glClear(GL_COLOR_BUFFER_BIT);
+        gl->glDisable(GL_SCISSOR_TEST);
+    }
+    if (columns > 0 && !lines)
         drawWaterfallTextures(columns);
 }
 
