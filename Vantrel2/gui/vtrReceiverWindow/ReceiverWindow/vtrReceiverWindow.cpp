@@ -247,7 +247,8 @@ void vtrReceiverWindow::initGui()
     buttonEiBi->setIcon(QIcon("://resource/spot_clear.PNG"));
     buttonEiBi->setToolTip(tr("Delete all spots"));
     buttonStereo = makeButton(QString(), "Stereo", true);
-    auto* buttonBurstTone = makeButton("ButtonBurstToneEnable", tr("BT"), true);
+    buttonBurstToneEnable = makeButton("ButtonBurstToneEnable", tr("BT"), true);
+    QPushButton* buttonBurstTone = buttonBurstToneEnable;
     auto* buttonBurstToneMenu = makeButton("ButtonBurstToneMenu", QString(), false);
     auto* buttonCtcss = makeButton("ButtonCTCSSEnable", tr("CTCSS"), true);
     auto* buttonCtcssMenu = makeButton("ButtonCTCSSMenu", QString(), false);

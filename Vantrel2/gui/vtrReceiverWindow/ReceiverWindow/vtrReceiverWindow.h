@@ -585,6 +585,7 @@ private:
     QPushButton* buttonBreakInEnable = nullptr;
     QPushButton* buttonBreakInMenu = nullptr;
     QPushButton* buttonStereo = nullptr;
+    QPushButton* buttonBurstToneEnable = nullptr;
     QPushButton* buttonMixer = nullptr;
     QPushButton* buttonEq = nullptr;
     QPushButton* buttonSpeed = nullptr;

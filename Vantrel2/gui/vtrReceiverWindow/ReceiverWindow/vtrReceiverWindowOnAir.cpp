@@ -153,7 +153,7 @@ void vtrReceiverWindow::reconnectTxButtons()
 
 QPushButton* vtrReceiverWindow::buttonBurstTone() const
 {
-    return findChild<QPushButton*>("ButtonBurstToneEnable");
+    return buttonBurstToneEnable;
 }
 
 QPushButton* vtrReceiverWindow::buttonCtcss() const

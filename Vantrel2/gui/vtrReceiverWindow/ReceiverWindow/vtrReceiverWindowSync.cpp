@@ -73,7 +73,7 @@ double vtrReceiverWindow::tuningStepHz() const
 
 QPushButton* vtrReceiverWindow::burstToneButton() const
 {
-    return findChild<QPushButton*>("ButtonBurstToneEnable");
+    return buttonBurstToneEnable;
 }
 
 // The CTCSS level the radio accepts; the clamped value is also what the others are told.
