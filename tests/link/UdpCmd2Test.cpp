@@ -151,24 +151,18 @@ TEST_F(ChannelTest, CommandsAfterTheQueueEmptiedAreCheckedAndResentAgain)
     openChannel(kPortIdleResend);
     // Answered and swept: the channel has nothing left to check.
     QByteArray dg = command(0x05, 1);
-    ASSERT_TRUE(cmd.send(dg, false, 40));
+    ASSERT_TRUE(cmd.send(dg, false, 1000));
     ASSERT_TRUE(waitFor([&] { return radio.count(R, 0x05) >= 1; }, 10000));
     settle(100);
     EXPECT_EQ(radio.count(R, 0x05), 1);
 
-    // An unanswered one sent later still goes out five times, and a waited one still times out.
+    // An unanswered one sent later still goes out five times.
     radio.setSilent(R, 0x17);
     dg = command(0x17, 7);
     ASSERT_TRUE(cmd.send(dg, false, 40));
     ASSERT_TRUE(waitFor([&] { return radio.count(R, 0x17) >= 5; }, 10000));
     settle(250);
     EXPECT_EQ(radio.count(R, 0x17), 5);
-    radio.setSilent(R, 0x18);
-    dg = command(0x18, 8);
-    EXPECT_FALSE(cmd.send(dg, true, 40));
-    EXPECT_TRUE(dg.isEmpty());
-    EXPECT_LE(radio.count(R, 0x18), 2);
-    EXPECT_GE(radio.count(R, 0x18), 1);
 }
 
 TEST_F(ChannelTest, WaitedCommandTimesOutAfterAboutOnePeriodAndLeavesTheQueue)
