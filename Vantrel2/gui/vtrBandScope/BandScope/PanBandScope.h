@@ -358,7 +358,16 @@ private:
     // of sampling the tiles over the whole area every frame. A new view (size, ruler, span,
     // centre, zoom, bins) fills it anew from the tiles. Returns false where the context has no
     // framebuffer blits: the tiles are drawn.
-    bool drawWaterfallLines(int columns);
+    // The frame's size in lines, its lines per pixel of the mappings and the line the area under
+    // the ruler starts on.
+    struct WaterfallFrame
+    {
+        int width;
+        int height;
+        double ratio;
+        int top;
+    };
+    bool drawWaterfallLines(int columns, const WaterfallFrame& area);
     void drawWaterfallStrips(int columns, bool anew);
     void buildTextRenderers();
     void setSizeMode(bool big, bool force);

@@ -23,14 +23,16 @@ constexpr int Rows = 256;
 void PanBandScope::drawWaterfall()
 {
     const int columns = std::clamp(binCount, 0, MaxBins) / TileSize;
-    const bool lines = columns > 0 && drawWaterfallLines(columns);
-    // Below the ruler, what the lines do not cover is black (the frame was cleared with the
-    // spectrum's background).
     GLint viewport[4];
     gl->glGetIntegerv(GL_VIEWPORT, viewport);
+    // Frame lines per pixel of the mappings, and the frame line the area under the ruler starts on.
     const double ratio = static_cast<double>(viewport[3]) / widgetHeight;
-    const int areaTop = static_cast<int>(std::lround(static_cast<double>(rulerPos.value) * ratio));
-    const int uncovered = viewport[3] - areaTop - (lines ? m_lines.height() : 0);
+    const WaterfallFrame area{viewport[2], viewport[3], ratio,
+                              static_cast<int>(std::lround(static_cast<double>(rulerPos.value) * ratio))};
+    const bool lines = columns > 0 && drawWaterfallLines(columns, area);
+    // Below the ruler, what the lines do not cover is black (the frame was cleared with the
+    // spectrum's background).
+    const int uncovered = area.height - area.top - (lines ? m_lines.height() : 0);
     if (uncovered > 0) {
         gl->glClearColor(0, 0, 0, 1);
         gl->glScissor(viewport[0], viewport[1], viewport[2], uncovered);
@@ -89,17 +91,14 @@ void PanBandScope::drawWaterfallTextures(int columns)
     gl->glDisable(GL_TEXTURE_2D);
 }
 
-bool PanBandScope::drawWaterfallLines(int columns)
+bool PanBandScope::drawWaterfallLines(int columns, const WaterfallFrame& area)
 {
     if (!glx)
         return false;
-    GLint viewport[4];
-    gl->glGetIntegerv(GL_VIEWPORT, viewport);
-    const int width = viewport[2];
-    const int frameHeight = viewport[3];
-    // Frame lines per pixel of the mappings.
-    const double ratio = static_cast<double>(frameHeight) / widgetHeight;
-    const int areaTop = static_cast<int>(std::lround(static_cast<double>(rulerPos.value) * ratio));
+    const int width = area.width;
+    const int frameHeight = area.height;
+    const double ratio = area.ratio;
+    const int areaTop = area.top;
     const int historyLines = static_cast<int>(Rows * RowHeight * ratio);
     const int height = std::min(frameHeight - areaTop, historyLines);
     if (width <= 0 || height <= 0)

@@ -936,7 +936,6 @@ private:
     void storeZoomAtVfoA();
     void snapKnobPositions(int grid);
     int tuningRangeOf(double value) const;
-    QPushButton* buttonBurstTone() const;
     QPushButton* buttonCtcss() const;
 
     int txAntennaSplitBand = 0;

@@ -151,11 +151,6 @@ void vtrReceiverWindow::reconnectTxButtons()
     CHECKED_CONNECT(buttonTone, SIGNAL(toggled(bool)), this, SLOT(changedTone(bool)));
 }
 
-QPushButton* vtrReceiverWindow::buttonBurstTone() const
-{
-    return buttonBurstToneEnable;
-}
-
 QPushButton* vtrReceiverWindow::buttonCtcss() const
 {
     return findChild<QPushButton*>("ButtonCTCSSEnable");
@@ -315,7 +310,7 @@ void vtrReceiverWindow::initStates(bool state)
 
     NfmSync* nfm = NfmSync::instance();
     const int r = int(trx);
-    nfm->setBurstTone(r, buttonBurstTone()->isChecked());
+    nfm->setBurstTone(r, burstToneButton()->isChecked());
     nfm->setRptr(r, buttonRptr->isChecked());
     nfm->setCtcss(r, buttonCtcss()->isChecked());
     nfm->setCtcssMode(r, NfmSync::CtcssTone(std::max(0, groupCtcssMode->checkedId())));
