@@ -21,12 +21,17 @@
 
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace streamtest;
 using vtr::sim::SimSignal;
@@ -759,4 +764,81 @@ TEST(Stream, AStallLongerThanThePoolKeepsTheQueuedBlocks)
     ASSERT_EQ(calls.size(), std::size_t(held));
     for (int k = 0; k < held; ++k)
         ASSERT_DOUBLE_EQ(calls[std::size_t(k)].first[0][0].re, 1000.0 * (k + 1) / 8388607.0) << k;
+}
+
+namespace {
+
+// A queue that notes the thread it hands on from and whether datagrams come in the order pushed
+// (each carries its number as its size).
+class NotingQueue : public StreamMarlet2Queue
+{
+public:
+    NotingQueue() : StreamMarlet2Queue(nullptr) {}
+    ~NotingQueue() override { stopQueue(); }
+
+    std::atomic<int> handled{0};
+    std::atomic<long> thread{0};
+    std::atomic<bool> inOrder{true};
+
+protected:
+    void handle(StreamDatagramBuffer* datagram) override
+    {
+        thread.store(long(::syscall(SYS_gettid)));
+        if (datagram->size != handled.load())
+            inOrder.store(false);
+        handled.fetch_add(1);
+    }
+};
+
+long voluntarySwitches(long thread)
+{
+    std::ifstream status("/proc/self/task/" + std::to_string(thread) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+            return std::stol(line.substr(line.find(':') + 1));
+    }
+    return -1;
+}
+
+} // namespace
+
+// Datagrams that come faster than the queue's nap are collected by the queue thread on rounds of
+// its own, not a wake-up each, all of them in order; once they stop, the thread sleeps again.
+TEST(StreamQueue, FastDatagramsAreCollectedInRoundsAndTheThreadSleepsWhenTheyStop)
+{
+    NotingQueue queue;
+    std::vector<StreamDatagramBuffer> buffers(600);
+    for (std::size_t k = 0; k < buffers.size(); ++k)
+        buffers[k].size = int(k);
+    queue.startQueue();
+    ASSERT_TRUE(queue.push(&buffers[0]));
+    ASSERT_TRUE(waitFor([&] { return queue.handled.load() == 1; }, 5000));
+    const long thread = queue.thread.load();
+    const long before = voluntarySwitches(thread);
+    ASSERT_GE(before, 0);
+
+    // 500 datagrams 0.3 ms apart: 150 ms, about 75 naps.
+    constexpr int fast = 500;
+    auto next = std::chrono::steady_clock::now();
+    for (int k = 1; k <= fast; ++k) {
+        next += std::chrono::microseconds(300);
+        while (std::chrono::steady_clock::now() < next) {
+        }
+        ASSERT_TRUE(queue.push(&buffers[std::size_t(k)]));
+    }
+    ASSERT_TRUE(waitFor([&] { return queue.handled.load() == fast + 1; }, 5000));
+    const long during = voluntarySwitches(thread) - before;
+    EXPECT_LT(during, fast / 2) << "woken for most datagrams";
+    EXPECT_TRUE(queue.inOrder.load());
+
+    // Asleep: a timed wait every 10 ms at most, not a nap every 2 ms.
+    QThread::msleep(30);
+    const long idle = voluntarySwitches(thread);
+    QThread::msleep(100);
+    EXPECT_LT(voluntarySwitches(thread) - idle, 30) << "still napping with nothing coming";
+
+    ASSERT_TRUE(queue.push(&buffers[std::size_t(fast + 1)]));
+    EXPECT_TRUE(waitFor([&] { return queue.handled.load() == fast + 2; }, 5000));
+    EXPECT_TRUE(queue.inOrder.load());
 }

@@ -92,23 +92,36 @@ void StreamMarlet2Queue::stopQueue()
 
 void StreamMarlet2Queue::run()
 {
+    using Clock = std::chrono::steady_clock;
+    bool napping = false;
+    Clock::time_point lastDrain = Clock::now() - napTime();
     while (m_running.load()) {
-        StreamDatagramBuffer* d = pop();
-        if (!d) {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            m_sleeping.store(true, std::memory_order_seq_cst);
-            d = pop();
-            if (!d && m_running.load())
-                m_wake.wait_for(lock, waitTime());
-            m_sleeping.store(false, std::memory_order_relaxed);
-            if (!d)
-                continue;
+        // Everything queued, then a wait: a nap of its own while datagrams come faster than the
+        // nap (the receive thread then wakes nobody), or a sleep that the next push ends.
+        const Clock::time_point start = Clock::now();
+        int handled = 0;
+        while (StreamDatagramBuffer* d = pop()) {
+            ++handled;
+            try {
+                handle(d);
+            } catch (const std::exception& e) {
+                qWarning().noquote() << "void StreamMarlet2Queue::run()" << e.what();
+            }
         }
-        try {
-            handle(d);
-        } catch (const std::exception& e) {
-            qWarning().noquote() << "void StreamMarlet2Queue::run()" << e.what();
+        napping = napping ? handled > 0 : handled > 0 && start - lastDrain < napTime();
+        if (handled > 0)
+            lastDrain = start;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (!m_running.load())
+            break;
+        if (napping) {
+            m_wake.wait_for(lock, napTime());
+            continue;
         }
+        m_sleeping.store(true, std::memory_order_seq_cst);
+        if (count() == 0 && m_running.load())
+            m_wake.wait_for(lock, waitTime());
+        m_sleeping.store(false, std::memory_order_relaxed);
     }
 }
 

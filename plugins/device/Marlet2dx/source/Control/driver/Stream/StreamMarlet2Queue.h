@@ -21,10 +21,10 @@ struct StreamDatagramBuffer
 
 // A queue thread of the stream: a bounded first-in first-out list of at most 1023 datagrams that
 // the receive thread pushes and this thread hands on. A push never blocks: the receive thread takes
-// the mutex only to wake a consumer that sleeps. The bound holds what the receive thread pushes
-// while it catches up after a pause of the process (1023 datagrams: 330 ms at 3125 datagrams/s,
-// 33 ms at ten times that); both queues together stay far below the stream's 4096 pool buffers,
-// so a queued buffer is never reused.
+// the mutex only to wake a consumer that sleeps (one that naps, see napTime, wakes by itself). The
+// bound holds what the receive thread pushes while it catches up after a pause of the process
+// (1023 datagrams: 330 ms at 3125 datagrams/s, 33 ms at ten times that); both queues together stay
+// far below the stream's 4096 pool buffers, so a queued buffer is never reused.
 class StreamMarlet2Queue : public QThread
 {
 public:
@@ -53,6 +53,9 @@ protected:
     // Hands one datagram on; exceptions of the DSP host are caught by the caller.
     virtual void handle(StreamDatagramBuffer* datagram);
     virtual std::chrono::milliseconds waitTime() const { return std::chrono::milliseconds(10); }
+    // While datagrams come faster than this, the thread looks for them this often instead of being
+    // woken for each: fewer wake-ups, each datagram handed on at most this much later.
+    static constexpr std::chrono::milliseconds napTime() { return std::chrono::milliseconds(2); }
 
     StreamMarlet2* m_stream;
 
