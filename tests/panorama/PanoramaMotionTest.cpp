@@ -521,17 +521,18 @@ TEST_F(PanoramaMotionTest, TicksAskForFramesOnlyWhileSomethingChanges)
     pan->wfStep = 0.5f;
     Spectrum s(1024);
     pan->setRxSpectrum(s.view());
-    // The spectrum at once, the row it begins on the tick after it (the cap's second tick).
+    // The spectrum at once, the row it begins once the cap allows the next frame.
     EXPECT_EQ(framesOver(100), 2) << "one spectrum";
     EXPECT_FLOAT_EQ(peer().wfRowPos(), 1.5f);
-    // Spectra on every tick: a frame on every second tick, with every spectrum's row shown.
+    // Spectra on every tick: 25 frames a second (45 in 100 ticks of 18 ms), with every spectrum's
+    // row shown.
     int asked = 0;
     const float rowsBefore = peer().wfRowPos();
     for (int i = 0; i < 100; ++i) {
         pan->setRxSpectrum(s.view());
         asked += framesOver(1);
     }
-    EXPECT_EQ(asked, 50) << "steady spectra";
+    EXPECT_EQ(asked, 45) << "steady spectra";
     EXPECT_FLOAT_EQ(peer().wfRowPos(), rowsBefore + 50.0f) << "half a row a tick, as without the cap";
     EXPECT_EQ(framesOver(100), 1) << "the last row the spectra began";
     // Something asked at once is not held back by the cap.

@@ -317,10 +317,13 @@ public:
         bool m_asked;
     };
     FrameRequest needsRepaint{this, true};
-    // A new spectrum or waterfall row to show: painted by the redraw tick at most every
-    // pacedFrameTicks ticks (about 28 frames a second), or sooner with a frame asked for anything else.
+    // A new spectrum or waterfall row to show: painted by the redraw tick at most 25 times a
+    // second, or sooner with a frame asked for anything else. Each tick adds its period to a
+    // credit that each frame spends framePeriodMs of, so frames come two or three ticks apart,
+    // 40 ms on average.
     FrameRequest spectrumFrameDue{this, false};
-    static constexpr int pacedFrameTicks = 2;
+    static constexpr int framePeriodMs = 40;
+    static constexpr int frameCreditLimitMs = framePeriodMs + repaintPeriodMs - 1;
     // The redraw, highlight and publisher ticks run while something moves. After a second of
     // ticks that changed nothing they sleep, and a slow look-out tick runs the same steps; a
     // frame request, input on the panorama, a spectrum or a step of the look-out that finds
@@ -756,7 +759,7 @@ private:
     // Redraw tick and animations.
     bool framePainted = false;
     quint64 framesAsked = 0; // frames the redraw tick has asked Qt for
-    int ticksSinceFrame = pacedFrameTicks;
+    int frameCreditMs = frameCreditLimitMs;
     float wfRowPos = 0.0f;
     int wfRowLimit = 1023;
     int wfRow = 0;

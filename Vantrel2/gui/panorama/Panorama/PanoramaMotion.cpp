@@ -354,8 +354,7 @@ void Panorama::onTimeout()
         }
     }
 
-    if (ticksSinceFrame < pacedFrameTicks)
-        ++ticksSinceFrame;
+    frameCreditMs = std::min(frameCreditMs + repaintPeriodMs, frameCreditLimitMs);
     if (lockDds) {
         askFrame();
         return;
@@ -381,13 +380,13 @@ void Panorama::askFrame()
 {
     // Anything asked at once (input, glides, setters) goes out on this tick; new spectra and rows
     // alone wait for the frame cap. A frame shows everything that is new.
-    if (!needsRepaint && !(spectrumFrameDue && ticksSinceFrame >= pacedFrameTicks))
+    if (!needsRepaint && !(spectrumFrameDue && frameCreditMs >= framePeriodMs))
         return;
     update();
     ++framesAsked;
     needsRepaint = false;
     spectrumFrameDue = false;
-    ticksSinceFrame = 0;
+    frameCreditMs = std::max(frameCreditMs - framePeriodMs, 0);
 }
 
 void Panorama::completeWaterfallRow()
