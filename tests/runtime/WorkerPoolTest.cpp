@@ -1,4 +1,5 @@
 #include "Eventually.h"
+#include "ThreadSwitches.h"
 #include "WorkerPool.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,6 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -264,18 +264,8 @@ std::vector<std::string> poolThreads()
 long switchesOf(const std::vector<std::string>& ids)
 {
     long total = 0;
-    for (const std::string& id : ids) {
-        std::ifstream status("/proc/self/task/" + id + "/status");
-        std::string line;
-        while (std::getline(status, line)) {
-            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
-                std::istringstream value(line.substr(line.find(':') + 1));
-                long n = 0;
-                value >> n;
-                total += n;
-            }
-        }
-    }
+    for (const std::string& id : ids)
+        total += std::max(0L, vtr::test::threadSwitches(id, true));
     return total;
 }
 

@@ -7,6 +7,7 @@
 #include "StreamMarlet2.h"
 #include "StreamPorts.h"
 #include "TestEnv.h"
+#include "ThreadSwitches.h"
 #include "sdrSensor.h"
 
 #include <QElapsedTimer>
@@ -28,7 +29,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -792,13 +792,7 @@ protected:
 
 long voluntarySwitches(long thread)
 {
-    std::ifstream status("/proc/self/task/" + std::to_string(thread) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
-            return std::stol(line.substr(line.find(':') + 1));
-    }
-    return -1;
+    return vtr::test::threadSwitches(std::to_string(thread), false);
 }
 
 } // namespace

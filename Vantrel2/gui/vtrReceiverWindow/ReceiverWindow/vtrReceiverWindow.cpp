@@ -248,7 +248,6 @@ void vtrReceiverWindow::initGui()
     buttonEiBi->setToolTip(tr("Delete all spots"));
     buttonStereo = makeButton(QString(), "Stereo", true);
     buttonBurstToneEnable = makeButton("ButtonBurstToneEnable", tr("BT"), true);
-    QPushButton* buttonBurstTone = buttonBurstToneEnable;
     auto* buttonBurstToneMenu = makeButton("ButtonBurstToneMenu", QString(), false);
     auto* buttonCtcss = makeButton("ButtonCTCSSEnable", tr("CTCSS"), true);
     auto* buttonCtcssMenu = makeButton("ButtonCTCSSMenu", QString(), false);
@@ -638,7 +637,7 @@ void vtrReceiverWindow::initGui()
     layoutManageTools->addWidget(buttonStereo);
     modulationWidget->layoutWidget()->setFixedHeight(22);
     layoutManageTools->addWidget(modulationWidget->layoutWidget());
-    addPair("LayBurstTone", buttonBurstTone, buttonBurstToneMenu);
+    addPair("LayBurstTone", buttonBurstToneEnable, buttonBurstToneMenu);
     addPair("LayCTCSS", buttonCtcss, buttonCtcssMenu);
     addPair("LayRPTR", buttonRptr, buttonRptrMenu);
     layoutManageTools->addItem(expandingSpacer());
@@ -677,7 +676,7 @@ void vtrReceiverWindow::initGui()
     connectWidgets();
     connectCwRecord();
 
-    buttonBurstTone->setVisible(true);
+    buttonBurstToneEnable->setVisible(true);
     buttonBurstToneMenu->setVisible(true);
 }
 

@@ -108,7 +108,7 @@ void StreamMarlet2Queue::run()
                 qWarning().noquote() << "void StreamMarlet2Queue::run()" << e.what();
             }
         }
-        napping = napping ? handled > 0 : handled > 0 && start - lastDrain < napTime();
+        napping = handled > 0 && (napping || start - lastDrain < napTime());
         if (handled > 0)
             lastDrain = start;
         std::unique_lock<std::mutex> lock(m_mutex);
