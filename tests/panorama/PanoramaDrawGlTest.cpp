@@ -398,6 +398,53 @@ TEST_F(PanoramaDrawGl, TraceFillIsOneAreaDownToTheEdge)
         EXPECT_NEAR(QColor(shot.pixel(low, y)).green(), inside, 4) << y;
 }
 
+// Over a plain background the fill is drawn opaque in the colour blending would give, over a
+// gradient it is blended: both show the same picture. The line lies over the fill in both.
+TEST_F(PanoramaDrawGl, TraceFillAndLineLookTheSameOverEveryBackground)
+{
+    PanoramaDrawPeer d(*pan);
+    show(600, 400);
+    pan->setSampleRate(48000.0);
+    const QColor under(40, 40, 120);
+    d.backgroundFillColor() = under;
+    d.backgroundGradientTop() = under;
+    d.backgroundGradientBottom() = under;
+    d.spectrFillColor() = QColor(200, 0, 0, 128);
+    d.spectrLineColor() = QColor(0, 255, 0);
+    d.gridColor() = QColor(0, 0, 0, 0);
+    const int n = 4096;
+    // A steep ramp, so the fill's edge and the line share pixels.
+    std::vector<float> trace(n);
+    for (int i = 0; i < n; ++i)
+        trace[std::size_t(i)] = -125.0f + 20.0f * float(i % 256) / 256.0f;
+    const int x = 150; // away from VFO A
+    for (int type : {0, 1}) {
+        SCOPED_TRACE(type);
+        d.backgroundType() = type;
+        for (int i = 0; i < 3; ++i) {
+            pan->setRxSpectrum(SpectrumView{quint64(n), trace.data(), trace.data()});
+            ASSERT_NO_FATAL_FAILURE(frame());
+        }
+        const QImage shot = pan->grabFramebuffer();
+        const int bottom = int(d.rulePos() - d.scaleBarHeight());
+        const QColor fill(shot.pixel(x, bottom - 3));
+        EXPECT_NEAR(fill.red(), 120, 2);
+        EXPECT_NEAR(fill.green(), 20, 2);
+        EXPECT_NEAR(fill.blue(), 60, 2);
+        // Every pixel is the background, the fill or the line: none is the line seen through the fill.
+        int lines = 0;
+        for (int column = x; column < x + 40; ++column) {
+            for (int y = 20; y < bottom - 1; ++y) {
+                const QColor c(shot.pixel(column, y));
+                const bool isLine = c == QColor(0, 255, 0);
+                lines += isLine ? 1 : 0;
+                EXPECT_TRUE(c == under || c == fill || isLine) << column << "," << y << " " << qPrintable(c.name());
+            }
+        }
+        EXPECT_GT(lines, 40);
+    }
+}
+
 TEST_F(PanoramaDrawGl, LevelRangeReachesTheConverterAfterThirtyFrames)
 {
     PanoramaDrawPeer d(*pan);

@@ -691,6 +691,7 @@ private:
     // scale, span, textures, bins, row height.
     WaterfallLines wfLines;
     int wfLinesRow = -1;
+    bool wfAreaCleared = true; // this frame's clear reached the waterfall's area
     std::array<double, 6> wfLinesView{};
     std::vector<WaterfallLines::Strip> wfStrips;
 
@@ -841,6 +842,8 @@ public:
 
 private:
     double pixelXOf(double offset) const;
+    // Rows at the bottom the waterfall's lines will be copied over, 0 when they are not used.
+    int waterfallLinesHeight() const;
     double spectrumBottom() const;
     int reduceTrace();
     void layOutTraceStretches(int n, double binsPerPoint);

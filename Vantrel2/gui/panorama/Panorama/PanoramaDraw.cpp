@@ -48,6 +48,14 @@ void setColor(QOpenGLFunctions_1_5* gl, const QColor& c, double alpha)
     gl->glColor4d(c.redF(), c.greenF(), c.blueF(), alpha);
 }
 
+// `top` at its alpha over an opaque `under`, as the blend function makes it.
+QColor blendedOver(const QColor& top, const QColor& under)
+{
+    const double a = top.alphaF();
+    return QColor::fromRgbF(top.redF() * a + under.redF() * (1.0 - a), top.greenF() * a + under.greenF() * (1.0 - a),
+                            top.blueF() * a + under.blueF() * (1.0 - a));
+}
+
 // Font of a text role: the normal set from the label font, the large one from Roboto.
 QFont roleFont(bool large, int pixelSize, bool bold)
 {
@@ -284,7 +292,19 @@ void Panorama::paintGL()
                      float(backgroundFillColor.blueF()), 1.0f);
     else
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The waterfall's lines are copied over every pixel of their area: only what lies above it is
+    // cleared (a depth buffer, where the target has one, is cleared whole).
+    const int below = waterfallLinesHeight();
+    wfAreaCleared = below == 0;
+    if (wfAreaCleared) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else {
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glScissor(0, below, widthPx, std::max(static_cast<int>(heightPx) - below, 0));
+        glEnable(GL_SCISSOR_TEST);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+    }
     gl->glMatrixMode(GL_MODELVIEW);
     gl->glLoadIdentity();
     gl->glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
@@ -1007,15 +1027,16 @@ void Panorama::drawSpectrum()
         reduceTrace();
         const int k = fillTraceVertices();
         if (k >= 2) {
-            // The line through the fill's tops, 8 nearer than the fill.
-            gl->glLineWidth(1.0f);
-            setColor(gl, spectrLineColor, 1.0);
-            gl->glPushMatrix();
-            gl->glTranslatef(0.0f, 0.0f, 8.0f);
-            gl->glDrawRangeElements(GL_LINE_STRIP, 0, GLuint(2 * k - 4), k - 1, GL_UNSIGNED_SHORT,
-                                    traceLineIndices().data());
-            gl->glPopMatrix();
-            setColor(gl, spectrFillColor, spectrFillColor.alphaF());
+            // Over a plain background the fill is that background seen through it, so it is drawn
+            // opaque in the colour blending would give: a software rasteriser then writes its
+            // pixels without reading them. Colours of full alpha look the same unblended.
+            const bool opaqueFill = backgroundType == 0;
+            if (opaqueFill) {
+                glDisable(GL_BLEND);
+                setColor(gl, blendedOver(spectrFillColor, backgroundFillColor), 1.0);
+            } else {
+                setColor(gl, spectrFillColor, spectrFillColor.alphaF());
+            }
             const float under = -dbmOffset - 1.0f;
             if (traceFloor > under) {
                 const float x0 = traceVertices[0];
@@ -1033,6 +1054,17 @@ void Panorama::drawSpectrum()
             else
                 gl->glDrawRangeElements(GL_QUAD_STRIP, 0, GLuint(2 * k - 3), count, GL_UNSIGNED_SHORT,
                                         traceFillIndices.data());
+
+            // The line through the fill's tops, over the fill.
+            glDisable(GL_BLEND);
+            gl->glLineWidth(1.0f);
+            setColor(gl, spectrLineColor, 1.0);
+            gl->glPushMatrix();
+            gl->glTranslatef(0.0f, 0.0f, 8.0f);
+            gl->glDrawRangeElements(GL_LINE_STRIP, 0, GLuint(2 * k - 4), k - 1, GL_UNSIGNED_SHORT,
+                                    traceLineIndices().data());
+            gl->glPopMatrix();
+            glEnable(GL_BLEND);
         }
     }
     gl->glDisableClientState(GL_VERTEX_ARRAY);
@@ -1096,6 +1128,7 @@ void Panorama::drawFreqStrip()
     const float rule = static_cast<float>(rulePos);
     const float w = static_cast<float>(widthPx);
     pushPixelFrame();
+    glDisable(GL_BLEND); // opaque
     gl->glBegin(GL_QUADS);
     setColor(gl, stripColorTop, 1.0);
     gl->glVertex3f(0.0f, b, -4.0f);
@@ -1103,6 +1136,9 @@ void Panorama::drawFreqStrip()
     setColor(gl, stripColorBottom, 1.0);
     gl->glVertex3f(w, rule, -4.0f);
     gl->glVertex3f(0.0f, rule, -4.0f);
+    gl->glEnd();
+    glEnable(GL_BLEND);
+    gl->glBegin(GL_QUADS);
     gl->glColor4f(0.0f, 0.0f, 0.0f, 0.8f);
     gl->glVertex3f(0.0f, 0.0f, -4.0f);
     gl->glVertex3f(w, 0.0f, -4.0f);

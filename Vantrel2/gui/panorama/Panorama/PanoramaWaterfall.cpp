@@ -10,12 +10,26 @@
 #include <array>
 #include <vector>
 
+int Panorama::waterfallLinesHeight() const
+{
+    const int n = std::min(binCount / wfTextureSize, wfTexturesPerSet);
+    const int height = static_cast<int>(heightPx - rulePos);
+    return glx && n > 0 && sampleRate > 0 && widthPx > 0 && height > 0 ? height : 0;
+}
+
 void Panorama::drawWaterfall()
 {
     const int n = std::min(binCount / wfTextureSize, wfTexturesPerSet);
     const bool shown = n > 0 && sampleRate > 0;
     if (shown && drawWaterfallLines(n))
         return;
+    if (!wfAreaCleared && backgroundType != 0) {
+        // The lines could not be made: their area, left out of the frame's clear, is cleared now.
+        glScissor(0, 0, widthPx, std::max(static_cast<int>(heightPx - rulePos), 0));
+        glEnable(GL_SCISSOR_TEST);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+    }
     if (backgroundType == 0) {
         // The frame was cleared with the background's colour; an empty waterfall is black.
         const int height = static_cast<int>(heightPx - rulePos);
