@@ -6,9 +6,11 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QPropertyAnimation>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -244,6 +246,31 @@ TEST(SMeter, NeedleIsDrawnOnItsWayAfterTheLastReading)
     m.onTimeout();
     QCoreApplication::processEvents();
     EXPECT_NEAR(m.displayedLevel(), -140 * 0.017384 / 0.0174, 0.05);
+}
+
+// Readings that change on every 10 ms step are shown at most 25 times a second.
+TEST(SMeter, ChangingReadingsAreShownAtMostTwentyFiveTimesASecond)
+{
+    SMeter m;
+    m.resize(300, 60);
+    m.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m));
+    PaintCounter counter;
+    m.installEventFilter(&counter);
+    QTimer readings;
+    float level = -100;
+    QObject::connect(&readings, &QTimer::timeout, [&] {
+        level = level > -60 ? -100 : level + 7;
+        m.setDbm(level);
+    });
+    readings.start(10);
+    QElapsedTimer clock;
+    clock.start();
+    QTest::qWait(600);
+    readings.stop();
+    const qint64 elapsed = clock.elapsed();
+    EXPECT_GE(counter.paints, 1);
+    EXPECT_LE(counter.paints, elapsed / 40 + 2) << elapsed << " ms";
 }
 
 // An idle meter stops both its ticks: the smoothing once the readings have settled, the repaint

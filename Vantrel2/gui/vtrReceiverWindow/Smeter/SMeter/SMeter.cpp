@@ -111,7 +111,7 @@ SMeter::SMeter(QWidget*, bool, QWidget*)
     CHECKED_CONNECT(m_overloadAnimation, SIGNAL(stateChanged(QAbstractAnimation::State, QAbstractAnimation::State)),
                     this, SLOT(onStateOverloadChanged(QAbstractAnimation::State, QAbstractAnimation::State)));
     m_updateTimer.start(10);
-    m_repaintTimer.start(20, this);
+    m_repaintTimer.start(repaintPeriodMs, this);
     m_flashEndMs = vtr::currentClock().monotonicMs();
 }
 
@@ -375,7 +375,7 @@ void SMeter::setDirty()
 {
     m_dirty = true;
     if (!m_repaintTimer.isActive())
-        m_repaintTimer.start(20, this);
+        m_repaintTimer.start(repaintPeriodMs, this);
 }
 
 void SMeter::wakeTicks()
@@ -384,7 +384,7 @@ void SMeter::wakeTicks()
     if (!m_updateTimer.isActive())
         m_updateTimer.start(10);
     if (!m_repaintTimer.isActive())
-        m_repaintTimer.start(20, this);
+        m_repaintTimer.start(repaintPeriodMs, this);
 }
 
 void SMeter::setChangeDbmLimits()

@@ -204,6 +204,9 @@ private:
     // Monotonic time (ms) at which the last overload flash ended.
     qint64 m_flashEndMs = 0;
     QTimer m_updateTimer;
+    // The needles move in the update timer's 10 ms steps and are shown at most 25 times a second,
+    // as the panorama shows its frames: each shown face costs its text and its copy to the screen.
+    static constexpr int repaintPeriodMs = 40;
     QBasicTimer m_repaintTimer;
     SM_PARAM m_colours;
     SMeterOptions* m_options = nullptr;
