@@ -89,8 +89,9 @@ public:
 
     int reduceTrace() { return p.reduceTrace(); }
     int fillTraceVertices() { return p.fillTraceVertices(); }
-    int fillTraceIndices(int k) { return p.fillTraceIndices(k); }
-    const std::vector<GLushort>& traceFillIndices() const { return p.traceFillIndices; }
+    void fillTracePieces(int k) { p.fillTracePieces(k); }
+    const std::vector<float>& traceRects() const { return p.traceRects; }
+    const std::vector<float>& traceTriangles() const { return p.traceTriangles; }
     void levelMarks(std::vector<Panorama::LevelMark>& out) const { p.levelMarks(out); }
     void freqMarks(std::vector<Panorama::FreqMark>& out) const { p.freqMarks(out); }
     void bandMarks(std::vector<Panorama::BandMark>& out) const { p.bandMarks(out); }

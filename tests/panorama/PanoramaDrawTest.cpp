@@ -142,9 +142,10 @@ TEST_F(PanoramaTest, TraceBelowTheBottomEdgeInBothModes)
         ASSERT_FLOAT_EQ(v[6 * i + 4], -130.0f) << i;
 }
 
-// The fill is a quad strip through the points' tops; a point with equally high neighbours on both
-// sides adds nothing to the area and is left out.
-TEST_F(PanoramaTest, TraceFillLeavesOutPointsInsideEqualRuns)
+// The fill between the lowest top and the tops: per stretch a rectangle up to the lower top and a
+// triangle up to the higher one, together the stretch's whole area; a run of equal tops is one
+// rectangle, and a stretch on the floor adds no rectangle.
+TEST_F(PanoramaTest, TraceFillPiecesCoverTheAreaUnderTheTops)
 {
     PanoramaDrawPeer d(*pan);
     d.widthPx() = 2000;
@@ -153,24 +154,41 @@ TEST_F(PanoramaTest, TraceFillLeavesOutPointsInsideEqualRuns)
     const struct
     {
         std::array<float, 8> levels;
-        std::vector<int> kept; // of the fill's points 0 .. 6
+        int rects;
+        int triangles;
     } cases[] = {
-        {{-200, -200, -200, -200, -200, -200, -200, -200}, {0, 6}},
-        {{-200, -210, -200, -90, -200, -300, -200, -200}, {0, 2, 3, 4, 6}},
-        {{-90, -80, -90, -80, -90, -80, -90, -80}, {0, 1, 2, 3, 4, 5, 6}},
-        {{-90, -90, -80, -80, -80, -80, -90, -90}, {0, 1, 2, 5, 6}},
+        {{-200, -200, -200, -200, -200, -200, -200, -200}, 0, 0},
+        {{-200, -210, -200, -90, -200, -300, -200, -200}, 0, 2},
+        {{-90, -80, -90, -80, -90, -80, -90, -80}, 0, 6},
+        {{-90, -90, -80, -80, -80, -80, -90, -90}, 1, 2},
+        {{-120, -100, -100, -100, -100, -110, -130, -130}, 3, 3},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.levels[3]);
         d.binCount() = 8;
         std::copy(c.levels.begin(), c.levels.end(), d.rxSpectrum().data());
         const int k = d.reduceTrace();
         ASSERT_EQ(k, 8);
         ASSERT_EQ(d.fillTraceVertices(), k);
-        std::vector<GLushort> expected;
-        for (int p : c.kept)
-            expected.insert(expected.end(), {GLushort(2 * p), GLushort(2 * p + 1)});
-        EXPECT_EQ(d.fillTraceIndices(k), int(expected.size()));
-        EXPECT_EQ(d.traceFillIndices(), expected) << c.levels[3];
+        d.fillTracePieces(k);
+        const std::vector<float>& r = d.traceRects();
+        const std::vector<float>& t = d.traceTriangles();
+        EXPECT_EQ(int(r.size()) / 12, c.rects);
+        EXPECT_EQ(int(t.size()) / 9, c.triangles);
+        // The trapezoids of the fill's points 0 .. 6 over the floor.
+        const float* v = d.traceVertices().data();
+        const float floor = d.traceFloor();
+        double expected = 0.0;
+        for (int i = 0; i + 2 < k; ++i)
+            expected += (v[6 * (i + 1)] - v[6 * i]) * ((v[6 * i + 1] - floor) + (v[6 * (i + 1) + 1] - floor)) / 2.0;
+        double area = 0.0;
+        for (std::size_t q = 0; q + 12 <= r.size(); q += 12) {
+            EXPECT_FLOAT_EQ(r[q + 1], floor);
+            area += (r[q + 3] - r[q]) * (r[q + 7] - r[q + 1]);
+        }
+        for (std::size_t q = 0; q + 9 <= t.size(); q += 9)
+            area += (t[q + 3] - t[q]) * (t[q + 7] - t[q + 1]) / 2.0;
+        EXPECT_NEAR(area, expected, 1e-6 * std::max(1.0, std::abs(expected)));
     }
 }
 

@@ -717,7 +717,8 @@ private:
     AlignedFloats tracePoints{maxBins};
     int tracePointCount = 0;
     AlignedFloats traceVertices{traceVertexBytes / sizeof(float)};
-    std::vector<GLushort> traceFillIndices;
+    std::vector<float> traceRects;     // x, y, z of the fill's rectangles, four corners each
+    std::vector<float> traceTriangles; // and of the triangles on them
     std::vector<float> lastRxTrace;
     std::vector<float> lastRxWf;
     std::vector<float> halfTrace;
@@ -848,10 +849,11 @@ private:
     int reduceTrace();
     void layOutTraceStretches(int n, double binsPerPoint);
     int fillTraceVertices();
-    // Indices of the fill's vertices (top and bottom of a point) for k points, leaving out the
-    // points whose neighbours on both sides are as high: a run of equal points is one quad.
-    // Returns the index count.
-    int fillTraceIndices(int k);
+    // The fill between the lowest top and the tops of k points, per stretch between two points:
+    // a rectangle up to the lower top and a triangle on it up to the higher one (a software
+    // rasteriser fills rectangles without edge tests, and small triangles with few). A run of
+    // equal tops is one rectangle.
+    void fillTracePieces(int k);
     void levelMarks(std::vector<LevelMark>& out) const;
     void freqMarks(std::vector<FreqMark>& out) const;
     void bandMarks(std::vector<BandMark>& out) const;

@@ -171,7 +171,8 @@ void Panorama::initializeGL()
         bandMarkBuffer.reserve(64);
         stationMarkBuffer.reserve(1024);
         notchMarkerBuffer.reserve(16);
-        traceFillIndices.reserve(2 * maxBins);
+        traceRects.reserve(12 * maxBins);
+        traceTriangles.reserve(9 * maxBins);
 
         needsRepaint = true;
         wfStep = 0.9f;
@@ -525,8 +526,8 @@ int Panorama::fillTraceVertices()
     // The fill's 2k - 2 vertices, a top and a bottom for every point but the last; the line is drawn
     // through the tops. x and z change only with the point count, the span, the zoom centre or the
     // level offset, so a frame writes the y of a point's top and bottom. The bottoms stand on the
-    // lowest top: the strip's thin quads cover only what lies above it (a software rasteriser pays
-    // for every pixel of their edges), and one quad fills the rest.
+    // lowest top: the fill's pieces cover only what lies above it (a software rasteriser pays for
+    // every pixel of their edges), and one quad fills the rest.
     const std::array<double, 4> layout{double(k), s, double(zoomPos), double(dbmOffset)};
     if (layout != traceLayout) {
         traceLayout = layout;
@@ -564,19 +565,35 @@ int Panorama::fillTraceVertices()
     return k;
 }
 
-int Panorama::fillTraceIndices(int k)
+void Panorama::fillTracePieces(int k)
 {
-    traceFillIndices.clear();
-    const int last = k - 2; // the fill's last point
+    traceRects.clear();
+    traceTriangles.clear();
     const float* v = traceVertices.data();
-    for (int i = 0; i <= last; ++i) {
-        const float y = v[6 * i + 1];
-        if (i > 0 && i < last && v[6 * (i - 1) + 1] == y && v[6 * (i + 1) + 1] == y)
-            continue;
-        traceFillIndices.push_back(static_cast<GLushort>(2 * i));
-        traceFillIndices.push_back(static_cast<GLushort>(2 * i + 1));
+    const float floor = traceFloor;
+    for (int i = 0; i + 2 < k; ++i) {
+        const float x0 = v[6 * i];
+        const float y0 = v[6 * i + 1];
+        const float x1 = v[6 * (i + 1)];
+        const float y1 = v[6 * (i + 1) + 1];
+        const float low = std::min(y0, y1);
+        if (low > floor) {
+            const std::size_t n = traceRects.size();
+            if (n >= 12 && traceRects[n - 9] == x0 && traceRects[n - 5] == low) {
+                // A run of equal tops: the last rectangle reaches on.
+                traceRects[n - 9] = x1;
+                traceRects[n - 6] = x1;
+            } else {
+                traceRects.insert(traceRects.end(),
+                                  {x0, floor, -21.0f, x1, floor, -21.0f, x1, low, -21.0f, x0, low, -21.0f});
+            }
+        }
+        if (y0 != y1) {
+            const float topX = y0 > y1 ? x0 : x1;
+            traceTriangles.insert(traceTriangles.end(),
+                                  {x0, low, -21.0f, x1, low, -21.0f, topX, std::max(y0, y1), -21.0f});
+        }
     }
-    return static_cast<int>(traceFillIndices.size());
 }
 
 void Panorama::levelMarks(std::vector<LevelMark>& out) const
@@ -1048,12 +1065,12 @@ void Panorama::drawSpectrum()
                 gl->glVertex3f(x0, traceFloor, -21.0f);
                 gl->glEnd();
             }
-            const int count = fillTraceIndices(k);
-            if (count == 2 * k - 2)
-                gl->glDrawArrays(GL_QUAD_STRIP, 0, count);
-            else
-                gl->glDrawRangeElements(GL_QUAD_STRIP, 0, GLuint(2 * k - 3), count, GL_UNSIGNED_SHORT,
-                                        traceFillIndices.data());
+            fillTracePieces(k);
+            gl->glVertexPointer(3, GL_FLOAT, 0, traceRects.data());
+            gl->glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(traceRects.size() / 3));
+            gl->glVertexPointer(3, GL_FLOAT, 0, traceTriangles.data());
+            gl->glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(traceTriangles.size() / 3));
+            gl->glVertexPointer(3, GL_FLOAT, 0, traceVertices.data());
 
             // The line through the fill's tops, over the fill.
             glDisable(GL_BLEND);
