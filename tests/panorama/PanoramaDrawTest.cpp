@@ -115,31 +115,27 @@ TEST_F(PanoramaTest, TraceBelowTheBottomEdgeInBothModes)
     d.spectrMode() = 0;
     const int k = d.reduceTrace();
     ASSERT_EQ(d.fillTraceVertices(), k);
-    // Top and bottom vertex of each point (the line joins the tops).
+    // The top vertex of each point (the line joins them), levels under the edge just below it.
     const float* v = d.traceVertices().data();
     EXPECT_FLOAT_EQ(v[1], -141.0f);
-    EXPECT_FLOAT_EQ(v[4], -141.0f);
     EXPECT_FLOAT_EQ(v[6 * 10 + 1], -90.0f);
-    EXPECT_FLOAT_EQ(v[6 * 10 + 4], -141.0f);
     EXPECT_FLOAT_EQ(v[6 * (k - 2) + 1], -141.0f);
+    EXPECT_FLOAT_EQ(d.traceFloor(), -141.0f);
     // x of point i: -zoomPos - span/2 + i * span / k.
     EXPECT_FLOAT_EQ(v[6 * 512], -240000.0f + 512.0f * 480000.0f / k);
-    EXPECT_FLOAT_EQ(v[6 * 512 + 3], v[6 * 512]);
     d.spectrMode() = 1;
     ASSERT_EQ(d.fillTraceVertices(), 1024);
     EXPECT_FLOAT_EQ(v[1], -140.0f);
     EXPECT_FLOAT_EQ(v[4], -140.0f);
     EXPECT_FLOAT_EQ(v[6 * 10 + 1], -90.0f);
 
-    // Every level above the edge: the bottoms stand on the lowest top.
+    // Every level above the edge: the floor is the lowest top.
     std::fill_n(d.rxSpectrum().data(), 1024, -100.0f);
     d.rxSpectrum()[700] = -130.0f;
     d.spectrMode() = 0;
     d.reduceTrace();
     ASSERT_EQ(d.fillTraceVertices(), k);
     EXPECT_FLOAT_EQ(d.traceFloor(), -130.0f);
-    for (int i = 0; i + 1 < k; ++i)
-        ASSERT_FLOAT_EQ(v[6 * i + 4], -130.0f) << i;
 }
 
 // The fill between the lowest top and the tops: per stretch a rectangle up to the lower top and a

@@ -523,11 +523,11 @@ int Panorama::fillTraceVertices()
     const int k = tracePointCount;
     if (k < 2)
         return k;
-    // The fill's 2k - 2 vertices, a top and a bottom for every point but the last; the line is drawn
-    // through the tops. x and z change only with the point count, the span, the zoom centre or the
-    // level offset, so a frame writes the y of a point's top and bottom. The bottoms stand on the
-    // lowest top: the fill's pieces cover only what lies above it (a software rasteriser pays for
-    // every pixel of their edges), and one quad fills the rest.
+    // The tops of every point but the last, in the vertex layout the bins' fill shares (a top and a
+    // bottom a point); the line is drawn through them and the fill's pieces are made from them.
+    // x and z change only with the point count, the span, the zoom centre or the level offset, so a
+    // frame writes the y of a point's top, and finds the lowest top: the pieces cover only what lies
+    // above it (a software rasteriser pays for every pixel of their edges), one quad the rest.
     const std::array<double, 4> layout{double(k), s, double(zoomPos), double(dbmOffset)};
     if (layout != traceLayout) {
         traceLayout = layout;
@@ -535,8 +535,6 @@ int Panorama::fillTraceVertices()
             const float x = static_cast<float>(left + i * s / k);
             v[6 * i + 0] = x;
             v[6 * i + 2] = -21.0f;
-            v[6 * i + 3] = x;
-            v[6 * i + 5] = -21.0f;
         }
     }
     // Levels under the bottom edge go just below it; in blocks of a fixed length, so the choice is
@@ -559,8 +557,6 @@ int Panorama::fillTraceVertices()
         v[6 * i + 1] = points[i] < bottom ? under : points[i];
         floor = std::min(floor, v[6 * i + 1]);
     }
-    for (int j = 0; j + 1 < k; ++j)
-        v[6 * j + 4] = floor;
     traceFloor = floor;
     return k;
 }
