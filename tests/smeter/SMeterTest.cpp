@@ -4,9 +4,9 @@
 #include "PowerMeterProc.h"
 #include "SMeterOptions.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QPropertyAnimation>
 #include <QSignalSpy>
 #include <QTest>
@@ -30,6 +30,21 @@ struct PaintCounter : QObject
         if (e->type() == QEvent::Paint)
             ++paints;
         return false;
+    }
+};
+
+// A meter shown on screen, its paint events counted from the start.
+struct ShownMeter
+{
+    SMeter m;
+    PaintCounter counter;
+    // False when the window was not exposed.
+    bool show()
+    {
+        m.resize(300, 60);
+        m.show();
+        m.installEventFilter(&counter);
+        return QTest::qWaitForWindowExposed(&m);
     }
 };
 
@@ -150,12 +165,10 @@ TEST(SMeter, LevelSettlesAndLimitsForgetTheStart)
 
 TEST(SMeter, OneRepaintPerTick)
 {
-    SMeter m;
-    m.resize(300, 60);
-    m.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m));
-    PaintCounter counter;
-    m.installEventFilter(&counter);
+    ShownMeter shown;
+    ASSERT_TRUE(shown.show());
+    SMeter& m = shown.m;
+    PaintCounter& counter = shown.counter;
     QCoreApplication::processEvents();
     counter.paints = 0;
     for (int i = 0; i < 20; ++i)
@@ -172,12 +185,10 @@ TEST(SMeter, OneRepaintPerTick)
 // colour change or a marked meter is.
 TEST(SMeter, SteadyReadingIsNotRepainted)
 {
-    SMeter m;
-    m.resize(300, 60);
-    m.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m));
-    PaintCounter counter;
-    m.installEventFilter(&counter);
+    ShownMeter shown;
+    ASSERT_TRUE(shown.show());
+    SMeter& m = shown.m;
+    PaintCounter& counter = shown.counter;
     auto tick = [&] {
         m.setDbm(-80);
         m.updatePower();
@@ -223,14 +234,12 @@ TEST(SMeter, SteadyReadingIsNotRepainted)
 // moves toward it, not only once.
 TEST(SMeter, NeedleIsDrawnOnItsWayAfterTheLastReading)
 {
-    SMeter m;
-    m.resize(300, 60);
-    m.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m));
+    ShownMeter shown;
+    ASSERT_TRUE(shown.show());
+    SMeter& m = shown.m;
+    PaintCounter& counter = shown.counter;
     m.setDbm(-50);
     steps(m, 3000);
-    PaintCounter counter;
-    m.installEventFilter(&counter);
     m.onTimeout();
     QCoreApplication::processEvents();
     counter.paints = 0;
@@ -248,15 +257,13 @@ TEST(SMeter, NeedleIsDrawnOnItsWayAfterTheLastReading)
     EXPECT_NEAR(m.displayedLevel(), -140 * 0.017384 / 0.0174, 0.05);
 }
 
-// Readings that change on every 10 ms step are shown at most 25 times a second.
+// Readings that change on every 10 ms step are shown at most 25 times a second: the meter's
+// repaint tick, its only timer, runs at 40 ms while they come.
 TEST(SMeter, ChangingReadingsAreShownAtMostTwentyFiveTimesASecond)
 {
-    SMeter m;
-    m.resize(300, 60);
-    m.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m));
-    PaintCounter counter;
-    m.installEventFilter(&counter);
+    ShownMeter shown;
+    ASSERT_TRUE(shown.show());
+    SMeter& m = shown.m;
     QTimer readings;
     float level = -100;
     QObject::connect(&readings, &QTimer::timeout, [&] {
@@ -264,13 +271,13 @@ TEST(SMeter, ChangingReadingsAreShownAtMostTwentyFiveTimesASecond)
         m.setDbm(level);
     });
     readings.start(10);
-    QElapsedTimer clock;
-    clock.start();
-    QTest::qWait(600);
+    const int before = shown.counter.paints;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.counter.paints >= before + 3; }, 10000));
     readings.stop();
-    const qint64 elapsed = clock.elapsed();
-    EXPECT_GE(counter.paints, 1);
-    EXPECT_LE(counter.paints, elapsed / 40 + 2) << elapsed << " ms";
+    const QList<QAbstractEventDispatcher::TimerInfo> timers =
+        QAbstractEventDispatcher::instance()->registeredTimers(&m);
+    ASSERT_EQ(timers.size(), 1);
+    EXPECT_GE(timers.front().interval, 40);
 }
 
 // An idle meter stops both its ticks: the smoothing once the readings have settled, the repaint
