@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QVector>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -843,6 +844,8 @@ public:
 
 private:
     double pixelXOf(double offset) const;
+    // Row textures across the span the bins fill (0: no waterfall).
+    int waterfallTextures() const { return std::min(binCount / wfTextureSize, wfTexturesPerSet); }
     // Rows at the bottom the waterfall's lines will be copied over, 0 when they are not used.
     int waterfallLinesHeight() const;
     double spectrumBottom() const;

@@ -974,7 +974,7 @@ void Panorama::updateSubWaterfall()
 {
     if (wfSuspended)
         return;
-    const int textures = std::min(binCount / wfTextureSize, wfTexturesPerSet);
+    const int textures = waterfallTextures();
     if (gl && textures > 0) {
         glEnable(GL_TEXTURE_2D);
         gl->glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);

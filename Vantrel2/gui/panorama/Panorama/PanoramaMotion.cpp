@@ -391,7 +391,7 @@ void Panorama::askFrame()
 
 void Panorama::completeWaterfallRow()
 {
-    const int textures = std::min(binCount / wfTextureSize, wfTexturesPerSet);
+    const int textures = waterfallTextures();
     if (wfSuspended || !gl || textures <= 0)
         return;
     dbmToRgb->lock();

@@ -12,29 +12,21 @@
 
 int Panorama::waterfallLinesHeight() const
 {
-    const int n = std::min(binCount / wfTextureSize, wfTexturesPerSet);
     const int height = static_cast<int>(heightPx - rulePos);
-    return glx && n > 0 && sampleRate > 0 && widthPx > 0 && height > 0 ? height : 0;
+    return glx && waterfallTextures() > 0 && sampleRate > 0 && widthPx > 0 && height > 0 ? height : 0;
 }
 
 void Panorama::drawWaterfall()
 {
-    const int n = std::min(binCount / wfTextureSize, wfTexturesPerSet);
+    const int n = waterfallTextures();
     const bool shown = n > 0 && sampleRate > 0;
     if (shown && drawWaterfallLines(n))
         return;
-    if (!wfAreaCleared && backgroundType != 0) {
-        // The lines could not be made: their area, left out of the frame's clear, is cleared now.
-        glScissor(0, 0, widthPx, std::max(static_cast<int>(heightPx - rulePos), 0));
-        glEnable(GL_SCISSOR_TEST);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glDisable(GL_SCISSOR_TEST);
-    }
-    if (backgroundType == 0) {
-        // The frame was cleared with the background's colour; an empty waterfall is black.
-        const int height = static_cast<int>(heightPx - rulePos);
+    // Black where no row reaches: the frame was cleared with the background's colour, or (lines
+    // that could not be made) not cleared here at all.
+    if (backgroundType == 0 || !wfAreaCleared) {
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glScissor(0, 0, widthPx, std::max(height, 0));
+        glScissor(0, 0, widthPx, std::max(static_cast<int>(heightPx - rulePos), 0));
         glEnable(GL_SCISSOR_TEST);
         glClear(GL_COLOR_BUFFER_BIT);
         glDisable(GL_SCISSOR_TEST);
