@@ -826,11 +826,15 @@ TEST(StreamQueue, FastDatagramsAreCollectedInRoundsAndTheThreadSleepsWhenTheySto
     EXPECT_LT(during, fast / 2) << "woken for most datagrams";
     EXPECT_TRUE(queue.inOrder.load());
 
-    // Asleep: a timed wait every 10 ms at most, not a nap every 2 ms.
+    // Asleep: a timed wait every 10 ms at most, not a nap every 2 ms. A busy machine only stretches
+    // the waits, so the bound follows the time that passed.
     QThread::msleep(30);
     const long idle = voluntarySwitches(thread);
+    QElapsedTimer idleTime;
+    idleTime.start();
     QThread::msleep(100);
-    EXPECT_LT(voluntarySwitches(thread) - idle, 30) << "still napping with nothing coming";
+    const long idleSwitches = voluntarySwitches(thread) - idle;
+    EXPECT_LT(idleSwitches, idleTime.elapsed() / 4 + 5) << "still napping with nothing coming";
 
     ASSERT_TRUE(queue.push(&buffers[std::size_t(fast + 1)]));
     EXPECT_TRUE(waitFor([&] { return queue.handled.load() == fast + 2; }, 5000));
