@@ -781,6 +781,10 @@ public:
     std::atomic<bool> inOrder{true};
 
 protected:
+    // Asleep, the thread waits for the next push alone (no timed look in between), so a thread
+    // that sleeps makes no switches at all, however busy the machine is.
+    std::chrono::milliseconds waitTime() const override { return std::chrono::minutes(1); }
+
     void handle(StreamDatagramBuffer* datagram) override
     {
         thread.store(long(::syscall(SYS_gettid)));
@@ -826,15 +830,13 @@ TEST(StreamQueue, FastDatagramsAreCollectedInRoundsAndTheThreadSleepsWhenTheySto
     EXPECT_LT(during, fast / 2) << "woken for most datagrams";
     EXPECT_TRUE(queue.inOrder.load());
 
-    // Asleep: a timed wait every 10 ms at most, not a nap every 2 ms. A busy machine only stretches
-    // the waits, so the bound follows the time that passed.
+    // Asleep: no switch while nothing comes. A thread still napping every 2 ms makes about a
+    // hundred in this time, and a busy machine that stretches its naps still leaves it many more
+    // than two.
     QThread::msleep(30);
     const long idle = voluntarySwitches(thread);
-    QElapsedTimer idleTime;
-    idleTime.start();
-    QThread::msleep(100);
-    const long idleSwitches = voluntarySwitches(thread) - idle;
-    EXPECT_LT(idleSwitches, idleTime.elapsed() / 4 + 5) << "still napping with nothing coming";
+    QThread::msleep(200);
+    EXPECT_LE(voluntarySwitches(thread) - idle, 2) << "still napping with nothing coming";
 
     ASSERT_TRUE(queue.push(&buffers[std::size_t(fast + 1)]));
     EXPECT_TRUE(waitFor([&] { return queue.handled.load() == fast + 2; }, 5000));
