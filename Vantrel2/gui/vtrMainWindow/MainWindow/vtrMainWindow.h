@@ -257,6 +257,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     // Construction steps.
@@ -425,6 +426,7 @@ private:
     bool m_switchGui = false;
     bool m_fullScreenAtStart = false;
     bool m_closed = false; // closed for good: nothing delayed shows it again
+    bool m_shown = false;  // shown once
     QBasicTimer m_clockTimer;
     MediatorMainWindowSize m_sizeMediator;
     MediatorTxControls m_txMediator;

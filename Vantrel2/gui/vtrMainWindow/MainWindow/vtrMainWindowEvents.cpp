@@ -62,6 +62,7 @@
 #include <QWindow>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -321,6 +322,19 @@ void vtrMainWindow::showLater(int ms, std::function<void()> show)
     QTimer::singleShot(ms, this, [this, show = std::move(show)] {
         if (!m_closed)
             show();
+    });
+}
+
+void vtrMainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (std::exchange(m_shown, true))
+        return;
+    // What the settings switched on and may fail to open waits for the window, so that its
+    // notice shows over it.
+    QTimer::singleShot(0, this, [this] {
+        for (vtrReceiverWindow* window : qAsConst(m_receivers))
+            window->openStoredVac();
     });
 }
 

@@ -592,18 +592,21 @@ void vtrReceiverWindow::connectExternal()
 
     connect(display->ui->chbBothPowerMeters, &QCheckBox::toggled, smeter, &SMeter::showBothPowerMeters);
     connect(display->ui->chbBothPowerMeters, &QCheckBox::toggled, extMeter, &ExtMeter::showBothPowerMeters);
-    connect(buttonVac, &QPushButton::toggled, this, [this](bool on) {
-        VacManager* vac = VacManager::instance();
-        if (int(trx) >= vac->channelCount())
-            return;
-        if (std::shared_ptr<VacAbstract> channel = vac->channel(trx))
-            on ? channel->open() : channel->close();
-    });
+    connect(buttonVac, &QPushButton::toggled, this, &vtrReceiverWindow::switchVacChannel);
     connect(manager, &DeviceManagerAbstract::powerMeterMax, this, [this](int watts) {
         smeter->setMeterType(watts >= 40 ? 1 : watts >= 20 ? 0 : 2);
         smeter->update();
     });
     connect(VacManager::instance(), &VacManager::channelOpenChanged, this, &vtrReceiverWindow::onVacEnable);
+}
+
+void vtrReceiverWindow::switchVacChannel(bool on)
+{
+    VacManager* vac = VacManager::instance();
+    if (int(trx) >= vac->channelCount())
+        return;
+    if (std::shared_ptr<VacAbstract> channel = vac->channel(trx))
+        on ? channel->open() : channel->close();
 }
 
 // Releases transmit; the window of transceiver 0 tells why, one box at a time.
