@@ -10,6 +10,7 @@
 #include "ConfigDirectory.h"
 #include "CrashHandler.h"
 #include "CwKeyControl.h"
+#include "DisplayLoss.h"
 #include "DriveControl.h"
 #include "EqSync.h"
 #include "FontManager.h"
@@ -48,6 +49,7 @@
 
 // Built by the main window's library, which the program links.
 QMainWindow* createMainWindow();
+void endMainWindowWithoutDisplay(QMainWindow* window);
 
 namespace {
 
@@ -210,6 +212,7 @@ int runVantrel2(int argc, char** argv, vtr::PromptService& prompts, const Startu
     vtr::SingleApplication app(argc, argv);
     // Before anything can ask a question.
     Termination termination;
+    vtr::DisplayLoss displayLoss;
     Common::initialize();
     crash::setDumpPath(configDirectory() + QLatin1String("/backtrace.dump"));
     logFilePath();
@@ -263,6 +266,7 @@ int runVantrel2(int argc, char** argv, vtr::PromptService& prompts, const Startu
         if (window) {
             CHECKED_CONNECT(&app, SIGNAL(commitDataRequest(QSessionManager&)), window.get(), SLOT(endOsSession()));
             termination.setWindow(window.get());
+            displayLoss.setEnd([w = window.get()] { endMainWindowWithoutDisplay(w); });
             app.setActivationWindow(window.get());
             // The sheet in force was applied before the window's widgets were polished; re-applying
             // it would polish every widget again. Windows built meanwhile only need the news.
@@ -281,6 +285,7 @@ int runVantrel2(int argc, char** argv, vtr::PromptService& prompts, const Startu
         }
         splash.reset();
 
+        displayLoss.setEnd(nullptr);
         spdlog::shutdown();
         window.reset();
         // The window's deferred deletions, with no event loop after it.

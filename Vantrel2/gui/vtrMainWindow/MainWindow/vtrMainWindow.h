@@ -129,6 +129,9 @@ public:
     // The window state code captured at the last close (0 normal, 1 full screen, 2 maximized,
     // 3 minimized).
     int windowStateCode() const { return m_windowState; }
+    // The display is gone (no window can be closed or drawn any more): the radio off and the
+    // settings written as at a close. Processes no event.
+    void endWithoutDisplay();
 
 public slots:
     // Device, transmit availability and memory stations.
@@ -260,6 +263,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void endSession(bool display);
+
     // Construction steps.
     void createObjects();
     void initGui();

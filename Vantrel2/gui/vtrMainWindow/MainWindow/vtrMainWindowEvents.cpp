@@ -340,6 +340,22 @@ void vtrMainWindow::showEvent(QShowEvent* event)
 
 void vtrMainWindow::closeEvent(QCloseEvent* event)
 {
+    endSession(true);
+    m_closed = true;
+    event->accept();
+    QCoreApplication::quit();
+}
+
+void vtrMainWindow::endWithoutDisplay()
+{
+    endSession(false);
+    m_closed = true;
+}
+
+// What every end does: the radio off, the settings written, the outputs and servers stopped. With
+// the display gone no window is closed, and nothing that would reach the display runs.
+void vtrMainWindow::endSession(bool display)
+{
     CwKeyControl::instance()->setDevice(nullptr);
     HighResTimer::instance()->stopTicks();
     m_clockTimer.stop();
@@ -382,6 +398,8 @@ void vtrMainWindow::closeEvent(QCloseEvent* event)
     }
     txEqualizerProfiles().writeTxEqualizerProfiles();
     txProcProfiles().writeTxProcProfiles();
+    if (!display)
+        return;
 
     m_options->close();
     if (m_skimmerControl && m_skimmerControl->tabWidget) {
@@ -392,8 +410,4 @@ void vtrMainWindow::closeEvent(QCloseEvent* event)
         skimmerWidget->close();
         skimmerWidget->deleteLater();
     }
-
-    m_closed = true;
-    event->accept();
-    QCoreApplication::quit();
 }
