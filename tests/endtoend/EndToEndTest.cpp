@@ -911,3 +911,48 @@ TEST(EndToEnd, ProgramEndedWhileTransmittingLeavesTheRadioReceiving)
         radio.stop();
     }
 }
+
+// A radio an earlier run left in its transmit watchdog's alarm (killed while keyed): the start
+// tells the alarm once, however many status words repeat it, puts the radio back in receive, and
+// transmit is allowed again once the alarm has cleared.
+TEST(EndToEnd, RadioInAlarmAtTheStartIsToldOnceAndReceives)
+{
+    vtrMainWindow* w = mainWindow();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    vtr::test::keepGlDriverLoaded();
+    RadioProcess radio;
+    ASSERT_TRUE(radio.start(kCarrier, kCarrierDbfs, kNoiseDbfs, {QStringLiteral("--alarm"), QStringLiteral("7")}))
+        << radio.output().toStdString();
+    vtr::test::scriptedPrompts().clear();
+    ASSERT_TRUE(switchOn(w, radio.address().toString(), radio.port())) << radio.output().toStdString();
+    const auto receiveAfterStart = [&] {
+        bool started = false;
+        for (const RadioProcess::Command& c : radio.commands()) {
+            started = started || c.code == 0x01;
+            if (started && c.code == 0x06)
+                return c.value == 0;
+        }
+        return false;
+    };
+    ASSERT_TRUE(waitFor(receiveAfterStart, 20000)) << radio.output().toStdString();
+    vtrReceiverWindow* rx = receiverWindow(w, 0);
+    ASSERT_NE(rx, nullptr);
+    QPushButton* mox = txButton(rx, "ButtonMox");
+    ASSERT_NE(mox, nullptr);
+    EXPECT_TRUE(waitFor([&] { return mox->isEnabled(); }, 20000)) << "transmit allowed once the alarm clears";
+    runFor(1500); // status words every 200 ms meanwhile
+    QStringList told;
+    for (const auto& asked : vtr::test::scriptedPrompts().asked()) {
+        if (asked.text.contains(QLatin1String("TX mode timeout (no more than 5 minutes)"))) {
+            told << asked.text;
+            EXPECT_EQ(asked.dialog, vtr::test::ScriptedPrompts::Dialog::Notice) << "the start does not wait for it";
+        }
+    }
+    EXPECT_EQ(told.size(), 1) << told.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(mox->isEnabled());
+
+    QTest::mouseClick(w->findChild<QPushButton*>("ButtonPower"), Qt::LeftButton);
+    vtr::test::scriptedPrompts().clear();
+    radio.stop();
+}

@@ -715,7 +715,6 @@ private:
     bool initInProgress = false;
     bool micVisible = false;
     bool is4K = false;
-    bool warningShown = false;
     bool vacStored = false; // the settings switched the cable on before the window was shown
     bool txInBand = true;
     int lastRxAntennaBand = 0;

@@ -609,24 +609,21 @@ void vtrReceiverWindow::switchVacChannel(bool on)
         on ? channel->open() : channel->close();
 }
 
-// Releases transmit; the window of transceiver 0 tells why, one box at a time.
+// Releases transmit; the window of transceiver 0 tells why. Without waiting: an alarm may come
+// while the radio starts, whose sequence (its receive command first) must go on meanwhile.
 void vtrReceiverWindow::onForceToRx(const QString& status)
 {
     buttonMox->setChecked(false);
     buttonTone->setChecked(false);
-    if (trx != 0 || warningShown)
+    if (trx != 0)
         return;
-    warningShown = true;
     vtr::PromptService::Message box;
     box.kind = vtr::PromptService::Kind::Warning;
     box.parent = this;
     box.title = QCoreApplication::applicationName();
     box.text = tr("Wraning!\nStatus: ") + status;
     box.buttons = QMessageBox::Ok;
-    QPointer<vtrReceiverWindow> alive(this);
-    vtr::prompts().messageBox(box);
-    if (alive)
-        warningShown = false;
+    vtr::prompts().notice(box);
 }
 
 // Both ways between the window and the RPX state and the FM-tone settings. The window is the
