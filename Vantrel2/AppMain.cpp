@@ -273,17 +273,18 @@ int runVantrel2(int argc, char** argv, vtr::PromptService& prompts, const Startu
             StyleSheetControl::instance()->announceStyle();
             if (termination.requested()) {
                 splash->finish();
+                splash.reset();
                 window->close(); // its settings were read: written back as at every close
             } else {
                 window->show();
                 splash->finish();
+                splash.reset();
                 QTimer::singleShot(0, window.get(), [&notices, w = window.get()] { notices.release(w); });
                 if (options.started)
                     options.started();
                 exitCode = QApplication::exec();
             }
         }
-        splash.reset();
 
         displayLoss.setEnd(nullptr);
         spdlog::shutdown();

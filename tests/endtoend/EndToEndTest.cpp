@@ -986,6 +986,11 @@ TEST(EndToEnd, ReceivingUntilEnded)
 // moment before, and ends with code 0, without a crash.
 TEST(EndToEnd, DisplayLostWhileReceivingEndsCleanly)
 {
+    // This process runs the program too, with its GL views.
+    vtrMainWindow* w = mainWindow();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    vtr::test::keepGlDriverLoaded();
     QProcess xserver;
     xserver.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
                                            QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
