@@ -183,7 +183,8 @@ bool haveCatPeers()
 
 // Switched on by the power button, the TS-480 port says the radio runs: the client tunes, reads
 // back, reads the mode and keys the radio; switched off, by the button, or after an RPX client's
-// "start;" by the radio's lost stream, the port says so.
+// "start;" by the radio's lost stream, the port says so. While it is off, the RPX client keys and
+// tunes nothing either.
 TEST(EndToEnd, CatPortFollowsThePower)
 {
     ASSERT_TRUE(haveCatPeers()) << "rigctl or socat missing (scripts/setup.sh installs them)";
@@ -235,6 +236,23 @@ TEST(EndToEnd, CatPortFollowsThePower)
         SCOPED_TRACE("on by an RPX client, off by the lost stream");
         RpxClient rpx;
         ASSERT_TRUE(rpx.open());
+        // The radio off: transmit and tune requests are answered with the state, nothing keys.
+        ASSERT_TRUE(waitFor([&] { return rpx.texts.contains(QStringLiteral("tune:0,false;")); }, 5000));
+        rpx.texts.clear();
+        const int commands = radio.commands().size();
+        rpx.socket.sendTextMessage(QStringLiteral("tx_enable:0,true;trx:0,true;tune:0,true;"));
+        EXPECT_TRUE(waitFor([&] { return rpx.texts.contains(QStringLiteral("trx:0,false;"))
+                                         && rpx.texts.contains(QStringLiteral("tune:0,false;")); }, 5000))
+            << rpx.texts.join(' ').toStdString();
+        QTest::qWait(300);
+        EXPECT_FALSE(rpx.texts.contains(QStringLiteral("trx:0,true;")) || rpx.texts.contains(QStringLiteral("tune:0,true;")))
+            << rpx.texts.join(' ').toStdString();
+        vtrReceiverWindow* rx = receiverWindow(w, 0);
+        ASSERT_NE(rx, nullptr);
+        EXPECT_FALSE(rx->findChild<QPushButton*>("ButtonMox")->isChecked());
+        EXPECT_FALSE(rx->findChild<QPushButton*>("ButtonTone")->isChecked());
+        EXPECT_EQ(radio.commands().size(), commands) << "sent to a radio switched off";
+
         rpx.socket.sendTextMessage(QStringLiteral("start;"));
         ASSERT_TRUE(waitFor([&] { return power->isChecked() && device->isStart(); }, 20000));
         EXPECT_EQ(cat.power(), "PS1;");
