@@ -210,6 +210,16 @@ void SyncControl::setFilter(int tranceiver, int low, int high)
     mark(*record);
 }
 
+void SyncControl::keepFilter(int tranceiver, int low, int high)
+{
+    if (uint(tranceiver) >= uint(m_outgoing.size()))
+        return;
+    for (eSyncDatagram* record : {m_outgoing.at(tranceiver).get(), m_local.at(tranceiver).get()}) {
+        record->filterLow = low;
+        record->filterHigh = high;
+    }
+}
+
 void SyncControl::setVfoLimits(double low, double high)
 {
     m_vfoLow = low;

@@ -50,6 +50,9 @@ public:
     void setRitEnable(int tranceiver, bool state);
     void setRitOffset(int tranceiver, int hz);
     void setFilter(int tranceiver, int low, int high);
+    // A received filter the receiver refused: its records hold the receiver's own edges again,
+    // unmarked, also while the hold-off runs.
+    void keepFilter(int tranceiver, int low, int high);
     // The VFO frequencies the receiver windows follow (the radio's range, in hertz). A received
     // VFO outside them is neither passed on nor kept: the receiver's record keeps its own, which
     // a resend then sends. Until set, every finite frequency is followed.
