@@ -15,6 +15,7 @@
 #include "ScriptedPrompts.h"
 #include "TestEnv.h"
 #include "vtrMainWindow.h"
+#include "vtrOptions.h"
 #include "vtrReceiverWindow.h"
 
 #include <QApplication>
@@ -261,5 +262,55 @@ TEST(EndToEnd, CatPortFollowsThePower)
         EXPECT_EQ(cat.power(), "PS0;");
         rpx.socket.close();
     }
+    vtr::test::scriptedPrompts().clear();
+}
+
+// A helper of the Features page killed while it runs, with the radio keyed by an RPX client: the
+// program is told once, answers the client within a second and puts the radio back to receive.
+TEST(EndToEnd, HelperKilledWhileRunningLeavesTheProgramAnswering)
+{
+    vtrMainWindow* w = nullptr;
+    RadioProcess radio;
+    ASSERT_TRUE(setUp(w, radio)) << radio.output().toStdString();
+    vtr::test::scriptedPrompts().clear();
+    auto* features = w->optionsDialog()->findChild<Futures*>(QStringLiteral("WidgetFutures"));
+    ASSERT_NE(features, nullptr);
+    QCheckBox* enable = features->enableBoxes.value(0);
+    ASSERT_NE(enable, nullptr);
+    features->pathLabels[0]->setText(QStringLiteral("/bin/sleep"));
+    features->argumentFields[0]->setText(QStringLiteral("600"));
+    enable->setChecked(true);
+    QProcess* helper = features->processes[0];
+    ASSERT_EQ(helper->state(), QProcess::Running);
+
+    RpxClient rpx;
+    ASSERT_TRUE(rpx.open());
+    rpx.socket.sendTextMessage(QStringLiteral("start;"));
+    auto* power = w->findChild<QPushButton*>("ButtonPower");
+    ASSERT_TRUE(waitFor([&] { return power->isChecked() && w->deviceControl()->selected()->isStart(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return rpx.texts.contains(QStringLiteral("tx_enable:0,true;")); }, 10000))
+        << "the radio's transmit permission";
+    rpx.socket.sendTextMessage(QStringLiteral("trx:0,true;"));
+    ASSERT_TRUE(waitFor([&] { return lastKey(radio) == 1; }, 10000)) << radio.output().toStdString();
+
+    ::kill(pid_t(helper->processId()), SIGKILL);
+    ASSERT_TRUE(waitFor([&] { return !enable->isChecked(); }, 5000));
+    rpx.texts.clear();
+    QElapsedTimer answer;
+    answer.start();
+    rpx.socket.sendTextMessage(QStringLiteral("trx:0,false;"));
+    ASSERT_TRUE(waitFor([&] { return rpx.texts.contains(QStringLiteral("trx:0,false;")); }, 5000));
+    EXPECT_LT(answer.elapsed(), 1000);
+    EXPECT_TRUE(waitFor([&] { return lastKey(radio) == 0; }, 5000)) << radio.output().toStdString();
+
+    int notices = 0;
+    for (const auto& asked : vtr::test::scriptedPrompts().asked())
+        notices += asked.dialog == vtr::test::ScriptedPrompts::Dialog::Notice
+            && asked.text == QLatin1String("The program /bin/sleep stopped unexpectedly.");
+    EXPECT_EQ(notices, 1);
+
+    rpx.socket.sendTextMessage(QStringLiteral("stop;"));
+    EXPECT_TRUE(waitFor([&] { return !power->isChecked(); }, 10000));
+    rpx.socket.close();
     vtr::test::scriptedPrompts().clear();
 }
