@@ -127,8 +127,9 @@ public:
 
     bool ok() const { return m_pty.ok(); }
 
-    // The pty's other end typed into channel 0's "Port name" box, then "Enable CAT" ticked.
-    bool enableChannel(vtrMainWindow* w)
+    // The pty's other end typed into channel 0's "Port name" box, then "Enable CAT" ticked; or
+    // "Enable CAT" cleared.
+    bool enableChannel(vtrMainWindow* w, bool on = true)
     {
         auto* tabs = w->catLoader()->findChild<QTabWidget*>();
         QWidget* page = tabs && tabs->count() > 0 ? tabs->widget(0) : nullptr;
@@ -136,6 +137,10 @@ public:
         auto* enable = page ? page->findChild<QCheckBox*>(QStringLiteral("chbEnable")) : nullptr;
         if (!name || !name->lineEdit() || !enable)
             return false;
+        if (!on) {
+            enable->setChecked(false);
+            return !enable->isChecked();
+        }
         name->lineEdit()->clear();
         QTest::keyClicks(name->lineEdit(), m_pty.channel);
         QTest::keyClick(name->lineEdit(), Qt::Key_Return);
@@ -205,6 +210,10 @@ TEST(EndToEnd, CatPortFollowsThePower)
     QTest::mouseClick(power, Qt::LeftButton);
     ASSERT_TRUE(power->isChecked());
     ASSERT_TRUE(waitFor([&] { return device->isStart(); }, 20000)) << radio.output().toStdString();
+    EXPECT_EQ(cat.power(), "PS1;");
+    // The channel switched off and on again while the radio runs.
+    ASSERT_TRUE(cat.enableChannel(w, false));
+    ASSERT_TRUE(cat.enableChannel(w, true));
     EXPECT_EQ(cat.power(), "PS1;");
 
     {
