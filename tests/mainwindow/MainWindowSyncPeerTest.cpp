@@ -173,6 +173,6 @@ TEST_F(MainWindowSyncPeer, APeersFilterWithoutPassbandIsRefused)
     ASSERT_TRUE(relay.inject(1, vtr::test::bytesOf(resend)));
     ASSERT_TRUE(relay.waitFor([&] { return relay.states(1).size() > sent; }, 5000));
     const eSyncDatagram record = relay.states(1).at(sent);
-    EXPECT_EQ(record.filterLow, 300);
-    EXPECT_EQ(record.filterHigh, 2700);
+    EXPECT_EQ(int(record.filterLow), 300);
+    EXPECT_EQ(int(record.filterHigh), 2700);
 }
