@@ -36,7 +36,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <memory>
 
 using vtr::test::waitFor;
 
