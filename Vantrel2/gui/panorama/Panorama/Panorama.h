@@ -255,6 +255,9 @@ public:
     bool wfmStereoShown() const { return wfmStereo; }
     void setWfmStereoShown(bool state) { wfmStereo = state; }
     bool dragging() const { return dragMode != 0; }
+    // Whether receive filter edges (hertz from the carrier) leave a passband once each is limited
+    // to this mode's filter limits.
+    bool formsPassband(int low, int high) const;
     int heightPixels() const { return heightPx; }
     // The least height that shows the frequency strip and 120 px of spectrum above the quarter
     // the waterfall keeps.
@@ -490,6 +493,7 @@ private:
     void followDdsFreq(uint trx, double freq);
     void followIfFreq(uint trx, uint channel, double freq);
     void followRxFilter(uint trx, int low, int high);
+    std::pair<qint64, qint64> limitedFilter(int low, int high) const;
     // A filter followed from the RPX state goes to the radio at the next tick but not back to the
     // state, which holds the client's edges: the edges it left on VFO A (tenths of a hertz) until
     // then, and whether such a filter is being published now.
