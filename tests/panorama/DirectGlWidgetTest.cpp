@@ -188,3 +188,36 @@ TEST_F(ShownGlWidget, FollowsItsContainerFromAWindowOfItsOwnIntoAnother)
     container->setParent(top.get()); // goes with the fixture's window
     dock.release()->setParent(top.get());
 }
+
+TEST_F(ShownGlWidget, ResizedShowsItsNewFrameAheadOfTheWindowsRepaint)
+{
+    // Its window takes the new size on the screen at once: the frame of that size comes before
+    // the top level repaints what changed with it, not after it.
+    struct Order : QObject
+    {
+        QStringList* seen = nullptr;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::UpdateRequest)
+                *seen << QStringLiteral("window");
+            return false;
+        }
+    };
+    QCoreApplication::sendPostedEvents();
+    QStringList seen;
+    Order order;
+    order.seen = &seen;
+    top->installEventFilter(&order);
+    QObject::connect(gl, &DirectGlWidget::frameSwapped, &order,
+                     [&] { seen << QStringLiteral("%1x%2").arg(gl->width()).arg(gl->height()); });
+    // The window's repaint and a frame asked for before the resize (as a panorama does all the
+    // time) are both waiting.
+    sibling->update();
+    gl->update();
+    container->resize(220, 170);
+    gl->resize(220, 170);
+    ASSERT_TRUE(vtr::test::waitFor([&] { return seen.contains("window") && seen.contains("220x170"); }, 10000))
+        << qPrintable(seen.join(' '));
+    EXPECT_LT(seen.indexOf("220x170"), seen.indexOf("window")) << qPrintable(seen.join(' '));
+    top->removeEventFilter(&order);
+}

@@ -273,6 +273,11 @@ void DirectGlWidget::resizeEvent(QResizeEvent* event)
     makeCurrent();
     prepareViewport(pixelSize());
     update();
+    // The window has its new size on the screen now: its frame goes ahead of the top level's
+    // repaint, which would keep the old picture (and black where it grew) on it meanwhile. The
+    // request update() queued behind that repaint is taken back (a second would be dropped).
+    QCoreApplication::removePostedEvents(this, QEvent::UpdateRequest);
+    QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest), Qt::HighEventPriority);
 }
 
 bool DirectGlWidget::event(QEvent* event)
