@@ -2,16 +2,21 @@
 // from the server itself: its windows' tree and geometry and the screen's pixels. The program is
 // started with a fresh configuration and powered on against the simulated radio's executable.
 // In the first start's window with the memory panel open, no view shows over the panel; after the
-// band scope is floated and docked again with its title button, and after the second receiver goes
-// to a window of its own and back, every view lies inside the main window's window and moves with
-// it. The screen's pictures are kept in the pictures' folder ("native-views-WxH").
+// band scope is floated and docked again with its title button, after the second receiver goes to
+// a window of its own and back, and after the needle meter's and the transmit analyser's docks are
+// floated and docked again, every view lies inside its window and moves with it. The screen's pictures are kept in the pictures' folder ("native-views-WxH").
 #include "DeviceControl.h"
 #include "DirectGlWidget.h"
+#include "ExtMeter.h"
 #include "KeepGlDriverLoaded.h"
 #include "PanBandScope.h"
 #include "Pictures.h"
 #include "RadioProcess.h"
+#include "SMeter.h"
+#include "SignalAnalyzerGui.h"
+#include "AudioSpectrumWidget.h"
 #include "TestEnv.h"
+#include "Transmitter.h"
 #include "XServerScreen.h"
 #include "vtrBandScope.h"
 #include "vtrMainWindow.h"
@@ -29,6 +34,7 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTest>
+#include <QOpenGLWidget>
 
 #include <gtest/gtest.h>
 
@@ -268,4 +274,50 @@ TEST_F(NativeViews, SecondReceiverBackFromItsWindowStaysInTheMainWindow)
     ASSERT_FALSE(rx2->isChecked());
     ASSERT_TRUE(waitFor([&] { return !second->isVisible(); }, settleBoundMs));
     expectViewsInPlace("RX2 off");
+}
+
+TEST_F(NativeViews, NeedleMeterAndTransmitAnalyzerStayInTheirWindows)
+{
+    vtrReceiverWindow* rx = window->receiverWindows().value(0);
+    ASSERT_NE(rx, nullptr);
+    auto* meter = rx->findChild<ExtMeter*>();
+    auto* meterDock = rx->findChild<QDockWidget*>(QStringLiteral("DockSmeterKT9"));
+    auto* analyzerDock = rx->findChild<QDockWidget*>(QStringLiteral("DockTxAnalyzer"));
+    auto* analyzer = rx->findChild<SignalAnalyzerGui*>();
+    auto* transmitter = rx->findChild<Transmitter*>();
+    auto* smeter = rx->findChild<SMeter*>();
+    ASSERT_TRUE(meter && meterDock && analyzerDock && analyzer && transmitter && smeter);
+    if (!smeter->showSMeterAction()->isChecked())
+        smeter->showSMeterAction()->trigger(); // as its menu entry does
+    transmitter->showAnalyzerBox()->setChecked(true);
+    ASSERT_TRUE(waitFor([&] { return meter->isVisible() && analyzer->spectrumPlot()->isVisible(); }, settleBoundMs));
+    ASSERT_TRUE(waitFor([&] { return meter->framesDrawn() > 0 && analyzer->spectrumPlot()->framesDrawn() > 0; },
+                        settleBoundMs));
+    expectViewsInPlace("meter and analyzer open");
+    keepPicture(QStringLiteral("meter-and-analyzer"));
+    // No view draws through the window, which would then be composed again on every frame.
+    for (QWidget* top : QApplication::topLevelWidgets())
+        EXPECT_TRUE(top->findChildren<QOpenGLWidget*>().isEmpty()) << top->objectName().toStdString();
+
+    // Each dock floated and docked again with its title button.
+    for (QDockWidget* dock : {meterDock, analyzerDock}) {
+        SCOPED_TRACE(dock->objectName().toStdString());
+        auto* floatButton = dock->findChild<QAbstractButton*>(QStringLiteral("qt_dockwidget_floatbutton"));
+        ASSERT_NE(floatButton, nullptr);
+        for (int i = 0; i < 2; ++i) {
+            const bool floating = dock->isFloating();
+            QTest::mouseClick(floatButton, Qt::LeftButton);
+            ASSERT_TRUE(waitFor([&] { return dock->isFloating() != floating && dock->isVisible(); }, settleBoundMs));
+            if (dock->isFloating())
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(dock));
+            expectViewsInPlace(dock->isFloating() ? "floated" : "docked again");
+        }
+    }
+    keepPicture(QStringLiteral("meter-and-analyzer-after-floating"));
+    expectViewsMoveWithTheWindow(QPoint(31, 17), "main window moved");
+
+    smeter->showSMeterAction()->trigger();
+    transmitter->showAnalyzerBox()->setChecked(false);
+    ASSERT_TRUE(waitFor([&] { return !meter->isVisible() && !analyzer->isVisible(); }, settleBoundMs));
+    expectViewsInPlace("meter and analyzer closed");
 }
