@@ -186,9 +186,12 @@ TEST_F(NativeViews, MemoryPanelShowsBesideThePanoramaInTheFirstStartsWindow)
                 over << QLatin1String(view->metaObject()->className());
         return over;
     };
+    // The part of the dock on the screen (a window manager's frame may push the window's foot off).
     const auto dockPixelsOff = [&] {
         screen.sync();
-        return vtr::test::differingPixels(screen, globalRect(dock), dock->grab().toImage());
+        const QRect shown = globalRect(dock) & QGuiApplication::primaryScreen()->geometry();
+        return vtr::test::differingPixels(screen, shown,
+                                          dock->grab(shown.translated(-globalRect(dock).topLeft())).toImage());
     };
     // A caret or a hover may differ; a view over the table differs in thousands of pixels.
     const int caretRoom = dock->height();
