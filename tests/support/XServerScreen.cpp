@@ -107,22 +107,32 @@ QImage XServerScreen::picture(const QRect& area)
     if (!image)
         return {};
     QImage out(taken.size(), QImage::Format_RGB32);
-    const unsigned long red = image->red_mask, green = image->green_mask, blue = image->blue_mask;
-    auto channel = [](unsigned long pixel, unsigned long mask) {
-        if (!mask)
-            return 0;
+    // The usual 24-bit visual is the image's own layout; any other goes pixel by pixel.
+    const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst && image->red_mask == 0xff0000
+                        && image->green_mask == 0xff00 && image->blue_mask == 0xff;
+    struct Channel
+    {
         int shift = 0;
-        while (!(mask & 1ul)) {
-            mask >>= 1;
-            ++shift;
+        unsigned long max = 0;
+        explicit Channel(unsigned long mask)
+        {
+            for (; mask && !(mask & 1ul); mask >>= 1)
+                ++shift;
+            max = mask;
         }
-        return int(((pixel >> shift) & mask) * 255 / mask);
+        int of(unsigned long pixel) const { return max ? int(((pixel >> shift) & max) * 255 / max) : 0; }
     };
+    const Channel red(image->red_mask), green(image->green_mask), blue(image->blue_mask);
     for (int y = 0; y < taken.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        const auto* row = reinterpret_cast<const quint32*>(image->data + std::size_t(y) * image->bytes_per_line);
         for (int x = 0; x < taken.width(); ++x) {
-            const unsigned long p = XGetPixel(image, x, y);
-            line[x] = qRgb(channel(p, red), channel(p, green), channel(p, blue));
+            if (direct) {
+                line[x] = 0xff000000u | row[x];
+            } else {
+                const unsigned long p = XGetPixel(image, x, y);
+                line[x] = qRgb(red.of(p), green.of(p), blue.of(p));
+            }
         }
     }
     XDestroyImage(image);
