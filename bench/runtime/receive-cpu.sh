@@ -8,16 +8,18 @@
 # build see the same machine. Prints per run the share of one core, the frame and row rates and
 # the busiest threads, then the median per program and each program's ratio to the first.
 #
-# Usage: bench/runtime/receive-cpu.sh PROGRAM [PROGRAM...]
+# Usage: bench/runtime/receive-cpu.sh PROGRAM[:VIEW,...] [PROGRAM[:VIEW,...]...]
 # Environment: VTR_RECEIVE_SIMRADIO (the vtr-simradio to serve, default the one beside the first
 # program's build), VTR_RECEIVE_ADDRESS (its loopback address, default 127.0.0.2),
 # VTR_RECEIVE_PORT (its command port, default 50001), VTR_RECEIVE_SETTLE (seconds before sampling,
 # default 20), VTR_RECEIVE_SECONDS (sampling window, default 30), VTR_RECEIVE_ROUNDS (default 3),
 # VTR_RECEIVE_SCREEN (default 1600x900x24), LP_NUM_THREADS (Mesa's rasteriser threads, passed on;
-# when unset each program makes its own choice).
+# when unset each program makes its own choice). Views the first receiver also shows, after a
+# program (the same program may be given with and without them): "analyzer" (the transmit signal
+# analyser's dock), "meter" (the needle meter's dock), e.g. build/bin/Vantrel2:analyzer,meter.
 set -uo pipefail
 
-[ $# -gt 0 ] || { sed -n '2,17p' "$0" >&2; exit 2; }
+[ $# -gt 0 ] || { sed -n '2,20p' "$0" >&2; exit 2; }
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/process-cpu.sh"
 xvfb="$here/../../tests/support/xvfb-run-free"
@@ -53,7 +55,7 @@ counts() { od -An -t u8 -w24 "$1" 2>/dev/null | awk '{print $1, $2, $3}'; }
 
 # Starts a program in a fresh folder and leaves it running; its pid in $dir/pid.
 start() {
-  local program=$1 dir=$2
+  local program=${1%%:*} dir=$2
   mkdir -p "$dir"/{home,config,data,cache,runtime}
   chmod 700 "$dir/runtime"
   cat >"$dir/start.sh" <<EOF
@@ -100,7 +102,36 @@ seed() {
       -e 's|^MainWindow\\ViewMode=.*|MainWindow\\ViewMode=1|' \
       "$ini" >"${ini%.back}"
   rm -f "$ini" "$ini.md5"
+  [[ "$program" != *:* ]] || open_views "${ini%.back}" "${program#*:}" || return 1
   rm -rf "$dir/home" "$dir/data" "$dir/cache" "$dir/runtime" "$dir/pid" "$dir/counts"
+}
+
+# The docks named (comma-separated) shown at start: the visible flag of each in the first
+# receiver's saved dock state is set (the byte after the dock's name, UTF-16 as QSettings escapes
+# it: a hex digit after the high byte's \0 in \x form), the meter's own key too.
+dock_pattern() {
+  local name=$1 out= c i
+  for ((i = 0; i < ${#name}; i++)); do
+    c=${name:i:1}
+    case "$c" in
+      [0-9a-fA-F]) out+=$(printf '\\\\0\\\\x%x' "'$c") ;;
+      *) out+="\\\\0$c" ;;
+    esac
+  done
+  printf '%s' "$out"
+}
+open_views() {
+  local ini=$1 view dock pattern
+  for view in ${2//,/ }; do
+    case "$view" in
+      meter) dock=DockSmeterKT9; sed -i 's|^Receiver0\\extSM=.*|Receiver0\\extSM=true|' "$ini" ;;
+      analyzer) dock=DockTxAnalyzer ;;
+      *) echo "unknown view $view" >&2; return 1 ;;
+    esac
+    pattern=$(dock_pattern "$dock")
+    sed -i "/^Receiver0\\\\WindowState=/s|\\($pattern\\)\\\\0|\\1\\\\x1|" "$ini"
+    grep -q "^Receiver0\\\\WindowState=.*$pattern\\\\x1" "$ini" || { echo "no $dock in the saved dock state" >&2; return 1; }
+  done
 }
 
 # Runs one program; prints "percent frames-per-s rows-per-s" on the first line, then the busiest
