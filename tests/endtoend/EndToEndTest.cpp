@@ -903,8 +903,9 @@ TEST(EndToEnd, ProgramEndedWhileTransmittingLeavesTheRadioReceiving)
 
         ::kill(pid_t(program.processId()), c.signal);
         ASSERT_TRUE(waitFor([&] { return program.state() == QProcess::NotRunning; }, 120000));
-        if (c.signal == SIGSEGV)
+        if (c.signal == SIGSEGV) {
             EXPECT_EQ(program.exitStatus(), QProcess::CrashExit);
+        }
         ASSERT_TRUE(waitFor([&] { return !keyed(radio); }, 10000)) << radio.output().toStdString();
         if (c.signal == SIGTERM) {
             QList<unsigned> codes;

@@ -311,8 +311,9 @@ TEST_F(NativeViews, NeedleMeterAndTransmitAnalyzerStayInTheirWindows)
             const bool floating = dock->isFloating();
             QTest::mouseClick(floatButton, Qt::LeftButton);
             ASSERT_TRUE(waitFor([&] { return dock->isFloating() != floating && dock->isVisible(); }, settleBoundMs));
-            if (dock->isFloating())
+            if (dock->isFloating()) {
                 ASSERT_TRUE(QTest::qWaitForWindowExposed(dock));
+            }
             expectViewsInPlace(dock->isFloating() ? "floated" : "docked again");
         }
     }
