@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
@@ -99,9 +100,11 @@ void DirectGlWidget::placeWindow()
         origin -= w->pos();
         visible &= QRect(origin, w->parentWidget()->size());
     }
-    // An empty mask is none at all: nothing shows through a pixel outside the window.
+    // An empty mask is none at all: nothing shows through a pixel outside the window. Only the X
+    // platform cuts windows by a mask; the others warn at every set (the tests' offscreen one).
+    static const bool masks = QGuiApplication::platformName() == QLatin1String("xcb");
     const QRegion mask = visible == rect() ? QRegion() : QRegion(visible.isEmpty() ? QRect(-1, -1, 1, 1) : visible);
-    if (own->mask() != mask)
+    if (masks && own->mask() != mask)
         own->setMask(mask);
     watchWindowHolder();
 }
