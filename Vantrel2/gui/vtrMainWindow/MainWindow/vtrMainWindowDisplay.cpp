@@ -309,6 +309,13 @@ void vtrMainWindow::setEnableBandScope(bool on)
     keepOnScreen();
 }
 
+void vtrMainWindow::docksFollowTheirButtons()
+{
+    // Without a band scope its button is hidden, and so stays its dock.
+    DockBandScope->setVisible(ButtonBandScope->isChecked() && !ButtonBandScope->isHidden());
+    DockMemory->setVisible(ButtonMemory->isChecked());
+}
+
 void vtrMainWindow::keepOnScreen()
 {
     if (!isVisible())
