@@ -175,6 +175,39 @@ TEST_F(BandScopeDraw, TraceFillMarkerRulerAndLabels)
     EXPECT_TRUE(bright);
 }
 
+// S-meter readings, one before every tick, are new data: shown with the paced frames, one every
+// PacedFrameTicks ticks, not one a tick; a reading that leaves the bar as it is asks for none.
+TEST_F(BandScopeDraw, SmeterReadingsArePaintedWithThePacedFrames)
+{
+    d->setRxEnabled(1, true);
+    const auto settle = [this] {
+        for (int i = 0; i < 2 * PanBandScope::PacedFrameTicks + 2; ++i)
+            d->onTimeout();
+        return !d->dirty && !d->spectrumDue;
+    };
+    ASSERT_TRUE(settle());
+    constexpr int ticks = 40;
+    quint64 before = d->framesAsked();
+    for (int i = 0; i < ticks; ++i) {
+        d->setSmeter(uint(i % 2), 0, -120.0 + 2 * i);
+        EXPECT_FALSE(d->dirty) << i;
+        d->onTimeout();
+    }
+    const quint64 frames = d->framesAsked() - before;
+    EXPECT_LE(frames, quint64(ticks / PanBandScope::PacedFrameTicks + 1));
+    EXPECT_GE(frames, quint64(ticks / PanBandScope::PacedFrameTicks - 1));
+
+    d->setSmeter(0, 0, -100.0);
+    ASSERT_TRUE(settle());
+    before = d->framesAsked();
+    for (const double level : {-100.2, -100.4, -100.1, -100.3}) { // the same 29 pixels of bar
+        d->setSmeter(0, 0, level);
+        d->onTimeout();
+        d->onTimeout();
+    }
+    EXPECT_EQ(d->framesAsked() - before, 0u);
+}
+
 TEST_F(BandScopeDraw, BroadcastBandsOnlyOnceTicked)
 {
     d->setSpan(20000000.0);

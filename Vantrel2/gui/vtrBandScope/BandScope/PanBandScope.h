@@ -14,6 +14,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -140,6 +141,8 @@ public:
     qint64 pixelToFreq(double x) const;
     // Pixel row of a level (dBm) in the level set in effect.
     double levelToPixel(double dbm) const;
+    // Length in pixels of a receiver's S-meter bar at a level (dBm).
+    static int smeterBarLength(double dbm) { return std::clamp(static_cast<int>((dbm + 127) * 1.1111), 0, 115); }
     // Reduces the current spectrum by maximum to about one point per 1.1 pixels and fills the
     // trace and fill vertices; returns the number of points (at most MaxBins).
     int reduceTrace();
@@ -212,6 +215,8 @@ public:
     static constexpr int PacedFrameTicks = 2;
     int ticksSinceFrame = PacedFrameTicks;
     bool ticksAsleep() const { return m_ticksSleeping; }
+    // The frames the ticks have asked for so far.
+    quint64 framesAsked() const { return m_updatesAsked; }
     void wakeTicks();
     bool txMode = false;
     bool lockDds = false;

@@ -318,7 +318,7 @@ void PanBandScope::drawSmeter(const ReceiverMarker& marker, int x0, int y, doubl
         block3->renderText(static_cast<int>(x0 + 104.4434 - 15), ty, tz, QStringLiteral(" 40"), false);
     }
 
-    const int b = std::clamp(static_cast<int>((level + 127) * 1.1111), 0, 115);
+    const int b = smeterBarLength(level);
     gl->glLineWidth(4);
     gl->glColor4ub(255, 0, 0, 255);
     gl->glBegin(GL_LINES);
