@@ -9,6 +9,7 @@
 #include <QList>
 #include <QOpenGLFunctions>
 #include "DirectGlWidget.h"
+#include "LabelPlacement.h"
 #include "WaterfallLines.h"
 #include <QPoint>
 #include <QString>
@@ -435,6 +436,10 @@ private:
     // The waterfall's pixel lines (drawWaterfallLines), the ring row being built at their last
     // update (-1: to be filled anew) and what they were laid out for: frame size, widget width,
     // area top, span, centre, zoom anchor and scale, bins.
+    // Where this frame's band names and receiver read-outs went, so that none meets another.
+    labels::Row m_nameRow;
+    labels::Readouts m_readouts;
+
     WaterfallLines m_lines;
     int m_linesRow = -1;
     std::array<double, 9> m_linesView{};

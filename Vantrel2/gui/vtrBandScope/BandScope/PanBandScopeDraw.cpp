@@ -4,6 +4,7 @@
 #include "SaturatingCast.h"
 
 #include "DbmToRgb.h"
+#include "LabelPlacement.h"
 #include "FreqText.h"
 #include "OutlineGlyphText.h"
 #include "PanoramaOptions.h"
@@ -163,7 +164,10 @@ void PanBandScope::drawBackground()
 {
     const double a = static_cast<double>(rulerPos.value - rulerHeight);
 
-    auto bands = [&](auto list, OutlineGlyphText* text, int rows, float r, float g, float b, float alpha) {
+    auto bands = [&](const auto& list, OutlineGlyphText* text, int rows, float r, float g, float b, float alpha) {
+        // A name that would run into one drawn before it is left out (at the whole range the
+        // narrow bands lie a few pixels apart); its band's overlay stays.
+        m_nameRow.clear();
         for (const auto& band : list) {
             const auto lo = static_cast<qint64>(band.lower);
             const auto hi = static_cast<qint64>(band.upper);
@@ -172,9 +176,12 @@ void PanBandScope::drawBackground()
             if (!text)
                 continue;
             const auto xm = static_cast<int>(freqToPixel(10 * ((lo + hi) / 2)));
+            const int width = text->textWidth(band.name);
+            const int left = xm - width / 2 + 2;
+            if (!m_nameRow.take(left, width))
+                continue;
             gl->glColor4f(1, 1, 1, 1);
-            text->renderText(xm - text->textWidth(band.name) / 2 + 2, rows * text->lineHeight() + 10, -34,
-                             band.name, false);
+            text->renderText(left, rows * text->lineHeight() + 10, -34, band.name, false);
         }
     };
     bands(amateurBands, m_text[BandNames], 1, 0.20784314f, 0.5254902f, 0.627451f, 0.23529412f);
@@ -347,6 +354,7 @@ void PanBandScope::drawReceivers()
         rect(freqToPixel(f + m.filterLow), 9, freqToPixel(f + m.filterHigh), a + 1, depth);
     };
 
+    m_readouts.clear();
     for (int i = 0; i < MarkerCount; ++i) {
         const ReceiverMarker& m = *markers[static_cast<std::size_t>(i)];
         const double p = 16 + 0.5 * i;
@@ -366,31 +374,53 @@ void PanBandScope::drawReceivers()
             continue;
         const int tz = -static_cast<int>(p - 0.01);
         const int lh = block1->lineHeight();
-        const int x0 = static_cast<int>(freqToPixel(m.freq0)) + 5;
+        const int oh = m.text[2].current ? m.text[2].current->lineHeight() : 0;
         const QString rx = QStringLiteral("RX %1").arg(i + 1);
         const QString textA = QStringLiteral("A: %L1 Hz").arg(m.freq0 / 10);
-        gl->glColor4f(1, 1, 1, 1);
-        block1->renderText(x0, static_cast<int>(1.5 * lh + bandHeight), tz, rx, false);
-        block1->renderText(x0, static_cast<int>(2.5 * lh + bandHeight), tz, textA, true);
+        const QString textB = QStringLiteral("B: %L1 Hz").arg(m.freq1 / 10);
+        const int wrx = block1->textWidth(rx);
+        const int wa = block1->textWidth(textA);
+        const int wb = block1->textWidth(textB);
+        // The S-meter's scale and labels, from its left end.
+        const int meterWidth = showMeters ? 116 : 0;
+
+        // Channel 0's read-out, and channel 1's beside it or, where their texts would meet, below
+        // channel 0's S-meter.
+        const int lines[2] = {static_cast<int>(freqToPixel(m.freq0)), static_cast<int>(freqToPixel(m.freq1))};
+        const int x0 = lines[0] + 5;
+        const int xb = lines[1] + 5;
         const int y = static_cast<int>(2.5 * lh + bandHeight + 7);
+        const bool overlap = xb + wb >= x0 && x0 + wa >= xb;
+        const int y0 = overlap ? static_cast<int>(lh / 3 + 2.5 * lh + bandHeight + 10 + oh)
+                               : static_cast<int>(0.5 * lh + bandHeight);
+        const int rowA = static_cast<int>(1.5 * lh + bandHeight);
+        const int bottomA = showMeters ? y + 6 + oh : static_cast<int>(2.5 * lh + bandHeight);
+        const labels::Box boxes[2] = {
+            {x0, rowA - lh, x0 + std::max({wrx, wa, meterWidth}), bottomA},
+            {xb, y0, xb + std::max({wrx, wb, meterWidth}), showMeters ? y0 + y - lh - 1 + oh : y0 + 2 * lh}};
+        // Another receiver's read-outs are not drawn over: this one's move aside or down.
+        const int pitch = lh / 3 + 2 * lh + 10 + oh;
+        const labels::Readouts::Place place =
+            m_readouts.place(boxes, lines, m.subEnabled ? 2 : 1, pitch, widgetWidth, static_cast<int>(a));
+        const int down = place.rows * pitch;
+        // Right of the line, or mirrored to its left: each part ends 5 pixels before it.
+        const auto at = [&](int channel, int width) {
+            return place.left ? lines[channel] - 5 - width : lines[channel] + 5 + place.shift;
+        };
+
+        gl->glColor4f(1, 1, 1, 1);
+        block1->renderText(at(0, wrx), rowA + down, tz, rx, false);
+        block1->renderText(at(0, wa), static_cast<int>(2.5 * lh + bandHeight) + down, tz, textA, true);
         if (showMeters)
-            drawSmeter(m, x0, y, m.smeter0, p, p - 0.01);
+            drawSmeter(m, at(0, meterWidth), y + down, m.smeter0, p, p - 0.01);
 
         if (!m.subEnabled)
             continue;
-        const int xb = static_cast<int>(freqToPixel(m.freq1)) + 5;
-        const QString textB = QStringLiteral("B: %L1 Hz").arg(m.freq1 / 10);
-        const int wa = block1->textWidth(textA);
-        const int wb = block1->textWidth(textB);
-        const bool overlap = xb + wb >= x0 && x0 + wa >= xb;
-        const int oh = m.text[2].current ? m.text[2].current->lineHeight() : 0;
-        const int y0 = overlap ? static_cast<int>(lh / 3 + 2.5 * lh + bandHeight + 10 + oh)
-                               : static_cast<int>(0.5 * lh + bandHeight);
         gl->glColor4f(1, 1, 1, 1);
-        block1->renderText(xb, y0 + lh, tz, rx, false);
-        block1->renderText(xb, y0 + 2 * lh, tz, textB, true);
+        block1->renderText(at(1, wrx), y0 + lh + down, tz, rx, false);
+        block1->renderText(at(1, wb), y0 + 2 * lh + down, tz, textB, true);
         if (showMeters)
-            drawSmeter(m, xb, y0 + y - lh - 7, m.smeter1, p, p - 0.01);
+            drawSmeter(m, at(1, meterWidth), y0 + y - lh - 7 + down, m.smeter1, p, p - 0.01);
     }
 }
 
