@@ -158,6 +158,13 @@ public:
     qint64 centerFreq() const { return -displayOffset.value; }
     // The display options page of the options dialog; null without one.
     PanoramaOptions* optionsPage() const { return m_page; }
+    // The height it opens with, above its minimum height, down to which it gives up room.
+    void setPreferredHeight(int height)
+    {
+        m_preferredHeight = height;
+        updateGeometry();
+    }
+    QSize sizeHint() const override { return {200, m_preferredHeight}; }
 
     // Model state, read and written by the window and the drawing.
     vtrCommand* command = nullptr;
@@ -403,6 +410,7 @@ private:
     void snapAndClampPan();
 
     PanoramaOptions* m_page = nullptr;
+    int m_preferredHeight = 140;
     QMetaObject::Connection m_contextGone;
     bool m_loggedNoFunctions = false;
     QCursor m_zoomScaleCursor;
