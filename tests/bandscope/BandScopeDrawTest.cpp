@@ -600,6 +600,33 @@ TEST_F(BandScopeDraw, CursorShapeFollowsTheArea)
     release({100, ruler}, Qt::RightButton);
 }
 
+// The area under a still pointer is found again when the regions move under it (the ruler
+// dragged elsewhere, the widget resized) and when the pointer comes back in where it left.
+TEST_F(BandScopeDraw, AreaUnderAStillPointerFollowsTheRegions)
+{
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(d, &enter);
+    const QPoint at(300, R - 5);
+    hover(at);
+    EXPECT_EQ(d->hoverArea, PanBandScope::AreaRuler);
+    frame();
+    EXPECT_EQ(d->hoverArea, PanBandScope::AreaRuler);
+    d->rulerPos.set(R + 100);
+    frame();
+    EXPECT_EQ(d->hoverArea, PanBandScope::AreaSpectrum);
+    d->rulerPos.set(R);
+    frame();
+    EXPECT_EQ(d->hoverArea, PanBandScope::AreaRuler);
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(d, &leave);
+    frame();
+    EXPECT_EQ(d->hoverArea, PanBandScope::AreaNone);
+    QApplication::sendEvent(d, &enter);
+    frame();
+    EXPECT_EQ(d->hoverArea, PanBandScope::AreaRuler);
+}
+
 TEST_F(BandScopeDraw, ClickToTuneChannelSwitchAndCrosshairCycle)
 {
     QSignalSpy vfo(d, &PanBandScope::changedVfo);

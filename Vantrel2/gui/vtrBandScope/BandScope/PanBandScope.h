@@ -354,6 +354,8 @@ protected:
 
 private:
     void drawPickAreas();
+    // The selection pass: the area under the pointer into hoverArea.
+    void pickArea();
     void drawBackground();
     void drawSpectrum();
     void drawReceivers();
@@ -411,6 +413,12 @@ private:
 
     PanoramaOptions* m_page = nullptr;
     int m_preferredHeight = 140;
+    // What the last selection pass found the area under the pointer from (the pointer and the pick
+    // regions' geometry): it runs again only when one of them changed, or the pointer came in.
+    using PickKey = std::array<qint64, 11>;
+    PickKey pickKey() const;
+    PickKey m_pickedFor{};
+    bool m_picked = false;
     QMetaObject::Connection m_contextGone;
     bool m_loggedNoFunctions = false;
     QCursor m_zoomScaleCursor;

@@ -67,11 +67,14 @@ void PanBandScope::rect(double x0, double y0, double x1, double y1, double depth
     gl->glEnd();
 }
 
-void PanBandScope::paintGL()
+PanBandScope::PickKey PanBandScope::pickKey() const
 {
-    if (!gl)
-        return;
+    return {lastPointer.x(), lastPointer.y(), widgetWidth, widgetHeight, rulerPos.value, rulerHeight,
+            levelLabelWidth, span, zoomPos.value, is4K, qRound(devicePixelRatioF() * 100)};
+}
 
+void PanBandScope::pickArea()
+{
     // Selection pass: the first area drawn under the 3 x 3 box round the pointer.
     GLint viewport[4];
     gl->glGetIntegerv(GL_VIEWPORT, viewport);
@@ -96,6 +99,20 @@ void PanBandScope::paintGL()
     gl->glMatrixMode(GL_MODELVIEW);
     const GLint count = gl->glRenderMode(GL_RENDER);
     hoverArea = count > 0 && hits[0] > 0 ? static_cast<int>(hits[3]) : AreaNone;
+}
+
+void PanBandScope::paintGL()
+{
+    if (!gl)
+        return;
+    // The same pointer over the same regions finds the same area: while receiving with the pointer
+    // still, no pass.
+    const PickKey picking = pickKey();
+    if (!m_picked || picking != m_pickedFor) {
+        pickArea();
+        m_pickedFor = picking;
+        m_picked = true;
+    }
 
     // The spectrum's background is the clear colour, so that a software rasteriser shades no quad
     // over it; the waterfall's pass makes what its lines leave of its own area black.
