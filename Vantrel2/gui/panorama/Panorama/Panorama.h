@@ -937,7 +937,13 @@ private:
         }
     };
     void vfoALayout(OverlayLayout& out) const;
+    // VFO B's read-out beside its line, and moved past VFO A's where the two would meet (near an
+    // edge both can end on the same side of their lines).
     void vfoBLayout(OverlayLayout& out) const;
+    void vfoBLayoutBeside(OverlayLayout& out) const;
+    // What a read-out's texts and S bar cover.
+    QRect overlayBox(const OverlayLayout& layout) const;
+    mutable OverlayLayout overlayScratch;
     void hoverLayout(OverlayLayout& out) const;
     QString vfoAFreqText() const;
     QString vfoBFreqText() const;
