@@ -288,10 +288,12 @@ TEST_F(BandScopeDraw, BandNamesNeverRunIntoEachOther)
         if (!found(alone[i]))
             continue;
         ++shown;
-        for (std::size_t j = i + 1; j < alone.size(); ++j)
-            if (found(alone[j]))
+        for (std::size_t j = i + 1; j < alone.size(); ++j) {
+            if (found(alone[j])) {
                 EXPECT_LT(columns(alone[i]).second, columns(alone[j]).first) << names.at(int(i)).toStdString()
                                                                              << " and " << names.at(int(j)).toStdString();
+            }
+        }
     }
     EXPECT_GE(shown, 2);
 }
@@ -338,6 +340,42 @@ TEST_F(BandScopeDraw, ReadoutsOfTwoReceiversNeverMeet)
                                 text->textWidth(QStringLiteral("A: %L1 Hz").arg(qint64(1900000))), 116});
     EXPECT_TRUE(barAt(img, edge + 5, bar));
     EXPECT_TRUE(barAt(img, edge + 5 + width + 4, bar)) << width;
+}
+
+// The broadcast names' row runs through the read-outs' first: a name that would be drawn over a
+// receiver's read-out is left out, so the read-out shows the same bright pixels with the broadcast
+// bands on as without them.
+TEST_F(BandScopeDraw, BroadcastNamesKeepOffTheReadouts)
+{
+    d->setSpan(20000000.0);
+    d->displayOffset.set(-100000000); // 0 to 20 MHz
+    d->setReceiverFreq(0, 0, 7100000.0); // its read-out right of 7.1 MHz, over the 41 m band's name
+    std::fill_n(d->spectrum.get(), 4096, -200.0f);
+    QCheckBox* box = d->optionsPage()->ui->chbRenderBroadcastBands;
+    const QRect readout(static_cast<int>(x(71000000)) + 5, 10, 150, 60);
+    const auto bright = [&](bool broadcast) {
+        box->setChecked(broadcast);
+        const QImage img = frame();
+        std::vector<bool> lit;
+        for (int y = readout.top(); y <= readout.bottom(); ++y)
+            for (int col = readout.left(); col <= readout.right(); ++col) {
+                const QRgb p = img.pixel(col, y);
+                lit.push_back(std::max({qRed(p), qGreen(p), qBlue(p)}) > 180);
+            }
+        return lit;
+    };
+    const std::vector<bool> alone = bright(false);
+    const std::vector<bool> with = bright(true);
+    int added = 0, kept = 0, total = 0;
+    for (std::size_t i = 0; i < alone.size(); ++i) {
+        added += with[i] && !alone[i];
+        kept += with[i] && alone[i];
+        total += alone[i];
+    }
+    EXPECT_GT(total, 50) << "the read-out drawn";
+    EXPECT_EQ(kept, total);
+    EXPECT_LE(added, 2) << "a name drawn over it";
+    box->setChecked(false);
 }
 
 TEST_F(BandScopeDraw, WaterfallRowsFollowTheRing)

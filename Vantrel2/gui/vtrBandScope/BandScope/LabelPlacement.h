@@ -21,8 +21,8 @@ struct Box
     }
 };
 
-// One row of names (the band names): a name is drawn only where it keeps a gap to every name drawn
-// in the row before it; at the whole range the narrow bands' names would run together.
+// The band names of a row: a name is drawn only where it keeps a gap to every name drawn before it;
+// at the whole range the narrow bands' names would run together.
 class Row
 {
 public:
@@ -30,10 +30,9 @@ public:
     static constexpr int Gap = 4;
 
     void clear() { m_count = 0; }
-    // True (and the span noted) when a name from 'left', 'width' wide, fits.
-    bool take(int left, int width)
+    // True (and the box noted) when a name covering 'box' fits.
+    bool take(const Box& box)
     {
-        const Box box{left, 0, left + width, 1};
         if (std::any_of(m_spans.begin(), m_spans.begin() + m_count, [&](const Box& s) { return s.meets(box, Gap); }))
             return false;
         if (m_count < Capacity)
@@ -66,6 +65,11 @@ public:
     };
 
     void clear() { m_count = 0; }
+    // Whether a box meets a read-out placed so far.
+    bool meets(const Box& box) const
+    {
+        return std::any_of(m_taken.begin(), m_taken.begin() + m_count, [&](const Box& t) { return t.meets(box, Gap); });
+    }
 
     // 'boxes' and 'lines' (each box's line column) for 'count' read-outs of one receiver, 'pitch' a
     // row's height, 'width' the widget's; the boxes are noted where the place puts them.

@@ -455,6 +455,23 @@ private:
     // Where this frame's band names and receiver read-outs went, so that none meets another.
     labels::Row m_nameRow;
     labels::Readouts m_readouts;
+    std::array<labels::Readouts::Place, MarkerCount> m_readoutPlaces{};
+    // A receiver's read-outs as they stand right of their lines: the texts, their widths and rows,
+    // the boxes they cover and the height of a row of them.
+    struct ReadoutGeometry
+    {
+        OutlineGlyphText* text = nullptr;
+        QString rx, textA, textB;
+        int wrx = 0, wa = 0, wb = 0, meterWidth = 0;
+        int lh = 0, rowA = 0, y = 0, y0 = 0, pitch = 0;
+        std::array<int, 2> lines{};
+        std::array<labels::Box, 2> boxes{};
+    };
+    ReadoutGeometry readoutGeometry(int marker) const;
+    // Places every receiver's read-outs for this frame (drawReceivers draws them there).
+    void placeReadouts();
+    // This frame's frequency grid columns.
+    std::vector<float> m_gridColumns;
 
     WaterfallLines m_lines;
     int m_linesRow = -1;
