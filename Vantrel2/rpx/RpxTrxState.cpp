@@ -62,117 +62,6 @@ RpxTrxState::RpxTrxState(bool withCwSender)
 
 RpxTrxState::~RpxTrxState() = default;
 
-RpxTrxState::Step::Step(const RpxTrxState& state)
-    : m_state(const_cast<RpxTrxState&>(state))
-{
-    m_state.m_mutex.lock();
-    ++m_state.m_depth;
-}
-
-RpxTrxState::Step::~Step()
-{
-    RpxTrxState& s = m_state;
-    bool deliver = false;
-    bool wake = false;
-    if (--s.m_depth == 0 && !s.m_pending.empty()) {
-        if (s.m_deliverer == std::thread::id()) {
-            s.m_deliverer = std::this_thread::get_id();
-            deliver = true;
-        } else if (!s.m_wakeScheduled) {
-            // The delivering thread may be inside an event loop of one of its receivers.
-            s.m_wakeScheduled = true;
-            wake = true;
-        }
-    }
-    s.m_mutex.unlock();
-    if (deliver)
-        s.deliver();
-    if (wake)
-        QMetaObject::invokeMethod(&s, [&s] { s.wake(); }, Qt::QueuedConnection);
-}
-
-namespace {
-
-// The order of one transceiver's frequencies: a centre, then the offsets, then the VFOs.
-int frequencyRank(int signal)
-{
-    static const int dds = QMetaMethod::fromSignal(&RpxTrxState::ddsFreqChanged).methodIndex();
-    static const int offset = QMetaMethod::fromSignal(&RpxTrxState::ifFreqChanged).methodIndex();
-    static const int vfo = QMetaMethod::fromSignal(&RpxTrxState::vfoChanged).methodIndex();
-    return signal == dds ? 0 : signal == offset ? 1 : signal == vfo ? 2 : -1;
-}
-
-} // namespace
-
-void RpxTrxState::enqueue(std::shared_ptr<Queued> item)
-{
-    const Key key = item->key;
-    if (key.merges()) {
-        const auto same = std::find_if(m_pending.begin(), m_pending.end(),
-                                       [&](const std::shared_ptr<Queued>& q) { return q->key == key; });
-        if (same != m_pending.end())
-            m_pending.erase(same);
-    }
-    m_pending.push_back(std::move(item));
-    const int rank = frequencyRank(key.signal);
-    if (rank < 0)
-        return;
-    // What depends on this frequency and is still queued goes out after it.
-    std::stable_partition(m_pending.begin(), m_pending.end(), [&](const std::shared_ptr<Queued>& q) {
-        return q->key.trx != key.trx || frequencyRank(q->key.signal) <= rank;
-    });
-}
-
-void RpxTrxState::deliver()
-{
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        ++m_deliveries;
-    }
-    for (;;) {
-        std::shared_ptr<const Queued> next;
-        {
-            std::lock_guard<std::recursive_mutex> lock(m_mutex);
-            if (m_pending.empty()) {
-                if (--m_deliveries == 0)
-                    m_deliverer = std::thread::id();
-                return;
-            }
-            next = std::move(m_pending.front());
-            m_pending.pop_front();
-            if (next->key.merges()) {
-                std::shared_ptr<const Queued>& last = m_delivered[next->key];
-                if (next->key.kind == Key::Kind::Value && last && last->sameAs(*next))
-                    continue;
-                last = next;
-            }
-            if (next->starts)
-                ++m_starting;
-        }
-        next->emitFrom(*this);
-        if (next->starts) {
-            std::lock_guard<std::recursive_mutex> lock(m_mutex);
-            --m_starting;
-        }
-    }
-}
-
-void RpxTrxState::wake()
-{
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        m_wakeScheduled = false;
-        if (m_pending.empty())
-            return;
-        if (m_deliverer == std::thread::id())
-            m_deliverer = std::this_thread::get_id();
-        else if (m_deliverer != std::this_thread::get_id())
-            return; // another thread delivers them
-    }
-    // Inside an event loop of this thread's own delivery (or the queue was left): deliver here.
-    deliver();
-}
-
 void RpxTrxState::createCwSender()
 {
     m_cwSender = std::make_shared<CwStateMachine>();
@@ -185,7 +74,7 @@ void RpxTrxState::createCwSender()
     }, Qt::DirectConnection);
     connect(sender, &CwStateMachine::finish, this, [this](int trx) {
         {
-            Step step(*this);
+            DeliveringLock lock(m_queue);
             m_cwClients.clear();
         }
         if (trx >= 0 && txEnable(uint(trx)))
@@ -217,13 +106,13 @@ QString RpxTrxState::key(const char* name, uint trx, uint channel)
 
 QJsonValue RpxTrxState::stored(const QString& key) const
 {
-    Step step(*this);
+    DeliveringLock lock(m_queue);
     return m_values.value(key);
 }
 
 void RpxTrxState::store(const QString& key, const QJsonValue& value)
 {
-    Step step(*this);
+    DeliveringLock lock(m_queue);
     m_values.insert(key, value);
 }
 
@@ -238,16 +127,16 @@ bool RpxTrxState::changeStored(const QString& key, const QJsonValue& value, cons
 
 void RpxTrxState::setFlag(const char* name, uint trx, bool state, FlagSignal signal)
 {
-    Step step(*this);
+    DeliveringLock lock(m_queue);
     if (trx < trxCount() && changeStored(key(name, trx), state, false))
-        post(valueKey(signal, trx), signal, trx, state);
+        m_queue.post(Key::value(signal, trx), signal, trx, state);
 }
 
 void RpxTrxState::setNumber(const char* name, uint trx, int value, int fallback, IntSignal signal)
 {
-    Step step(*this);
+    DeliveringLock lock(m_queue);
     if (trx < trxCount() && changeStored(key(name, trx), value, fallback))
-        post(valueKey(signal, trx), signal, trx, value);
+        m_queue.post(Key::value(signal, trx), signal, trx, value);
 }
 
 bool RpxTrxState::flag(const char* name, uint trx) const
@@ -263,11 +152,11 @@ int RpxTrxState::number(const char* name, uint trx, int fallback) const
 template <typename T, typename Signal>
 void RpxTrxState::setMember(std::atomic<T>& member, T value, Signal signal)
 {
-    Step step(*this);
+    DeliveringLock lock(m_queue);
     if (member.load() == value)
         return;
     member.store(value);
-    postValue(signal, value);
+    m_queue.postValue(signal, value);
 }
 
 void RpxTrxState::setVfoLimits(qint64 min, qint64 max)
@@ -276,23 +165,23 @@ void RpxTrxState::setVfoLimits(qint64 min, qint64 max)
     constexpr qint64 limit = qint64(1) << 53;
     if (min > max || min <= -limit || max >= limit)
         return;
-    Step step(*this);
+    DeliveringLock lock(m_queue);
     if (m_vfoMin.load() == min && m_vfoMax.load() == max)
         return;
     m_vfoMin.store(min);
     m_vfoMax.store(max);
-    postValue(&RpxTrxState::vfoLimitsChanged, qulonglong(min), qulonglong(max));
+    m_queue.postValue(&RpxTrxState::vfoLimitsChanged, qulonglong(min), qulonglong(max));
 }
 
 void RpxTrxState::setSampleRate(double rate)
 {
     if (!std::isfinite(rate) || rate <= 0)
         return;
-    Step step(*this);
+    DeliveringLock lock(m_queue);
     if (qFuzzyCompare(m_sampleRate.load(), rate))
         return;
     m_sampleRate.store(rate);
-    postValue(&RpxTrxState::sampleRateChanged, rate);
+    m_queue.postValue(&RpxTrxState::sampleRateChanged, rate);
 }
 
 void RpxTrxState::setReceiveOnly(bool state) { setMember(m_receiveOnly, state, &RpxTrxState::receiveOnlyChanged); }
@@ -302,7 +191,7 @@ void RpxTrxState::setTrxCount(uint value)
     const uint n = value == 0 ? 1 : value;
     if (n > maxTrxCount)
         return;
-    Step step(*this);
+    DeliveringLock lock(m_queue);
     if (n == m_trxCount.load())
         return;
     m_trxCount.store(n);
@@ -313,7 +202,7 @@ void RpxTrxState::setTrxCount(uint value)
         m_pendingCw.removeLast();
     for (uint i = 0; i < n; ++i)
         m_values.insert(key("rx_channel", i, 0), true);
-    postValue(&RpxTrxState::trxCountChanged, n);
+    m_queue.postValue(&RpxTrxState::trxCountChanged, n);
 }
 
 void RpxTrxState::setRxEnable(uint trx, bool state)
@@ -326,33 +215,33 @@ void RpxTrxState::setTxEnable(uint trx, bool state) { setFlag("tx_enable", trx, 
 
 void RpxTrxState::start()
 {
-    Step step(*this);
+    DeliveringLock lock(m_queue);
     if (!changeStored(QStringLiteral("start"), true, false))
         return;
     if (m_cwSender)
         m_cwSender->open();
     IqServer::instance()->setTxRequest(false);
-    post(valueKey(&RpxTrxState::started), &RpxTrxState::started).starts = true;
+    m_queue.post(Key::value(&RpxTrxState::started), &RpxTrxState::started).starts = true;
 }
 
 void RpxTrxState::stop()
 {
-    Step step(*this);
+    DeliveringLock lock(m_queue);
     if (!changeStored(QStringLiteral("start"), false, false))
         return;
     if (m_cwSender)
         m_cwSender->close();
     // One key with the start: the last of the two goes out.
-    post(valueKey(&RpxTrxState::started), &RpxTrxState::stoped);
+    m_queue.post(Key::value(&RpxTrxState::started), &RpxTrxState::stoped);
 }
 
 bool RpxTrxState::isStart() const { return stored(QStringLiteral("start")).toBool(false); }
 
 void RpxTrxState::setPreamp(int value)
 {
-    Step step(*this);
+    DeliveringLock lock(m_queue);
     if (changeStored(QStringLiteral("preamp"), value, 0))
-        postValue(&RpxTrxState::preampChanged, value);
+        m_queue.postValue(&RpxTrxState::preampChanged, value);
 }
 
 int RpxTrxState::preamp() const { return stored(QStringLiteral("preamp")).toInt(0); }
@@ -361,14 +250,14 @@ void RpxTrxState::setDdsFreq(uint trx, double freq)
 {
     if (!(freq >= 0 && freq < hertzLimit))
         return;
-    Step step(*this);
+    DeliveringLock lock(m_queue);
     if (trx >= trxCount())
         return;
     const QString k = key("dds", trx);
     if (truncated(m_values.value(k).toDouble(0)) == truncated(freq))
         return;
     m_values.insert(k, freq);
-    post(valueKey(&RpxTrxState::ddsFreqChanged, trx), &RpxTrxState::ddsFreqChanged, trx, freq);
+    m_queue.post(Key::value(&RpxTrxState::ddsFreqChanged, trx), &RpxTrxState::ddsFreqChanged, trx, freq);
 }
 
 double RpxTrxState::ddsFreq(uint trx) const
@@ -380,14 +269,14 @@ void RpxTrxState::setIfFreq(uint trx, uint channel, double freq)
 {
     if (!(std::abs(freq) < hertzLimit))
         return;
-    Step step(*this);
+    DeliveringLock lock(m_queue);
     if (trx >= trxCount() || channel >= channelCount())
         return;
     const QString k = key("if", trx, channel);
     if (truncated(m_values.value(k).toDouble(0)) == truncated(freq))
         return;
     m_values.insert(k, freq);
-    post(valueKey(&RpxTrxState::ifFreqChanged, trx, channel), &RpxTrxState::ifFreqChanged, trx, channel, freq);
+    m_queue.post(Key::value(&RpxTrxState::ifFreqChanged, trx, channel), &RpxTrxState::ifFreqChanged, trx, channel, freq);
 }
 
 double RpxTrxState::ifFreq(uint trx, uint channel) const
@@ -399,7 +288,7 @@ double RpxTrxState::ifFreq(uint trx, uint channel) const
 
 bool RpxTrxState::setTrx(uint trx, bool state)
 {
-    Step step(*this);
+    DeliveringLock lock(m_queue);
     if (trx >= trxCount())
         return false;
     const QString k = key("trx", trx);
@@ -409,7 +298,7 @@ bool RpxTrxState::setTrx(uint trx, bool state)
         // A refused switch-on is answered with the state; a radio half way through its start
         // (a box of its start may be up) is never keyed.
         const QString mode = modulation(trx);
-        if (mode == modulationNames().at(9) || mode == modulationNames().at(10) || !txEnable(trx) || m_starting > 0)
+        if (mode == modulationNames().at(9) || mode == modulationNames().at(10) || !txEnable(trx) || m_queue.starting())
             return false;
     } else {
         // The device stops taking remote transmit audio.
@@ -417,16 +306,16 @@ bool RpxTrxState::setTrx(uint trx, bool state)
         IqServer::instance()->setTxRequest(false);
     }
     m_values.insert(k, state);
-    post(valueKey(&RpxTrxState::trxChanged, trx), &RpxTrxState::trxChanged, trx, state);
+    m_queue.post(Key::value(&RpxTrxState::trxChanged, trx), &RpxTrxState::trxChanged, trx, state);
     return true;
 }
 
 bool RpxTrxState::setTune(uint trx, bool state)
 {
-    Step step(*this);
-    if (trx >= trxCount() || (state && m_starting > 0) || !changeStored(key("tune", trx), state, false))
+    DeliveringLock lock(m_queue);
+    if (trx >= trxCount() || (state && m_queue.starting()) || !changeStored(key("tune", trx), state, false))
         return false;
-    post(valueKey(&RpxTrxState::tuneChanged, trx), &RpxTrxState::tuneChanged, trx, state);
+    m_queue.post(Key::value(&RpxTrxState::tuneChanged, trx), &RpxTrxState::tuneChanged, trx, state);
     return true;
 }
 
@@ -437,7 +326,7 @@ bool RpxTrxState::rxEnable(uint trx) const { return trx == 0 || flag("rx_enable"
 
 int RpxTrxState::transmittingTrx() const
 {
-    Step step(*this);
+    DeliveringLock lock(m_queue);
     const uint count = trxCount();
     for (uint i = 0; i < count; ++i)
         if (trx(i))
@@ -450,9 +339,9 @@ void RpxTrxState::setModulation(uint trx, QString mode)
     const QString lower = mode.toLower();
     if (!modulationNames().contains(lower))
         return;
-    Step step(*this);
+    DeliveringLock lock(m_queue);
     if (trx < trxCount() && changeStored(key("mode", trx), lower, modulationNames().first()))
-        post(valueKey(&RpxTrxState::modulationChanged, trx), &RpxTrxState::modulationChanged, trx, lower);
+        m_queue.post(Key::value(&RpxTrxState::modulationChanged, trx), &RpxTrxState::modulationChanged, trx, lower);
 }
 
 QString RpxTrxState::modulation(uint trx) const
@@ -493,8 +382,8 @@ bool RpxTrxState::audioStart(uint trx) const { return flag("audio_start", trx); 
 
 void RpxTrxState::setCwMakrosStop()
 {
-    Step step(*this);
-    postEvent(&RpxTrxState::cwMakrosStop);
+    DeliveringLock lock(m_queue);
+    m_queue.postEvent(&RpxTrxState::cwMakrosStop);
 }
 
 // Clamped before the comparison, so a repeated out-of-range request stays silent.
@@ -507,19 +396,19 @@ void RpxTrxState::setCwMakrosSpeedUp(uint wpm)
 {
     if (wpm == 0)
         return;
-    Step step(*this);
+    DeliveringLock lock(m_queue);
     m_cwSpeed.store(uint(qMin<qulonglong>(qulonglong(m_cwSpeed.load()) + wpm, 60)));
-    postEvent(&RpxTrxState::cwMakrosSpeedUpChanged, wpm);
+    m_queue.postEvent(&RpxTrxState::cwMakrosSpeedUpChanged, wpm);
 }
 
 void RpxTrxState::setCwMakrosSpeedDown(uint wpm)
 {
     if (wpm == 0)
         return;
-    Step step(*this);
+    DeliveringLock lock(m_queue);
     const uint speed = m_cwSpeed.load();
     m_cwSpeed.store(speed > wpm ? qMin(speed - wpm, 60u) : 1u);
-    postEvent(&RpxTrxState::cwMakrosSpeedDownChanged, wpm);
+    m_queue.postEvent(&RpxTrxState::cwMakrosSpeedDownChanged, wpm);
 }
 
 void RpxTrxState::setCwMakrosDelay(uint value)
@@ -549,9 +438,9 @@ void RpxTrxState::setChannelEnable(uint trx, uint channel, bool state)
 {
     if (channel == 0 || channel >= channelCount())
         return;
-    Step step(*this);
+    DeliveringLock lock(m_queue);
     if (trx < trxCount() && changeStored(key("rx_channel", trx, channel), state, false))
-        post(valueKey(&RpxTrxState::channelEnableChanged, trx, channel), &RpxTrxState::channelEnableChanged, trx, channel, state);
+        m_queue.post(Key::value(&RpxTrxState::channelEnableChanged, trx, channel), &RpxTrxState::channelEnableChanged, trx, channel, state);
 }
 
 bool RpxTrxState::channelEnable(uint trx, uint channel) const
@@ -563,7 +452,7 @@ bool RpxTrxState::channelEnable(uint trx, uint channel) const
 
 void RpxTrxState::setRxFilter(uint trx, int low, int high)
 {
-    Step step(*this);
+    DeliveringLock lock(m_queue);
     if (trx >= trxCount())
         return;
     const QString lowKey = key("rx_filter_l", trx);
@@ -572,12 +461,12 @@ void RpxTrxState::setRxFilter(uint trx, int low, int high)
         return;
     m_values.insert(lowKey, low);
     m_values.insert(highKey, high);
-    post(valueKey(&RpxTrxState::rxFilterChanged, trx), &RpxTrxState::rxFilterChanged, trx, low, high);
+    m_queue.post(Key::value(&RpxTrxState::rxFilterChanged, trx), &RpxTrxState::rxFilterChanged, trx, low, high);
 }
 
 bool RpxTrxState::rxFilter(uint trx, int& low, int& high) const
 {
-    Step step(*this);
+    DeliveringLock lock(m_queue);
     if (trx >= trxCount())
         return false;
     low = m_values.value(key("rx_filter_l", trx)).toInt(0);
@@ -589,14 +478,14 @@ void RpxTrxState::setSmeter(uint trx, uint channel, float value)
 {
     if (!std::isfinite(value))
         return;
-    Step step(*this);
+    DeliveringLock lock(m_queue);
     if (trx < trxCount() && channel < channelCount() && holdOffIndex(trx, channel) < smeterEntries)
         m_smeter[holdOffIndex(trx, channel)] = value;
 }
 
 float RpxTrxState::smeter(uint trx, uint channel) const
 {
-    Step step(*this);
+    DeliveringLock lock(m_queue);
     if (trx >= trxCount() || channel >= channelCount() || holdOffIndex(trx, channel) >= smeterEntries)
         return smeterFloor;
     return m_smeter[holdOffIndex(trx, channel)];
@@ -604,47 +493,47 @@ float RpxTrxState::smeter(uint trx, uint channel) const
 
 void RpxTrxState::setTxTransfer(uint trx, bool state)
 {
-    Step step(*this);
-    postEvent(&RpxTrxState::txTransfer, trx, state);
+    DeliveringLock lock(m_queue);
+    m_queue.postEvent(&RpxTrxState::txTransfer, trx, state);
 }
 
 void RpxTrxState::setDevice(QString name)
 {
-    Step step(*this);
+    DeliveringLock lock(m_queue);
     m_deviceName = std::move(name);
 }
 
 QString RpxTrxState::deviceName() const
 {
-    Step step(*this);
+    DeliveringLock lock(m_queue);
     return m_deviceName;
 }
 
 void RpxTrxState::setAppInFocus()
 {
-    Step step(*this);
-    postEvent(&RpxTrxState::activateMainWindow);
+    DeliveringLock lock(m_queue);
+    m_queue.postEvent(&RpxTrxState::activateMainWindow);
 }
 void RpxTrxState::setAppFocus(bool enable) { setMember(m_appFocus, enable, &RpxTrxState::appFocusChanged); }
 bool RpxTrxState::appFocus() const { return m_appFocus.load(); }
 void RpxTrxState::clearSpot()
 {
-    Step step(*this);
-    postEvent(&RpxTrxState::clearAllSpots);
+    DeliveringLock lock(m_queue);
+    m_queue.postEvent(&RpxTrxState::clearAllSpots);
 }
 
 void RpxTrxState::setTxPower(float watts)
 {
-    Step step(*this);
+    DeliveringLock lock(m_queue);
     m_txPower.store(watts);
-    post(readingKey(&RpxTrxState::txPower), &RpxTrxState::txPower, watts);
+    m_queue.post(Key::reading(&RpxTrxState::txPower), &RpxTrxState::txPower, watts);
 }
 
 void RpxTrxState::setTxSwr(float value)
 {
-    Step step(*this);
+    DeliveringLock lock(m_queue);
     m_txSwr.store(value);
-    post(readingKey(&RpxTrxState::txSwr), &RpxTrxState::txSwr, value);
+    m_queue.post(Key::reading(&RpxTrxState::txSwr), &RpxTrxState::txSwr, value);
 }
 
 void RpxTrxState::setVolume(int value) { setMember(m_volume, qBound(-60, value, 0), &RpxTrxState::volumeChanged); }
@@ -654,9 +543,9 @@ void RpxTrxState::setRxVolume(uint trx, uint channel, int dB)
     if (trx >= rxTableSize || channel >= rxTableSize)
         return;
     const int v = qBound(-60, dB, 0);
-    Step step(*this);
+    DeliveringLock lock(m_queue);
     if (m_rxVolume[trx][channel].exchange(v) != v)
-        post(valueKey(&RpxTrxState::rxVolumeChanged, trx, channel), &RpxTrxState::rxVolumeChanged, trx, channel, v);
+        m_queue.post(Key::value(&RpxTrxState::rxVolumeChanged, trx, channel), &RpxTrxState::rxVolumeChanged, trx, channel, v);
 }
 
 void RpxTrxState::setRxBalance(uint trx, uint channel, int dB)
@@ -664,9 +553,9 @@ void RpxTrxState::setRxBalance(uint trx, uint channel, int dB)
     if (trx >= rxTableSize || channel >= rxTableSize)
         return;
     const int v = qBound(-40, dB, 40);
-    Step step(*this);
+    DeliveringLock lock(m_queue);
     if (m_rxBalance[trx][channel].exchange(v) != v)
-        post(valueKey(&RpxTrxState::rxBalanceChanged, trx, channel), &RpxTrxState::rxBalanceChanged, trx, channel, v);
+        m_queue.post(Key::value(&RpxTrxState::rxBalanceChanged, trx, channel), &RpxTrxState::rxBalanceChanged, trx, channel, v);
 }
 
 int RpxTrxState::rxVolume(uint trx, uint channel) const
@@ -691,33 +580,33 @@ void RpxTrxState::setVelkorSwitchRx(uint velkor_id, uint trx)
 {
     if (velkor_id >= velkorEntries)
         return;
-    Step step(*this);
+    DeliveringLock lock(m_queue);
     if (m_velkorSwitch[velkor_id].trx == trx)
         return;
     m_velkorSwitch[velkor_id].trx = trx;
-    post(valueKey(&RpxTrxState::velkorSwitchRxChanged, velkor_id), &RpxTrxState::velkorSwitchRxChanged, velkor_id, trx);
+    m_queue.post(Key::value(&RpxTrxState::velkorSwitchRxChanged, velkor_id), &RpxTrxState::velkorSwitchRxChanged, velkor_id, trx);
 }
 
 void RpxTrxState::setVelkorSwitchChannel(uint velkor_id, uint trx)
 {
     if (velkor_id >= velkorEntries)
         return;
-    Step step(*this);
+    DeliveringLock lock(m_queue);
     if (m_velkorSwitch[velkor_id].channel == trx)
         return;
     m_velkorSwitch[velkor_id].channel = trx;
-    post(valueKey(&RpxTrxState::velkorSwitchChannelChanged, velkor_id), &RpxTrxState::velkorSwitchChannelChanged, velkor_id, trx);
+    m_queue.post(Key::value(&RpxTrxState::velkorSwitchChannelChanged, velkor_id), &RpxTrxState::velkorSwitchChannelChanged, velkor_id, trx);
 }
 
 uint RpxTrxState::velkorSwitchRx(uint velkorId) const
 {
-    Step step(*this);
+    DeliveringLock lock(m_queue);
     return velkorId < velkorEntries ? m_velkorSwitch[velkorId].trx : 0;
 }
 
 uint RpxTrxState::velkorSwitchChannel(uint velkorId) const
 {
-    Step step(*this);
+    DeliveringLock lock(m_queue);
     return velkorId < velkorEntries ? m_velkorSwitch[velkorId].channel : 0;
 }
 
@@ -734,7 +623,7 @@ int RpxTrxState::ctcssLevel(uint trx) const { return number("ctcss_level", trx, 
 
 bool RpxTrxState::appendPendingCwText(uint trx, const QString& text)
 {
-    Step step(*this);
+    DeliveringLock lock(m_queue);
     if (trx >= uint(m_pendingCw.size()))
         return false;
     m_pendingCw[int(trx)].append(text);
@@ -743,7 +632,7 @@ bool RpxTrxState::appendPendingCwText(uint trx, const QString& text)
 
 QString RpxTrxState::takePendingCwText(uint trx)
 {
-    Step step(*this);
+    DeliveringLock lock(m_queue);
     if (trx >= uint(m_pendingCw.size()))
         return QString();
     QString text;
@@ -753,26 +642,26 @@ QString RpxTrxState::takePendingCwText(uint trx)
 
 void RpxTrxState::addCwClient(const void* client)
 {
-    Step step(*this);
+    DeliveringLock lock(m_queue);
     if (std::find(m_cwClients.begin(), m_cwClients.end(), client) == m_cwClients.end())
         m_cwClients.push_back(client);
 }
 
 void RpxTrxState::releaseCwClient(const void* client)
 {
-    Step step(*this);
+    DeliveringLock lock(m_queue);
     const auto gave = std::find(m_cwClients.begin(), m_cwClients.end(), client);
     if (gave == m_cwClients.end())
         return;
     m_cwClients.erase(gave);
     // The sender keys one run of joined texts: stopping it drops the departing client's text.
     if (m_cwSender && m_cwSender->currentTrx() >= 0)
-        postEvent(&RpxTrxState::cwMakrosStop);
+        m_queue.postEvent(&RpxTrxState::cwMakrosStop);
 }
 
 QList<PendingCwText> RpxTrxState::pendingCwTexts() const
 {
-    Step step(*this);
+    DeliveringLock lock(m_queue);
     return m_pendingCw;
 }
 
@@ -801,7 +690,7 @@ bool RpxTrxState::acceptVfo(uint trx, uint channel, qlonglong Hz, qint64& limite
 
 void RpxTrxState::setVfo(uint trx, uint channel, qlonglong Hz)
 {
-    Step step(*this);
+    DeliveringLock lock(m_queue);
     qint64 v = 0;
     if (!acceptVfo(trx, channel, Hz, v))
         return;
@@ -817,7 +706,7 @@ void RpxTrxState::setVfo(uint trx, uint channel, qlonglong Hz)
         const qint64 newOffset = v - dds;
         store(key("vfo", trx, 1), double(dds + newOffset));
         setIfFreq(trx, 1, double(newOffset));
-        post(valueKey(&RpxTrxState::vfoChanged, trx, 1), &RpxTrxState::vfoChanged, trx, 1u, qlonglong(dds + newOffset));
+        m_queue.post(Key::value(&RpxTrxState::vfoChanged, trx, 1), &RpxTrxState::vfoChanged, trx, 1u, qlonglong(dds + newOffset));
         return;
     }
 
@@ -840,12 +729,12 @@ void RpxTrxState::setVfo(uint trx, uint channel, qlonglong Hz)
     store(key("vfo", trx, 0), double(newDds + newOffset));
     setDdsFreq(trx, double(newDds));
     setIfFreq(trx, 0, double(newOffset));
-    post(valueKey(&RpxTrxState::vfoChanged, trx, 0), &RpxTrxState::vfoChanged, trx, 0u, qlonglong(newDds + newOffset));
+    m_queue.post(Key::value(&RpxTrxState::vfoChanged, trx, 0), &RpxTrxState::vfoChanged, trx, 0u, qlonglong(newDds + newOffset));
 }
 
 void RpxTrxState::setVfo2(uint trx, uint channel, qlonglong Hz)
 {
-    Step step(*this);
+    DeliveringLock lock(m_queue);
     qint64 v = 0;
     if (!acceptVfo(trx, channel, Hz, v))
         return;
@@ -857,7 +746,7 @@ void RpxTrxState::setVfo2(uint trx, uint channel, qlonglong Hz)
 
 void RpxTrxState::emitVfo(uint trx, uint channel)
 {
-    Step step(*this);
+    DeliveringLock lock(m_queue);
     if (trx >= trxCount() || channel > 1)
         return;
     const qint64 v = truncated(ddsFreq(trx)) + truncated(ifFreq(trx, channel));
@@ -865,7 +754,7 @@ void RpxTrxState::emitVfo(uint trx, uint channel)
     if (truncated(stored(k).toDouble(0)) == v)
         return;
     store(k, double(v));
-    post(valueKey(&RpxTrxState::vfoChanged, trx, channel), &RpxTrxState::vfoChanged, trx, channel, qlonglong(v));
+    m_queue.post(Key::value(&RpxTrxState::vfoChanged, trx, channel), &RpxTrxState::vfoChanged, trx, channel, qlonglong(v));
     m_vfoPublished[holdOffIndex(trx, channel)].store(vtr::currentClock().monotonicMs());
 }
 

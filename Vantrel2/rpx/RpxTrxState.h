@@ -1,21 +1,16 @@
 #pragma once
 
+#include "RpxSignalQueue.h"
+
 #include <QJsonObject>
 #include <QList>
-#include <QMetaMethod>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <array>
 #include <atomic>
-#include <deque>
-#include <map>
 #include <memory>
-#include <mutex>
-#include <thread>
-#include <tuple>
-#include <type_traits>
 #include <vector>
 
 namespace Korvane {
@@ -43,24 +38,15 @@ struct PendingCwText
 // The rule for everything added here: no signal is ever emitted while the state mutex is held.
 // The server thread takes that mutex for every read; a GUI follower (a question box, a device
 // start) may run for seconds inside an emit, and the server would stop answering its clients.
-// A setter decides and stores under the mutex and only queues its signals (post()); they go out
-// once the mutex is released, in the order they were decided, across all threads: one thread at
-// a time delivers the queue, and a step that ends while another thread delivers leaves its
-// signals to that thread. A setter called straight from a delivered signal's receiver therefore
-// emits after that signal's receivers have all run (breadth first), never in the middle of them.
+// A setter decides and stores under the mutex (a DeliveringLock) and only queues its signals;
+// they go out once the mutex is released, in the order they were decided, after the receivers of
+// the signal being delivered (breadth first), and also while a receiver's box is up, so a client's
+// set is answered meanwhile (RpxSignalQueue tells how).
 //
-// A follower that runs an event loop inside a delivered signal (a box) is different: whatever is
-// posted while that loop runs, by this thread or another, is delivered there, in queue order, so
-// a client's set is answered while the box is up. The delivering thread learns of such posts
-// through a queued wake-up, which only an event loop can run: inside a delivery, a nested one.
-//
-// The queue holds each state value once: a value posted again replaces its queued signal and
-// goes to the back, and a signal whose key (the signal, its transceiver and channel) already went
-// out with the same value is dropped. Followers thus always hear what the state holds, and one
-// that writes its own view back cannot make the queue run for ever. A centre, offset and VFO of
-// one transceiver keep their order: a queued offset or VFO follows a centre posted after it, a
-// queued VFO an offset. Events (CW texts and steps, spots, focus, passed-on PTT) are never merged;
-// readings (transmit power and SWR) are merged but never dropped as repeats.
+// The queue holds each state value once, so followers always hear what the state holds, and one
+// that writes its own view back cannot make the queue run for ever. Events (CW texts and steps,
+// spots, focus, passed-on PTT) are never merged; readings (transmit power and SWR) are merged but
+// never dropped as repeats.
 class RpxTrxState : public QObject
 {
     Q_OBJECT
@@ -85,7 +71,7 @@ public:
     template <typename F>
     auto withLock(F&& f) -> decltype(f(*this))
     {
-        Step step(*this);
+        DeliveringLock lock(m_queue);
         return f(*this);
     }
 
@@ -284,114 +270,8 @@ public slots:
     void setCtcssLevel(uint trx, int percent);
 
 private:
-    // Holds the state mutex; the outermost step of a thread delivers the queued signals after
-    // releasing it (see the class comment).
-    class Step
-    {
-    public:
-        explicit Step(const RpxTrxState& state);
-        ~Step();
-        Step(const Step&) = delete;
-        Step& operator=(const Step&) = delete;
-
-    private:
-        RpxTrxState& m_state;
-    };
-    friend class Step;
-
-    // What a queued signal stands for: a state value (the signal's index with the transceiver and
-    // channel it names), a reading, or an event (never merged).
-    struct Key
-    {
-        enum class Kind { Value, Reading, Event };
-        Kind kind = Kind::Event;
-        int signal = -1;
-        uint trx = 0;
-        uint channel = 0;
-
-        bool merges() const { return kind != Kind::Event; }
-        bool operator==(const Key& o) const
-        {
-            return signal == o.signal && trx == o.trx && channel == o.channel && kind == o.kind;
-        }
-        bool operator<(const Key& o) const
-        {
-            return std::tie(signal, trx, channel, kind) < std::tie(o.signal, o.trx, o.channel, o.kind);
-        }
-    };
-
-    // One queued signal with its arguments.
-    struct Queued
-    {
-        explicit Queued(const Key& k) : key(k) {}
-        virtual ~Queued() = default;
-        virtual void emitFrom(RpxTrxState& state) const = 0;
-        virtual bool sameAs(const Queued& other) const = 0;
-        Key key;
-        // The radio's start: transmit stays refused while its followers run.
-        bool starts = false;
-    };
-
-    template <typename... Args>
-    struct QueuedSignal final : Queued
-    {
-        using Signal = void (RpxTrxState::*)(Args...);
-        template <typename... Values>
-        QueuedSignal(const Key& k, Signal s, Values&&... v)
-            : Queued(k), signal(s), values(std::forward<Values>(v)...)
-        {
-        }
-        void emitFrom(RpxTrxState& state) const override
-        {
-            std::apply([&](const auto&... v) { (state.*signal)(v...); }, values);
-        }
-        bool sameAs(const Queued& other) const override
-        {
-            const auto* o = dynamic_cast<const QueuedSignal*>(&other);
-            return o && o->signal == signal && o->values == values;
-        }
-        Signal signal;
-        std::tuple<std::decay_t<Args>...> values;
-    };
-
-    // The key of a state value's signal.
-    template <typename Signal>
-    static Key valueKey(Signal signal, uint trx = 0, uint channel = 0)
-    {
-        return Key{Key::Kind::Value, QMetaMethod::fromSignal(signal).methodIndex(), trx, channel};
-    }
-
-    template <typename Signal>
-    static Key readingKey(Signal signal)
-    {
-        return Key{Key::Kind::Reading, QMetaMethod::fromSignal(signal).methodIndex(), 0, 0};
-    }
-
-    // Queues a signal with its arguments under 'key' (the mutex is held).
-    template <typename... Args, typename... Values>
-    Queued& post(const Key& key, void (RpxTrxState::*signal)(Args...), Values&&... values)
-    {
-        auto item = std::make_shared<QueuedSignal<Args...>>(key, signal, std::forward<Values>(values)...);
-        Queued& queued = *item;
-        enqueue(std::move(item));
-        return queued;
-    }
-    // A state value keyed by its signal and the transceiver (and channel) it names.
-    template <typename... Args, typename... Values>
-    void postValue(void (RpxTrxState::*signal)(Args...), Values&&... values)
-    {
-        post(valueKey(signal), signal, std::forward<Values>(values)...);
-    }
-    template <typename... Args, typename... Values>
-    void postEvent(void (RpxTrxState::*signal)(Args...), Values&&... values)
-    {
-        post(Key{}, signal, std::forward<Values>(values)...);
-    }
-    void enqueue(std::shared_ptr<Queued> item);
-    // With the mutex released, on the delivering thread: delivers the queue until it is empty.
-    void deliver();
-    // The queued wake-up: delivers what was posted while this thread's delivery runs an event loop.
-    void wake();
+    using DeliveringLock = RpxSignalQueue::DeliveringLock;
+    using Key = RpxSignalQueue::Key;
     using FlagSignal = void (RpxTrxState::*)(uint, bool);
     using IntSignal = void (RpxTrxState::*)(uint, int);
 
@@ -450,17 +330,8 @@ private:
     std::array<std::atomic<qint64>, maxTrxCount * 2> m_vfoPublished{};
     std::array<std::array<std::atomic<int>, rxTableSize>, rxTableSize> m_rxVolume{};
     std::array<std::array<std::atomic<int>, rxTableSize>, rxTableSize> m_rxBalance{};
-    mutable std::recursive_mutex m_mutex;
-    // Guarded by the mutex: its hold count, the queued signals, the last delivered signal of each
-    // key, the delivering thread with its nesting depth, whether a wake-up is on its way, and how
-    // many deliveries of the radio's start are running.
-    int m_depth = 0;
-    std::deque<std::shared_ptr<Queued>> m_pending;
-    std::map<Key, std::shared_ptr<const Queued>> m_delivered;
-    std::thread::id m_deliverer;
-    int m_deliveries = 0;
-    bool m_wakeScheduled = false;
-    int m_starting = 0;
+    // The state mutex and the signals decided under it.
+    mutable RpxSignalQueue m_queue{*this};
 };
 
 } // namespace Korvane
