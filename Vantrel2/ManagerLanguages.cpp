@@ -1,7 +1,7 @@
 #include "ManagerLanguages.h"
 
 #include "ConfigDirectory.h"
-#include "IniVariants.h"
+#include "GuardedIni.h"
 
 #include <QCoreApplication>
 #include <QDir>

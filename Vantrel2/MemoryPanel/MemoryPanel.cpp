@@ -4,7 +4,7 @@
 #include "CheckedConnect.h"
 #include "ConfigDirectory.h"
 #include "FreqText.h"
-#include "IniVariants.h"
+#include "GuardedIni.h"
 #include "ModeNames.h"
 #include "NumPad.h"
 #include "StyleSheetControl.h"

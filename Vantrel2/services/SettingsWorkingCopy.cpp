@@ -1,6 +1,7 @@
 #include "SettingsWorkingCopy.h"
 
 #include "ConfigDirectory.h"
+#include "GuardedIni.h"
 #include "IniVariants.h"
 #include "SettingsBackup.h"
 

@@ -3,7 +3,7 @@
 // the guarded writer and read back. With the GUI types registered, as in the program, a value Qt
 // cannot read safely would crash either.
 #include "FuzzEnv.h"
-#include "IniVariants.h"
+#include "GuardedIni.h"
 
 #include <QDir>
 #include <QFile>

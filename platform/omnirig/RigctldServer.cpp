@@ -1,6 +1,6 @@
 #include "RigctldServer.h"
 
-#include "IniVariants.h"
+#include "GuardedIni.h"
 
 #include <QCoreApplication>
 #include <QDialog>

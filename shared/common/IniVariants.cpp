@@ -332,28 +332,3 @@ bool dropUnreadableVariants(const QString& path, bool* dropped)
     QSaveFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(kept) == kept.size() && file.commit();
 }
-
-GuardedIni::GuardedIni(const QString& path, Access access)
-    : QSettings(pathToOpen(path, access, copy), QSettings::IniFormat)
-{
-}
-
-GuardedIni::~GuardedIni()
-{
-    if (!copy.isOpen())
-        return; // the file itself was read
-    // Qt keeps what it parsed of a file for the next reader of the same name, which a private
-    // copy never has: read again with the copy gone, the kept content empties and is dropped
-    // with this reader. A value set meanwhile writes the copy back at the first pass.
-    for (int pass = 0; pass < 2; ++pass) {
-        copy.remove();
-        sync();
-    }
-}
-
-QString GuardedIni::pathToOpen(const QString& path, Access access, QTemporaryFile& copy)
-{
-    if (access == ReadWrite && dropUnreadableVariants(path))
-        return path;
-    return readableIniPath(path, copy);
-}

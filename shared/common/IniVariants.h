@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QSettings>
 #include <QStringList>
 #include <QTemporaryFile>
 
@@ -21,31 +20,3 @@ QString readableIniPath(const QString& path, QTemporaryFile& copy);
 // logged as a warning); 'dropped' tells whether there were any. The file is replaced whole, its
 // mode kept, or not at all: false when it holds such values and cannot be rewritten.
 bool dropUnreadableVariants(const QString& path, bool* dropped = nullptr);
-
-namespace iniDetail {
-// The private copy a GuardedIni reads, made before its QSettings part.
-struct Copy
-{
-    QTemporaryFile copy;
-};
-} // namespace iniDetail
-
-// An INI file opened as QSettings, with nothing in it that Qt cannot read safely. Qt parses the
-// whole file again when it writes to it, so a file that is written (ReadWrite) loses those values
-// first; one that is only read (Read) stays as it is, and the rest of it is read from a private
-// copy. A ReadWrite file that cannot be rewritten is read like a Read one: what is written to it
-// then goes nowhere, as it would have anyway.
-//
-//   GuardedIni file(path);                          file.value(...)
-//   GuardedIni file(path, GuardedIni::ReadWrite);   file.setValue(...)
-class GuardedIni : private iniDetail::Copy, public QSettings
-{
-public:
-    enum Access { Read, ReadWrite };
-
-    explicit GuardedIni(const QString& path, Access access = Read);
-    ~GuardedIni() override;
-
-private:
-    static QString pathToOpen(const QString& path, Access access, QTemporaryFile& copy);
-};

@@ -1,7 +1,7 @@
 #include "AmateurRegion.h"
 
 #include "ConfigDirectory.h"
-#include "IniVariants.h"
+#include "GuardedIni.h"
 
 #include <QCoreApplication>
 #include <QFile>

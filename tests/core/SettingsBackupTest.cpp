@@ -3,6 +3,7 @@
 #include "SettingsWorkingCopy.h"
 
 #include "ConfigDirectory.h"
+#include "GuardedIni.h"
 #include "IniVariants.h"
 
 #include <QColor>

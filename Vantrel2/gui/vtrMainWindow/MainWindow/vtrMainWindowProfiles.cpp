@@ -8,7 +8,7 @@
 #include "DeviceAbstract.h"
 #include "DeviceControl.h"
 #include "Futures.h"
-#include "IniVariants.h"
+#include "GuardedIni.h"
 #include "PanoramaOptions.h"
 #include "PanoramaOptionsForm.h"
 #include "ProfileManager.h"

@@ -4,7 +4,7 @@
 
 #include "ConfigDirectory.h"
 #include "DeviceManagerAbstract.h"
-#include "IniVariants.h"
+#include "GuardedIni.h"
 #include "PromptService.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "TxProfiles.h"
 
 #include "ConfigDirectory.h"
-#include "IniVariants.h"
+#include "GuardedIni.h"
 
 #include <QDebug>
 #include <QDir>

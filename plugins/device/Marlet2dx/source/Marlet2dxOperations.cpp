@@ -5,7 +5,7 @@
 #include "AtuMemory.h"
 #include "BridgeAbstract.h"
 #include "ConfigDirectory.h"
-#include "IniVariants.h"
+#include "GuardedIni.h"
 #include "WriteFailure.h"
 #include "ControlMarlet2.h"
 #include "DeviceFilterControl.h"

@@ -2,7 +2,7 @@
 
 #include "CheckedConnect.h"
 #include "ConfigDirectory.h"
-#include "IniVariants.h"
+#include "GuardedIni.h"
 #include "CwKeyControlAbstract.h"
 #include "DeviceManagerAbstract.h"
 #include "PanelFunctions.h"

@@ -6,7 +6,7 @@
 #include "ButtonPanel.h"
 #include "CheckedConnect.h"
 #include "ConfigDirectory.h"
-#include "IniVariants.h"
+#include "GuardedIni.h"
 #include "DefaultAddress.h"
 #include "DeviceFilterControl.h"
 #include "DeviceManagerAbstract.h"

@@ -1,7 +1,7 @@
 #include "CalibrationFile.h"
 
 #include "DeviceInformation.h"
-#include "IniVariants.h"
+#include "GuardedIni.h"
 #include "PromptService.h"
 #include "UdpCmd2.h"
 
