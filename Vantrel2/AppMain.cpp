@@ -76,6 +76,9 @@ void setApplicationAttributes()
     QCoreApplication::setAttribute(Qt::AA_UseSoftwareOpenGL, false);
     QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling, true);
     QCoreApplication::setAttribute(Qt::AA_Use96Dpi, true);
+    // A GL view's native window (DirectGlWidget) leaves the widgets beside it in the window's
+    // raster backing store; without this Qt would make them all native too.
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     // Without a GPU, Mesa's software rasteriser draws the views; with a thread per core it spends
     // more on handing tiles around than on the pixels of these small frames. One thread unless
     // the user chose otherwise; hardware drivers do not read it.

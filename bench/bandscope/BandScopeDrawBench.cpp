@@ -124,6 +124,7 @@ private:
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings); // as the program sets it
     QApplication app(argc, argv);
     RatioReporter reporter;
     return vtr::bench::runInterleaved(argc, argv, 9, reporter);

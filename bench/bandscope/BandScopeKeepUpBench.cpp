@@ -44,6 +44,7 @@ int main(int argc, char** argv)
     format.setVersion(1, 5);
     format.setSwapInterval(0);
     QSurfaceFormat::setDefaultFormat(format);
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings); // as the program sets it
     QApplication app(argc, argv);
 
     vtrCommand command;

@@ -162,6 +162,7 @@ void runFor10s(const char* what, int (*drawn)(const Meter&))
 int main(int argc, char** argv)
 {
     vtr::installProgramSurfaceFormat();
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings); // as the program sets it
     QApplication app(argc, argv);
     FrameReporter reporter;
     const int rc = vtr::bench::runInterleaved(argc, argv, 5, reporter);

@@ -368,6 +368,7 @@ int main(int argc, char** argv)
     setenv("XDG_RUNTIME_DIR", (base + "/runtime").constData(), 1);
 
     vtr::installProgramSurfaceFormat();
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings); // as the program sets it
     QApplication app(argc, argv);
     NoDialogs prompts;
     vtr::setPromptService(&prompts);

@@ -120,6 +120,7 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings); // as the program sets it
     QApplication app(argc, argv);
     shared = std::make_unique<Fixture>(program);
     if (!shared->ready()) {

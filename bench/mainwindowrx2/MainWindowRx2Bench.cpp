@@ -179,6 +179,7 @@ int main(int argc, char** argv)
     }
 
     vtr::installProgramSurfaceFormat();
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings); // as the program sets it
     QApplication app(argc, argv);
 
     // One spectrum line for both receivers, filled once; the panoramas copy it in.

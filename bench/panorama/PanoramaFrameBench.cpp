@@ -341,6 +341,7 @@ int grab(MeasuredPanorama& panorama, const QString& file, const QString& against
 int main(int argc, char** argv)
 {
     vtr::installProgramSurfaceFormat();
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings); // as the program sets it
     QApplication app(argc, argv);
     RpxManager::instance()->trxState()->setTrxCount(1);
     const QStringList args = QCoreApplication::arguments();

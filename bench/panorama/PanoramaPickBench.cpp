@@ -81,6 +81,7 @@ int main(int argc, char** argv)
     format.setSamples(0);
     format.setVersion(1, 5);
     QSurfaceFormat::setDefaultFormat(format);
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings); // as the program sets it
     QApplication app(argc, argv);
     RpxManager::instance()->trxState()->setTrxCount(1);
 

@@ -340,6 +340,7 @@ public:
 int main(int argc, char** argv)
 {
     vtr::installProgramSurfaceFormat();
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings); // as the program sets it
     QApplication app(argc, argv);
     RpxManager::instance()->trxState()->setTrxCount(1);
 

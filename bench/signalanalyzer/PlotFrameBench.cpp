@@ -200,6 +200,7 @@ void feedFor10s(int intervalMs)
 int main(int argc, char** argv)
 {
     vtr::installProgramSurfaceFormat();
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings); // as the program sets it
     QApplication app(argc, argv);
     FrameReporter reporter;
     const int rc = vtr::bench::runInterleaved(argc, argv, 5, reporter);

@@ -60,6 +60,7 @@ inline Rig& rig()
 inline int runOffscreen(int argc, char** argv, benchmark::BenchmarkReporter& reporter)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings); // as the program sets it
     QApplication app(argc, argv);
     return runInterleaved(argc, argv, 9, reporter);
 }

@@ -85,6 +85,10 @@ TEST_F(ShownGlWidget, DrawsInAWindowOfItsOwnAndIntoGrabs)
     EXPECT_NE(gl->internalWinId(), top->internalWinId());
     EXPECT_EQ(container->internalWinId(), WId(0));
     EXPECT_EQ(sibling->internalWinId(), WId(0));
+    // Nor one beside it in its own parent (the application's attribute, as the program sets it).
+    auto* beside = new QWidget(container);
+    beside->show();
+    EXPECT_EQ(beside->internalWinId(), WId(0));
 
     const QImage frame = gl->grabFramebuffer();
     ASSERT_EQ(frame.size(), QSize(200, 150));
@@ -99,6 +103,12 @@ TEST_F(ShownGlWidget, AnotherWindowMakesTheContextAnew)
 {
     QOpenGLContext* first = gl->context();
     QSignalSpy gone(first, &QOpenGLContext::aboutToBeDestroyed);
+    // Its owner lets go of its GL objects there, through the widget.
+    bool reachedThere = false;
+    QObject::connect(first, &QOpenGLContext::aboutToBeDestroyed, gl, [&] {
+        gl->makeCurrent();
+        reachedThere = gl->context() == first && QOpenGLContext::currentContext() == first;
+    }, Qt::DirectConnection);
 
     QWidget other;
     other.resize(260, 200);
@@ -107,6 +117,7 @@ TEST_F(ShownGlWidget, AnotherWindowMakesTheContextAnew)
     other.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
     EXPECT_EQ(gone.count(), 1);
+    EXPECT_TRUE(reachedThere);
     ASSERT_TRUE(vtr::test::waitFor([&] { return gl->isValid() && gl->initialized == 2; }, 10000));
     EXPECT_TRUE(near(gl->grabFramebuffer().pixel(20, 20), kSolid));
 }

@@ -55,6 +55,8 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     vtr::test::useOwnAlsaConfiguration(root.path());
 
+    // As the program sets it at start-up: a GL view's native window makes none of its siblings.
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
 #ifdef __SANITIZE_ADDRESS__
     // Qt's offscreen platform plug-in never frees the screen and cursor it makes here. The test
     // processes keep the fast allocation stacks, too short to name it in tests/lsan.supp, so what

@@ -18,9 +18,9 @@ DirectGlWidget::DirectGlWidget(QWidget* parent, Qt::WindowFlags flags)
     : QWidget(parent, flags),
       m_format(QSurfaceFormat::defaultFormat())
 {
-    // A native window of its own, and only its own: its siblings and ancestors stay in the
-    // top-level window's raster backing store.
-    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+    // A native window of its own, and only its own: its ancestors stay in the top-level window's
+    // raster backing store (its siblings too: the program sets Qt::AA_DontCreateNativeWidgetSiblings
+    // at start-up).
     setAttribute(Qt::WA_DontCreateNativeAncestors);
     setAttribute(Qt::WA_NativeWindow);
     setAttribute(Qt::WA_PaintOnScreen);
@@ -200,6 +200,10 @@ void DirectGlWidget::releaseContext()
     // Current while it goes, so that those holding GL objects in it can delete them.
     QOpenGLContext* context = m_context.get();
     context->makeCurrent(m_offscreen.get());
+    // Deleted while m_context still holds it: the destructor emits aboutToBeDestroyed, whose
+    // receivers (the panorama's, the band scope's) make the context current and done again through
+    // this widget's makeCurrent() and doneCurrent(). reset() would empty m_context before the
+    // delete, and those calls would reach no context.
     delete context;
     (void)m_context.release();
     m_offscreen.reset();
