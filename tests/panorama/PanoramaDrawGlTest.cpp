@@ -28,26 +28,9 @@ using vtr::test::picturesDir;
 
 namespace {
 
-class PanoramaDrawGl : public ::testing::Test
+class PanoramaDrawGl : public PanoramaGl
 {
 protected:
-    void SetUp() override
-    {
-        vtr::test::useProgramFormat();
-        RpxManager::instance()->trxState()->setTrxCount(2);
-        loader.setManager(new Manager);
-        options = std::make_unique<vtrOptions>(&command, false);
-        ui()->chbAnimation->setChecked(false);
-        ui()->chbZoomCenterVFOA->setChecked(false);
-        pan = std::make_unique<Panorama>(&command, options.get(), 0, &loader);
-    }
-    void TearDown() override
-    {
-        pan.reset();
-        options.reset();
-    }
-    Ui_PanoramaOptions* ui() { return options->panoramaOptions->ui; }
-
     // Shows the panorama as a top-level window and waits for its first frame.
     void show(int w, int h)
     {
@@ -77,11 +60,6 @@ protected:
         f->glBindTexture(GL_TEXTURE_2D, 0);
         return std::vector<std::uint8_t>(all.begin() + line * 512 * 3, all.begin() + (line + 1) * 512 * 3);
     }
-
-    vtrCommand command{true, false};
-    ManagerLoader loader;
-    std::unique_ptr<vtrOptions> options;
-    std::unique_ptr<Panorama> pan;
 };
 
 int brightness(QRgb c)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GlSurface.h"
 #include "Manager.h"
 #include "ManagerLoader.h"
 #include "Panorama.h"
@@ -223,6 +224,11 @@ protected:
     {
         return std::make_unique<Panorama>(&command, options.get(), trx, &loader);
     }
+    // One that 'parent' owns.
+    Panorama* makeIn(QWidget* parent, quint32 trx)
+    {
+        return new Panorama(&command, options.get(), trx, &loader, parent);
+    }
 
     static Korvane::RpxTrxState* rpx() { return RpxManager::instance()->trxState(); }
     Manager* manager() { return loader.manager(); }
@@ -245,4 +251,16 @@ protected:
     std::unique_ptr<vtrOptions> options;
     PanoramaOptions* page = nullptr;
     std::unique_ptr<Panorama> pan;
+};
+
+// The same for a shown panorama on a real X server: the program's surface format is installed
+// before the panorama is made.
+class PanoramaGl : public PanoramaTest
+{
+protected:
+    void SetUp() override
+    {
+        vtr::test::useProgramFormat();
+        PanoramaTest::SetUp();
+    }
 };

@@ -19,18 +19,9 @@ namespace {
 
 } // namespace
 
-TEST(PanoramaGl, SpotsPointsLabelsAndFrames)
+TEST_F(PanoramaGl, SpotsPointsLabelsAndFrames)
 {
-    vtr::test::useProgramFormat();
-    RpxManager::instance()->trxState()->setTrxCount(2);
-
-    vtrCommand command(true, false);
-    ManagerLoader loader;
-    loader.setManager(new Manager);
-    vtrOptions options(&command, false);
-    options.panoramaOptions->ui->chbShowSpots->setChecked(true);
-
-    auto pan = std::make_unique<Panorama>(&command, &options, 0, &loader);
+    ui()->chbShowSpots->setChecked(true);
     PanoramaPeer p(*pan);
     p.stopTimers();
     pan->resize(1000, 600);

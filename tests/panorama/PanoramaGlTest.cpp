@@ -20,25 +20,17 @@
 
 using vtr::test::picturesDir;
 
-TEST(PanoramaGl, TwoPanoramasInAShownWindow)
+TEST_F(PanoramaGl, TwoPanoramasInAShownWindow)
 {
-    vtr::test::useProgramFormat();
-    Korvane::RpxTrxState* state = RpxManager::instance()->trxState();
-    state->setTrxCount(2);
-
-    vtrCommand command(true, false);
-    ManagerLoader loader;
-    loader.setManager(new Manager);
-    vtrOptions options(&command, false);
-
+    pan.reset(); // the window's two stand in for it
     auto* window = new QWidget;
     window->setAutoFillBackground(true);
     QPalette palette = window->palette();
     palette.setColor(QPalette::Window, QColor(200, 200, 200));
     window->setPalette(palette);
     window->resize(860, 340);
-    auto* first = new Panorama(&command, &options, 0, &loader, window);
-    auto* second = new Panorama(&command, &options, 1, &loader, window);
+    auto* first = makeIn(window, 0);
+    auto* second = makeIn(window, 1);
     first->setGeometry(20, 20, 400, 300);
     second->setGeometry(440, 20, 400, 300);
     // As the receiver window does after building them: with an empty group the divider stays

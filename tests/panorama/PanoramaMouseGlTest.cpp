@@ -8,16 +8,8 @@
 
 #include <QTest>
 
-TEST(PanoramaGl, FramesPickUnderThePointerAndClicksTune)
+TEST_F(PanoramaGl, FramesPickUnderThePointerAndClicksTune)
 {
-    vtr::test::useProgramFormat();
-    RpxManager::instance()->trxState()->setTrxCount(2);
-
-    vtrCommand command(true, false);
-    ManagerLoader loader;
-    loader.setManager(new Manager);
-    vtrOptions options(&command, false);
-    auto pan = std::make_unique<Panorama>(&command, &options, 0, &loader);
     PanoramaPeer p(*pan);
     p.stopTimers();
     pan->resize(960, 600);

@@ -53,30 +53,22 @@ int rowsWhere(const QImage& img, int x, int y0, int y1, F f)
     return n;
 }
 
-class PanoramaOverlayGl : public ::testing::Test
+class PanoramaOverlayGl : public PanoramaGl
 {
 protected:
     void SetUp() override
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        vtr::test::useProgramFormat();
-        RpxManager::instance()->trxState()->setTrxCount(2);
-        loader.setManager(new Manager);
-        options = std::make_unique<vtrOptions>(&command, false);
-        ui()->chbAnimation->setChecked(false);
-        ui()->chbZoomCenterVFOA->setChecked(false);
+        PanoramaGl::SetUp();
         ui()->chbRenderBands->setChecked(false);
         ui()->chbShowSpots->setChecked(false);
         ui()->chbShowStationsfromMem->setChecked(false);
-        pan = std::make_unique<Panorama>(&command, options.get(), 0, &loader);
     }
     void TearDown() override
     {
-        pan.reset();
-        options.reset();
+        PanoramaGl::TearDown();
         QLocale::setDefault(QLocale::c());
     }
-    Ui_PanoramaOptions* ui() { return options->panoramaOptions->ui; }
 
     void show(int w = kWidth, int h = kHeight, int rule = 320)
     {
@@ -105,11 +97,6 @@ protected:
         pan->vfoB.edgeAlpha = 0.0f;
     }
     QImage frame() { return pan->grabFramebuffer().convertToFormat(QImage::Format_RGB32); }
-
-    vtrCommand command{true, false};
-    ManagerLoader loader;
-    std::unique_ptr<vtrOptions> options;
-    std::unique_ptr<Panorama> pan;
 };
 
 } // namespace
