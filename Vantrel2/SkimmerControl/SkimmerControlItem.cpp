@@ -173,7 +173,7 @@ void SkimmerControlItem::doConnect(bool state)
     m_client->setPort(quint16(port));
     m_client->setCallsign(callsign);
     m_client->setPassword(password);
-    m_client->setLoginState(0);
+    m_client->setLoginState(TelnetClient::LoginState::NotLoggedIn);
     m_client->setRunning(true);
     m_client->start();
     emit connectTelnet(m_receiverIndex, true);

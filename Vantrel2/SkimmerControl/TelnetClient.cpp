@@ -77,9 +77,7 @@ void TelnetClient::stop()
 
 void TelnetClient::run()
 {
-    m_pending.clear();
-    m_skipping = false;
-    m_promptRest = false;
+    m_lines.clear();
     m_telnet = std::make_shared<Telnet>();
     QTimer retry;
     retry.setSingleShot(true);
@@ -115,7 +113,7 @@ void TelnetClient::run()
 
 void TelnetClient::onLoggedOut()
 {
-    m_loginState = 0;
+    m_loginState = LoginState::NotLoggedIn;
     if (m_telnet)
         m_telnet->close();
     scheduleReconnect();
@@ -123,10 +121,8 @@ void TelnetClient::onLoggedOut()
 
 void TelnetClient::scheduleReconnect()
 {
-    m_loginState = 0;
-    m_pending.clear();
-    m_skipping = false;
-    m_promptRest = false;
+    m_loginState = LoginState::NotLoggedIn;
+    m_lines.clear();
     if (m_retry && !m_retry->isActive())
         m_retry->start(m_retryDelayMs);
 }
@@ -139,71 +135,48 @@ void TelnetClient::reconnect()
 
 void TelnetClient::onMessage(QString data)
 {
-    m_pending += data;
-    int start = 0;
-    for (;;) {
-        const auto end = std::find_if(m_pending.cbegin() + start, m_pending.cend(), [](QChar c) {
-            return c == QLatin1Char('\r') || c == QLatin1Char('\n');
-        });
-        if (end == m_pending.cend())
-            break;
-        const int at = int(end - m_pending.cbegin());
-        const int length = at - start;
-        if (m_skipping) {
-            m_skipping = false;
-        } else if (length > 0 && length <= maxLineLength) {
-            const QString line = printable(m_pending.mid(start, length));
-            if (!isRestOfPrompt(line))
-                handleLine(line);
-        }
-        m_promptRest = false;
-        start = at + 1;
-    }
-    m_pending.remove(0, start);
-
-    if (m_pending.size() > maxLineLength) {
-        m_pending.clear();
-        m_skipping = true;
-        return;
-    }
+    m_lines.read(data, [this](const QString& text, bool promptRest) {
+        const QString line = printable(text);
+        if (!(promptRest && isRestOfPrompt(line)))
+            handleLine(line);
+    });
     // A prompt waits for its answer without a line end: it is taken, and what follows on its line
     // up to the line end may be its rest (isRestOfPrompt).
-    const QString tail = printable(m_pending);
-    if (m_loginState <= 1 && answerPrompt(tail)) {
-        m_pending.clear();
-        m_promptRest = true;
+    const QString tail = printable(m_lines.pending());
+    if (m_loginState <= LoginState::CallsignSent && answerPrompt(tail)) {
+        m_lines.takePrompt();
         m_promptCut = !endsAsPrompt(tail);
     }
 }
 
-// The rest of a prompt answered before its line ended is no line of its own: all of it after a
+// Whether the line that ends an answered prompt's line is only the prompt's rest: always after a
 // prompt cut inside its text ("sign: " after "Please enter your call"), as the cluster drops it;
-// after one that had come to its end, only marks and blanks (": "), so a greeting on the same line
-// still counts. A spot line is never part of a prompt.
+// after one that had come to its end, only when it holds marks and blanks (": "), so a greeting on
+// the same line still counts. A spot line is never part of a prompt.
 bool TelnetClient::isRestOfPrompt(const QString& line) const
 {
-    if (!m_promptRest || isSpotLine(line))
+    if (isSpotLine(line))
         return false;
     return m_promptCut || isPromptRest(line);
 }
 
-// Login states 0 and 1: the callsign goes out once per connection, at the first login prompt, and
-// the password at a password prompt after it; a login prompt after the callsign is taken
-// unanswered. False when the text is no prompt.
+// Before the login ends (NotLoggedIn, CallsignSent): the callsign goes out once per connection, at
+// the first login prompt, and the password at a password prompt after it; a login prompt after the
+// callsign is taken unanswered. False when the text is no prompt.
 bool TelnetClient::answerPrompt(const QString& text)
 {
     if (text.isEmpty())
         return false;
-    if (m_loginState == 0) {
+    if (m_loginState == LoginState::NotLoggedIn) {
         if (!isPrompt(text))
             return false;
         emit sending(m_callsign.trimmed());
-        m_loginState = 1;
+        m_loginState = LoginState::CallsignSent;
         return true;
     }
     if (text.contains(QLatin1String("password"), Qt::CaseInsensitive)) {
         emit sending(m_password.trimmed());
-        m_loginState = 2;
+        m_loginState = LoginState::LoggedIn;
         emit authorized();
         return true;
     }
@@ -214,17 +187,17 @@ void TelnetClient::handleLine(const QString& line)
 {
     if (line.isEmpty())
         return;
-    if (m_loginState <= 1 && answerPrompt(line))
+    if (m_loginState <= LoginState::CallsignSent && answerPrompt(line))
         return;
-    if (m_loginState == 1) {
-        m_loginState = 2;
+    if (m_loginState == LoginState::CallsignSent) {
+        m_loginState = LoginState::LoggedIn;
         emit sending(QStringLiteral("SKIMMER/START"));
         emit authorized();
         return;
     }
-    if (m_loginState == 2) {
+    if (m_loginState == LoginState::LoggedIn) {
         emit message(line);
-        m_loginState = 3;
+        m_loginState = LoginState::Operating;
         return;
     }
     spotOrTuning(line);

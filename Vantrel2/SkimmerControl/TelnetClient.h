@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Telnet.h"
+#include "TelnetLineReader.h"
 
 #include <QString>
 #include <QThread>
@@ -16,8 +17,13 @@ class TelnetClient : public QThread
 {
     Q_OBJECT
 public:
-    // A line longer than this is dropped.
-    static constexpr int maxLineLength = 4096;
+    // Where the login stands.
+    enum class LoginState {
+        NotLoggedIn = 0,  // the callsign goes out at the first login prompt
+        CallsignSent = 1, // a password prompt or any other line ends the login
+        LoggedIn = 2,     // the next line only goes to the log
+        Operating = 3,    // spot and tuning lines
+    };
 
     explicit TelnetClient(QObject* parent = nullptr);
     ~TelnetClient() override;
@@ -30,13 +36,13 @@ public:
     void setPort(quint16 port) { m_port = port; }
     void setCallsign(const QString& callsign) { m_callsign = callsign; }
     void setPassword(const QString& password) { m_password = password; }
-    void setLoginState(int state) { m_loginState = state; }
+    void setLoginState(LoginState state) { m_loginState = state; }
     void setRunning(bool running) { m_running.store(running); }
     // Delay before a lost or refused connection is tried again (1000 ms unless set).
     void setRetryDelay(int ms) { m_retryDelayMs = ms; }
 
     bool running() const { return m_running.load(); }
-    int loginState() const { return m_loginState; }
+    LoginState loginState() const { return m_loginState; }
 
 signals:
     void authorized();
@@ -62,15 +68,13 @@ private:
     std::atomic<bool> m_running{false};
     quint16 m_port = 7300;
     QString m_host;
-    int m_loginState = 0;
+    LoginState m_loginState = LoginState::NotLoggedIn;
     std::shared_ptr<Telnet> m_telnet;
     QString m_callsign;
     QString m_password;
 
-    QString m_pending;       // text after the last line end
-    bool m_skipping = false; // inside a line already dropped as too long
-    bool m_promptRest = false; // the line of a prompt answered before its line end goes on
-    bool m_promptCut = false;  // and that prompt was cut inside its text: all the rest is its own
+    TelnetLineReader m_lines;
+    bool m_promptCut = false; // the prompt last taken was cut inside its text: all its rest is its own
     int m_retryDelayMs = 1000;
     QTimer* m_retry = nullptr; // lives on the thread while it runs
 };

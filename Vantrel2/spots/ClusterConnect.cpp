@@ -17,6 +17,14 @@ using clustertext::isLoginPrompt;
 using clustertext::isSpotLine;
 using clustertext::printable;
 
+// Text that may begin a spot line ("DX de", or its first letters as a read cut them off): after
+// an answered prompt, no part of its rest.
+bool beginsSpotLine(const QString& piece)
+{
+    const QString head = printable(piece);
+    return !head.isEmpty() && (isSpotLine(head) || QStringLiteral("DX de").startsWith(head, Qt::CaseInsensitive));
+}
+
 } // namespace
 
 void ClusterConnect::setBaseRetryDelay(int ms)
@@ -68,7 +76,7 @@ bool ClusterConnect::list(const QString& entry)
         return true;
     if (!setEntry(entry))
         return false;
-    setStatus(3);
+    setStatus(ClusterStatus::Disconnect);
     return true;
 }
 
@@ -101,12 +109,12 @@ void ClusterConnect::stop()
     if (socket->state() == QAbstractSocket::HostLookupState
         || socket->state() == QAbstractSocket::ConnectingState)
         socket->abort();
-    setStatus(3);
+    setStatus(ClusterStatus::Disconnect);
 }
 
 void ClusterConnect::onLoggedOut()
 {
-    setStatus(3);
+    setStatus(ClusterStatus::Disconnect);
     m_telnet->close();
     if (m_active)
         scheduleRetry();
@@ -123,15 +131,13 @@ void ClusterConnect::onConnectionError(QAbstractSocket::SocketError error)
 
 void ClusterConnect::onConnected()
 {
-    m_pending.clear();
-    m_skipping = false;
+    m_lines.clear();
     m_loginAnswered = false;
-    m_promptRest = false;
 }
 
 void ClusterConnect::scheduleRetry()
 {
-    setStatus(0);
+    setStatus(ClusterStatus::Connecting);
     if (m_retry.isActive())
         return;
     m_retry.start(m_delay);
@@ -148,62 +154,19 @@ void ClusterConnect::onMessage(const QString& text)
 {
     if (!m_active) {
         m_telnet->close();
-        setStatus(3);
+        setStatus(ClusterStatus::Disconnect);
         return;
     }
-    QString incoming = text;
-    if (m_promptRest)
-        incoming = dropPromptRest(incoming);
-    m_pending += incoming;
-    int start = 0;
-    for (;;) {
-        const auto end = std::find_if(m_pending.cbegin() + start, m_pending.cend(), [](QChar c) {
-            return c == QLatin1Char('\r') || c == QLatin1Char('\n');
-        });
-        if (end == m_pending.cend())
-            break;
-        const int at = int(end - m_pending.cbegin());
-        const int length = at - start;
-        if (m_skipping)
-            m_skipping = false;
-        else if (length > 0 && length <= maxLineLength)
-            handleLine(m_pending.mid(start, length));
-        start = at + 1;
-    }
-    m_pending.remove(0, start);
-
-    if (m_pending.size() > maxLineLength) {
-        m_pending.clear();
-        m_skipping = true;
-        return;
-    }
+    m_lines.read(text, [this](const QString& line, bool) { handleLine(line); });
     // A prompt waits without a line end: it is taken (answered on the first time) and the rest
-    // of its line dropped, so that it cannot glue itself onto the next line.
-    const QString tail = printable(m_pending);
+    // of its line dropped as it comes, so that it cannot glue itself onto the next line; a spot
+    // line after the answer is no part of it.
+    const QString tail = printable(m_lines.pending());
     if (!tail.isEmpty() && !isSpotLine(tail) && isLoginPrompt(tail)) {
-        m_pending.clear();
-        m_promptRest = true;
+        m_lines.takePrompt(beginsSpotLine);
         if (!m_loginAnswered)
             answerPrompt();
     }
-}
-
-QString ClusterConnect::dropPromptRest(const QString& text)
-{
-    // The prompt's rest runs to the next line end; a spot line after the answer is no part of it.
-    const auto end = std::find_if(text.cbegin(), text.cend(), [](QChar c) {
-        return c == QLatin1Char('\r') || c == QLatin1Char('\n');
-    });
-    const int at = int(end - text.cbegin());
-    const QString head = printable(text.left(at));
-    if (!head.isEmpty() && (isSpotLine(head) || QStringLiteral("DX de").startsWith(head, Qt::CaseInsensitive))) {
-        m_promptRest = false;
-        return text;
-    }
-    if (end == text.cend())
-        return {};
-    m_promptRest = false;
-    return text.mid(at);
 }
 
 void ClusterConnect::handleLine(const QString& raw)
@@ -225,12 +188,12 @@ void ClusterConnect::answerPrompt()
 {
     m_loginAnswered = true;
     m_telnet->sendData(m_callsign.trimmed().toUpper());
-    setStatus(1);
+    setStatus(ClusterStatus::Authorization);
 }
 
 void ClusterConnect::spotLine(const QString& line)
 {
-    setStatus(2);
+    setStatus(ClusterStatus::Working);
     const QStringList parts = line.split(QLatin1Char(':'), Qt::SkipEmptyParts);
     if (parts.size() != 2)
         return;
@@ -248,10 +211,10 @@ void ClusterConnect::spotLine(const QString& line)
         Spot(tokens.at(1).toUpper(), QStringLiteral("LSB"), quint64(hz), m_color, QStringLiteral("Telnet")));
 }
 
-void ClusterConnect::setStatus(int status)
+void ClusterConnect::setStatus(ClusterStatus status)
 {
     if (status == m_status)
         return;
     m_status = status;
-    emit connectStatusChanged(m_name, status);
+    emit connectStatusChanged(m_name, int(status));
 }

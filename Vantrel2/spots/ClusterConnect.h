@@ -1,6 +1,8 @@
 #pragma once
 
+#include "ClusterStatus.h"
 #include "Telnet.h"
+#include "TelnetLineReader.h"
 
 #include <QColor>
 #include <QObject>
@@ -10,14 +12,12 @@
 #include <atomic>
 
 // One DX-cluster connection: logs in with the operator's callsign, turns spot lines into spots
-// and reports its state (0 connecting, 1 authorization, 2 working, 3 disconnect). Created, used
-// and destroyed in one thread, with its engine.
+// and reports its state (ClusterStatus). Created, used and destroyed in one thread, with its
+// engine.
 class ClusterConnect : public QObject
 {
     Q_OBJECT
 public:
-    // A line longer than this is dropped.
-    static constexpr int maxLineLength = 4096;
     // Reconnection delays double from the base up to this.
     static constexpr int maxRetryDelayMs = 60000;
     // A spotted callsign longer than this gives no spot.
@@ -37,7 +37,7 @@ public:
 
     QString name() const { return m_name; }
     QString entry() const { return m_entry; }
-    int status() const { return m_status; }
+    ClusterStatus status() const { return m_status; }
     bool isActive() const { return m_active; }
     SDR::Telnet_2* engine() const { return m_telnet; }
 
@@ -55,13 +55,12 @@ public slots:
 private:
     void onConnectionError(QAbstractSocket::SocketError error);
     void onConnected();
-    QString dropPromptRest(const QString& text);
     void handleLine(const QString& line);
     void spotLine(const QString& line);
     void answerPrompt();
     void scheduleRetry();
     void retry();
-    void setStatus(int status);
+    void setStatus(ClusterStatus status);
     // Parses "host:port:callsign:rgb" into the members; false for a request it cannot use.
     bool setEntry(const QString& entry);
 
@@ -72,13 +71,11 @@ private:
     QString m_entry;
     QString m_name;
     QColor m_color;
-    int m_status = -1;
+    ClusterStatus m_status = ClusterStatus::None;
     SDR::Telnet_2* m_telnet;
 
-    QString m_pending;      // text after the last line end
-    bool m_skipping = false; // inside a line already dropped as too long
+    TelnetLineReader m_lines;
     bool m_loginAnswered = false; // the callsign went out on this connection
-    bool m_promptRest = false;    // the rest of an answered prompt line is still to come
     QTimer m_retry;
     int m_baseDelay;
     int m_delay;

@@ -1,5 +1,6 @@
 #include "ConnectStatusWidget.h"
 
+#include "ClusterStatus.h"
 #include "ColorPicker.h"
 
 #include <QHBoxLayout>
@@ -25,11 +26,11 @@ ConnectStatusWidget::ConnectStatusWidget(const QColor& color, QWidget* parent)
 
 void ConnectStatusWidget::setStatus(int code)
 {
-    switch (code) {
-    case 0: m_label->setText(tr("connecting")); break;
-    case 1: m_label->setText(tr("authorization")); break;
-    case 2: m_label->setText(tr("working")); break;
-    case 3: m_label->setText(tr("disconnect")); break;
+    switch (ClusterStatus(code)) {
+    case ClusterStatus::Connecting: m_label->setText(tr("connecting")); break;
+    case ClusterStatus::Authorization: m_label->setText(tr("authorization")); break;
+    case ClusterStatus::Working: m_label->setText(tr("working")); break;
+    case ClusterStatus::Disconnect: m_label->setText(tr("disconnect")); break;
     default: break;
     }
 }

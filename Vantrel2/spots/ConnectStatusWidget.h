@@ -13,7 +13,8 @@ class ConnectStatusWidget : public QWidget
 public:
     explicit ConnectStatusWidget(const QColor& color, QWidget* parent = nullptr);
 
-    // Shows the text for a status code (0 to 3); other codes change nothing.
+    // Shows the text for a status code (a ClusterStatus from Connecting to Disconnect); other
+    // codes change nothing.
     void setStatus(int code);
     QString statusText() const;
 

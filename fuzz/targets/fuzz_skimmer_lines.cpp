@@ -22,16 +22,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SpotServer::instance().clear();
     TelnetClient client;
     client.setCallsign(QStringLiteral("N0CALL"));
-    client.setLoginState(data[1] % 4);
+    client.setLoginState(TelnetClient::LoginState(data[1] % 4));
     QObject::connect(&client, &TelnetClient::freq, [](double hz) { FUZZ_CHECK(std::isfinite(hz) && hz > 0.0); });
     QObject::connect(&client, &TelnetClient::message, [](const QString& line) {
-        FUZZ_CHECK(!line.contains(QLatin1Char('\n')) && line.size() <= TelnetClient::maxLineLength);
+        FUZZ_CHECK(!line.contains(QLatin1Char('\n')) && line.size() <= TelnetLineReader::maxLineLength);
     });
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data + 2), int(size - 2));
     const int piece = data[0] % 64 + 1;
     for (int at = 0; at < text.size(); at += piece)
         client.onMessage(text.mid(at, piece));
-    FUZZ_CHECK(client.loginState() >= 0 && client.loginState() <= 3);
+    FUZZ_CHECK(client.loginState() >= TelnetClient::LoginState::NotLoggedIn
+               && client.loginState() <= TelnetClient::LoginState::Operating);
     for (const Spot& spot : SpotServer::instance().spots()) {
         FUZZ_CHECK(spot.frequency > 0);
         FUZZ_CHECK(!spot.callsign.trimmed().isEmpty());

@@ -81,7 +81,7 @@ TEST(SkimmerLink, LogsInOnceTakesSpotLinesAndSendsTheStopLines)
         if (!now.empty() && now.back().callsign.contains(QLatin1String("LAST")))
             QTimer::singleShot(0, &client, [&] { client.stop(); });
     });
-    client.setLoginState(0);
+    client.setLoginState(TelnetClient::LoginState::NotLoggedIn);
     client.setRunning(true);
     client.start();
     ASSERT_TRUE(peer.finish(60000));
@@ -130,7 +130,7 @@ TEST(SkimmerLink, PromptsSentInPiecesAreAnsweredOncePerConnection)
         if (++logins == 2)
             QTimer::singleShot(0, &client, [&] { client.stop(); });
     });
-    client.setLoginState(0);
+    client.setLoginState(TelnetClient::LoginState::NotLoggedIn);
     client.setRunning(true);
     client.start();
     ASSERT_TRUE(peer.finish(60000));
@@ -176,7 +176,7 @@ TEST(SkimmerLink, AppliesTheLoginAndTuningRulesPerLine)
         TelnetClient client;
         client.setCallsign(QStringLiteral(" N0CALL "));
         client.setPassword(QStringLiteral(" s3cret "));
-        client.setLoginState(c.state);
+        client.setLoginState(TelnetClient::LoginState(c.state));
         QStringList sent;
         QList<double> tuned;
         QObject::connect(&client, &TelnetClient::sending, [&](const QString& line) { sent << line; });
@@ -185,7 +185,7 @@ TEST(SkimmerLink, AppliesTheLoginAndTuningRulesPerLine)
             client.onMessage(text);
         EXPECT_EQ(sent, c.sent);
         EXPECT_EQ(tuned, c.tuned);
-        EXPECT_EQ(client.loginState(), c.endState);
+        EXPECT_EQ(int(client.loginState()), c.endState);
     }
 }
 

@@ -220,9 +220,9 @@ TEST(ClusterConnection, StopCancelsAWaitingRetryAndAnAttemptUnderWay)
                      });
     ASSERT_TRUE(connection.start(QStringLiteral("127.0.0.1:%1:n0call:0").arg(port)));
     ASSERT_TRUE(waitFor([&] { return attempts >= 3; }, 20000));
-    EXPECT_EQ(connection.status(), 0);
+    EXPECT_EQ(connection.status(), ClusterStatus::Connecting);
     connection.stop();
-    EXPECT_EQ(connection.status(), 3);
+    EXPECT_EQ(connection.status(), ClusterStatus::Disconnect);
     const int stoppedAt = attempts;
     waitFor([] { return false; }, 500);
     EXPECT_EQ(attempts, stoppedAt);
@@ -236,7 +236,7 @@ TEST(ClusterConnection, StopCancelsAWaitingRetryAndAnAttemptUnderWay)
     waitFor([] { return false; }, 300);
     EXPECT_FALSE(connected);
     EXPECT_EQ(connection.engine()->tcpSocket()->state(), QAbstractSocket::UnconnectedState);
-    EXPECT_EQ(connection.status(), 3);
+    EXPECT_EQ(connection.status(), ClusterStatus::Disconnect);
 }
 
 TEST(ClusterConnection, ANodeThatAcceptsAndClosesIsRetriedAtGrowingDelaysUntilALineArrives)
