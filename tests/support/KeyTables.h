@@ -49,7 +49,7 @@ inline QByteArray fileText(const QString& path)
 // Writes a table made by 'table' into a file of its own at 'path': the file holds exactly the
 // written rows' keys, none twice in the table. Then reads the file through a second table and
 // writes a third into 'path' + ".again": both files are the same, byte for byte, but for the keys
-// 'placed' (a window geometry the platform places on reading).
+// 'placed' (a geometry or splitter state the platform lays out on reading).
 inline void expectWrittenOnceAndReadBack(const std::function<SettingsKeys()>& table, const QString& path,
                                          const QStringList& placed = {})
 {
