@@ -281,6 +281,9 @@ private:
     void showLater(int ms, std::function<void()> show);
     // The panoramas' least heights: smaller while two receivers are stacked in the window.
     void shareReceiverHeight();
+    // The band scope's and the memory panel's docks shown as their buttons say: a restored dock
+    // state is older than the buttons' own keys, or from another set-up.
+    void docksFollowTheirButtons();
     // Settings and profiles.
     void loadSettings(DeviceFunctionsAbstract* functions, bool saveFirst);
     void readSettings();

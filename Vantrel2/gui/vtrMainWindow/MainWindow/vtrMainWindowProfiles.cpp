@@ -136,9 +136,11 @@ SettingsKeys vtrMainWindow::profileKeys(ProfileRead& held)
              m_saveDriveBox->setChecked(!s->value(k, !m_saveDriveBox->isChecked()).toBool());
          }},
         bandScope,
-        // Steps of another device count leave the preamplifier alone.
+        // The docks show as the buttons read above say. Steps of another device count leave the
+        // preamplifier alone.
         {"MainControl/Preamps", [this] { return QVariant(MenuPreamp->actions().size()); },
          [this, &held](QSettings* s, const QString& k) {
+             docksFollowTheirButtons();
              const int preamps = MenuPreamp->actions().size();
              held.preampsMatch = boundedValue(s->value(k), preamps, preamps, -1) == preamps;
          }},

@@ -229,8 +229,12 @@ SettingsKeys vtrMainWindow::mainWindowKeys()
              m_dockArea = isDockArea(dockArea) ? dockArea : int(Qt::RightDockWidgetArea);
              DockMemory->setAllowedAreas(Qt::DockWidgetAreas(m_dockArea));
          }},
+        // The docks then show as the buttons read above say.
         {"memdocked", [this] { return QVariant(DockMemory->isFloating()); },
-         [this](QSettings* s, const QString& k) { DockMemory->setFloating(s->value(k, false).toBool()); }},
+         [this](QSettings* s, const QString& k) {
+             DockMemory->setFloating(s->value(k, false).toBool());
+             docksFollowTheirButtons();
+         }},
         {"MainSplitter", [this] { return QVariant(SplitterItems->saveState()); },
          [this](QSettings* s, const QString& k) { SplitterItems->restoreState(s->value(k).toByteArray()); }},
         {"MemoryPanel/TableSate", [this] { return QVariant(m_memoryPanel->table()->horizontalHeader()->saveState()); },
