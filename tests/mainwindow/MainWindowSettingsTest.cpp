@@ -8,6 +8,7 @@
 #include "DriveControl.h"
 #include "FreeTx.h"
 #include "KeyControl.h"
+#include "KeyTables.h"
 #include "KnobControl.h"
 #include "RpxManager.h"
 #include "SettingsBackup.h"
@@ -35,10 +36,19 @@
 #include <QSettings>
 #include <QSlider>
 #include <QSplitter>
+#include <QTemporaryDir>
 #include <QWidgetAction>
 
 using namespace mainwindowtest;
 using vtr::test::waitFor;
+
+// The window's key tables.
+struct MainWindowTestAccess
+{
+    static SettingsKeys settingsKeys(vtrMainWindow& w) { return w.mainWindowKeys(); }
+    using ProfileRead = vtrMainWindow::ProfileRead;
+    static SettingsKeys profileKeys(vtrMainWindow& w, ProfileRead& held) { return w.profileKeys(held); }
+};
 
 namespace {
 
@@ -570,4 +580,60 @@ TEST_F(MainWindowSettingsTest, NonLatin1ProfileCheckedAgainAfterARestart)
         if (action->isCheckable() && action->isChecked())
             checked << action->text();
     EXPECT_EQ(checked, QStringList{name});
+}
+
+// The group "MainWindow" is read in this order, each key written once, and the window's own
+// output reads back unchanged.
+TEST_F(MainWindowSettingsTest, KeyTableReadOrderAndEachKeyOnce)
+{
+    using Access = MainWindowTestAccess;
+    QTemporaryDir files;
+    ASSERT_TRUE(files.isValid());
+    vtrMainWindow& w = buildOn(2);
+    const QStringList expected{"geometry",        "ViewMode",        "VolumValue",  "Mute",        "MonValue",
+                               "Mon",             "MonVac",          "MonVoice",    "PA",          "Preamp",
+                               "PreampValue",     "SyncDrive",       "Orientation", "ViewModeRx2", "ShowRx2",
+                               "BandScopeEnable", "MemPanelVisible", "MainWinState", "memDockAread", "memdocked",
+                               "MainSplitter",    "MemoryPanel/TableSate"};
+    EXPECT_EQ(vtr::test::lines(vtr::test::readOrder(Access::settingsKeys(w))), vtr::test::lines(expected));
+    // Written only: the window's size (its geometry holds it).
+    QStringList written = expected;
+    written << "size";
+    QStringList all = vtr::test::writtenKeys(Access::settingsKeys(w));
+    all.sort();
+    written.sort();
+    EXPECT_EQ(vtr::test::lines(all), vtr::test::lines(written));
+    // The window is not shown: its geometry and the splitter's sizes are the platform's.
+    vtr::test::expectWrittenOnceAndReadBack([&w] { return Access::settingsKeys(w); }, files.filePath("table.ini"),
+                                            {"geometry", "size", "MainSplitter"});
+}
+
+// A profile's window keys are read in this order, each written once; the band scope's and the
+// second receiver's only while their controls show.
+TEST_F(MainWindowSettingsTest, ProfileKeyReadOrderAndEachKeyOnce)
+{
+    using Access = MainWindowTestAccess;
+    QTemporaryDir files;
+    ASSERT_TRUE(files.isValid());
+    vtrMainWindow& w = buildOn(2);
+    Access::ProfileRead held;
+    const QStringList expected{"MainWindow/Geometry", "MainWindow/State", "MainWindow/Splitter",
+                               "MainWindow/FullScreen", "MainControl/PA_enable", "MainControl/MEM",
+                               "MainControl/Volume", "MainControl/Mute", "MainControl/Monitor",
+                               "MainControl/MonitorEnable", "MainControl/MonVAC", "MainControl/MonVACVoice",
+                               "MainControl/SyncDrive", "MainControl/BandScope", "MainControl/Preamps",
+                               "MainControl/PreampID", "MainControl/Rx2VisibleMode", "MainControl/Rx2Enable"};
+    ASSERT_TRUE(child<QPushButton>("ButtonBandScope")->isVisibleTo(&w));
+    EXPECT_EQ(vtr::test::lines(vtr::test::readOrder(Access::profileKeys(w, held))), vtr::test::lines(expected));
+    vtr::test::expectWrittenOnceAndReadBack([&w, &held] { return Access::profileKeys(w, held); },
+                                            files.filePath("profile.ini"), {"MainWindow/Geometry"});
+
+    child<QPushButton>("ButtonBandScope")->hide();
+    child<QPushButton>("ButtonRx2Enabled")->hide();
+    QStringList hidden = expected;
+    hidden.removeOne("MainControl/BandScope");
+    EXPECT_EQ(vtr::test::lines(vtr::test::readOrder(Access::profileKeys(w, held))), vtr::test::lines(hidden));
+    hidden.removeOne("MainControl/Rx2Enable");
+    QStringList written = vtr::test::writtenKeys(Access::profileKeys(w, held));
+    EXPECT_EQ(vtr::test::lines(written), vtr::test::lines(hidden));
 }

@@ -1,5 +1,6 @@
 #include "DriveControl.h"
 #include "Equalizer.h"
+#include "KeyTables.h"
 #include "Manager.h"
 #include "ManagerLoader.h"
 #include "ManualClock.h"
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -79,6 +81,22 @@ struct ReceiverWindowTestAccess
     static bool initInProgress(W& w) { return w.initInProgress; }
     static QTimer* bandStackTimer(W& w) { return w.bandStackTimer; }
     static QPushButton* stereo(W& w) { return w.buttonStereo; }
+    static SettingsKeys keys(W& w) { return w.settingsKeys(); }
+    using ProfileLoad = W::ProfileLoad;
+    // A profile's tables in the order a load reads them.
+    static SettingsKeys profileKeys(W& w, ProfileLoad& held)
+    {
+        const W::ProfileKeys k = w.profileKeys(held);
+        return k.switches + k.levels + k.gains + k.layout;
+    }
+    static int rxEqBands(W& w) { return w.rxEqValue.size(); }
+    static QList<int> txEqShape(W& w)
+    {
+        QList<int> shape;
+        for (const QList<int>& row : qAsConst(w.txEqValue))
+            shape << row.size();
+        return shape;
+    }
 };
 
 namespace {
@@ -627,3 +645,143 @@ TEST_F(ReceiverWindowSettingsTest, RetranslateFollowsTheLanguage)
 }
 
 } // namespace
+
+namespace {
+
+QString n(const char* stem, int i)
+{
+    return QLatin1String(stem) + QString::number(i);
+}
+QString n(const char* stem, int a, int b)
+{
+    return n(stem, a) + QLatin1Char('_') + QString::number(b);
+}
+
+} // namespace
+
+// The settings' key table reads the keys in this order, and each of its keys is written once.
+TEST_F(ReceiverWindowSettingsTest, KeyTableReadOrderAndEachKeyOnce)
+{
+    for (const uint trx : {0u, 1u}) {
+        SCOPED_TRACE(trx);
+        vtrReceiverWindow& w = build(trx);
+        QStringList expected{"TxProcVisible", "currentBand", "driveValue", "driveToneValue", "mute", "vox", "eibi",
+                             "bin", "apf", "dse", "RemainTrxAfterBT", "RitOffset", "XitOffset", "RitEnable",
+                             "XitEnable", "cwSpeed", "cwBreakIn", "cwBreakInValue", "cwPitch", "cwPttDelay",
+                             "cwDash", "cwDot", "cwPause", "cwTypeB", "cwRamp", "cwIambic", "cwRevPaddle",
+                             "cwMakrosSpeed", "cwMakrosDelay", "sqlState", "burstToneFreq", "burstToneTimeout",
+                             "VAC", "ShowOveloadAdc", "extSM", "IfMoveOnly", "SMeterRxType", "SMeterTxType",
+                             "panOffsetTX", "panScaleTX"};
+        const int mics = Access::mics(w).size();
+        ASSERT_GT(mics, 1);
+        for (int j = 0; j < mics; ++j)
+            expected << n("MicValue_", j);
+        expected << "MicAgcEnable"
+                 << "CurrentMic";
+        const int bands = functions.amateurBands().size();
+        const int modes = functions.modulations().size();
+        ASSERT_GT(bands, 1);
+        for (int j = 0; j < bands; ++j)
+            expected << n("panOffset", j) << n("panScale", j) << n("zoomPos", j) << n("zoomScale", j);
+        for (int i = 0; i <= bands; ++i)
+            expected << n("freqCenter", i) << n("driveTone_band_", i) << n("mode", i) << n("nb1", i) << n("nb2", i)
+                     << n("preamp", i);
+        expected << "preampLpf";
+        for (int j = 0; j < Access::agc(w).size(); ++j)
+            expected << n("apf", j) << n("anf", j) << n("nr", j) << n("agcMode", j) << n("vfoStep", j) << n("sql", j)
+                     << n("sqlLevel", j);
+        for (int b = 0; b <= bands; ++b)
+            for (int m = 0; m < modes; ++m)
+                expected << n("FilterId_", b, m) << n("FilterBandLow_", b, m) << n("FilterBandHigh_", b, m)
+                         << n("DriveBandMode_", b, m) << n("RF_", b, m);
+        expected << "RxBEnable";
+        for (int j = 0; j < functions.tuningRanges().size(); ++j)
+            expected << n("RxBFreq", j);
+        expected << "BandB"
+                 << "eqRxEnable"
+                 << "RxBTx";
+        ASSERT_GT(Access::rxEqBands(w), 0);
+        for (int j = 0; j < Access::rxEqBands(w); ++j)
+            expected << n("rxEqValue", j);
+        const QList<int> txEq = Access::txEqShape(w);
+        for (int a = 0; a < txEq.size(); ++a)
+            for (int c = 0; c < txEq[a]; ++c)
+                expected << n("eqTxValues_", a, c);
+        for (int j = 0; j < mics; ++j)
+            expected << n("micValue_", j);
+        const int t = int(trx);
+        expected << n("EnableCTCSS", t) << n("RxToneCTCSS", t) << n("TxToneCTCSS", t) << n("ToneCTCSS_Mode", t)
+                 << n("LevelCTCSS", t) << n("EnableRPTR", t) << n("readyRPTR", t) << n("subRxRPTR", t)
+                 << n("txRPTR", t) << n("OffsetRPTR", t) << n("vfobRPTR", t) << n("WfmStereo", t);
+        EXPECT_EQ(vtr::test::lines(vtr::test::readOrder(Access::keys(w))), vtr::test::lines(expected));
+
+        // Written only: the squelch level (the S-meter holds it) and the general-coverage entry's
+        // pan and zoom; "BandB" with two VFO B bands.
+        QStringList written = expected;
+        written << "sqlValue" << n("panOffset", bands) << n("panScale", bands) << n("zoomPos", bands)
+                << n("zoomScale", bands);
+        ASSERT_EQ(Access::vfoB(w).size(), 1);
+        written.removeOne("BandB");
+        QStringList all = vtr::test::writtenKeys(Access::keys(w));
+        all.sort();
+        written.sort();
+        EXPECT_EQ(vtr::test::lines(all), vtr::test::lines(written));
+        vtr::test::expectWrittenOnceAndReadBack([&w] { return Access::keys(w); }, path(n("table", t) + ".ini"));
+    }
+}
+
+// Without a radio the band and modulation tables and the VFO B frequencies are written as they
+// stand and not read; the other keys are read.
+TEST_F(ReceiverWindowSettingsTest, KeyTableWithoutARadioReadsNoBandTable)
+{
+    build(0, false);
+    const SettingsKeys keys = Access::keys(*window);
+    const QStringList order = vtr::test::readOrder(keys);
+    const QStringList written = vtr::test::writtenKeys(keys);
+    const QRegularExpression table(QStringLiteral("^(panOffset|freqCenter|preamp|FilterId_|RF_|RxBFreq|sqlLevel)\\d"));
+    for (const QString& key : order)
+        EXPECT_FALSE(table.match(key).hasMatch()) << key.toStdString();
+    EXPECT_FALSE(order.contains("preampLpf"));
+    EXPECT_TRUE(order.contains("currentBand"));
+    EXPECT_TRUE(order.contains("eqRxEnable"));
+    EXPECT_TRUE(order.contains("WfmStereo0"));
+    EXPECT_TRUE(written.contains("preampLpf"));
+    vtr::test::expectWrittenOnceAndReadBack([this] { return Access::keys(*window); }, path("bare.ini"));
+}
+
+// A profile's keys in the order a load reads them: the switches, the levels, the receive
+// equalizer's gains, the layout; each key written once.
+TEST_F(ReceiverWindowSettingsTest, ProfileKeyReadOrderAndEachKeyOnce)
+{
+    vtrReceiverWindow& w = build(0);
+    Access::ProfileLoad held;
+    QStringList expected{"Mixer", "Equalizer", "Mute", "VOX",  "BreakIn", "COMP",  "EiBi",  "SMeter",
+                         "Modulation", "SQL",   "R.EQ", "T.EQ", "BIN",     "NR",    "ANF",   "APF",
+                         "DSE",        "NB1",   "NB2",  "SubRX", "Split",  "Drive", "MicCount"};
+    for (int j = 0; j < Access::mics(w).size(); ++j)
+        expected << n("Mic", j);
+    expected << "MicID";
+    Equalizer* eq = w.findChild<Equalizer*>();
+    ASSERT_NE(eq, nullptr);
+    ASSERT_FALSE(eq->rxLevels().isEmpty());
+    for (int i = 0; i < eq->rxLevels().size(); ++i)
+        expected << n("RX_EQ", 0, i);
+    expected << "RX_EQ_ENABLE0"
+             << "State"
+             << "geometry"
+             << "FullScreen"
+             << "visible";
+    EXPECT_EQ(vtr::test::lines(vtr::test::readOrder(Access::profileKeys(w, held))), vtr::test::lines(expected));
+    QStringList written = expected;
+    written << "Filter"
+            << "FilterLow"
+            << "FilterHigh"
+            << "CompValue"
+            << "CompThreshold";
+    QStringList all = vtr::test::writtenKeys(Access::profileKeys(w, held));
+    all.sort();
+    written.sort();
+    EXPECT_EQ(vtr::test::lines(all), vtr::test::lines(written));
+    vtr::test::expectWrittenOnceAndReadBack([&w, &held] { return Access::profileKeys(w, held); }, path("p.ini"),
+                                            {"geometry"});
+}

@@ -550,3 +550,102 @@ TEST_F(Settings, TabTextsFilterBoxWidthsAndAgc)
     EXPECT_EQ(agc.count(), 1);
     EXPECT_EQ(manager.txAgcEnable(), !now);
 }
+
+namespace {
+
+// The keys "<stem><1..count><what>" of one family, in index order.
+QStringList family(const char* stem, int from, int to, const char* what)
+{
+    QStringList keys;
+    for (int i = from; i <= to; ++i)
+        keys << QLatin1String(stem) + QString::number(i) + QLatin1String(what);
+    return keys;
+}
+
+QStringList filterAndEqualizerKeys()
+{
+    QStringList keys;
+    for (const char* what : {"Enable", "Type", "Freq", "Quality", "Gain"})
+        keys << family("Filter", 1, 5, what);
+    return keys;
+}
+
+QStringList equalizerBandKeys()
+{
+    return family("EqualizerBand", 1, 10, "Gain") + family("EqualizerBand", 1, 10, "Freq")
+           + family("EqualizerBand", 2, 9, "Quality");
+}
+
+} // namespace
+
+// The settings read applies the main group's keys in this order: the compressor before the
+// rotator and reverb, the AGC, limiter and clipper after them, the equalizer profile before the
+// equalizer's own keys.
+TEST_F(Settings, TheSettingsReadOrder)
+{
+    QStringList expected{"DcBlockEnable",   "DcBlockTau",         "PreProcEnable",     "PreProcAttack",
+                         "PreProcRelease",  "PreProcBoost",       "PreProcMode",       "NoiseGateEnable",
+                         "NoiseGateRatio",  "NoiseGateThreshold", "NoiseGateAttack",   "NoiseGateRelease",
+                         "CompressorEnable", "CompressorRatio",   "CompressorThreshold", "CompressorAttack",
+                         "CompressorRelease", "CompressorType",   "CompressorKnee",    "RotatorEnable",
+                         "RotatorFreq",     "RotatorTaps",        "ReverbEnable",      "ReverbEchoVolume",
+                         "ReverbDelay",     "ReverbEarlyMix",     "ReverbRoomSize",    "ReverbDensity",
+                         "ReverbBandwidth", "ReverbDamping",      "ReverbDecay",       "ReverbOutGain",
+                         "AgcEnable",       "AgcAttack",          "AgcRelease",        "AgcHangTime",
+                         "AgcMaxAmplitude", "LimiterEnable",      "LimiterAttack",     "LimiterRelease",
+                         "LimiterHangTime", "LimiterInputBoost",  "LimiterMaxAmplitude", "ClipperEnable",
+                         "ClipperThreshold"};
+    expected << filterAndEqualizerKeys() << "EqualizerProile"
+             << "EqualizerEnable"
+             << "EqualizerGain" << equalizerBandKeys() << "SaveProfileForEachMic";
+    QStringList order;
+    for (const txform::SavedControl& row : txform::settingsReadOrder(ui()))
+        order << row.key;
+    EXPECT_EQ(order.join('\n').toStdString(), expected.join('\n').toStdString());
+}
+
+// A microphone group holds the keys of its table, each once, in this order of reading.
+TEST_F(Settings, TheMicrophoneGroupKeysAndTheirOrder)
+{
+    QStringList expected{"DcBlockEnable",      "DcBlockTau",        "PreProcEnable",      "PreProcAttack",
+                         "PreProcRelease",     "PreProcBoost",      "PreProcMode",        "NoiseGateEnable",
+                         "NoiseGateRatio",     "NoiseGateThreshold", "NoiseGateAttack",   "NoiseGateRelease",
+                         "CompressorEnable",   "CompressorRatio",   "CompressorThreshold", "CompressorAttack",
+                         "CompressorRelease",  "CompressorType",    "CompressorKnee",     "AgcEnable",
+                         "AgcAttack",          "AgcRelease",        "AgcHangTime",        "AgcMaxAmplitude",
+                         "LimiterEnable",      "LimiterAttack",     "LimiterRelease",     "LimiterHangTime",
+                         "LimiterInputBoost",  "LimiterMaxAmplitude", "ClipperEnable",    "ClipperType",
+                         "ClipperKnee",        "ClipperThreshold",  "ClipperOutGain"};
+    expected << filterAndEqualizerKeys() << "RotatorEnable"
+             << "RotatorFreq"
+             << "RotatorTaps"
+             << "ReverbEnable"
+             << "ReverbEchoVolume"
+             << "ReverbDelay"
+             << "ReverbEarlyMix"
+             << "ReverbRoomSize"
+             << "ReverbDensity"
+             << "ReverbBandwidth"
+             << "ReverbDamping"
+             << "ReverbDecay"
+             << "ReverbOutGain"
+             << "EqualizerEnable"
+             << "EqualizerGain" << equalizerBandKeys();
+    QStringList order;
+    for (const txform::MicProfileKey& row : txform::micProfileKeys(ui()))
+        order << row.key;
+    EXPECT_EQ(order.join('\n').toStdString(), expected.join('\n').toStdString());
+
+    window->micProfiles = {{1, window->currentProcProfile()}};
+    const QString path = file("mic-keys");
+    {
+        QSettings s(path, QSettings::IniFormat);
+        window->writeSettings(&s);
+    }
+    QSettings s(path, QSettings::IniFormat);
+    s.beginGroup("TransmitterGui/MicProfile1");
+    QStringList stored = s.allKeys();
+    stored.sort();
+    expected.sort();
+    EXPECT_EQ(stored.join('\n').toStdString(), expected.join('\n').toStdString());
+}

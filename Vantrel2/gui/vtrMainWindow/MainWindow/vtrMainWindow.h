@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ProfileAbstract.h"
+#include "SettingsKeys.h"
 #include "ViewMediators.h"
 
 #include <QBasicTimer>
@@ -289,6 +290,18 @@ private:
     void writeSettings();
     void writeProfile(const QString& name);
     void readProfile(const QString& name);
+    // The keys of the group "MainWindow" in the order they are read (the table is made for one
+    // use: its rows hold what is written now).
+    SettingsKeys mainWindowKeys();
+    // The window's own keys of a profile, in "MainWindow" and "MainControl", in the order they are
+    // read; what a read holds between rows is in 'held'.
+    struct ProfileRead
+    {
+        QByteArray geometry;       // restored after every other part
+        bool preampsMatch = false; // the stored number of preamplifier steps is the device's
+    };
+    SettingsKeys profileKeys(ProfileRead& held);
+    friend struct MainWindowTestAccess; // the key tables
     enum class ProfileStep { Write, Read };
     void shareProfileParts(QSettings& s, ProfileStep step);
     // The window state code from the window's state; a window not in its normal state is

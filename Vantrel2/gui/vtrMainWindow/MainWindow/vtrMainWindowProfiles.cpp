@@ -90,6 +90,88 @@ void vtrMainWindow::shareProfileParts(QSettings& s, ProfileStep step)
     write ? VacManager::instance()->writeSettings(&s) : VacManager::instance()->readSettings(&s);
 }
 
+// The window's own keys of a profile. A missing key leaves its control as it is.
+SettingsKeys vtrMainWindow::profileKeys(ProfileRead& held)
+{
+    const auto check = [](const char* key, QAbstractButton* button) {
+        return SettingsKey{QLatin1String(key), [button] { return QVariant(button->isChecked()); },
+                           [button](QSettings* s, const QString& k) {
+                               button->setChecked(s->value(k, button->isChecked()).toBool());
+                           }};
+    };
+    // A slider's value; out of its range or not a number: kept.
+    const auto level = [](const char* key, QSlider* slider) {
+        return SettingsKey{QLatin1String(key), [slider] { return QVariant(slider->value()); },
+                           [slider](QSettings* s, const QString& k) {
+                               slider->setValue(
+                                   boundedValue(s->value(k), slider->minimum(), slider->maximum(), slider->value()));
+                           }};
+    };
+    // Written only while the control shows.
+    const auto whileShown = [this](SettingsKey key, QWidget* control) {
+        if (!control->isVisibleTo(this))
+            key.value = nullptr;
+        return key;
+    };
+    SettingsKey bandScope = check("MainControl/BandScope", ButtonBandScope);
+    bandScope.when = [this] { return ButtonBandScope->isVisibleTo(this); };
+    return {
+        {"MainWindow/Geometry", [this] { return QVariant(saveGeometry()); },
+         [&held](QSettings* s, const QString& k) { held.geometry = s->value(k).toByteArray(); }},
+        {"MainWindow/State", [this] { return QVariant(WindowItems->saveState(0)); },
+         [this](QSettings* s, const QString& k) { WindowItems->restoreState(s->value(k).toByteArray(), 0); }},
+        {"MainWindow/Splitter", [this] { return QVariant(SplitterItems->saveState()); },
+         [this](QSettings* s, const QString& k) { SplitterItems->restoreState(s->value(k).toByteArray()); }},
+        check("MainWindow/FullScreen", ButtonShowNormal),
+        check("MainControl/PA_enable", ButtonPA),
+        check("MainControl/MEM", ButtonMemory),
+        level("MainControl/Volume", SliderVolume),
+        check("MainControl/Mute", ButtonMute),
+        level("MainControl/Monitor", SliderMonitor),
+        check("MainControl/MonitorEnable", ButtonMonitor),
+        check("MainControl/MonVAC", m_monInVacBox),
+        check("MainControl/MonVACVoice", m_monForRecorderBox),
+        {"MainControl/SyncDrive", [this] { return QVariant(!m_saveDriveBox->isChecked()); },
+         [this](QSettings* s, const QString& k) {
+             m_saveDriveBox->setChecked(!s->value(k, !m_saveDriveBox->isChecked()).toBool());
+         }},
+        bandScope,
+        // The docks show as the buttons read above say. Steps of another device count leave the
+        // preamplifier alone.
+        {"MainControl/Preamps", [this] { return QVariant(MenuPreamp->actions().size()); },
+         [this, &held](QSettings* s, const QString& k) {
+             docksFollowTheirButtons();
+             const int preamps = MenuPreamp->actions().size();
+             held.preampsMatch = boundedValue(s->value(k), preamps, preamps, -1) == preamps;
+         }},
+        {"MainControl/PreampID", [this] { return QVariant(m_preampActions.indexOf(GroupPreamp->checkedAction())); },
+         [this, &held](QSettings* s, const QString& k) {
+             if (!held.preampsMatch)
+                 return;
+             const int checked = m_preampActions.indexOf(GroupPreamp->checkedAction());
+             const int id = boundedValue(s->value(k), 0, MenuPreamp->actions().size() - 1, checked);
+             const QList<QAction*> steps = GroupPreamp->actions();
+             if (id >= 0 && id < steps.size()) {
+                 steps.at(id)->setChecked(true);
+                 changedPreamp(GroupPreamp->checkedAction());
+             }
+         }},
+        whileShown({"MainControl/Rx2VisibleMode",
+                    [this] { return QVariant(GroupRx2->actions().indexOf(GroupRx2->checkedAction())); },
+                    [this](QSettings* s, const QString& k) {
+                        const QList<QAction*> views = GroupRx2->actions();
+                        const int view = boundedValue(s->value(k), 0, views.size() - 1,
+                                                      views.indexOf(GroupRx2->checkedAction()));
+                        if (view >= 0 && view < views.size()) {
+                            views.at(view)->setChecked(true);
+                            changedViewModeRx2(GroupRx2->checkedAction());
+                        }
+                    }},
+                   ButtonRx2Menu),
+        whileShown(check("MainControl/Rx2Enable", ButtonRx2Enabled), ButtonRx2Enabled),
+    };
+}
+
 QStringList vtrMainWindow::profileList()
 {
     const QFileInfoList entries =
@@ -144,32 +226,8 @@ void vtrMainWindow::writeProfile(const QString& name)
     s.setValue(QStringLiteral("Date"), QDate::currentDate().toString(Qt::ISODate));
     s.endGroup();
 
-    s.beginGroup(QStringLiteral("MainWindow"));
-    s.setValue(QStringLiteral("Geometry"), saveGeometry());
-    s.setValue(QStringLiteral("State"), WindowItems->saveState(0));
-    s.setValue(QStringLiteral("Splitter"), SplitterItems->saveState());
-    s.setValue(QStringLiteral("FullScreen"), ButtonShowNormal->isChecked());
-    s.endGroup();
-
-    s.beginGroup(QStringLiteral("MainControl"));
-    s.setValue(QStringLiteral("PA_enable"), ButtonPA->isChecked());
-    s.setValue(QStringLiteral("MEM"), ButtonMemory->isChecked());
-    s.setValue(QStringLiteral("Volume"), SliderVolume->value());
-    s.setValue(QStringLiteral("Mute"), ButtonMute->isChecked());
-    s.setValue(QStringLiteral("Monitor"), SliderMonitor->value());
-    s.setValue(QStringLiteral("MonitorEnable"), ButtonMonitor->isChecked());
-    s.setValue(QStringLiteral("MonVAC"), m_monInVacBox->isChecked());
-    s.setValue(QStringLiteral("MonVACVoice"), m_monForRecorderBox->isChecked());
-    s.setValue(QStringLiteral("SyncDrive"), !m_saveDriveBox->isChecked());
-    if (ButtonBandScope->isVisibleTo(this))
-        s.setValue(QStringLiteral("BandScope"), ButtonBandScope->isChecked());
-    s.setValue(QStringLiteral("Preamps"), MenuPreamp->actions().size());
-    s.setValue(QStringLiteral("PreampID"), m_preampActions.indexOf(GroupPreamp->checkedAction()));
-    if (ButtonRx2Menu->isVisibleTo(this))
-        s.setValue(QStringLiteral("Rx2VisibleMode"), GroupRx2->actions().indexOf(GroupRx2->checkedAction()));
-    if (ButtonRx2Enabled->isVisibleTo(this))
-        s.setValue(QStringLiteral("Rx2Enable"), ButtonRx2Enabled->isChecked());
-    s.endGroup();
+    ProfileRead unused;
+    writeKeys(&s, profileKeys(unused));
 
     shareProfileParts(s, ProfileStep::Write);
     s.sync();
@@ -182,58 +240,11 @@ void vtrMainWindow::readProfile(const QString& name)
         return;
     GuardedIni s(path);
 
-    s.beginGroup(QStringLiteral("MainWindow"));
-    const QByteArray geometry = s.value(QStringLiteral("Geometry")).toByteArray();
-    WindowItems->restoreState(s.value(QStringLiteral("State")).toByteArray(), 0);
-    SplitterItems->restoreState(s.value(QStringLiteral("Splitter")).toByteArray());
-    ButtonShowNormal->setChecked(s.value(QStringLiteral("FullScreen"), ButtonShowNormal->isChecked()).toBool());
-    s.endGroup();
-
-    s.beginGroup(QStringLiteral("MainControl"));
-    const auto readCheck = [&s](QAbstractButton* button, const char* key) {
-        button->setChecked(s.value(QLatin1String(key), button->isChecked()).toBool());
-    };
-    const auto readSlider = [&s](QSlider* slider, const char* key) {
-        slider->setValue(boundedValue(s.value(QLatin1String(key)), slider->minimum(), slider->maximum(),
-                                      slider->value()));
-    };
-    readCheck(ButtonPA, "PA_enable");
-    readCheck(ButtonMemory, "MEM");
-    readSlider(SliderVolume, "Volume");
-    readCheck(ButtonMute, "Mute");
-    readSlider(SliderMonitor, "Monitor");
-    readCheck(ButtonMonitor, "MonitorEnable");
-    readCheck(m_monInVacBox, "MonVAC");
-    readCheck(m_monForRecorderBox, "MonVACVoice");
-    m_saveDriveBox->setChecked(!s.value(QStringLiteral("SyncDrive"), !m_saveDriveBox->isChecked()).toBool());
-    if (ButtonBandScope->isVisibleTo(this))
-        readCheck(ButtonBandScope, "BandScope");
-    docksFollowTheirButtons();
-
-    // Steps of another device count leave the preamplifier alone.
-    const int preamps = MenuPreamp->actions().size();
-    if (boundedValue(s.value(QStringLiteral("Preamps")), preamps, preamps, -1) == preamps) {
-        const int checked = m_preampActions.indexOf(GroupPreamp->checkedAction());
-        const int id = boundedValue(s.value(QStringLiteral("PreampID")), 0, preamps - 1, checked);
-        const QList<QAction*> steps = GroupPreamp->actions();
-        if (id >= 0 && id < steps.size()) {
-            steps.at(id)->setChecked(true);
-            changedPreamp(GroupPreamp->checkedAction());
-        }
-    }
-
-    const QList<QAction*> views = GroupRx2->actions();
-    const int view = boundedValue(s.value(QStringLiteral("Rx2VisibleMode")), 0, views.size() - 1,
-                                  views.indexOf(GroupRx2->checkedAction()));
-    if (view >= 0 && view < views.size()) {
-        views.at(view)->setChecked(true);
-        changedViewModeRx2(GroupRx2->checkedAction());
-    }
-    readCheck(ButtonRx2Enabled, "Rx2Enable");
-    s.endGroup();
+    ProfileRead held;
+    readKeys(&s, profileKeys(held));
 
     shareProfileParts(s, ProfileStep::Read);
 
-    restoreGeometry(geometry);
+    restoreGeometry(held.geometry);
     keepOnScreen();
 }

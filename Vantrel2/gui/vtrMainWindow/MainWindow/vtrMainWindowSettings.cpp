@@ -97,6 +97,153 @@ void pause(int ms)
 
 } // namespace
 
+SettingsKeys vtrMainWindow::mainWindowKeys()
+{
+    // A button or box, read with its default.
+    const auto check = [](const char* key, QAbstractButton* button, bool def) {
+        return SettingsKey{QLatin1String(key), [button] { return QVariant(button->isChecked()); },
+                           [button, def](QSettings* s, const QString& k) { button->setChecked(s->value(k, def).toBool()); }};
+    };
+    // A slider's value; out of its range or not a number: its maximum.
+    const auto level = [](const char* key, VtrSlider* slider) {
+        return SettingsKey{QLatin1String(key), [slider] { return QVariant(slider->value()); },
+                           [slider](QSettings* s, const QString& k) {
+                               slider->setValue(sliderValue(*s, k, slider, slider->maximum()));
+                           }};
+    };
+    DeviceFunctionsAbstract* functions = selectedFunctions();
+    // A one-receiver device keeps the second receiver's keys as they are.
+    const bool writeSecond = m_receivers.size() == 2;
+    const bool readSecond = functions && functions->receiverCount() == 2;
+    const auto second = [writeSecond, readSecond](SettingsKey key) {
+        if (!writeSecond)
+            key.value = nullptr;
+        if (!readSecond)
+            key.read = nullptr;
+        return key;
+    };
+    return {
+        {"geometry", [this] { return QVariant(saveGeometry()); },
+         [this](QSettings* s, const QString& k) {
+             const QByteArray geometry = s->value(k).toByteArray();
+             if (!geometry.isEmpty())
+                 restoreGeometry(geometry);
+         }},
+        {"size", [this] { return QVariant(size()); }}, // written only: the geometry holds it
+        {"ViewMode", [this] { return QVariant(m_windowState); },
+         [this](QSettings* s, const QString& k) {
+             bool ok = false;
+             int viewMode = s->value(k, -1).toInt(&ok);
+             if (!ok)
+                 viewMode = -1;
+             if (viewMode == 1) {
+                 m_windowState = 1;
+                 m_fullScreenAtStart = true;
+                 // During construction its own timer enters full screen; afterwards (a device
+                 // change) this one does, as the receivers' set-up has hidden the window.
+                 if (m_clockTimer.isActive()) {
+                     showLater(delays.fullScreenEntry, [this] {
+                         if (ButtonShowNormal->isChecked())
+                             fullscreen(true);
+                         else
+                             ButtonShowNormal->setChecked(true);
+                     });
+                 }
+             } else {
+                 m_windowState = viewMode == 2 || viewMode == 3 ? viewMode : 0;
+                 ButtonHide->hide();
+                 ButtonClose->hide();
+                 ButtonShowNormal->setChecked(false);
+                 if (viewMode == 2)
+                     showLater(delays.viewModeShow, [this] { showMaximized(); });
+                 else
+                     showLater(delays.viewModeShow, [this] {
+                         showNormal();
+                         keepOnScreen();
+                     });
+             }
+         }},
+        level("VolumValue", SliderVolume),
+        check("Mute", ButtonMute, false),
+        level("MonValue", SliderMonitor),
+        check("Mon", ButtonMonitor, false),
+        check("MonVac", m_monInVacBox, true),
+        check("MonVoice", m_monForRecorderBox, true),
+        check("PA", ButtonPA, false),
+        // The device's preamplifier steps, or without steps its gain (read by the next key).
+        {"Preamp", [this] { return QVariant(int(m_preampActions.indexOf(GroupPreamp->checkedAction()))); },
+         [this, functions](QSettings* s, const QString& k) {
+             const int preamp = boundedInt(*s, k, 0, 0, int(m_preampActions.size()) - 1);
+             if (!m_preampActions.isEmpty()) {
+                 QAction* action = m_preampActions.at(preamp);
+                 action->setChecked(true);
+                 changedPreamp(action);
+                 ButtonPreampSwitch->show();
+                 ButtonPreamMenu->show();
+             } else if (functions) {
+                 const bool gain = functions->hasPreampValue();
+                 ButtonPreampSwitch->setVisible(gain);
+                 ButtonPreamMenu->setVisible(gain);
+             }
+         }},
+        {"PreampValue", [this] { return QVariant(PreampSlider->value()); },
+         [this, functions](QSettings* s, const QString& k) {
+             if (m_preampActions.isEmpty() && functions && functions->hasPreampValue())
+                 PreampSlider->setValue(sliderValue(*s, k, PreampSlider, 0));
+         }},
+        {"SyncDrive", [this] { return QVariant(!m_saveDriveBox->isChecked()); },
+         [this](QSettings* s, const QString& k) {
+             const bool saveDrive = !s->value(k, true).toBool();
+             m_saveDriveBox->setChecked(saveDrive);
+             DriveControl::instance()->setSync(!saveDrive);
+         }},
+        second({"Orientation", [this] { return QVariant(int(SplitterItems->orientation())); },
+                [this](QSettings* s, const QString& k) {
+                    const int orientation = s->value(k, 2).toInt();
+                    SplitterItems->setOrientation(orientation == 1 ? Qt::Horizontal : Qt::Vertical);
+                }}),
+        second({"ViewModeRx2",
+                [this] { return QVariant(int(m_rx2ViewActions.indexOf(GroupRx2->checkedAction()))); },
+                [this](QSettings* s, const QString& k) {
+                    const int view = boundedInt(*s, k, 0, 0, int(m_rx2ViewActions.size()) - 1);
+                    if (!m_rx2ViewActions.isEmpty()) {
+                        QAction* action = m_rx2ViewActions.at(view);
+                        action->setChecked(true);
+                        changedViewModeRx2(action);
+                    }
+                }}),
+        second({"ShowRx2", [this] { return QVariant(ButtonRx2Enabled->isChecked()); },
+                [this](QSettings* s, const QString& k) {
+                    const bool showRx2 = s->value(k, false).toBool();
+                    ButtonRx2Enabled->setChecked(showRx2);
+                    changedViewModeRx2(showRx2);
+                }}),
+        check("BandScopeEnable", ButtonBandScope, false),
+        check("MemPanelVisible", ButtonMemory, false),
+        {"MainWinState", [this] { return QVariant(WindowItems->saveState(0)); },
+         [this](QSettings* s, const QString& k) { WindowItems->restoreState(s->value(k).toByteArray(), 0); }},
+        {"memDockAread", [this] { return QVariant(m_dockArea); },
+         [this](QSettings* s, const QString& k) {
+             // A stored 0 or a mixture would leave the memory dock nowhere to dock.
+             const int dockArea = s->value(k, int(Qt::RightDockWidgetArea)).toInt();
+             m_dockArea = isDockArea(dockArea) ? dockArea : int(Qt::RightDockWidgetArea);
+             DockMemory->setAllowedAreas(Qt::DockWidgetAreas(m_dockArea));
+         }},
+        // The docks then show as the buttons read above say.
+        {"memdocked", [this] { return QVariant(DockMemory->isFloating()); },
+         [this](QSettings* s, const QString& k) {
+             DockMemory->setFloating(s->value(k, false).toBool());
+             docksFollowTheirButtons();
+         }},
+        {"MainSplitter", [this] { return QVariant(SplitterItems->saveState()); },
+         [this](QSettings* s, const QString& k) { SplitterItems->restoreState(s->value(k).toByteArray()); }},
+        {"MemoryPanel/TableSate", [this] { return QVariant(m_memoryPanel->table()->horizontalHeader()->saveState()); },
+         [this](QSettings* s, const QString& k) {
+             m_memoryPanel->table()->horizontalHeader()->restoreState(s->value(k).toByteArray());
+         }},
+    };
+}
+
 void vtrMainWindow::writeSettings()
 {
     std::unique_ptr<QSettings> file = SettingsWorkingCopy::openForWriting();
@@ -109,7 +256,6 @@ void vtrMainWindow::writeSettings()
     const QList<DeviceAbstract*>& devices = m_deviceControl->devices();
     DeviceAbstract* device = m_selectedDevice >= 0 && m_selectedDevice < devices.size() ? devices.at(m_selectedDevice)
                                                                                         : nullptr;
-    const bool twoReceivers = m_receivers.size() == 2;
 
     s->beginGroup(QStringLiteral("Devices"));
     s->setValue(QStringLiteral("currentDevice"), m_deviceControl->selector()->currentIndex());
@@ -119,34 +265,7 @@ void vtrMainWindow::writeSettings()
         s->beginGroup(deviceNames.at(m_selectedDevice));
 
     s->beginGroup(QStringLiteral("MainWindow"));
-    s->setValue(QStringLiteral("geometry"), saveGeometry());
-    s->setValue(QStringLiteral("size"), size());
-    s->setValue(QStringLiteral("ViewMode"), m_windowState);
-    s->setValue(QStringLiteral("VolumValue"), SliderVolume->value());
-    s->setValue(QStringLiteral("Mute"), ButtonMute->isChecked());
-    s->setValue(QStringLiteral("MonValue"), SliderMonitor->value());
-    s->setValue(QStringLiteral("Mon"), ButtonMonitor->isChecked());
-    s->setValue(QStringLiteral("MonVac"), m_monInVacBox->isChecked());
-    s->setValue(QStringLiteral("MonVoice"), m_monForRecorderBox->isChecked());
-    s->setValue(QStringLiteral("PA"), ButtonPA->isChecked());
-    s->setValue(QStringLiteral("Preamp"), int(m_preampActions.indexOf(GroupPreamp->checkedAction())));
-    s->setValue(QStringLiteral("PreampValue"), PreampSlider->value());
-    s->setValue(QStringLiteral("SyncDrive"), !m_saveDriveBox->isChecked());
-    // A one-receiver device keeps the second receiver's keys as they are.
-    if (twoReceivers) {
-        s->setValue(QStringLiteral("Orientation"), int(SplitterItems->orientation()));
-        s->setValue(QStringLiteral("ViewModeRx2"), int(m_rx2ViewActions.indexOf(GroupRx2->checkedAction())));
-        s->setValue(QStringLiteral("ShowRx2"), ButtonRx2Enabled->isChecked());
-    }
-    s->setValue(QStringLiteral("BandScopeEnable"), ButtonBandScope->isChecked());
-    s->setValue(QStringLiteral("MemPanelVisible"), ButtonMemory->isChecked());
-    s->setValue(QStringLiteral("MainWinState"), WindowItems->saveState(0));
-    s->setValue(QStringLiteral("memdocked"), DockMemory->isFloating());
-    s->setValue(QStringLiteral("memDockAread"), m_dockArea);
-    s->setValue(QStringLiteral("MainSplitter"), SplitterItems->saveState());
-    s->beginGroup(QStringLiteral("MemoryPanel"));
-    s->setValue(QStringLiteral("TableSate"), m_memoryPanel->table()->horizontalHeader()->saveState());
-    s->endGroup();
+    writeKeys(s, mainWindowKeys());
     s->beginGroup(QStringLiteral("BandScope"));
     m_bandScope->bandScope->writeSettings(s);
     s->endGroup();
@@ -219,104 +338,12 @@ void vtrMainWindow::readSettings()
 
     const QStringList deviceNames = m_deviceControl->deviceNames();
     const bool deviceGroup = m_selectedDevice >= 0 && m_selectedDevice < deviceNames.size();
-    DeviceFunctionsAbstract* functions = selectedFunctions();
-    const bool twoReceivers = functions && functions->receiverCount() == 2;
 
     if (deviceGroup)
         s->beginGroup(deviceNames.at(m_selectedDevice));
     s->beginGroup(QStringLiteral("MainWindow"));
 
-    const QByteArray geometry = s->value(QStringLiteral("geometry")).toByteArray();
-    if (!geometry.isEmpty())
-        restoreGeometry(geometry);
-
-    bool ok = false;
-    int viewMode = s->value(QStringLiteral("ViewMode"), -1).toInt(&ok);
-    if (!ok)
-        viewMode = -1;
-    if (viewMode == 1) {
-        m_windowState = 1;
-        m_fullScreenAtStart = true;
-        // During construction its own timer enters full screen; afterwards (a device change) this
-        // one does, as the receivers' set-up has hidden the window.
-        if (m_clockTimer.isActive()) {
-            showLater(delays.fullScreenEntry, [this] {
-                if (ButtonShowNormal->isChecked())
-                    fullscreen(true);
-                else
-                    ButtonShowNormal->setChecked(true);
-            });
-        }
-    } else {
-        m_windowState = viewMode == 2 || viewMode == 3 ? viewMode : 0;
-        ButtonHide->hide();
-        ButtonClose->hide();
-        ButtonShowNormal->setChecked(false);
-        if (viewMode == 2)
-            showLater(delays.viewModeShow, [this] { showMaximized(); });
-        else
-            showLater(delays.viewModeShow, [this] {
-                showNormal();
-                keepOnScreen();
-            });
-    }
-
-    SliderVolume->setValue(sliderValue(*s, QStringLiteral("VolumValue"), SliderVolume, SliderVolume->maximum()));
-    ButtonMute->setChecked(s->value(QStringLiteral("Mute"), false).toBool());
-    SliderMonitor->setValue(sliderValue(*s, QStringLiteral("MonValue"), SliderMonitor, SliderMonitor->maximum()));
-    ButtonMonitor->setChecked(s->value(QStringLiteral("Mon"), false).toBool());
-    m_monInVacBox->setChecked(s->value(QStringLiteral("MonVac"), true).toBool());
-    m_monForRecorderBox->setChecked(s->value(QStringLiteral("MonVoice"), true).toBool());
-    ButtonPA->setChecked(s->value(QStringLiteral("PA"), false).toBool());
-
-    const int preamp = boundedInt(*s, QStringLiteral("Preamp"), 0, 0, int(m_preampActions.size()) - 1);
-    if (!m_preampActions.isEmpty()) {
-        QAction* action = m_preampActions.at(preamp);
-        action->setChecked(true);
-        changedPreamp(action);
-        ButtonPreampSwitch->show();
-        ButtonPreamMenu->show();
-    } else if (functions) {
-        const bool gain = functions->hasPreampValue();
-        ButtonPreampSwitch->setVisible(gain);
-        ButtonPreamMenu->setVisible(gain);
-        if (gain)
-            PreampSlider->setValue(sliderValue(*s, QStringLiteral("PreampValue"), PreampSlider, 0));
-    }
-
-    const bool saveDrive = !s->value(QStringLiteral("SyncDrive"), true).toBool();
-    m_saveDriveBox->setChecked(saveDrive);
-    DriveControl::instance()->setSync(!saveDrive);
-
-    if (twoReceivers) {
-        const int orientation = s->value(QStringLiteral("Orientation"), 2).toInt();
-        SplitterItems->setOrientation(orientation == 1 ? Qt::Horizontal : Qt::Vertical);
-        const int rx2View =
-            boundedInt(*s, QStringLiteral("ViewModeRx2"), 0, 0, int(m_rx2ViewActions.size()) - 1);
-        if (!m_rx2ViewActions.isEmpty()) {
-            QAction* action = m_rx2ViewActions.at(rx2View);
-            action->setChecked(true);
-            changedViewModeRx2(action);
-        }
-        const bool showRx2 = s->value(QStringLiteral("ShowRx2"), false).toBool();
-        ButtonRx2Enabled->setChecked(showRx2);
-        changedViewModeRx2(showRx2);
-    }
-
-    ButtonBandScope->setChecked(s->value(QStringLiteral("BandScopeEnable"), false).toBool());
-    ButtonMemory->setChecked(s->value(QStringLiteral("MemPanelVisible"), false).toBool());
-    WindowItems->restoreState(s->value(QStringLiteral("MainWinState")).toByteArray(), 0);
-    // A stored 0 or a mixture would leave the memory dock nowhere to dock.
-    const int dockArea = s->value(QStringLiteral("memDockAread"), int(Qt::RightDockWidgetArea)).toInt();
-    m_dockArea = isDockArea(dockArea) ? dockArea : int(Qt::RightDockWidgetArea);
-    DockMemory->setAllowedAreas(Qt::DockWidgetAreas(m_dockArea));
-    DockMemory->setFloating(s->value(QStringLiteral("memdocked"), false).toBool());
-    docksFollowTheirButtons();
-    SplitterItems->restoreState(s->value(QStringLiteral("MainSplitter")).toByteArray());
-
-    s->beginGroup(QStringLiteral("MemoryPanel"));
-    m_memoryPanel->table()->horizontalHeader()->restoreState(s->value(QStringLiteral("TableSate")).toByteArray());
-    s->endGroup();
+    readKeys(s, mainWindowKeys());
     s->beginGroup(QStringLiteral("BandScope"));
     m_bandScope->bandScope->readSettings(s);
     s->endGroup();

@@ -8,6 +8,7 @@
 #include "NfmSync.h"
 #include "Station.h"
 #include "DeviceFunctionsAbstract.h"
+#include "SettingsKeys.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -849,24 +850,30 @@ public:
     static SettingsDelays settingsDelays;
 
 private:
-    // A key of the window's group that holds one value: how it is written and, unless it is
-    // written only (no 'read'), how it is read back; 'when' (empty: always) decides whether it is
-    // written and read at all.
-    struct SettingsKey
+    // The window's keys in the order they are read, each table made for one use: the single keys
+    // with the microphone keys, the band and modulation tables, VFO B with the equalizer and
+    // microphone gains, and the keys that carry the transceiver index in their name.
+    SettingsKeys settingsKeys();
+    SettingsKeys singleKeys();
+    SettingsKeys bandKeys();
+    SettingsKeys vfoBAndGainKeys();
+    SettingsKeys toneKeys();
+    // A profile's keys in the steps of a load: the switches, read before its wait; the levels,
+    // after it; the receive equalizer's gains, read after the volume control's part and applied
+    // together; the layout. What a load holds between the rows is in 'held'.
+    struct ProfileLoad
     {
-        QString key;
-        std::function<QVariant()> value;
-        std::function<void(QSettings*, const QString&)> read = {};
-        std::function<bool()> when = {};
+        bool split = false;     // "Split", applied at the end
+        bool micsMatch = false; // "MicCount" equals the number of gain sliders
+        QList<int> rxLevels;    // the equalizer's gains, read into
     };
-    // The single keys and the microphone keys, in the order they are read.
-    QVector<SettingsKey> singleKeys();
-    void readSingleKeys(QSettings* settings);
+    struct ProfileKeys
+    {
+        SettingsKeys switches, levels, gains, layout;
+    };
+    ProfileKeys profileKeys(ProfileLoad& held);
     void setStoredVac(bool on);
     void switchVacChannel(bool on);
-    void readBandTables(QSettings* settings);
-    void readVfoBAndGains(QSettings* settings);
-    void readToneKeys(QSettings* settings);
     void applyReadSettings();
     void connectLevelSliders(bool connected);
     void floatDockThatCannotFit(QDockWidget* dock);

@@ -42,6 +42,7 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -124,74 +125,7 @@ void vtrReceiverWindow::writeSettings(QSettings* settings)
         settings->setValue(numbered("geometry", int(trx)), geometry());
 
     settings->setValue("WindowState", panoramaWindow->saveState(0));
-    for (const SettingsKey& k : singleKeys())
-        if (!k.when || k.when())
-            settings->setValue(k.key, k.value());
-
-    for (int b = 0; b < bandPanOffset.size(); ++b) {
-        settings->setValue(numbered("panOffset", b), double(bandPanOffset[b]));
-        settings->setValue(numbered("panScale", b), double(bandPanScale.value(b)));
-        settings->setValue(numbered("zoomPos", b), bandZoomPos.value(b));
-        settings->setValue(numbered("zoomScale", b), double(bandZoomScale.value(b)));
-    }
-    for (int b = 0; b < bandMode.size(); ++b) {
-        settings->setValue(numbered("freqCenter", b), bandCenterFreq.value(b) + bandFilterAFreq.value(b));
-        settings->setValue(numbered("mode", b), uint(bandMode[b]));
-        settings->setValue(numbered("nb1", b), bandNb1.value(b));
-        settings->setValue(numbered("nb2", b), bandNb2.value(b));
-        settings->setValue(numbered("preamp", b), uint(bandPreamp.value(b)));
-    }
-    settings->setValue("preampLpf", uint(preamp));
-    for (int b = 0; b < bandToneDrive.size(); ++b)
-        settings->setValue(numbered("driveTone_band_", b), double(bandToneDrive[b]));
-    for (int m = 0; m < modAgcMode.size(); ++m) {
-        settings->setValue(numbered("apf", m), modApf.value(m));
-        settings->setValue(numbered("anf", m), modAnf.value(m));
-        settings->setValue(numbered("nr", m), modNr.value(m));
-        settings->setValue(numbered("agcMode", m), modAgcMode[m]);
-        settings->setValue(numbered("vfoStep", m), uint(modVfoStep.value(m)));
-        settings->setValue(numbered("sql", m), modSql.value(m));
-        settings->setValue(numbered("sqlLevel", m), modSqlLevel.value(m));
-    }
-    if (!modAgcMode.isEmpty())
-        for (int b = 0; b < bandMode.size(); ++b)
-            for (int m = 0; m < modAgcMode.size(); ++m) {
-                const QPair<double, double> edges = bandModeFilterEdges.value(b).value(m);
-                settings->setValue(numbered("RF_", b, m), bandModeRf.value(b).value(m));
-                settings->setValue(numbered("FilterId_", b, m), bandModeFilter.value(b).value(m));
-                settings->setValue(numbered("FilterBandLow_", b, m), edges.first);
-                settings->setValue(numbered("FilterBandHigh_", b, m), edges.second);
-                settings->setValue(numbered("DriveBandMode_", b, m), int(bandModeDrive.value(b).value(m)));
-            }
-
-    settings->setValue("RxBEnable", buttonRx2->isChecked());
-    settings->setValue("RxBTx", groupVfoTx->checkedId() != 0);
-    if (vfoBBandFreq.size() >= 2)
-        settings->setValue("BandB", groupGlobalBandVfoB->checkedId());
-    for (int j = 0; j < vfoBBandFreq.size(); ++j)
-        settings->setValue(numbered("RxBFreq", j), vfoBBandFreq[j]);
-    settings->setValue("eqRxEnable", rxEqEnabled);
-    for (int j = 0; j < rxEqValue.size(); ++j)
-        settings->setValue(numbered("rxEqValue", j), rxEqValue[j]);
-    for (int a = 0; a < txEqValue.size(); ++a)
-        for (int c = 0; c < txEqValue[a].size(); ++c)
-            settings->setValue(numbered("eqTxValues_", a, c), txEqValue[a][c]);
-    for (int j = 0; j < micGainSliders.size(); ++j)
-        settings->setValue(numbered("micValue_", j), micGainSliders[j]->value());
-
-    const int t = int(trx);
-    settings->setValue(numbered("EnableCTCSS", t), findChild<QPushButton*>("ButtonCTCSSEnable")->isChecked());
-    settings->setValue(numbered("RxToneCTCSS", t), ctcssRxTone->currentIndex());
-    settings->setValue(numbered("TxToneCTCSS", t), ctcssTxTone->currentIndex());
-    settings->setValue(numbered("ToneCTCSS_Mode", t), groupCtcssMode->checkedId());
-    settings->setValue(numbered("LevelCTCSS", t), spinBoxCtcssLevel->value());
-    settings->setValue(numbered("EnableRPTR", t), buttonRptr->isChecked());
-    settings->setValue(numbered("OffsetRPTR", t), spinBoxRptrShift->value());
-    settings->setValue(numbered("readyRPTR", t), rptrState.pushed);
-    settings->setValue(numbered("subRxRPTR", t), rptrState.subRx);
-    settings->setValue(numbered("txRPTR", t), rptrState.txOnVfoA);
-    settings->setValue(numbered("vfobRPTR", t), rptrState.vfoBFreq);
-    settings->setValue(numbered("WfmStereo", t), buttonStereo->isChecked());
+    writeKeys(settings, settingsKeys());
 
     panorama->writeSettings(settings);
     volumeControl->writeSettings(settings);
@@ -244,10 +178,7 @@ void vtrReceiverWindow::readSettings(QSettings* settings)
     panorama->readSettings(settings);
     panoramaWindow->restoreState(settings->value("WindowState", QByteArray()).toByteArray(), 0);
 
-    readSingleKeys(settings);
-    readBandTables(settings);
-    readVfoBAndGains(settings);
-    readToneKeys(settings);
+    readKeys(settings, settingsKeys());
 
     volumeControl->readSettings(settings);
     bandStack->readSettings(settings);
@@ -259,7 +190,12 @@ void vtrReceiverWindow::readSettings(QSettings* settings)
     applyReadSettings();
 }
 
-QVector<vtrReceiverWindow::SettingsKey> vtrReceiverWindow::singleKeys()
+SettingsKeys vtrReceiverWindow::settingsKeys()
+{
+    return singleKeys() + bandKeys() + vfoBAndGainKeys() + toneKeys();
+}
+
+SettingsKeys vtrReceiverWindow::singleKeys()
 {
     // A check box or button, read with its default.
     const auto check = [](const char* key, QAbstractButton* button, bool def) {
@@ -274,7 +210,7 @@ QVector<vtrReceiverWindow::SettingsKey> vtrReceiverWindow::singleKeys()
                            }};
     };
     const KeyerBoxes& kb = keyerBoxes;
-    QVector<SettingsKey> keys{
+    SettingsKeys keys{
         check("TxProcVisible", buttonTransmitter, false),
         {"currentBand", [this] { return QVariant(currentBand); },
          [this](QSettings* s, const QString& k) {
@@ -377,13 +313,6 @@ QVector<vtrReceiverWindow::SettingsKey> vtrReceiverWindow::singleKeys()
     return keys;
 }
 
-void vtrReceiverWindow::readSingleKeys(QSettings* s)
-{
-    for (const SettingsKey& k : singleKeys())
-        if (k.read && (!k.when || k.when()))
-            k.read(s, k.key);
-}
-
 // Read before the window is on screen, the switch only shows the stored state; openStoredVac()
 // opens the cable later.
 void vtrReceiverWindow::setStoredVac(bool on)
@@ -405,164 +334,272 @@ void vtrReceiverWindow::openStoredVac()
     switchVacChannel(true);
 }
 
-void vtrReceiverWindow::readBandTables(QSettings* s)
+// The per-band and per-modulation tables. A family is written over the size of its table, and
+// read, with a radio, over the radio's amateur bands (the pan and zoom keys) or its band entries,
+// the general-coverage entry N included (the others).
+SettingsKeys vtrReceiverWindow::bandKeys()
 {
-    if (!deviceFunctions)
-        return;
-    DeviceFunctionsAbstract* f = deviceFunctions;
+    SettingsKeys keys;
+    DeviceFunctionsAbstract* const f = deviceFunctions;
     const int bands = amateurBandList.size();
-    for (int j = 0; j < bands; ++j) {
-        if (j < bandPanOffset.size())
-            bandPanOffset[j] = readNumber<float>(s, numbered("panOffset", j), 140.0, 0.0f, 220.0f, 140.0f);
-        if (j < bandPanScale.size())
-            bandPanScale[j] = readNumber<float>(s, numbered("panScale", j), 80.0, 30.0f, 200.0f, 80.0f);
-        if (j < bandZoomPos.size())
-            bandZoomPos[j] = 0;
-        if (j < bandZoomScale.size())
-            bandZoomScale[j] = readNumber<float>(s, numbered("zoomScale", j), 1.0, 1.0f, 32.0f, 1.0f);
+    const int amateur = f ? bands : 0;
+    const int entries = f ? bands + 1 : 0;
+    const int modes = f ? f->modulations().size() : 0;
+
+    for (int j = 0; j < std::max(bandPanOffset.size(), amateur); ++j) {
+        const bool written = j < bandPanOffset.size();
+        const bool read = j < amateur;
+        // Floats go in as doubles: a float QVariant lands in the file as a binary variant.
+        addKey(keys, numbered("panOffset", j), written, [this, j] { return QVariant(double(bandPanOffset[j])); },
+               read && j < bandPanOffset.size(), [this, j](QSettings* s, const QString& k) {
+                   bandPanOffset[j] = readNumber<float>(s, k, 140.0, 0.0f, 220.0f, 140.0f);
+               });
+        addKey(keys, numbered("panScale", j), written, [this, j] { return QVariant(double(bandPanScale.value(j))); },
+               read && j < bandPanScale.size(), [this, j](QSettings* s, const QString& k) {
+                   bandPanScale[j] = readNumber<float>(s, k, 80.0, 30.0f, 200.0f, 80.0f);
+               });
+        // The stored position is not read: every band opens at zoom position 0.
+        addKey(keys, numbered("zoomPos", j), written, [this, j] { return QVariant(bandZoomPos.value(j)); },
+               read && j < bandZoomPos.size(), [this, j](QSettings*, const QString&) { bandZoomPos[j] = 0; });
+        addKey(keys, numbered("zoomScale", j), written, [this, j] { return QVariant(double(bandZoomScale.value(j))); },
+               read && j < bandZoomScale.size(), [this, j](QSettings* s, const QString& k) {
+                   bandZoomScale[j] = readNumber<float>(s, k, 1.0, 1.0f, 32.0f, 1.0f);
+               });
     }
 
-    const int modes = f->modulations().size();
-    for (int i = 0; i <= bands; ++i) {
-        if (i < bandCenterFreq.size()) {
-            if (i < bands) {
-                const double low = double(amateurBandList[i].lower);
-                const double high = double(amateurBandList[i].upper);
-                bandCenterFreq[i] = readNumber<double>(s, numbered("freqCenter", i), 1500000.0, low, high,
-                                                       (low + high) * 0.5);
-            } else {
-                // The general-coverage entry takes any finite frequency.
-                bandCenterFreq[i] = readNumber<double>(s, numbered("freqCenter", i), 1500000.0, anyLow, anyHigh,
-                                                       bandCenterFreq[i]);
-            }
-        }
-        if (i < bandToneDrive.size())
-            bandToneDrive[i] = float(readInRange(s, numbered("driveTone_band_", i), int(bandToneDrive[i]),
-                                                 sliderDrive, int(bandToneDrive[i])));
-        if (i < bandMode.size()) {
-            const int def = f->defaultModulation(uint(i));
-            bandMode[i] = readNumber<int>(s, numbered("mode", i), def, 0, modes - 1, def);
-        }
-        if (i < bandNb1.size())
-            bandNb1[i] = readBool(s, numbered("nb1", i), false);
-        if (i < bandNb2.size())
-            bandNb2[i] = readBool(s, numbered("nb2", i), false);
-        if (i < bandPreamp.size())
-            bandPreamp[i] = readNumber<int>(s, numbered("preamp", i), f->defaultPreampIndex(), 0,
-                                            f->preampNames().size() - 1, f->defaultPreampIndex());
+    for (int i = 0; i < std::max({bandMode.size(), bandToneDrive.size(), entries}); ++i) {
+        const bool written = i < bandMode.size();
+        const bool read = i < entries;
+        addKey(keys, numbered("freqCenter", i), written,
+               [this, i] { return QVariant(bandCenterFreq.value(i) + bandFilterAFreq.value(i)); },
+               read && i < bandCenterFreq.size(), [this, i, bands](QSettings* s, const QString& k) {
+                   if (i < bands) {
+                       const double low = double(amateurBandList[i].lower);
+                       const double high = double(amateurBandList[i].upper);
+                       bandCenterFreq[i] = readNumber<double>(s, k, 1500000.0, low, high, (low + high) * 0.5);
+                   } else {
+                       // The general-coverage entry takes any finite frequency.
+                       bandCenterFreq[i] = readNumber<double>(s, k, 1500000.0, anyLow, anyHigh, bandCenterFreq[i]);
+                   }
+               });
+        addKey(keys, numbered("driveTone_band_", i), i < bandToneDrive.size(),
+               [this, i] { return QVariant(double(bandToneDrive[i])); }, read && i < bandToneDrive.size(),
+               [this, i](QSettings* s, const QString& k) {
+                   bandToneDrive[i] =
+                       float(readInRange(s, k, int(bandToneDrive[i]), sliderDrive, int(bandToneDrive[i])));
+               });
+        addKey(keys, numbered("mode", i), written, [this, i] { return QVariant(uint(bandMode[i])); },
+               read && i < bandMode.size(), [this, f, i, modes](QSettings* s, const QString& k) {
+                   const int def = f->defaultModulation(uint(i));
+                   bandMode[i] = readNumber<int>(s, k, def, 0, modes - 1, def);
+               });
+        addKey(keys, numbered("nb1", i), written, [this, i] { return QVariant(bandNb1.value(i)); },
+               read && i < bandNb1.size(),
+               [this, i](QSettings* s, const QString& k) { bandNb1[i] = readBool(s, k, false); });
+        addKey(keys, numbered("nb2", i), written, [this, i] { return QVariant(bandNb2.value(i)); },
+               read && i < bandNb2.size(),
+               [this, i](QSettings* s, const QString& k) { bandNb2[i] = readBool(s, k, false); });
+        addKey(keys, numbered("preamp", i), written, [this, i] { return QVariant(uint(bandPreamp.value(i))); },
+               read && i < bandPreamp.size(), [this, f, i](QSettings* s, const QString& k) {
+                   bandPreamp[i] = readNumber<int>(s, k, f->defaultPreampIndex(), 0, f->preampNames().size() - 1,
+                                                   f->defaultPreampIndex());
+               });
     }
-    preamp = readNumber<int>(s, "preampLpf", f->defaultPreampIndex(), 0, f->preampNames().size() - 1,
-                             f->defaultPreampIndex());
+    addKey(keys, "preampLpf", true, [this] { return QVariant(uint(preamp)); }, f != nullptr,
+           [this, f](QSettings* s, const QString& k) {
+               preamp = readNumber<int>(s, k, f->defaultPreampIndex(), 0, f->preampNames().size() - 1,
+                                        f->defaultPreampIndex());
+           });
 
-    const int agcCount = f->agcNames().size();
+    const int agcCount = f ? f->agcNames().size() : 0;
     for (int j = 0; j < modAgcMode.size(); ++j) {
-        if (j < modApf.size())
-            modApf[j] = readBool(s, numbered("apf", j), false);
-        if (j < modAnf.size())
-            modAnf[j] = readBool(s, numbered("anf", j), false);
-        if (j < modNr.size())
-            modNr[j] = readBool(s, numbered("nr", j), false);
-        const int agcDefault = f->defaultAgcMode(uint(j));
-        modAgcMode[j] = readNumber<int>(s, numbered("agcMode", j), agcDefault, 0, agcCount - 1, agcDefault);
-        if (j < modVfoStep.size())
-            modVfoStep[j] = readNumber<int>(s, numbered("vfoStep", j), 3, 0, 20, 3);
-        if (j < modSql.size())
-            modSql[j] = readBool(s, numbered("sql", j), false);
-        if (j < modSqlLevel.size()) {
-            // Truncated toward zero only once it is known to be finite.
-            bool ok = false;
-            const double level = s->value(numbered("sqlLevel", j), -100.0).toDouble(&ok);
-            const double whole = ok && std::isfinite(level) ? std::trunc(level) : -100.0;
-            modSqlLevel[j] = whole >= -140.0 && whole <= 0.0 ? int(whole) : -100;
-        }
+        const bool read = f != nullptr;
+        addKey(keys, numbered("apf", j), true, [this, j] { return QVariant(modApf.value(j)); },
+               read && j < modApf.size(),
+               [this, j](QSettings* s, const QString& k) { modApf[j] = readBool(s, k, false); });
+        addKey(keys, numbered("anf", j), true, [this, j] { return QVariant(modAnf.value(j)); },
+               read && j < modAnf.size(),
+               [this, j](QSettings* s, const QString& k) { modAnf[j] = readBool(s, k, false); });
+        addKey(keys, numbered("nr", j), true, [this, j] { return QVariant(modNr.value(j)); }, read && j < modNr.size(),
+               [this, j](QSettings* s, const QString& k) { modNr[j] = readBool(s, k, false); });
+        addKey(keys, numbered("agcMode", j), true, [this, j] { return QVariant(modAgcMode[j]); }, read,
+               [this, f, j, agcCount](QSettings* s, const QString& k) {
+                   const int def = f->defaultAgcMode(uint(j));
+                   modAgcMode[j] = readNumber<int>(s, k, def, 0, agcCount - 1, def);
+               });
+        addKey(keys, numbered("vfoStep", j), true, [this, j] { return QVariant(uint(modVfoStep.value(j))); },
+               read && j < modVfoStep.size(),
+               [this, j](QSettings* s, const QString& k) { modVfoStep[j] = readNumber<int>(s, k, 3, 0, 20, 3); });
+        addKey(keys, numbered("sql", j), true, [this, j] { return QVariant(modSql.value(j)); },
+               read && j < modSql.size(),
+               [this, j](QSettings* s, const QString& k) { modSql[j] = readBool(s, k, false); });
+        addKey(keys, numbered("sqlLevel", j), true, [this, j] { return QVariant(modSqlLevel.value(j)); },
+               read && j < modSqlLevel.size(), [this, j](QSettings* s, const QString& k) {
+                   // Truncated toward zero only once it is known to be finite.
+                   bool ok = false;
+                   const double level = s->value(k, -100.0).toDouble(&ok);
+                   const double whole = ok && std::isfinite(level) ? std::trunc(level) : -100.0;
+                   modSqlLevel[j] = whole >= -140.0 && whole <= 0.0 ? int(whole) : -100;
+               });
     }
 
-    for (int b = 0; b <= bands && b < bandModeFilter.size(); ++b)
-        for (int m = 0; m < modes; ++m) {
-            const int filterDefault = f->defaultFilterId(uint(m));
-            if (m < bandModeFilter[b].size())
-                bandModeFilter[b][m] = readNumber<int>(s, numbered("FilterId_", b, m), filterDefault, 0,
-                                                       f->filterCount(uint(m)), filterDefault);
-            if (b < bandModeFilterEdges.size() && m < bandModeFilterEdges[b].size()) {
-                const DeviceFunctionsAbstract::Edges preset = f->filterEdges(uint(m), uint(filterDefault));
-                const DeviceFunctionsAbstract::Edges limits = f->filterLimits(uint(m));
-                bandModeFilterEdges[b][m].first = readNumber<double>(
-                    s, numbered("FilterBandLow_", b, m), preset.first, limits.first, limits.second, preset.first);
-                bandModeFilterEdges[b][m].second = readNumber<double>(
-                    s, numbered("FilterBandHigh_", b, m), preset.second, limits.first, limits.second, preset.second);
-            }
-            if (b < bandModeDrive.size() && m < bandModeDrive[b].size())
-                bandModeDrive[b][m] = float(readInRange(s, numbered("DriveBandMode_", b, m), 50.0, sliderDrive, 50));
-            if (b < bandModeRf.size() && m < bandModeRf[b].size())
-                bandModeRf[b][m] = readInRange(s, numbered("RF_", b, m), 100, sliderRf, 100);
+    // Written for every band entry and modulation of the tables, read for the radio's.
+    const int writtenBands = modAgcMode.isEmpty() ? 0 : bandMode.size();
+    const int readBands = f ? std::min(bands + 1, bandModeFilter.size()) : 0;
+    for (int b = 0; b < std::max(writtenBands, readBands); ++b)
+        for (int m = 0; m < std::max(modAgcMode.size(), modes); ++m) {
+            const bool written = b < writtenBands && m < modAgcMode.size();
+            const bool read = b < readBands && m < modes;
+            const bool edges = read && b < bandModeFilterEdges.size() && m < bandModeFilterEdges[b].size();
+            addKey(keys, numbered("FilterId_", b, m), written,
+                   [this, b, m] { return QVariant(bandModeFilter.value(b).value(m)); },
+                   read && m < bandModeFilter[b].size(), [this, f, b, m](QSettings* s, const QString& k) {
+                       const int def = f->defaultFilterId(uint(m));
+                       bandModeFilter[b][m] = readNumber<int>(s, k, def, 0, f->filterCount(uint(m)), def);
+                   });
+            addKey(keys, numbered("FilterBandLow_", b, m), written,
+                   [this, b, m] { return QVariant(bandModeFilterEdges.value(b).value(m).first); }, edges,
+                   [this, f, b, m](QSettings* s, const QString& k) {
+                       const double preset = f->filterEdges(uint(m), uint(f->defaultFilterId(uint(m)))).first;
+                       const DeviceFunctionsAbstract::Edges limits = f->filterLimits(uint(m));
+                       bandModeFilterEdges[b][m].first =
+                           readNumber<double>(s, k, preset, limits.first, limits.second, preset);
+                   });
+            addKey(keys, numbered("FilterBandHigh_", b, m), written,
+                   [this, b, m] { return QVariant(bandModeFilterEdges.value(b).value(m).second); }, edges,
+                   [this, f, b, m](QSettings* s, const QString& k) {
+                       const double preset = f->filterEdges(uint(m), uint(f->defaultFilterId(uint(m)))).second;
+                       const DeviceFunctionsAbstract::Edges limits = f->filterLimits(uint(m));
+                       bandModeFilterEdges[b][m].second =
+                           readNumber<double>(s, k, preset, limits.first, limits.second, preset);
+                   });
+            addKey(keys, numbered("DriveBandMode_", b, m), written,
+                   [this, b, m] { return QVariant(int(bandModeDrive.value(b).value(m))); },
+                   read && b < bandModeDrive.size() && m < bandModeDrive[b].size(),
+                   [this, b, m](QSettings* s, const QString& k) {
+                       bandModeDrive[b][m] = float(readInRange(s, k, 50.0, sliderDrive, 50));
+                   });
+            addKey(keys, numbered("RF_", b, m), written, [this, b, m] { return QVariant(bandModeRf.value(b).value(m)); },
+                   read && b < bandModeRf.size() && m < bandModeRf[b].size(),
+                   [this, b, m](QSettings* s, const QString& k) {
+                       bandModeRf[b][m] = readInRange(s, k, 100, sliderRf, 100);
+                   });
         }
+    return keys;
 }
 
-void vtrReceiverWindow::readVfoBAndGains(QSettings* s)
+SettingsKeys vtrReceiverWindow::vfoBAndGainKeys()
 {
-    const bool rxB = readBool(s, "RxBEnable", false);
-    if (deviceFunctions)
-        for (int j = 0; j < tuningRangeList.size(); ++j) {
-            const double low = double(tuningRangeList[j].lower);
-            const double high = double(tuningRangeList[j].upper);
-            // 1.9 MHz where the range holds it, else the range's middle.
-            const double fallback = 1900000.0 >= low && 1900000.0 <= high ? 1900000.0 : (low + high) * 0.5;
-            const double value = readNumber<double>(s, numbered("RxBFreq", j), -1.0, low, high, fallback);
-            if (j < vfoBBandFreq.size())
-                vfoBBandFreq[j] = value;
-            else if (j == vfoBBandFreq.size())
-                vfoBBandFreq << value;
-        }
-    if (vfoBBandFreq.size() == 1) {
-        panorama->setVfoB(vfoBBandFreq[0]);
-        scaleVfoB->setFreq(vfoBBandFreq[0]);
-        changedVfoB(vfoBBandFreq[0]);
-    } else if (vfoBBandFreq.size() >= 2) {
-        const int band = readNumber<int>(s, "BandB", 0, 0, vfoBBandFreq.size() - 1, 0);
-        const QList<QAbstractButton*> buttons = groupGlobalBandVfoB->buttons();
-        if (band < buttons.size())
-            buttons[band]->setChecked(true);
-        changedGlobalBandB(band);
-    }
-    rxEqEnabled = readBool(s, "eqRxEnable", false);
-    settingsRxBTx = readBool(s, "RxBTx", false);
-    settingsRxBEnable = rxB;
-    settingsRead = true;
+    SettingsKeys keys;
+    keys.append({"RxBEnable", [this] { return QVariant(buttonRx2->isChecked()); },
+                 [this](QSettings* s, const QString& k) { settingsRxBEnable = readBool(s, k, false); }});
+    const int ranges = deviceFunctions ? tuningRangeList.size() : 0;
+    for (int j = 0; j < std::max(vfoBBandFreq.size(), ranges); ++j)
+        addKey(keys, numbered("RxBFreq", j), j < vfoBBandFreq.size(), [this, j] { return QVariant(vfoBBandFreq[j]); },
+               j < ranges, [this, j](QSettings* s, const QString& k) {
+                   const double low = double(tuningRangeList[j].lower);
+                   const double high = double(tuningRangeList[j].upper);
+                   // 1.9 MHz where the range holds it, else the range's middle.
+                   const double fallback = 1900000.0 >= low && 1900000.0 <= high ? 1900000.0 : (low + high) * 0.5;
+                   const double value = readNumber<double>(s, k, -1.0, low, high, fallback);
+                   if (j < vfoBBandFreq.size())
+                       vfoBBandFreq[j] = value;
+                   else if (j == vfoBBandFreq.size())
+                       vfoBBandFreq << value;
+               });
+    // One VFO B band has its frequency applied; of several, the stored one is chosen.
+    addKey(keys, "BandB", vfoBBandFreq.size() >= 2, [this] { return QVariant(groupGlobalBandVfoB->checkedId()); },
+           true, [this](QSettings* s, const QString& k) {
+               if (vfoBBandFreq.size() == 1) {
+                   panorama->setVfoB(vfoBBandFreq[0]);
+                   scaleVfoB->setFreq(vfoBBandFreq[0]);
+                   changedVfoB(vfoBBandFreq[0]);
+               } else if (vfoBBandFreq.size() >= 2) {
+                   const int band = readNumber<int>(s, k, 0, 0, vfoBBandFreq.size() - 1, 0);
+                   const QList<QAbstractButton*> buttons = groupGlobalBandVfoB->buttons();
+                   if (band < buttons.size())
+                       buttons[band]->setChecked(true);
+                   changedGlobalBandB(band);
+               }
+           });
+    keys.append({"eqRxEnable", [this] { return QVariant(rxEqEnabled); },
+                 [this](QSettings* s, const QString& k) { rxEqEnabled = readBool(s, k, false); }});
+    keys.append({"RxBTx", [this] { return QVariant(groupVfoTx->checkedId() != 0); },
+                 [this](QSettings* s, const QString& k) {
+                     settingsRxBTx = readBool(s, k, false);
+                     settingsRead = true;
+                 }});
     for (int j = 0; j < rxEqValue.size(); ++j)
-        rxEqValue[j] = readNumber<int>(s, numbered("rxEqValue", j), 0, -15, 15, 0);
+        keys.append({numbered("rxEqValue", j), [this, j] { return QVariant(rxEqValue[j]); },
+                     [this, j](QSettings* s, const QString& k) { rxEqValue[j] = readNumber<int>(s, k, 0, -15, 15, 0); }});
     for (int a = 0; a < txEqValue.size(); ++a)
         for (int c = 0; c < txEqValue[a].size(); ++c)
-            txEqValue[a][c] = readNumber<int>(s, numbered("eqTxValues_", a, c), 0, -15, 15, 0);
-    // A file holding only the first spelling keeps its gains.
-    MicSync* micSync = MicSync::instance();
+            keys.append({numbered("eqTxValues_", a, c), [this, a, c] { return QVariant(txEqValue[a][c]); },
+                         [this, a, c](QSettings* s, const QString& k) {
+                             txEqValue[a][c] = readNumber<int>(s, k, 0, -15, 15, 0);
+                         }});
+    // The second spelling of the microphone gains; a file holding only the first keeps its gains.
     for (int j = 0; j < micGainSliders.size(); ++j) {
-        const int value = readInRange(s, numbered("micValue_", j), micGainSliders[j]->value(), micGainSliders[j], 0);
-        micGainSliders[j]->setValue(value);
-        micSync->setValue(uint(j), value);
+        VtrSlider* slider = micGainSliders[j];
+        keys.append({numbered("micValue_", j), [slider] { return QVariant(slider->value()); },
+                     [slider, j](QSettings* s, const QString& k) {
+                         const int value = readInRange(s, k, slider->value(), slider, 0);
+                         slider->setValue(value);
+                         MicSync::instance()->setValue(uint(j), value);
+                     }});
     }
+    return keys;
 }
 
-void vtrReceiverWindow::readToneKeys(QSettings* s)
+// The keys with the transceiver index in their name.
+SettingsKeys vtrReceiverWindow::toneKeys()
 {
     const int t = int(trx);
-    findChild<QPushButton*>("ButtonCTCSSEnable")->setChecked(readBool(s, numbered("EnableCTCSS", t), false));
-    ctcssRxTone->setCurrentIndex(readNumber<int>(s, numbered("RxToneCTCSS", t), 1, 0, ctcssRxTone->count() - 1, 0));
-    ctcssTxTone->setCurrentIndex(readNumber<int>(s, numbered("TxToneCTCSS", t), 0, 0, ctcssTxTone->count() - 1, 0));
-    if (QAbstractButton* mode = groupCtcssMode->button(readNumber<int>(s, numbered("ToneCTCSS_Mode", t), 0, 0, 2, 0)))
-        mode->setChecked(true);
-    spinBoxCtcssLevel->setValue(readNumber<int>(s, numbered("LevelCTCSS", t), 15, 10, 100, 15));
-
-    QObject::disconnect(buttonRptr, SIGNAL(toggled(bool)), this, SLOT(setRPTR(bool)));
-    buttonRptr->setChecked(readBool(s, numbered("EnableRPTR", t), false));
-    setRPTR(buttonRptr->isChecked());
-    CHECKED_CONNECT(buttonRptr, SIGNAL(toggled(bool)), this, SLOT(setRPTR(bool)));
-    rptrStateRead.pushed = readBool(s, numbered("readyRPTR", t), false);
-    rptrStateRead.subRx = readBool(s, numbered("subRxRPTR", t), false);
-    rptrStateRead.txOnVfoA = readBool(s, numbered("txRPTR", t), true);
-    spinBoxRptrShift->setValue(readNumber<double>(s, numbered("OffsetRPTR", t), -600.0, spinBoxRptrShift->minimum(),
-                                                  spinBoxRptrShift->maximum(), -600.0));
-    rptrStateRead.vfoBFreq = readNumber<double>(s, numbered("vfobRPTR", t), 1800000.0, anyLow, anyHigh, 1800000.0);
-    buttonStereo->setChecked(readBool(s, numbered("WfmStereo", t), false));
+    QAbstractButton* ctcss = findChild<QPushButton*>("ButtonCTCSSEnable");
+    return {
+        {numbered("EnableCTCSS", t), [ctcss] { return QVariant(ctcss->isChecked()); },
+         [ctcss](QSettings* s, const QString& k) { ctcss->setChecked(readBool(s, k, false)); }},
+        {numbered("RxToneCTCSS", t), [this] { return QVariant(ctcssRxTone->currentIndex()); },
+         [this](QSettings* s, const QString& k) {
+             ctcssRxTone->setCurrentIndex(readNumber<int>(s, k, 1, 0, ctcssRxTone->count() - 1, 0));
+         }},
+        {numbered("TxToneCTCSS", t), [this] { return QVariant(ctcssTxTone->currentIndex()); },
+         [this](QSettings* s, const QString& k) {
+             ctcssTxTone->setCurrentIndex(readNumber<int>(s, k, 0, 0, ctcssTxTone->count() - 1, 0));
+         }},
+        {numbered("ToneCTCSS_Mode", t), [this] { return QVariant(groupCtcssMode->checkedId()); },
+         [this](QSettings* s, const QString& k) {
+             if (QAbstractButton* mode = groupCtcssMode->button(readNumber<int>(s, k, 0, 0, 2, 0)))
+                 mode->setChecked(true);
+         }},
+        {numbered("LevelCTCSS", t), [this] { return QVariant(spinBoxCtcssLevel->value()); },
+         [this](QSettings* s, const QString& k) { spinBoxCtcssLevel->setValue(readNumber<int>(s, k, 15, 10, 100, 15)); }},
+        // The switch is set with its handler off, then the handler runs once for it.
+        {numbered("EnableRPTR", t), [this] { return QVariant(buttonRptr->isChecked()); },
+         [this](QSettings* s, const QString& k) {
+             QObject::disconnect(buttonRptr, SIGNAL(toggled(bool)), this, SLOT(setRPTR(bool)));
+             buttonRptr->setChecked(readBool(s, k, false));
+             setRPTR(buttonRptr->isChecked());
+             CHECKED_CONNECT(buttonRptr, SIGNAL(toggled(bool)), this, SLOT(setRPTR(bool)));
+         }},
+        {numbered("readyRPTR", t), [this] { return QVariant(rptrState.pushed); },
+         [this](QSettings* s, const QString& k) { rptrStateRead.pushed = readBool(s, k, false); }},
+        {numbered("subRxRPTR", t), [this] { return QVariant(rptrState.subRx); },
+         [this](QSettings* s, const QString& k) { rptrStateRead.subRx = readBool(s, k, false); }},
+        {numbered("txRPTR", t), [this] { return QVariant(rptrState.txOnVfoA); },
+         [this](QSettings* s, const QString& k) { rptrStateRead.txOnVfoA = readBool(s, k, true); }},
+        {numbered("OffsetRPTR", t), [this] { return QVariant(spinBoxRptrShift->value()); },
+         [this](QSettings* s, const QString& k) {
+             spinBoxRptrShift->setValue(readNumber<double>(s, k, -600.0, spinBoxRptrShift->minimum(),
+                                                           spinBoxRptrShift->maximum(), -600.0));
+         }},
+        {numbered("vfobRPTR", t), [this] { return QVariant(rptrState.vfoBFreq); },
+         [this](QSettings* s, const QString& k) {
+             rptrStateRead.vfoBFreq = readNumber<double>(s, k, 1800000.0, anyLow, anyHigh, 1800000.0);
+         }},
+        {numbered("WfmStereo", t), [this] { return QVariant(buttonStereo->isChecked()); },
+         [this](QSettings* s, const QString& k) { buttonStereo->setChecked(readBool(s, k, false)); }},
+    };
 }
 
 void vtrReceiverWindow::applyReadSettings()
@@ -613,55 +650,152 @@ void vtrReceiverWindow::applyReadSettings()
 
 // ---- Profiles ----
 
-void vtrReceiverWindow::saveProfile(QSettings* settings)
+vtrReceiverWindow::ProfileKeys vtrReceiverWindow::profileKeys(ProfileLoad& held)
 {
-    const PanoramaOptions* page = options->panoramaOptions;
-    settings->beginGroup(numbered("Receiver", int(trx)));
-    settings->setValue("Mixer", buttonMixer->isChecked());
-    settings->setValue("Equalizer", buttonEq->isChecked());
-    settings->setValue("SQL", buttonSql->isChecked());
-    settings->setValue("Mute", buttonMuteRx->isChecked());
-    settings->setValue("VOX", buttonVox->isChecked());
-    settings->setValue("BreakIn", buttonBreakInEnable->isChecked());
-    settings->setValue("COMP", transmitter->ui.chbCompressorEnable->isChecked());
-    settings->setValue("EiBi", page && page->ui->chbRenderEiBi->isChecked());
-    settings->setValue("SMeter", smeter->showSMeterAction()->isChecked());
-    settings->setValue("Modulation", int(modulationWidget->modulation()));
-    settings->setValue("R.EQ", buttonRxEqEnable->isChecked());
-    settings->setValue("T.EQ", buttonTxEqEnable->isChecked());
-    settings->setValue("BIN", buttonDspBin->isChecked());
-    settings->setValue("NR", buttonDspNr->isChecked());
-    settings->setValue("ANF", buttonDspAnf->isChecked());
-    settings->setValue("APF", buttonDspApf->isChecked());
-    settings->setValue("DSE", buttonDspDse->isChecked());
-    settings->setValue("NB1", buttonDspNb1->isChecked());
-    settings->setValue("NB2", buttonDspNb2->isChecked());
-    settings->setValue("SubRX", buttonRx2->isChecked());
-    settings->setValue("Split", buttonVfoBTx->isChecked());
-    double low = 0.0, high = 0.0;
-    panorama->FilterAFreq(low, high);
-    settings->setValue("Filter", filtersWidget->currentFilter());
-    settings->setValue("FilterLow", low);
-    settings->setValue("FilterHigh", high);
-    settings->setValue("CompValue", transmitter->ui.sbCompressorRatio->value());
-    settings->setValue("CompThreshold", transmitter->ui.sbCompressorThreshold->value());
-    settings->setValue("Drive", sliderDrive->value());
-    settings->setValue("MicCount", micGainSliders.size());
-    for (int j = 0; j < micGainSliders.size(); ++j)
-        settings->setValue(numbered("Mic", j), micGainSliders[j]->value());
-    settings->setValue("MicID", micControl->currentMic());
-    volumeControl->writeProfile(settings);
+    // A button, read with its current state as the default.
+    const auto check = [](const char* key, QAbstractButton* button) {
+        return SettingsKey{QLatin1String(key), [button] { return QVariant(button->isChecked()); },
+                           [button](QSettings* s, const QString& k) {
+                               button->setChecked(readBool(s, k, button->isChecked()));
+                           }};
+    };
+    const auto writtenOnly = [](const char* key, std::function<QVariant()> value) {
+        return SettingsKey{QLatin1String(key), std::move(value)};
+    };
+    // Inside a top-level window only.
+    const auto topLevel = [this](SettingsKey key) {
+        key.when = [this] { return !parentWidget(); };
+        return key;
+    };
+    QAction* extMeter = smeter->showSMeterAction();
+    ProfileKeys keys;
+    keys.switches = {
+        check("Mixer", buttonMixer),
+        check("Equalizer", buttonEq),
+        check("Mute", buttonMuteRx),
+        check("VOX", buttonVox),
+        check("BreakIn", buttonBreakInEnable),
+        check("COMP", transmitter->ui.chbCompressorEnable),
+        {"EiBi",
+         [this] {
+             const PanoramaOptions* page = options->panoramaOptions;
+             return QVariant(page && page->ui->chbRenderEiBi->isChecked());
+         },
+         [this](QSettings* s, const QString& k) {
+             if (PanoramaOptions* page = options->panoramaOptions)
+                 page->ui->chbRenderEiBi->setChecked(readBool(s, k, page->ui->chbRenderEiBi->isChecked()));
+         }},
+        {"SMeter", [extMeter] { return QVariant(extMeter->isChecked()); },
+         [extMeter](QSettings* s, const QString& k) { extMeter->setChecked(readBool(s, k, extMeter->isChecked())); }},
+        {"Modulation", [this] { return QVariant(int(modulationWidget->modulation())); },
+         [this](QSettings* s, const QString& k) {
+             const int current = int(modulationWidget->modulation());
+             changedMode(readNumber<int>(s, k, current, 0, 10, current));
+         }},
+        check("SQL", buttonSql),
+        check("R.EQ", buttonRxEqEnable),
+        check("T.EQ", buttonTxEqEnable),
+        check("BIN", buttonDspBin),
+        check("NR", buttonDspNr),
+        check("ANF", buttonDspAnf),
+        check("APF", buttonDspApf),
+        check("DSE", buttonDspDse),
+        check("NB1", buttonDspNb1),
+        check("NB2", buttonDspNb2),
+        check("SubRX", buttonRx2),
+        // Kept for the end of the load; the button is not touched.
+        {"Split", [this] { return QVariant(buttonVfoBTx->isChecked()); },
+         [this, &held](QSettings* s, const QString& k) { held.split = readBool(s, k, buttonVfoBTx->isChecked()); }},
+        writtenOnly("Filter", [this] { return QVariant(filtersWidget->currentFilter()); }),
+        writtenOnly("FilterLow",
+                    [this] {
+                        double low = 0.0, high = 0.0;
+                        panorama->FilterAFreq(low, high);
+                        return QVariant(low);
+                    }),
+        writtenOnly("FilterHigh",
+                    [this] {
+                        double low = 0.0, high = 0.0;
+                        panorama->FilterAFreq(low, high);
+                        return QVariant(high);
+                    }),
+        writtenOnly("CompValue", [this] { return QVariant(transmitter->ui.sbCompressorRatio->value()); }),
+        writtenOnly("CompThreshold", [this] { return QVariant(transmitter->ui.sbCompressorThreshold->value()); }),
+    };
+
+    keys.levels = {
+        {"Drive", [this] { return QVariant(sliderDrive->value()); },
+         [this](QSettings* s, const QString& k) {
+             sliderDrive->setValue(readInRange(s, k, sliderDrive->value(), sliderDrive, sliderDrive->value()));
+         }},
+        // The gains and the microphone of a profile saved with another number of microphones
+        // are left alone.
+        {"MicCount", [this] { return QVariant(micGainSliders.size()); },
+         [this, &held](QSettings* s, const QString& k) {
+             held.micsMatch = readNumber<int>(s, k, -1, INT_MIN, INT_MAX, -1) == micGainSliders.size();
+         }},
+    };
+    for (int j = 0; j < micGainSliders.size(); ++j) {
+        VtrSlider* slider = micGainSliders[j];
+        keys.levels.append({numbered("Mic", j), [slider] { return QVariant(slider->value()); },
+                            [slider, j, &held](QSettings* s, const QString& k) {
+                                if (!held.micsMatch)
+                                    return;
+                                const int value = readInRange(s, k, slider->value(), slider, slider->value());
+                                slider->setValue(value);
+                                MicSync::instance()->setValue(uint(j), value);
+                            }});
+    }
+    keys.levels.append({"MicID", [this] { return QVariant(micControl->currentMic()); },
+                        [this, &held](QSettings* s, const QString& k) {
+                            if (!held.micsMatch)
+                                return;
+                            const int mic = micControl->currentMic();
+                            micControl->setCurrentMic(readNumber<int>(s, k, mic, 0, micGainSliders.size() - 1, mic));
+                        }});
+
     const int t = int(trx);
-    settings->setValue(numbered("RX_EQ_ENABLE", t), equalizer->chbRxEnable->isChecked());
     const QList<int> levels = equalizer->rxLevels();
     for (int i = 0; i < levels.size(); ++i)
-        settings->setValue(numbered("RX_EQ", t, i), levels[i]);
-    settings->setValue("State", panoramaWindow->saveState(0));
-    if (!parentWidget()) {
-        settings->setValue("geometry", saveGeometry());
-        settings->setValue("FullScreen", buttonFullScreen->isChecked());
-        settings->setValue("visible", isVisible());
-    }
+        keys.gains.append({numbered("RX_EQ", t, i), [levels, i] { return QVariant(levels[i]); },
+                           [i, &held](QSettings* s, const QString& k) {
+                               if (i < held.rxLevels.size())
+                                   held.rxLevels[i] =
+                                       readNumber<int>(s, k, held.rxLevels[i], -15, 15, held.rxLevels[i]);
+                           }});
+
+    keys.layout = {
+        {numbered("RX_EQ_ENABLE", t), [this] { return QVariant(equalizer->chbRxEnable->isChecked()); },
+         [this](QSettings* s, const QString& k) {
+             const bool enabled = readBool(s, k, equalizer->chbRxEnable->isChecked());
+             changedRxEqEnable(enabled);
+             equalizer->chbRxEnable->setChecked(enabled);
+         }},
+        {"State", [this] { return QVariant(panoramaWindow->saveState(0)); },
+         [this](QSettings* s, const QString& k) {
+             panoramaWindow->restoreState(s->value(k, QByteArray()).toByteArray(), 0);
+         }},
+        topLevel({"geometry", [this] { return QVariant(saveGeometry()); },
+                  [this](QSettings* s, const QString& k) {
+                      restoreGeometry(s->value(k, saveGeometry()).toByteArray());
+                  }}),
+        topLevel(check("FullScreen", buttonFullScreen)),
+        topLevel({"visible", [this] { return QVariant(isVisible()); },
+                  [this](QSettings* s, const QString& k) { setVisible(readBool(s, k, isVisible())); }}),
+    };
+    return keys;
+}
+
+void vtrReceiverWindow::saveProfile(QSettings* settings)
+{
+    ProfileLoad unused;
+    const ProfileKeys keys = profileKeys(unused);
+    settings->beginGroup(numbered("Receiver", int(trx)));
+    writeKeys(settings, keys.switches);
+    writeKeys(settings, keys.levels);
+    volumeControl->writeProfile(settings);
+    writeKeys(settings, keys.gains);
+    writeKeys(settings, keys.layout);
     settings->endGroup();
 }
 
@@ -674,29 +808,9 @@ void vtrReceiverWindow::loadProfile(QSettings* settings)
     settingsRead = false;
     guiUpdateTimer.stop();
     const QString group = numbered("Receiver", int(trx));
+    ProfileLoad held;
     settings->beginGroup(group);
-    auto check = [settings](QAbstractButton* button, const char* key) {
-        button->setChecked(readBool(settings, key, button->isChecked()));
-    };
-    check(buttonMixer, "Mixer");
-    check(buttonEq, "Equalizer");
-    check(buttonMuteRx, "Mute");
-    check(buttonVox, "VOX");
-    check(buttonBreakInEnable, "BreakIn");
-    check(transmitter->ui.chbCompressorEnable, "COMP");
-    if (PanoramaOptions* page = options->panoramaOptions)
-        check(page->ui->chbRenderEiBi, "EiBi");
-    QAction* extMeterAction = smeter->showSMeterAction();
-    extMeterAction->setChecked(readBool(settings, "SMeter", extMeterAction->isChecked()));
-    const int current = int(modulationWidget->modulation());
-    changedMode(readNumber<int>(settings, "Modulation", current, 0, 10, current));
-    for (const auto& [button, key] : {std::pair<QAbstractButton*, const char*>{buttonSql, "SQL"},
-                                      {buttonRxEqEnable, "R.EQ"}, {buttonTxEqEnable, "T.EQ"},
-                                      {buttonDspBin, "BIN"}, {buttonDspNr, "NR"}, {buttonDspAnf, "ANF"},
-                                      {buttonDspApf, "APF"}, {buttonDspDse, "DSE"}, {buttonDspNb1, "NB1"},
-                                      {buttonDspNb2, "NB2"}, {buttonRx2, "SubRX"}})
-        check(button, key);
-    const bool split = readBool(settings, "Split", buttonVfoBTx->isChecked());
+    readKeys(settings, profileKeys(held).switches);
     settings->endGroup();
 
     // The wait runs the event loop: the window may be closed, or a newer load begin, meanwhile.
@@ -705,38 +819,18 @@ void vtrReceiverWindow::loadProfile(QSettings* settings)
     if (!alive || load != profileLoads)
         return;
 
+    const ProfileKeys keys = profileKeys(held);
     settings->beginGroup(group);
-    sliderDrive->setValue(readInRange(settings, "Drive", sliderDrive->value(), sliderDrive, sliderDrive->value()));
-    if (readNumber<int>(settings, "MicCount", -1, INT_MIN, INT_MAX, -1) == micGainSliders.size()) {
-        MicSync* micSync = MicSync::instance();
-        for (int j = 0; j < micGainSliders.size(); ++j) {
-            VtrSlider* slider = micGainSliders[j];
-            const int value = readInRange(settings, numbered("Mic", j), slider->value(), slider, slider->value());
-            slider->setValue(value);
-            micSync->setValue(uint(j), value);
-        }
-        const int mic = micControl->currentMic();
-        micControl->setCurrentMic(readNumber<int>(settings, "MicID", mic, 0, micGainSliders.size() - 1, mic));
-    }
+    readKeys(settings, keys.levels);
     volumeControl->readProfile(settings);
-    const int t = int(trx);
-    QList<int> levels = equalizer->rxLevels();
-    for (int i = 0; i < levels.size(); ++i)
-        levels[i] = readNumber<int>(settings, numbered("RX_EQ", t, i), levels[i], -15, 15, levels[i]);
-    equalizer->setRxEqValue(levels);
-    const bool eqEnabled = readBool(settings, numbered("RX_EQ_ENABLE", t), equalizer->chbRxEnable->isChecked());
-    changedRxEqEnable(eqEnabled);
-    equalizer->chbRxEnable->setChecked(eqEnabled);
-    panoramaWindow->restoreState(settings->value("State", QByteArray()).toByteArray(), 0);
-    if (!parentWidget()) {
-        restoreGeometry(settings->value("geometry", saveGeometry()).toByteArray());
-        check(buttonFullScreen, "FullScreen");
-        setVisible(readBool(settings, "visible", isVisible()));
-    }
+    held.rxLevels = equalizer->rxLevels();
+    readKeys(settings, keys.gains);
+    equalizer->setRxEqValue(held.rxLevels);
+    readKeys(settings, keys.layout);
     settings->endGroup();
 
     changedMode(int(modulationWidget->modulation()));
-    theManager()->setSplit(trx, split);
+    theManager()->setSplit(trx, held.split);
     if (PanoramaOptions* page = options->panoramaOptions)
         if (page->ui->chbDisplay4K->isChecked())
             widgetBandModeTools->setFixedHeight(32);

@@ -1,7 +1,8 @@
 // The window's saved controls: the one table behind the settings group and the transmit profile
-// file, and how a control's value is written and read.
+// file, and how a control's value is written and read; and the keys of a microphone group.
 #include "Transmitter.h"
 #include "TransmitterKeys.h"
+#include "TxProfiles.h"
 
 #include <QAbstractSlider>
 #include <QCheckBox>
@@ -12,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
+#include <utility>
 
 namespace txform {
 
@@ -199,6 +202,190 @@ QVector<SavedControl> settingsReadOrder(const Form& ui)
     QVector<SavedControl> k = savedControls(ui);
     std::stable_sort(k.begin(), k.end(),
                      [](const SavedControl& a, const SavedControl& b) { return a.readStep < b.readStep; });
+    return k;
+}
+
+namespace {
+
+// The reading rules of the microphone groups; 'missing' when the key is absent. A number that
+// does not convert reads as 0.
+double numberOrZero(const QSettings& s, const QString& key, double missing, bool integer)
+{
+    const QVariant value = s.value(key);
+    if (!value.isValid())
+        return missing;
+    return convertedNumber(value, integer).value_or(0.0);
+}
+int asReadInt(const QSettings& s, const QString& key, int missing)
+{
+    return int(numberOrZero(s, key, missing, true));
+}
+double asReadDouble(const QSettings& s, const QString& key, double missing)
+{
+    return numberOrZero(s, key, missing, false);
+}
+// Brought into the control's range.
+int clamped(const QSettings& s, const QString& key, int missing, const QSpinBox* range)
+{
+    return std::clamp(asReadInt(s, key, missing), range->minimum(), range->maximum());
+}
+int clamped(const QSettings& s, const QString& key, int missing, const QAbstractSlider* range)
+{
+    return std::clamp(asReadInt(s, key, missing), range->minimum(), range->maximum());
+}
+double clamped(const QSettings& s, const QString& key, double missing, const QDoubleSpinBox* range)
+{
+    return std::clamp(asReadDouble(s, key, missing), range->minimum(), range->maximum());
+}
+// 'missing' unless a number within [lo, hi].
+double inRange(const QSettings& s, const QString& key, double missing, double lo, double hi)
+{
+    const QVariant value = s.value(key);
+    if (!value.isValid())
+        return missing;
+    const std::optional<double> x = convertedNumber(value, false);
+    return x && *x >= lo && *x <= hi ? *x : missing;
+}
+double inRange(const QSettings& s, const QString& key, double missing, const QDoubleSpinBox* range)
+{
+    return inRange(s, key, missing, range->minimum(), range->maximum());
+}
+// Brought into the list's indices.
+int indexIn(const QSettings& s, const QString& key, int missing, const QComboBox* combo)
+{
+    return std::clamp(asReadInt(s, key, missing), 0, std::max(0, combo->count() - 1));
+}
+bool flag(const QSettings& s, const QString& key, bool missing)
+{
+    return s.value(key, missing).toBool();
+}
+
+// A key of the parameter 'field' (a member pointer or a function giving the parameter of a
+// profile), read by 'rule' (the settings and the key give the parameter's value).
+template<typename Field, typename Rule>
+MicProfileKey micKey(QString key, Field field, Rule rule)
+{
+    const auto of = [field](auto& p) -> auto& {
+        if constexpr (std::is_member_object_pointer_v<Field>)
+            return p.*field;
+        else
+            return field(p);
+    };
+    return {std::move(key), [of](const TxProcProfile& p) { return QVariant(of(p)); },
+            [of, rule](const QSettings& s, const QString& k, TxProcProfile& p) { of(p) = rule(s, k); }};
+}
+
+// A band of one of the equalizer's lists: written as the list holds it (0 past its end).
+template<typename Rule>
+MicProfileKey bandKey(QString key, QVector<double> TxEqualizerProfile::*list, int band, Rule rule)
+{
+    return {std::move(key), [list, band](const TxProcProfile& p) { return QVariant((p.equalizer.*list).value(band)); },
+            [list, band, rule](const QSettings& s, const QString& k, TxProcProfile& p) {
+                (p.equalizer.*list)[band] = rule(s, k);
+            }};
+}
+
+} // namespace
+
+QVector<MicProfileKey> micProfileKeys(const Form& ui)
+{
+    using P = TxProcProfile;
+    using S = const QSettings&;
+    using K = const QString&;
+    const auto is = [](bool missing) { return [missing](S s, K k) { return flag(s, k, missing); }; };
+    const auto asInt = [](int missing) { return [missing](S s, K k) { return asReadInt(s, k, missing); }; };
+    const auto asDouble = [](double missing) { return [missing](S s, K k) { return asReadDouble(s, k, missing); }; };
+    const auto clampedTo = [](auto missing, const auto* range) {
+        return [missing, range](S s, K k) { return clamped(s, k, missing, range); };
+    };
+    const auto rangeOf = [](double missing, const QDoubleSpinBox* range) {
+        return [missing, range](S s, K k) { return inRange(s, k, missing, range); };
+    };
+    const auto index = [](int missing, const QComboBox* combo) {
+        return [missing, combo](S s, K k) { return indexIn(s, k, missing, combo); };
+    };
+    QVector<MicProfileKey> k{
+        micKey("DcBlockEnable", &P::dcBlockEnable, is(true)),
+        micKey("DcBlockTau", &P::dcBlockTau, clampedTo(10, ui.sbDcBlockTau)),
+        micKey("PreProcEnable", &P::preProcEnable, is(false)),
+        micKey("PreProcAttack", &P::preProcAttack, asInt(10)),
+        micKey("PreProcRelease", &P::preProcRelease, asInt(10)),
+        micKey("PreProcBoost", &P::preProcBoost, asInt(20)),
+        micKey("PreProcMode", &P::preProcMode, asInt(1)),
+        micKey("NoiseGateEnable", &P::noiseGateEnable, is(false)),
+        micKey("NoiseGateRatio", &P::noiseGateRatio, rangeOf(3, ui.sbNoiseGateRatio)),
+        micKey("NoiseGateThreshold", &P::noiseGateThreshold, clampedTo(-50, ui.sbNoiseGateThreshold)),
+        micKey("NoiseGateAttack", &P::noiseGateAttack, clampedTo(10, ui.sbNoiseGateAttack)),
+        micKey("NoiseGateRelease", &P::noiseGateRelease, clampedTo(10, ui.sbNoiseGateRelease)),
+        micKey("CompressorEnable", &P::compressorEnable, is(false)),
+        micKey("CompressorRatio", &P::compressorRatio, rangeOf(3, ui.sbCompressorRatio)),
+        micKey("CompressorThreshold", &P::compressorThreshold, clampedTo(-40, ui.sbCompressorThreshold)),
+        micKey("CompressorAttack", &P::compressorAttack, clampedTo(10, ui.sbCompressorAttack)),
+        micKey("CompressorRelease", &P::compressorRelease, clampedTo(10, ui.sbCompressorRelease)),
+        micKey("CompressorType", &P::compressorType, index(0, ui.cbCompressorType)),
+        micKey("CompressorKnee", &P::compressorKnee, clampedTo(15, ui.sbCompressorKnee)),
+        micKey("AgcEnable", &P::agcEnable, is(true)),
+        micKey("AgcAttack", &P::agcAttack, clampedTo(1.0, ui.sbAgcAttack)),
+        micKey("AgcRelease", &P::agcRelease, clampedTo(400, ui.sbAgcRelease)),
+        micKey("AgcHangTime", &P::agcHangTime, clampedTo(400, ui.sbAgcHangTime)),
+        micKey("AgcMaxAmplitude", &P::agcMaxAmplitude, clampedTo(0, ui.sbAgcMaxAmplitude)),
+        micKey("LimiterEnable", &P::limiterEnable, is(false)),
+        micKey("LimiterAttack", &P::limiterAttack, clampedTo(10.0, ui.sbLimiterAttack)),
+        micKey("LimiterRelease", &P::limiterRelease, clampedTo(50, ui.sbLimiterRelease)),
+        micKey("LimiterHangTime", &P::limiterHangTime, clampedTo(100, ui.sbLimiterHangTime)),
+        micKey("LimiterInputBoost", &P::limiterInputBoost, clampedTo(0, ui.sbLimiterInputBoost)),
+        micKey("LimiterMaxAmplitude", &P::limiterMaxAmplitude, clampedTo(0, ui.sbLimiterMaxAmplitude)),
+        micKey("ClipperEnable", &P::clipperEnable, is(false)),
+        micKey("ClipperType", &P::clipperType, asInt(0)),
+        micKey("ClipperKnee", &P::clipperKnee, rangeOf(1.5, ui.sbClipperKnee)),
+        micKey("ClipperThreshold", &P::clipperThreshold, clampedTo(-10, ui.sbClipperThreshold)),
+        // Not read: a profile takes the control's output gain.
+        micKey("ClipperOutGain", &P::clipperOutGain, [gain = ui.sbClipperOutGain](S, K) { return gain->value(); }),
+    };
+    const auto filter = [](int f, const char* what) { return numbered("Filter", f + 1, what); };
+    for (int f = 0; f < Filters; ++f)
+        k.append(micKey(filter(f, "Enable"), [f](auto& p) -> auto& { return p.filterEnable[size_t(f)]; }, is(false)));
+    for (int f = 0; f < Filters; ++f)
+        k.append(micKey(filter(f, "Type"), [f](auto& p) -> auto& { return p.filterType[size_t(f)]; },
+                        index(int(FilterTypeDefault[f]), ui.*FilterType[f])));
+    for (int f = 0; f < Filters; ++f)
+        k.append(micKey(filter(f, "Freq"), [f](auto& p) -> auto& { return p.filterFreq[size_t(f)]; },
+                        clampedTo(int(FilterFreqDefault[f]), ui.*FilterFreq[f])));
+    for (int f = 0; f < Filters; ++f)
+        k.append(micKey(filter(f, "Quality"), [f](auto& p) -> auto& { return p.filterQuality[size_t(f)]; },
+                        rangeOf(FilterQualityDefault[f], ui.*FilterQuality[f])));
+    for (int f = 0; f < Filters; ++f)
+        k.append(micKey(filter(f, "Gain"), [f](auto& p) -> auto& { return p.filterGain[size_t(f)]; },
+                        rangeOf(FilterGainDefault[f], ui.*FilterGain[f])));
+    k += {
+        micKey("RotatorEnable", &P::rotatorEnable, is(false)),
+        micKey("RotatorFreq", &P::rotatorFreq, asInt(340)),
+        micKey("RotatorTaps", &P::rotatorTaps, asInt(7)),
+        micKey("ReverbEnable", &P::reverbEnable, is(false)),
+        micKey("ReverbEchoVolume", &P::reverbMix, asDouble(0.3)),
+        micKey("ReverbDelay", &P::reverbDelay, asDouble(0.5)),
+        micKey("ReverbEarlyMix", &P::reverbEarlyMix, asDouble(0.5)),
+        micKey("ReverbRoomSize", &P::reverbRoomSize, asDouble(0.5)),
+        micKey("ReverbDensity", &P::reverbDensity, asDouble(0.5)),
+        micKey("ReverbBandwidth", &P::reverbBand, asDouble(0.5)),
+        micKey("ReverbDamping", &P::reverbDamping, asDouble(0.5)),
+        micKey("ReverbDecay", &P::reverbDecay, asDouble(0.5)),
+        micKey("ReverbOutGain", &P::reverbGain, asDouble(1.0)),
+        micKey("EqualizerEnable", [](auto& p) -> auto& { return p.equalizer.enable; }, is(false)),
+        // Read as an integer.
+        micKey("EqualizerGain", [](auto& p) -> auto& { return p.equalizer.gain; }, clampedTo(0, ui.slParametricEqGain)),
+    };
+    // The equalizer's bands in physical values: gains in dB, frequencies in Hz, qualities as Q.
+    const auto band = [](int b, const char* what) { return numbered("EqualizerBand", b + 1, what); };
+    for (int b = 0; b < Bands; ++b)
+        k.append(bandKey(band(b, "Gain"), &TxEqualizerProfile::bandGains, b, clampedTo(0, ui.*BandGain[b])));
+    for (int b = 0; b < Bands; ++b)
+        k.append(bandKey(band(b, "Freq"), &TxEqualizerProfile::bandFreqs, b, [b](S s, K key) {
+            return std::clamp(asReadDouble(s, key, defaultEqualizerFreqs[size_t(b)]), 20.0, 20000.0);
+        }));
+    for (int b = 1; b < Bands - 1; ++b)
+        k.append(bandKey(band(b, "Quality"), &TxEqualizerProfile::bandQualities, b,
+                         [](S s, K key) { return inRange(s, key, 2.0, 0.0, 30.0); }));
     return k;
 }
 

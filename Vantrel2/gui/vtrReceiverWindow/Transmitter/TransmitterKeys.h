@@ -1,5 +1,6 @@
 // The window's saved controls: one table of their keys in "TransmitterGui" and in a transmit
-// profile file, and the rules by which a control's value is written and read.
+// profile file, and the rules by which a control's value is written and read; and the keys of a
+// microphone group.
 #pragma once
 
 #include "TransmitterForm.h"
@@ -8,10 +9,12 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
 #include <optional>
 
 class QSettings;
 class QWidget;
+struct TxProcProfile;
 
 namespace txform {
 
@@ -53,6 +56,18 @@ struct SavedControl
 QVector<SavedControl> savedControls(const Form& ui);
 // The same rows in the order the settings read applies them.
 QVector<SavedControl> settingsReadOrder(const Form& ui);
+
+// One key of a microphone group: the profile's parameter it holds, and how the parameter is read
+// into a profile (Transmitter::readMicProfile starts from a default profile).
+struct MicProfileKey
+{
+    QString key;
+    std::function<QVariant(const TxProcProfile&)> value;
+    std::function<void(const QSettings&, const QString&, TxProcProfile&)> read;
+};
+
+// The keys of a microphone group, in the order they are written and read.
+QVector<MicProfileKey> micProfileKeys(const Form& ui);
 
 // A key's value written and read (each described where it is defined).
 QVariant controlValue(const QWidget* control);
