@@ -46,7 +46,7 @@ public:
     // Copies the ring into the bound draw framebuffer, the newest line on the frame's line
     // 'topLine' (counted upwards, as GL does) and the rest below it, onto the frame's lines
     // [from, to) only; the read binding goes back to 'readFbo'.
-    void present(QOpenGLExtraFunctions& f, int topLine, GLuint readFbo, int from = 0,
+    void present(QOpenGLExtraFunctions& f, int topLine, GLuint readFbo, int from = std::numeric_limits<int>::min(),
                  int to = std::numeric_limits<int>::max()) const;
 
     GLuint framebuffer() const { return m_fbo; }
