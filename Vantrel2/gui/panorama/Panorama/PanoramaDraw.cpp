@@ -489,8 +489,10 @@ void Panorama::layOutFrameAreas(bool kept)
         const QRect box = (now.smeterBox[ch] | was.smeterBox[ch]) & frame;
         if (box.isEmpty() || changed.contains(box))
             continue;
-        // Reaching into the trace's rows: those rows only reach higher.
-        if (!changed.isEmpty() && box.y() + box.height() >= changed.y())
+        // Rows that meet the big area's: that area takes them in; else an area of its own.
+        const bool meets = !changed.isEmpty() && box.y() <= changed.y() + changed.height() &&
+                           box.y() + box.height() >= changed.y();
+        if (meets)
             changed |= QRect(0, box.y(), widthPx, box.height());
         else
             frameAreas.push_back(box);
