@@ -10,18 +10,23 @@
 # server's share and the busiest threads, then the median per program and each program's ratio to
 # the first.
 #
-# Usage: bench/runtime/receive-cpu.sh PROGRAM[@RATE] [PROGRAM[@RATE]...]
-# RATE is the receiver's sample rate as the radio's menu names it: 39, 78, 156 or 312 (kHz); one
-# program may be given at several rates.
+# Usage: bench/runtime/receive-cpu.sh PROGRAM[:VIEW,...][@RATE][+KEY=VALUE...] [...]
+# RATE is the receiver's sample rate as the radio's menu names it: 39, 78, 156 or 312 (kHz); the
+# same program may be given at several rates.
+# Each KEY=VALUE after a program replaces the line of that key in its seeded options file (keys as
+# the file writes them, e.g. 'build/bin/Vantrel2+MainWindow\BandScopeEnable=true' with the band
+# scope open), so one run compares a build in two set-ups.
 # Environment: VTR_RECEIVE_SIMRADIO (the vtr-simradio to serve, default the one beside the first
 # program's build), VTR_RECEIVE_ADDRESS (its loopback address, default 127.0.0.2),
 # VTR_RECEIVE_PORT (its command port, default 50001), VTR_RECEIVE_SETTLE (seconds before sampling,
 # default 20), VTR_RECEIVE_SECONDS (sampling window, default 30), VTR_RECEIVE_ROUNDS (default 3),
 # VTR_RECEIVE_SCREEN (default 1600x900x24), LP_NUM_THREADS (Mesa's rasteriser threads, passed on;
-# when unset each program makes its own choice).
+# when unset each program makes its own choice). Views the first receiver also shows, after a
+# program (the same program may be given with and without them): "analyzer" (the transmit signal
+# analyser's dock), "meter" (the needle meter's dock), e.g. build/bin/Vantrel2:analyzer,meter.
 set -uo pipefail
 
-[ $# -gt 0 ] || { sed -n '2,20p' "$0" >&2; exit 2; }
+[ $# -gt 0 ] || { sed -n '2,26p' "$0" >&2; exit 2; }
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/process-cpu.sh"
 xvfb="$here/../../tests/support/xvfb-run-free"
@@ -31,7 +36,7 @@ rounds=${VTR_RECEIVE_ROUNDS:-3}
 screen=${VTR_RECEIVE_SCREEN:-1600x900x24}
 address=${VTR_RECEIVE_ADDRESS:-127.0.0.2}
 port=${VTR_RECEIVE_PORT:-50001}
-simradio=${VTR_RECEIVE_SIMRADIO:-$(dirname "$(dirname "$1")")/tools/vtr-simradio}
+simradio=${VTR_RECEIVE_SIMRADIO:-$(dirname "$(dirname "${1%%+*}")")/tools/vtr-simradio}
 work=$(mktemp -d "${TMPDIR:-/tmp}/receive-cpu.XXXXXX") || exit 2
 
 sim_pid=
@@ -57,7 +62,7 @@ counts() { od -An -t u8 -w24 "$1" 2>/dev/null | awk '{print $1, $2, $3}'; }
 
 # Starts a program in a fresh folder and leaves it running; its pid in $dir/pid.
 start() {
-  local program=$1 dir=$2
+  local program=${1%%:*} dir=$2
   mkdir -p "$dir"/{home,config,data,cache,runtime}
   chmod 700 "$dir/runtime"
   cat >"$dir/start.sh" <<EOF
@@ -90,7 +95,8 @@ stop() {
 # A configuration for each program: what its first start writes, with the radio's address, the
 # sample rate (its index in the radio's list), the start with the radio on and the main window
 # full screen (with no window manager that request does nothing: -geometry in start() makes the
-# window fill the screen).
+# window fill the screen). Arguments: the program with its views, the folder, the rate's index and
+# the whole argument (for its settings).
 seed() {
   local program=$1 dir=$2 rate=$3 ini
   start "$program" "$dir" || return 1
@@ -103,9 +109,49 @@ seed() {
       -e "s|^Marlet2\\\\sample_rate=.*|Marlet2\\\\sample_rate=$rate|" \
       -e 's|^Options\\Panorama\\AutostartDevice=.*|Options\\Panorama\\AutostartDevice=true|' \
       -e 's|^MainWindow\\ViewMode=.*|MainWindow\\ViewMode=1|' \
-      "$ini" >"${ini%.back}"
+      "$ini" | settings "$4" >"${ini%.back}"
   rm -f "$ini" "$ini.md5"
+  [[ "$program" != *:* ]] || open_views "${ini%.back}" "${program#*:}" || return 1
   rm -rf "$dir/home" "$dir/data" "$dir/cache" "$dir/runtime" "$dir/pid" "$dir/counts"
+}
+
+# The docks named (comma-separated) shown at start: the visible flag of each in the first
+# receiver's saved dock state is set (the byte after the dock's name, UTF-16 as QSettings escapes
+# it: a hex digit after the high byte's \0 in \x form), the meter's own key too.
+dock_pattern() {
+  local name=$1 out= c i
+  for ((i = 0; i < ${#name}; i++)); do
+    c=${name:i:1}
+    case "$c" in
+      [0-9a-fA-F]) out+=$(printf '\\\\0\\\\x%x' "'$c") ;;
+      *) out+="\\\\0$c" ;;
+    esac
+  done
+  printf '%s' "$out"
+}
+open_views() {
+  local ini=$1 view dock pattern
+  for view in ${2//,/ }; do
+    case "$view" in
+      meter) dock=DockSmeterKT9; sed -i 's|^Receiver0\\extSM=.*|Receiver0\\extSM=true|' "$ini" ;;
+      analyzer) dock=DockTxAnalyzer ;;
+      *) echo "unknown view $view" >&2; return 1 ;;
+    esac
+    pattern=$(dock_pattern "$dock")
+    sed -i "/^Receiver0\\\\WindowState=/s|\\($pattern\\)\\\\0|\\1\\\\x1|" "$ini"
+    grep -q "^Receiver0\\\\WindowState=.*$pattern\\\\x1" "$ini" || { echo "no $dock in the saved dock state" >&2; return 1; }
+  done
+}
+
+# The options file on standard input with the settings of a program given as PROGRAM+KEY=VALUE...
+settings() {
+  local IFS=+
+  # shellcheck disable=SC2086 # the settings are the words after the program
+  set -- $1
+  shift
+  awk 'BEGIN { for (i = 1; i < ARGC; i++) { eq = index(ARGV[i], "="); set[substr(ARGV[i], 1, eq)] = ARGV[i] }
+               ARGC = 1 }
+       { eq = index($0, "="); if (eq && (substr($0, 1, eq) in set)) print set[substr($0, 1, eq)]; else print }' "$@"
 }
 
 # The X server's CPU ticks (utime + stime) of the running program's display.
@@ -152,21 +198,28 @@ rate_index() {
   esac
 }
 
+# An argument's program with its views, without its rate and settings.
+program_of() {
+  local head=${1%%+*}
+  printf '%s' "${head%@*}"
+}
+
 declare -A seeded results frames rows servers
 k=0
 for run in "$@"; do
   k=$((k + 1))
-  program=${run%@*}
+  head=${run%%+*}
   rate=312
-  [ "$program" = "$run" ] || rate=${run##*@}
+  [[ "$head" != *@* ]] || rate=${head##*@}
   index=$(rate_index "$rate") || { echo "$run: no rate $rate (39, 78, 156 or 312)" >&2; exit 2; }
   seeded[$run]="$work/seed-$k"
-  seed "$program" "${seeded[$run]}" "$index" || { echo "$run: could not make its configuration" >&2; exit 1; }
+  seed "$(program_of "$run")" "${seeded[$run]}" "$index" "$run" ||
+    { echo "$run: could not make its configuration" >&2; exit 1; }
 done
 
 for round in $(seq 1 "$rounds"); do
   for run in "$@"; do
-    out=$(measure "${run%@*}" "${seeded[$run]}") || { echo "$run round $round: $out" >&2; continue; }
+    out=$(measure "$(program_of "$run")" "${seeded[$run]}") || { echo "$run round $round: $out" >&2; continue; }
     read -r pct fps rps xpct <<<"$(echo "$out" | head -1)"
     results[$run]+="$pct "
     frames[$run]+="$fps "

@@ -267,6 +267,9 @@ void Panorama::applyTextSize(bool large)
     updateFreqGrid();
     updateWfStep();
     fullFrameAsked = true;
+    if (leastHeightKept)
+        setHeightShared(heightShared); // the least heights follow the texts
+    setViewSize(widthPx, heightPx);
     update();
 }
 
