@@ -810,6 +810,21 @@ private:
     bool wfmStereo = false;
 
     // ---- Drawing: the passes and the plain geometry they draw ----
+    // Written for a software rasteriser (Mesa's llvmpipe under X) as much as for a GPU:
+    // - Waterfall rows (coloured on the pool by DbmToRgb) go into a ring of 512x512 row
+    //   textures; what is on screen is kept as pixel lines in a framebuffer object that takes
+    //   each completed row once and is copied into every frame (WaterfallLines, shared with the
+    //   band scope), so the textures are not sampled over the whole area each frame. The lines'
+    //   texture is kept upside down in BGRA, which makes that copy a plain copy of rows in
+    //   Mesa's software drivers; the frame's clear leaves out the rows those lines cover.
+    // - A plain background is the frame's clear colour rather than a quad; over it the trace's
+    //   fill is drawn opaque in the colour blending would give, as a rectangle and a small
+    //   triangle per stretch between two points (fillTracePieces): far faster to fill than thin
+    //   slanted quads.
+    // - Frames: the 18 ms tick moves everything and sleeps after about a second without change;
+    //   new spectra and rows are painted at most 25 times a second (the frame credit in
+    //   askFrame), what the operator does at once. Where the window keeps its frames
+    //   (frameKept), a frame of new spectra alone redraws only its areas (layOutFrameAreas).
 public:
     // A level line: its level (dBm), its y in pixels and whether its label fits.
     struct LevelMark
