@@ -20,8 +20,8 @@ public:
 
     // Tries every plug-in library in 'path' and below it, the files of a folder before its
     // sub-folders (a folder reached again through a link is skipped), and appends every
-    // extension plug-in found. Every Qt plug-in met is instantiated, whatever its kind, and
-    // stays loaded.
+    // extension plug-in found (loaded, and it stays loaded). Plug-ins of the other kinds are
+    // told by their metadata and passed over without being loaded.
     // Throws std::invalid_argument when 'path' is empty and std::length_error when the list is
     // still empty afterwards.
     void load(QString path);

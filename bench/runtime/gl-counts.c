@@ -1,5 +1,6 @@
 // Counts what a program shows through OpenGL, for bench/runtime/receive-cpu.sh: window frames
-// (buffer swaps) and waterfall rows (one-line uploads 512 texels wide whose line differs from the
+// (buffer swaps, and copies of parts of a back buffer: one frame for the copies after a flush)
+// and waterfall rows (one-line uploads 512 texels wide whose line differs from the
 // line uploaded before). Preloaded; the counts are three 64-bit words in the file named by
 // VTR_GL_COUNTS, updated as they change.
 #define _GNU_SOURCE
@@ -12,11 +13,14 @@
 #include <unistd.h>
 
 typedef void (*SwapFn)(void*, unsigned long);
+typedef void (*CopySubBufferFn)(void*, unsigned long, int, int, int, int);
+typedef void (*FlushFn)(void);
 typedef void (*TexSubImageFn)(unsigned, int, int, int, int, int, unsigned, unsigned, const void*);
 typedef void* (*ProcFn)(const unsigned char*);
 
 static volatile uint64_t* counts;
 static int lastLine = -1;
+static int flushed = 1;
 
 static void openCounts(void)
 {
@@ -47,6 +51,31 @@ void glXSwapBuffers(void* display, unsigned long drawable)
     if (counts)
         ++counts[0];
     real(display, drawable);
+}
+
+static CopySubBufferFn realCopySubBuffer;
+static FlushFn realFlush;
+
+static void countingCopySubBuffer(void* display, unsigned long drawable, int x, int y, int w, int h)
+{
+    openCounts();
+    if (counts && flushed)
+        ++counts[0];
+    flushed = 0;
+    realCopySubBuffer(display, drawable, x, y, w, h);
+}
+
+static void countingFlush(void)
+{
+    flushed = 1;
+    realFlush();
+}
+
+void glFlush(void)
+{
+    if (!realFlush)
+        realFlush = (FlushFn)dlsym(RTLD_NEXT, "glFlush");
+    countingFlush();
 }
 
 static TexSubImageFn realTexSubImage;
@@ -82,6 +111,14 @@ static void* lookUp(const char* symbol, const unsigned char* name)
     if (f && strcmp((const char*)name, "glTexSubImage2D") == 0) {
         realTexSubImage = (TexSubImageFn)f;
         return (void*)countingTexSubImage;
+    }
+    if (f && strcmp((const char*)name, "glXCopySubBufferMESA") == 0) {
+        realCopySubBuffer = (CopySubBufferFn)f;
+        return (void*)countingCopySubBuffer;
+    }
+    if (f && strcmp((const char*)name, "glFlush") == 0) {
+        realFlush = (FlushFn)f;
+        return (void*)countingFlush;
     }
     return f;
 }

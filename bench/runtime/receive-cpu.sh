@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # Processor use of the whole program while it receives: each program given is started against the
-# simulated radio with the radio switched on at start (one receiver at 312.5 kHz, the main window
-# filling an X server of its own, panorama and waterfall open), left to settle, and its CPU
-# time (utime + stime of every thread, from /proc) sampled over a window, together with what it
-# showed in that window: window frames and waterfall rows (counted through OpenGL by gl-counts.c,
-# preloaded). Programs are run alternately, round after round, so that a before and an after
-# build see the same machine. Prints per run the share of one core, the frame and row rates and
-# the busiest threads, then the median per program and each program's ratio to the first.
+# simulated radio with the radio switched on at start (one receiver, at 312.5 kHz unless the
+# argument names another rate, the main window filling an X server of its own, panorama and
+# waterfall open), left to settle, and its CPU time (utime + stime of every thread, from /proc)
+# sampled over a window, together with what it showed in that window: window frames and waterfall
+# rows (counted through OpenGL by gl-counts.c, preloaded), and the X server's CPU time over the
+# same window. Programs are run alternately, round after round, so that a before and an after
+# build see the same machine. Prints per run the share of one core, the frame and row rates, the X
+# server's share and the busiest threads, then the median per program and each program's ratio to
+# the first.
 #
-# Usage: bench/runtime/receive-cpu.sh PROGRAM[:VIEW,...][+KEY=VALUE...] [...]
+# Usage: bench/runtime/receive-cpu.sh PROGRAM[:VIEW,...][@RATE][+KEY=VALUE...] [...]
+# RATE is the receiver's sample rate as the radio's menu names it: 39, 78, 156 or 312 (kHz); the
+# same program may be given at several rates.
 # Each KEY=VALUE after a program replaces the line of that key in its seeded options file (keys as
 # the file writes them, e.g. 'build/bin/Vantrel2+MainWindow\BandScopeEnable=true' with the band
 # scope open), so one run compares a build in two set-ups.
@@ -22,7 +26,7 @@
 # analyser's dock), "meter" (the needle meter's dock), e.g. build/bin/Vantrel2:analyzer,meter.
 set -uo pipefail
 
-[ $# -gt 0 ] || { sed -n '2,20p' "$0" >&2; exit 2; }
+[ $# -gt 0 ] || { sed -n '2,26p' "$0" >&2; exit 2; }
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/process-cpu.sh"
 xvfb="$here/../../tests/support/xvfb-run-free"
@@ -89,10 +93,12 @@ stop() {
 }
 
 # A configuration for each program: what its first start writes, with the radio's address, the
-# 312.5 kHz rate, the start with the radio on and the main window full screen (with no window
-# manager that request does nothing: -geometry in start() makes the window fill the screen).
+# sample rate (its index in the radio's list), the start with the radio on and the main window
+# full screen (with no window manager that request does nothing: -geometry in start() makes the
+# window fill the screen). Arguments: the program with its views, the folder, the rate's index and
+# the whole argument (for its settings).
 seed() {
-  local program=${1%%+*} dir=$2 ini
+  local program=$1 dir=$2 rate=$3 ini
   start "$program" "$dir" || return 1
   sleep 12
   stop
@@ -100,10 +106,10 @@ seed() {
   [ -n "$ini" ] || return 1
   sed -e "s|^Marlet2\\\\ip_addr=.*|Marlet2\\\\ip_addr=$address|" \
       -e "s|^Marlet2\\\\port=.*|Marlet2\\\\port=$port|" \
-      -e 's|^Marlet2\\sample_rate=.*|Marlet2\\sample_rate=3|' \
+      -e "s|^Marlet2\\\\sample_rate=.*|Marlet2\\\\sample_rate=$rate|" \
       -e 's|^Options\\Panorama\\AutostartDevice=.*|Options\\Panorama\\AutostartDevice=true|' \
       -e 's|^MainWindow\\ViewMode=.*|MainWindow\\ViewMode=1|' \
-      "$ini" | settings "$1" >"${ini%.back}"
+      "$ini" | settings "$4" >"${ini%.back}"
   rm -f "$ini" "$ini.md5"
   [[ "$program" != *:* ]] || open_views "${ini%.back}" "${program#*:}" || return 1
   rm -rf "$dir/home" "$dir/data" "$dir/cache" "$dir/runtime" "$dir/pid" "$dir/counts"
@@ -148,8 +154,15 @@ settings() {
        { eq = index($0, "="); if (eq && (substr($0, 1, eq) in set)) print set[substr($0, 1, eq)]; else print }' "$@"
 }
 
-# Runs one program; prints "percent frames-per-s rows-per-s" on the first line, then the busiest
-# thread groups.
+# The X server's CPU ticks (utime + stime) of the running program's display.
+server_ticks() {
+  local x
+  x=$(pgrep -P "$runner" -x Xvfb | head -1)
+  [ -n "$x" ] && awk '{ sub(/.*\) /, ""); print $12 + $13 }' "/proc/$x/stat" 2>/dev/null || echo 0
+}
+
+# Runs one program; prints "percent frames-per-s rows-per-s server-percent" on the first line,
+# then the busiest thread groups.
 measure() {
   local program=$1 seeded=$2 dir="$work/run"
   rm -rf "$dir"
@@ -157,47 +170,72 @@ measure() {
   start "$program" "$dir" || { echo "did not start"; return 1; }
   sleep "$settle"
   kill -0 "$prog_pid" 2>/dev/null || { echo "exited early"; tail -5 "$dir/out.log" >&2; return 1; }
-  local c0 c1
+  local c0 c1 x0 x1
   threads "$prog_pid" >"$dir/a"
   c0=$(counts "$dir/counts")
+  x0=$(server_ticks)
   sleep "$window"
   threads "$prog_pid" >"$dir/b"
   c1=$(counts "$dir/counts")
+  x1=$(server_ticks)
   stop
-  local shares
+  local shares server
   shares=$(thread_shares "$dir/a" "$dir/b" "$window")
+  server=$(awk -v a="$x0" -v b="$x1" -v s="$window" -v tk="$(getconf CLK_TCK)" \
+    'BEGIN { printf "%.2f", (b - a) * 100 / tk / s }')
   read -r f0 _ r0 <<<"$c0"
   read -r f1 _ r1 <<<"$c1"
   echo "$(echo "$shares" | head -1) $(awk -v a="$f0" -v b="$f1" -v s="$window" 'BEGIN { printf "%.1f", (b - a) / s }')" \
-       "$(awk -v a="$r0" -v b="$r1" -v s="$window" 'BEGIN { printf "%.1f", (b - a) / s }')"
+       "$(awk -v a="$r0" -v b="$r1" -v s="$window" 'BEGIN { printf "%.1f", (b - a) / s }')" "$server"
   echo "$shares" | tail -n +2
 }
 
-declare -A seeded results frames rows
+# The index of a rate in the radio's list.
+rate_index() {
+  case "$1" in
+    39) echo 0 ;; 78) echo 1 ;; 156) echo 2 ;; 312) echo 3 ;;
+    *) return 1 ;;
+  esac
+}
+
+# An argument's program with its views, without its rate and settings.
+program_of() {
+  local head=${1%%+*}
+  printf '%s' "${head%@*}"
+}
+
+declare -A seeded results frames rows servers
 k=0
-for program in "$@"; do
+for run in "$@"; do
   k=$((k + 1))
-  seeded[$program]="$work/seed-$k"
-  seed "$program" "${seeded[$program]}" || { echo "$program: could not make its configuration" >&2; exit 1; }
+  head=${run%%+*}
+  rate=312
+  [[ "$head" != *@* ]] || rate=${head##*@}
+  index=$(rate_index "$rate") || { echo "$run: no rate $rate (39, 78, 156 or 312)" >&2; exit 2; }
+  seeded[$run]="$work/seed-$k"
+  seed "$(program_of "$run")" "${seeded[$run]}" "$index" "$run" ||
+    { echo "$run: could not make its configuration" >&2; exit 1; }
 done
 
 for round in $(seq 1 "$rounds"); do
-  for program in "$@"; do
-    out=$(measure "${program%%+*}" "${seeded[$program]}") || { echo "$program round $round: $out" >&2; continue; }
-    read -r pct fps rps <<<"$(echo "$out" | head -1)"
-    results[$program]+="$pct "
-    frames[$program]+="$fps "
-    rows[$program]+="$rps "
-    echo "round $round  $program  $pct % of a core, $fps frames/s, $rps waterfall rows/s"
+  for run in "$@"; do
+    out=$(measure "$(program_of "$run")" "${seeded[$run]}") || { echo "$run round $round: $out" >&2; continue; }
+    read -r pct fps rps xpct <<<"$(echo "$out" | head -1)"
+    results[$run]+="$pct "
+    frames[$run]+="$fps "
+    rows[$run]+="$rps "
+    servers[$run]+="$xpct "
+    echo "round $round  $run  $pct % of a core, $fps frames/s, $rps waterfall rows/s; X server $xpct %"
     echo "$out" | tail -n +2
   done
 done
 
 first=
-for program in "$@"; do
-  m=$(echo "${results[$program]:-}" | median)
+for run in "$@"; do
+  m=$(echo "${results[$run]:-}" | median)
   [ -n "$m" ] || continue
   [ -n "$first" ] || first=$m
-  echo "median  $program  $m % of a core (runs: ${results[$program]}) ratio to first: $(ratio "$m" "$first");" \
-       "frames/s $(echo "${frames[$program]}" | median), rows/s $(echo "${rows[$program]}" | median)"
+  echo "median  $run  $m % of a core (runs: ${results[$run]}) ratio to first: $(ratio "$m" "$first");" \
+       "frames/s $(echo "${frames[$run]}" | median), rows/s $(echo "${rows[$run]}" | median);" \
+       "X server $(echo "${servers[$run]}" | median) %"
 done

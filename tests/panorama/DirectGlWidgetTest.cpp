@@ -1,7 +1,8 @@
 // The native-window GL widget the panorama and the band scope draw in, on a real X server with
 // Mesa: its frames in a window of its own and in grabs, a new context in another window, a
-// top-level window deleted before the widget that was in it, and its window as the server has it:
-// cut to what a too-small container shows, and inside the top level it is taken to.
+// top-level window deleted before the widget that was in it, its window as the server has it:
+// cut to what a too-small container shows, and inside the top level it is taken to, and the kept
+// frames that present only what they name, as the X server shows them.
 #include "DirectGlWidget.h"
 #include "GlSurface.h"
 #include "KeepGlDriverLoaded.h"
@@ -10,6 +11,7 @@
 
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -19,6 +21,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -40,6 +43,39 @@ protected:
 };
 
 const QRgb kSolid = qRgb(204, 51, 26);
+
+// A whole frame in one colour; a kept frame fills the whole back buffer with another but
+// presents only 'part'. Notes whether each frame was kept.
+class Patches : public DirectGlWidget
+{
+public:
+    explicit Patches(QWidget* parent = nullptr) : DirectGlWidget(parent) {}
+    QRect part{20, 30, 40, 20};
+    std::vector<bool> kept;
+
+protected:
+    void paintGL() override
+    {
+        kept.push_back(frameKept());
+        QOpenGLFunctions* f = context()->functions();
+        if (frameKept()) {
+            f->glClearColor(0.1f, 0.3f, 0.9f, 1.0f);
+            presentOnly(part);
+        } else {
+            f->glClearColor(0.8f, 0.2f, 0.1f, 1.0f);
+        }
+        f->glClear(GL_COLOR_BUFFER_BIT);
+    }
+};
+
+const QRgb kPatch = qRgb(26, 77, 230);
+
+// What the X server shows of a widget's native window.
+QImage onScreen(QWidget* w)
+{
+    QCoreApplication::processEvents();
+    return w->screen()->grabWindow(w->winId()).toImage();
+}
 
 bool near(QRgb a, QRgb b)
 {
@@ -136,6 +172,75 @@ TEST_F(ShownGlWidget, OutlivesTheTopLevelWindowItWasShownIn)
     ASSERT_TRUE(frames.count() > 0 || frames.wait(10000));
     EXPECT_TRUE(near(gl->grabFramebuffer().pixel(100, 75), kSolid));
     alone.reset();
+}
+
+// Where the renderer draws on the processor (Mesa's, here), a frame after a whole one is kept: only
+// what it names reaches the screen. After a grab or a resize the frame is whole again, and after an
+// expose (a window over it goes) the whole back buffer is presented.
+TEST(KeptGlFrames, PresentOnlyWhatTheyNameUntilTheWindowLosesPixels)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X server";
+    vtr::test::useProgramFormat();
+    QWidget top;
+    top.resize(300, 200);
+    auto* gl = new Patches(&top);
+    gl->setGeometry(10, 10, 200, 150);
+    top.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&top));
+    vtr::test::keepGlDriverLoaded();
+    QSignalSpy frames(gl, &DirectGlWidget::frameSwapped);
+    const auto nextFrame = [&] {
+        const int before = frames.count();
+        gl->update();
+        return vtr::test::waitFor([&] { return frames.count() > before; }, 10000);
+    };
+    // The exposes of the first show over, a grab makes the next frame whole.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(nextFrame());
+    EXPECT_FALSE(gl->kept.front());
+    gl->grabFramebuffer();
+    gl->kept.clear();
+    ASSERT_TRUE(nextFrame());
+    ASSERT_TRUE(nextFrame());
+    ASSERT_EQ(gl->kept.size(), 2u);
+    EXPECT_FALSE(gl->kept[0]);
+    ASSERT_TRUE(gl->kept[1]) << "a software renderer on GLX keeps the frame";
+
+    QImage shown = onScreen(gl);
+    EXPECT_TRUE(near(shown.pixel(30, 40), kPatch));
+    EXPECT_TRUE(near(shown.pixel(59, 49), kPatch));
+    EXPECT_TRUE(near(shown.pixel(100, 100), kSolid)) << "the rest of the window as the first frame left it";
+    EXPECT_TRUE(near(shown.pixel(19, 40), kSolid));
+
+    // A window over part of it, then gone: the X server asks for those pixels again, and the whole
+    // back buffer (the kept frame's colour) is presented.
+    QWidget cover;
+    cover.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+    cover.setGeometry(top.geometry().x() + 120, top.geometry().y() + 90, 80, 60);
+    cover.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&cover));
+    const int before = frames.count();
+    cover.hide();
+    ASSERT_TRUE(vtr::test::waitFor([&] { return frames.count() > before; }, 10000));
+    shown = onScreen(gl);
+    EXPECT_TRUE(near(shown.pixel(100, 100), kPatch));
+    EXPECT_TRUE(near(shown.pixel(190, 140), kPatch));
+
+    // Grown: drawn whole at the new size (then kept, and presented whole for the expose of the
+    // new pixels).
+    gl->kept.clear();
+    gl->resize(260, 180);
+    ASSERT_TRUE(vtr::test::waitFor([&] { return !gl->kept.empty(); }, 10000));
+    EXPECT_FALSE(gl->kept.front());
+    shown = onScreen(gl);
+    ASSERT_EQ(shown.size(), QSize(260, 180));
+    for (const QPoint& at : {QPoint(250, 170), QPoint(30, 40), QPoint(5, 170)})
+        EXPECT_TRUE(near(shown.pixel(at), kSolid) || near(shown.pixel(at), kPatch)) << at.x() << "," << at.y();
+
+    // The next frame is kept again.
+    ASSERT_TRUE(nextFrame());
+    EXPECT_TRUE(gl->kept.back());
 }
 
 TEST_F(ShownGlWidget, ShowsNoMoreThanItsContainersLeaveVisible)

@@ -1,5 +1,6 @@
 // The panorama's frame on a real X server with Mesa: the picture a user sees, the waterfall row
-// upload, the text sizes, a 1 x 1 widget, and moving the shown panorama to another window and back.
+// upload, the text sizes, a 1 x 1 widget, moving the shown panorama to another window and back,
+// and the frames that redraw only what new spectra and rows change, as the X server shows them.
 #include "PanoramaDrawPeer.h"
 
 #include "DbmToRgb.h"
@@ -16,6 +17,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLFunctions_1_5>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSurfaceFormat>
 #include <QThread>
@@ -49,6 +51,22 @@ protected:
         pan->onTimeout();
         pan->update();
         ASSERT_TRUE(vtr::test::waitFor([&] { return d.framePainted(); }, 5000));
+    }
+    // A frame asked as the receive tick asks for one with a new spectrum alone.
+    void spectrumFrame(std::vector<float>& trace)
+    {
+        PanoramaDrawPeer d(*pan);
+        d.framePainted() = false;
+        pan->setRxSpectrum(SpectrumView{quint64(trace.size()), trace.data(), trace.data()});
+        d.frameCreditMs() = Panorama::frameCreditLimitMs;
+        pan->onTimeout();
+        ASSERT_TRUE(vtr::test::waitFor([&] { return d.framePainted(); }, 5000));
+    }
+    // What the X server shows of the panorama's window.
+    QImage onScreen()
+    {
+        QCoreApplication::processEvents();
+        return pan->screen()->grabWindow(pan->winId()).toImage().convertToFormat(QImage::Format_RGB32);
     }
     std::vector<std::uint8_t> textureLine(GLuint id, int line)
     {
@@ -555,4 +573,62 @@ TEST_F(PanoramaDrawGl, MovedToAnotherWindowAndBack)
         for (int y = 11; y < 11 + d.lineHeight() + 4; ++y)
             cyan += QColor(shot.pixel(x, y)).blue() > 200 && QColor(shot.pixel(x, y)).red() < 100;
     EXPECT_GT(cyan, 5);
+}
+
+// Receiving, a frame asked for a new spectrum or row alone redraws in the window only the rows
+// the trace takes, the waterfall and the S-meters. After many such frames, with a carrier gone,
+// the S-meter falling, VFO A's filter over the waterfall and the cross-hair in it, the X server
+// shows what a whole frame of the same state shows.
+TEST_F(PanoramaDrawGl, FramesOfNewSpectraShowWhatAWholeFrameShows)
+{
+    PanoramaDrawPeer d(*pan);
+    ui()->chbRenderBands->setChecked(true);
+    show(900, 500);
+    pan->setSampleRate(48000.0);
+    pan->setCenterFreq(14074000.0, false);
+    pan->setFilterAFreq(-8000.0, false);
+    pan->setBandList({DeviceFunctionsAbstract::AmatureBand{14000000, 14350000, "20M"}});
+    pan->setEnableFilterWF(true);
+    d.mouseInside() = true;
+    d.mousePos() = QPoint(620, 400); // the cross-hair over the waterfall, away from VFO A
+
+    const int n = 4096;
+    std::vector<float> carrier(n, -120.0f);
+    for (int i = 2030; i <= 2066; ++i)
+        carrier[std::size_t(i)] = -70.0f;
+    std::vector<float> noise(n, -120.0f);
+    for (int i = 0; i < n; i += 7)
+        noise[std::size_t(i)] = -115.0f;
+    ASSERT_NO_FATAL_FAILURE(frame());
+    for (int i = 0; i < 40; ++i) {
+        pan->setSmeterValue(0, i < 20 ? -73.0 : -115.0 + i % 3);
+        ASSERT_NO_FATAL_FAILURE(spectrumFrame(i < 20 ? carrier : noise));
+        // From the carrier's going on, every frame is one of these.
+        if (i < 19)
+            continue;
+        ASSERT_FALSE(d.wholeFrame()) << "frame " << i;
+        ASSERT_FALSE(d.frameAreas().empty());
+        EXPECT_GT(d.frameAreas().front().y(), 0) << "the rows above the trace are left as they are";
+    }
+    // The rows the last spectra started complete on the ticks after them, in such frames too.
+    for (int i = 0; i < 4; ++i) {
+        d.frameCreditMs() = Panorama::frameCreditLimitMs;
+        pan->onTimeout();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(vtr::test::waitFor([&] { return !pan->spectrumFrameDue; }, 5000));
+    QCoreApplication::processEvents();
+    const QImage afterKept = onScreen();
+    ASSERT_NO_FATAL_FAILURE(frame());
+    ASSERT_TRUE(d.wholeFrame());
+    const QImage whole = onScreen();
+    afterKept.save(picturesDir() + "/panorama-kept-frames.png");
+    ASSERT_EQ(afterKept.size(), whole.size());
+    int differing = 0;
+    QPoint first(-1, -1);
+    for (int y = 0; y < whole.height(); ++y)
+        for (int x = 0; x < whole.width(); ++x)
+            if (afterKept.pixel(x, y) != whole.pixel(x, y) && differing++ == 0)
+                first = QPoint(x, y);
+    EXPECT_EQ(differing, 0) << "first at " << first.x() << "," << first.y();
 }

@@ -85,6 +85,9 @@ public:
     VTR_DRAW_PEER(glx)
     VTR_DRAW_PEER(wfLines)
     VTR_DRAW_PEER(traceFloor)
+    VTR_DRAW_PEER(frameCreditMs)
+    VTR_DRAW_PEER(wholeFrame)
+    VTR_DRAW_PEER(frameAreas)
 #undef VTR_DRAW_PEER
 
     int reduceTrace() { return p.reduceTrace(); }

@@ -9,6 +9,7 @@
 #include <QOpenGLFunctions>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QRectF>
 #include <QResizeEvent>
 #include <QWindow>
 
@@ -195,6 +196,9 @@ bool DirectGlWidget::ensureContext()
 
 void DirectGlWidget::releaseContext()
 {
+    m_presenter = {};
+    m_presenterWindow = 0;
+    m_holdsLast = false;
     if (!m_context)
         return;
     // Current while it goes, so that those holding GL objects in it can delete them.
@@ -224,6 +228,8 @@ QImage DirectGlWidget::grabFramebuffer()
 {
     if (!ensureContext())
         return {};
+    // paintGL draws this frame elsewhere: the window's next frame is drawn whole.
+    m_holdsLast = false;
     makeCurrent();
     const QSize pixels = pixelSize().expandedTo(QSize(1, 1));
     QOpenGLFramebufferObject fbo(pixels, QOpenGLFramebufferObject::CombinedDepthStencil);
@@ -263,12 +269,66 @@ void DirectGlWidget::paintEvent(QPaintEvent* event)
         return;
     if (!m_context->makeCurrent(window))
         return;
+    if (window->winId() != m_presenterWindow) {
+        m_presenter = PartialPresenter(m_context.get(), window);
+        m_presenterWindow = window->winId();
+        m_holdsLast = false;
+    }
+    if (m_exposeWatched != window) {
+        if (m_exposeWatched)
+            m_exposeWatched->removeEventFilter(this);
+        m_exposeWatched = window;
+        window->installEventFilter(this);
+    }
+    const QSize pixels = pixelSize();
+    if (m_presenter.isValid() && pixels != m_keptSize && m_keptSize.isValid()) {
+        // A back buffer that is never swapped takes the window's new size when the context is
+        // made current on it anew.
+        m_context->makeCurrent(m_offscreen.get());
+        m_context->makeCurrent(window);
+    }
+    m_frameKept = m_presenter.isValid() && m_holdsLast && pixels == m_keptSize;
+    m_presented.clear();
+    m_inWindowFrame = true;
     m_targetFbo = m_context->defaultFramebufferObject();
-    prepareViewport(pixelSize());
+    prepareViewport(pixels);
     paintGL();
-    m_context->swapBuffers(window);
+    m_inWindowFrame = false;
+    present(window, pixels);
     m_targetFbo = 0;
     emit frameSwapped();
+}
+
+void DirectGlWidget::presentOnly(const QRect& rect)
+{
+    if (m_inWindowFrame && m_frameKept)
+        m_presented.push_back(rect);
+}
+
+void DirectGlWidget::present(QWindow* window, QSize pixels)
+{
+    if (!m_presenter.isValid()) {
+        m_context->swapBuffers(window);
+        return;
+    }
+    m_context->functions()->glFlush();
+    const QRect frame(QPoint(0, 0), pixels);
+    if (!m_frameKept || m_presentWhole || m_presented.empty()) {
+        m_presenter.present(0, 0, pixels.width(), pixels.height());
+    } else {
+        const qreal ratio = devicePixelRatioF();
+        for (const QRect& r : m_presented) {
+            const QRect p = QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio)
+                                .toAlignedRect()
+                                .intersected(frame);
+            // GL's window coordinates count rows from the bottom.
+            m_presenter.present(p.x(), pixels.height() - p.y() - p.height(), p.width(), p.height());
+        }
+    }
+    m_presented.clear();
+    m_holdsLast = true;
+    m_keptSize = pixels;
+    m_presentWhole = false;
 }
 
 void DirectGlWidget::resizeEvent(QResizeEvent* event)
@@ -319,6 +379,14 @@ bool DirectGlWidget::event(QEvent* event)
 
 bool DirectGlWidget::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_exposeWatched) {
+        // The native window lost pixels: its next frame is presented whole (the repaint Qt makes
+        // of the expose comes after this).
+        if (event->type() == QEvent::Expose)
+            m_presentWhole = true;
+        return QWidget::eventFilter(watched, event);
+    }
+    // An ancestor's.
     switch (event->type()) {
     case QEvent::ParentChange:
         watchAncestors();

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "PartialPresenter.h"
+
 #include <QImage>
 #include <QMetaObject>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QSurfaceFormat>
 #include <QWidget>
@@ -30,6 +33,9 @@ class QOpenGLContext;
 // it never shows over a neighbour (a dock beside a too-wide panel) nor outside its window. When
 // the window it is in goes first (a hidden ancestor taken out of its window and deleted later),
 // the widget's own is taken out of it first, so that the widget never holds a deleted window.
+// Where the renderer draws on the processor, frames are presented by copying the window's back
+// buffer, which then keeps each frame: a frame may redraw only what changed and present only that
+// (frameKept(), presentOnly()). The window is presented whole after an expose.
 class DirectGlWidget : public QWidget
 {
     Q_OBJECT
@@ -65,6 +71,15 @@ protected:
     virtual void resizeGL(int w, int h);
     virtual void paintGL() {}
 
+    // While paintGL draws a frame of the window: whether the window still holds the frame drawn
+    // into it last, so that this one may draw only what changed and present just that with
+    // presentOnly(). False in grabs, for a first frame, after a resize, a new context or a grab,
+    // and where parts cannot be presented: the frame is then drawn and presented whole.
+    bool frameKept() const { return m_inWindowFrame && m_frameKept; }
+    // Presents only 'rect' (widget coordinates) of this frame, beside any other rectangle named;
+    // for a kept frame. A frame that names none is presented whole.
+    void presentOnly(const QRect& rect);
+
     QPaintEngine* paintEngine() const override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -77,6 +92,8 @@ private:
     QSize pixelSize() const;
     void prepareViewport(QSize pixels);
     void watchWindowHolder();
+    // The frame drawn, onto the screen.
+    void present(QWindow* window, QSize pixels);
     // Watches every ancestor up to the top-level widget for what moves the native window.
     void watchAncestors();
     // Puts the native window into its holder's window, over the widget, cut to what shows.
@@ -92,4 +109,14 @@ private:
     QSize m_glSize;
     GLuint m_targetFbo = 0;
     bool m_contextFailed = false;
+
+    PartialPresenter m_presenter;
+    WId m_presenterWindow = 0; // the native window m_presenter was made for
+    QPointer<QWindow> m_exposeWatched;
+    std::vector<QRect> m_presented; // presentOnly()'s rectangles of this frame
+    QSize m_keptSize;               // the back buffer's size when it was last presented
+    bool m_holdsLast = false;       // the window's back buffer holds the frame paintGL drew last
+    bool m_frameKept = false;
+    bool m_inWindowFrame = false;
+    bool m_presentWhole = true; // the window lost pixels (an expose)
 };

@@ -101,19 +101,24 @@ void WaterfallLines::placeAbove(int row, int lines, std::vector<Strip>& out) con
         place(row, (m_top + lines) % m_height, std::min(lines, m_height), out);
 }
 
-void WaterfallLines::present(QOpenGLExtraFunctions& f, int topLine, GLuint readFbo) const
+void WaterfallLines::present(QOpenGLExtraFunctions& f, int topLine, GLuint readFbo, int from, int to) const
 {
     // Ring lines 0 .. top hold the shown lines top .. 0, the lines above top the rest below.
     // The texture holds them upside down and is copied flipped: software drivers keep a window's
     // lines top first, so there the flip cancels theirs and the blit is a plain copy of rows.
     const int t = m_top;
     const int h = m_height;
-    const int bottom = topLine + 1 - h;
+    // Texture lines from 'source' downwards onto the frame's lines [y0, y1) upwards.
+    const auto copy = [&](int source, int y0, int y1) {
+        const int a = std::max(y0, from);
+        const int b = std::min(y1, to);
+        if (a < b)
+            f.glBlitFramebuffer(0, source - (a - y0), m_width, source - (b - y0), 0, a, m_width, b,
+                                GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    };
     f.glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
-    f.glBlitFramebuffer(0, h, m_width, h - t - 1, 0, topLine - t, m_width, topLine + 1, GL_COLOR_BUFFER_BIT,
-                        GL_NEAREST);
+    copy(h, topLine - t, topLine + 1);
     if (t + 1 < h)
-        f.glBlitFramebuffer(0, h - t - 1, m_width, 0, 0, bottom, m_width, topLine - t, GL_COLOR_BUFFER_BIT,
-                            GL_NEAREST);
+        copy(h - t - 1, topLine + 1 - h, topLine - t);
     f.glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo);
 }

@@ -2,6 +2,7 @@
 
 #include <QtGui/qopengl.h>
 
+#include <limits>
 #include <vector>
 
 class QOpenGLExtraFunctions;
@@ -43,9 +44,10 @@ public:
     // it is (a row being built, shown until the next layOut).
     void placeAbove(int row, int lines, std::vector<Strip>& out) const;
     // Copies the ring into the bound draw framebuffer, the newest line on the frame's line
-    // 'topLine' (counted upwards, as GL does) and the rest below it; the read binding goes back
-    // to 'readFbo'.
-    void present(QOpenGLExtraFunctions& f, int topLine, GLuint readFbo) const;
+    // 'topLine' (counted upwards, as GL does) and the rest below it, onto the frame's lines
+    // [from, to) only; the read binding goes back to 'readFbo'.
+    void present(QOpenGLExtraFunctions& f, int topLine, GLuint readFbo, int from = std::numeric_limits<int>::min(),
+                 int to = std::numeric_limits<int>::max()) const;
 
     GLuint framebuffer() const { return m_fbo; }
     int width() const { return m_width; }

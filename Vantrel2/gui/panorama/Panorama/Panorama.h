@@ -55,7 +55,9 @@ class vtrOptions;
 // band and spot overlays. Frequencies inside are 64-bit tenths of a hertz (filter edges, limits,
 // RIT and XIT 32-bit); the centre is held negated (ddsPos) and VFO A as an offset from it, VFO B
 // absolute. Slots and signals take and give hertz. Setters only mark the widget for the 18 ms
-// repaint tick; a 10 ms publisher reports changed tuning. GUI thread only.
+// repaint tick (needsRepaint); a 10 ms publisher reports changed tuning. A frame asked for new
+// spectra and rows alone redraws, in a window that kept the frame before, only what they change:
+// the trace's rows, the waterfall and the S-meters. GUI thread only.
 class Panorama : public DirectGlWidget, protected QOpenGLFunctions, public ScalePanoramaAbstract
 {
     Q_OBJECT
@@ -704,7 +706,7 @@ private:
     QOpenGLExtraFunctions* glx = nullptr; // framebuffer blits, where the context has them
     QCursor lastCursor;
 
-    // The waterfall's pixel lines (drawWaterfallLines), the row being built when they were last
+    // The waterfall's pixel lines (updateWaterfallLines), the row being built when they were last
     // brought up to date (-1: to be filled anew) and what they were laid out for: zoom centre and
     // scale, span, textures, bins, row height.
     WaterfallLines wfLines;
@@ -808,6 +810,21 @@ private:
     bool wfmStereo = false;
 
     // ---- Drawing: the passes and the plain geometry they draw ----
+    // Written for a software rasteriser (Mesa's llvmpipe under X) as much as for a GPU:
+    // - Waterfall rows (coloured on the pool by DbmToRgb) go into a ring of 512x512 row
+    //   textures; what is on screen is kept as pixel lines in a framebuffer object that takes
+    //   each completed row once and is copied into every frame (WaterfallLines, shared with the
+    //   band scope), so the textures are not sampled over the whole area each frame. The lines'
+    //   texture is kept upside down in BGRA, which makes that copy a plain copy of rows in
+    //   Mesa's software drivers; the frame's clear leaves out the rows those lines cover.
+    // - A plain background is the frame's clear colour rather than a quad; over it the trace's
+    //   fill is drawn opaque in the colour blending would give, as a rectangle and a small
+    //   triangle per stretch between two points (fillTracePieces): far faster to fill than thin
+    //   slanted quads.
+    // - Frames: the 18 ms tick moves everything and sleeps after about a second without change;
+    //   new spectra and rows are painted at most 25 times a second (the frame credit in
+    //   askFrame), what the operator does at once. Where the window keeps its frames
+    //   (frameKept), a frame of new spectra alone redraws only its areas (layOutFrameAreas).
 public:
     // A level line: its level (dBm), its y in pixels and whether its label fits.
     struct LevelMark
@@ -895,12 +912,16 @@ private:
     void drawWaterfallTextures(int textures);
     // The waterfall as pixel lines copied into the frame (WaterfallLines), brought up to date with
     // the rows completed since the last frame; a new view (size, span, zoom, row height) fills
-    // them anew from the textures. Returns false where the context has no framebuffer blits: the
-    // textures are drawn.
-    bool drawWaterfallLines(int textures);
+    // them anew from the textures. Sets wfLinesShown: false where the context has no framebuffer
+    // blits (the textures are drawn) or there is no waterfall.
+    void updateWaterfallLines();
+    bool wfLinesShown = false;
     // Draws the rows of the strips from the row textures into the lines' framebuffer.
     void drawWaterfallStrips(int textures, const std::vector<WaterfallLines::Strip>& strips, bool anew);
     void drawNotchFilters();
+    // The trace's vertices and the fill's pieces, once a frame; then its pass.
+    void prepareTrace();
+    int traceShownPoints = 0;
     void drawSpectrum();
     void drawLevelGrid();
     void drawFreqStrip();
@@ -929,7 +950,8 @@ private:
     struct OverlayLayout
     {
         std::vector<OverlayText> texts;
-        int tag = -1; // index of the RX/TX tag in texts, -1 when none is drawn
+        int tag = -1;    // index of the RX/TX tag in texts, -1 when none is drawn
+        int smeter = -1; // index of the S-meter's text, -1 when none is drawn
         bool bar = false;
         int barX = 0;
         int barY = 0;
@@ -937,6 +959,7 @@ private:
         {
             texts.clear();
             tag = -1;
+            smeter = -1;
             bar = false;
         }
     };
@@ -964,7 +987,50 @@ private:
     void beginOverlayText();
     void endOverlayText();
     OverlayLayout overlayLayout;
+    // The VFO overlays as this frame draws them.
+    OverlayLayout vfoAFrameLayout;
+    OverlayLayout vfoBFrameLayout;
+    // The part of an overlay a reading changes: its S-meter text and bar (null when it has none).
+    QRect smeterArea(const OverlayLayout& layout) const;
     void setFrequencyFrame();
+
+    // ---- Frames that redraw what changed ----
+    // Every pass of the frame, in the order they lie on each other, over drawnArea.
+    void drawLayers();
+    // A frame asked for anything but new spectra and rows is drawn whole (askFrame sets it).
+    bool fullFrameAsked = true;
+    // What the window shows of the parts that change without a whole frame: the trace's highest
+    // row, the waterfall's row being built, the S-meters (channel 0 on VFO A's overlay, 1 on
+    // VFO B's); and what it was drawn in, which such a frame keeps: the view (size, divider, span,
+    // centre, zoom, levels, grid steps, mode, the VFOs with their filters and where these are
+    // shown) and the strip's theme colours.
+    struct ShownParts
+    {
+        std::array<double, 24> view{};
+        bool trace = false;
+        double traceTop = 0.0;
+        int wfRow = -1;
+        std::array<QRect, 2> smeterBox{};
+        std::array<QString, 2> smeterText;
+        std::array<int, 2> smeterBar{{-1, -1}};
+        QColor stripTop;
+        QColor stripBottom;
+    };
+    ShownParts shownParts;
+    ShownParts partsNow() const;
+    // Chooses this frame's areas: the whole frame, or in a kept frame those whose parts changed
+    // (frame pixels, y down; each is drawn with every pass over it and presented).
+    void layOutFrameAreas(bool kept);
+    bool wholeFrame = true;
+    std::vector<QRect> frameAreas;
+    QRect drawnArea; // the area being drawn; null: the whole frame
+    // Whether the area being drawn reaches rows [top, bottom) (y down).
+    bool areaReaches(double top, double bottom) const;
+    // Clears 'mask' over the rows [from, to) of the frame (GL's, counted upwards) in drawnArea.
+    void clearRows(GLbitfield mask, int from, int to);
+    // The row of a level of the trace (y down).
+    double traceRowOf(float level) const;
+    float traceCeiling = 0.0f; // the trace's highest top (fillTraceVertices)
 
     QMetaObject::Connection contextGoneConnection;
     std::vector<LevelMark> levelMarkBuffer;

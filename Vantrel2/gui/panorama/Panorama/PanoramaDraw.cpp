@@ -266,6 +266,7 @@ void Panorama::applyTextSize(bool large)
     updateLevelGrid();
     updateFreqGrid();
     updateWfStep();
+    fullFrameAsked = true;
     if (leastHeightKept)
         setHeightShared(heightShared); // the least heights follow the texts
     setViewSize(widthPx, heightPx);
@@ -287,28 +288,11 @@ void Panorama::paintGL()
         glFlush();
         return;
     }
-    hoverObject = pickObjectAt(mousePos);
+    const int hover = pickObjectAt(mousePos);
+    // The hover feedback follows what is under the mouse: another object, another picture.
+    const bool hoverKept = hover == hoverObject;
+    hoverObject = hover;
 
-    // A plain background is the clear colour: the strip and the waterfall cover the rest, and a
-    // software rasteriser then shades no quad over the spectrum.
-    if (backgroundType == 0)
-        glClearColor(float(backgroundFillColor.redF()), float(backgroundFillColor.greenF()),
-                     float(backgroundFillColor.blueF()), 1.0f);
-    else
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    // The waterfall's lines are copied over every pixel of their area: only what lies above it is
-    // cleared (a depth buffer, where the target has one, is cleared whole).
-    const int below = waterfallLinesHeight();
-    wfAreaCleared = below == 0;
-    if (wfAreaCleared) {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    } else {
-        glClear(GL_DEPTH_BUFFER_BIT);
-        glScissor(0, below, widthPx, std::max(static_cast<int>(heightPx) - below, 0));
-        glEnable(GL_SCISSOR_TEST);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glDisable(GL_SCISSOR_TEST);
-    }
     gl->glMatrixMode(GL_MODELVIEW);
     gl->glLoadIdentity();
     gl->glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
@@ -322,10 +306,65 @@ void Panorama::paintGL()
 
     if (backgroundImageChanged)
         rebuildBackgroundTexture();
-    drawBackground();
-    drawWaterfall();
+    // What every area of the frame draws alike.
+    prepareTrace();
+    updateWaterfallLines();
+    vfoALayout(vfoAFrameLayout);
+    vfoBLayout(vfoBFrameLayout);
+
+    layOutFrameAreas(hoverKept && frameKept() && !fullFrameAsked);
+    fullFrameAsked = false;
+    if (wholeFrame) {
+        drawnArea = QRect();
+        drawLayers();
+    } else {
+        glEnable(GL_SCISSOR_TEST);
+        for (const QRect& area : frameAreas) {
+            drawnArea = area;
+            glScissor(area.x(), heightPx - area.y() - area.height(), area.width(), area.height());
+            drawLayers();
+            presentOnly(area);
+        }
+        glDisable(GL_SCISSOR_TEST);
+        drawnArea = QRect();
+        if (frameAreas.empty())
+            presentOnly(QRect()); // nothing changed: nothing to present
+    }
+    glFlush();
+}
+
+void Panorama::drawLayers()
+{
+    // A plain background is the clear colour: the strip and the waterfall cover the rest, and a
+    // software rasteriser then shades no quad over the spectrum.
+    if (backgroundType == 0)
+        glClearColor(float(backgroundFillColor.redF()), float(backgroundFillColor.greenF()),
+                     float(backgroundFillColor.blueF()), 1.0f);
+    else
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    // The waterfall's lines are copied over every pixel of their area: only what lies above it is
+    // cleared (a depth buffer, where the target has one, is cleared whole).
+    const int below = waterfallLinesHeight();
+    wfAreaCleared = below == 0;
+    if (wfAreaCleared) {
+        clearRows(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, 0, heightPx);
+    } else {
+        clearRows(GL_DEPTH_BUFFER_BIT, 0, heightPx);
+        clearRows(GL_COLOR_BUFFER_BIT, below, heightPx);
+    }
+    gl->glMatrixMode(GL_MODELVIEW);
+    gl->glLoadIdentity();
     gl->glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    drawSpectrum();
+    glDisable(GL_TEXTURE_2D);
+
+    drawBackground();
+    if (areaReaches(static_cast<double>(rulePos), heightPx))
+        drawWaterfall();
+    gl->glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    // The trace reaches from its highest top to the fill's foot just under the strip's top.
+    const double b = spectrumBottom();
+    if (areaReaches(traceRowOf(traceCeiling) - 2.0, b + b / std::max(scaleOffset, 1.0f) + 2.0))
+        drawSpectrum();
     drawBandMarks();
     if (eiBiEnabled)
         drawEibiStations();
@@ -343,8 +382,126 @@ void Panorama::paintGL()
         drawSpots();
     if (mouseInside && cursorVisible)
         drawHoverFeedback();
+}
 
-    glFlush();
+bool Panorama::areaReaches(double top, double bottom) const
+{
+    return drawnArea.isNull() || (top < drawnArea.y() + drawnArea.height() && bottom > drawnArea.y());
+}
+
+void Panorama::clearRows(GLbitfield mask, int from, int to)
+{
+    const QRect frame(0, 0, widthPx, heightPx);
+    QRect rows(0, from, widthPx, to - from);
+    if (drawnArea.isNull() && rows.contains(frame)) {
+        glClear(mask);
+        return;
+    }
+    if (!drawnArea.isNull())
+        rows &= QRect(drawnArea.x(), heightPx - drawnArea.y() - drawnArea.height(), drawnArea.width(),
+                      drawnArea.height());
+    if (rows.isEmpty())
+        return;
+    glScissor(rows.x(), rows.y(), rows.width(), rows.height());
+    glEnable(GL_SCISSOR_TEST);
+    glClear(mask);
+    if (drawnArea.isNull())
+        glDisable(GL_SCISSOR_TEST);
+    else
+        glScissor(drawnArea.x(), heightPx - drawnArea.y() - drawnArea.height(), drawnArea.width(),
+                  drawnArea.height());
+}
+
+double Panorama::traceRowOf(float level) const
+{
+    const double b = spectrumBottom();
+    return b - (static_cast<double>(level) + dbmOffset) * b / std::max(scaleOffset, 1e-3f);
+}
+
+QRect Panorama::smeterArea(const OverlayLayout& layout) const
+{
+    QRect area;
+    if (layout.smeter >= 0) {
+        const OverlayText& t = layout.texts[std::size_t(layout.smeter)];
+        const int h = lineHeightOf(*t.role);
+        area = QRect(t.x - 2, t.y - h - 2, textWidthOf(*t.role, t.text) + 4, h + 4);
+    }
+    // The bar's red line (4 px on the row 5 above its scale), up to 115 px long.
+    if (layout.bar && smeterVisible)
+        area |= QRect(layout.barX - 2, layout.barY - 9, 120, 8);
+    return area;
+}
+
+Panorama::ShownParts Panorama::partsNow() const
+{
+    ShownParts now;
+    const auto shownAt = [](const VfoRecord& v) { return double(v.filterText) + 2.0 * double(v.filterOnWaterfall); };
+    now.view = {double(widthPx),      double(heightPx),       double(rulePos),        double(scaleBarHeight),
+                double(levelLabelWidth), double(sampleRate),  double(ddsPos),         double(zoomPos),
+                double(zoomScale),    double(dbmOffset),      double(scaleOffset),    double(levelGridStep),
+                double(freqGridStep), double(mode),           double(vfoA.pos),       double(vfoA.filterLow),
+                double(vfoA.filterHigh), double(vfoA.rit),    double(vfoA.xit),       shownAt(vfoA),
+                double(vfoB.pos),     double(vfoB.filterLow), double(vfoB.filterHigh), shownAt(vfoB)};
+    now.trace = traceShownPoints >= 2;
+    now.traceTop = now.trace ? traceRowOf(traceCeiling) : 0.0;
+    now.wfRow = wfRow;
+    const OverlayLayout* layouts[2] = {&vfoAFrameLayout, &vfoBFrameLayout};
+    for (std::size_t ch = 0; ch < 2; ++ch) {
+        const OverlayLayout& l = *layouts[ch];
+        now.smeterBox[ch] = smeterArea(l);
+        if (l.smeter >= 0)
+            now.smeterText[ch] = l.texts[std::size_t(l.smeter)].text;
+        now.smeterBar[ch] = l.bar && smeterVisible ? smeterBarLength(int(ch)) : -1;
+    }
+    const StyleSheetControl* style = StyleSheetControl::instance();
+    now.stripTop = style->firstColor();
+    now.stripBottom = style->secondColor();
+    return now;
+}
+
+void Panorama::layOutFrameAreas(bool kept)
+{
+    const ShownParts now = partsNow();
+    const ShownParts was = shownParts;
+    shownParts = now;
+    frameAreas.clear();
+    // Frame pixels are widget pixels here; the strip's colours come from the theme at each frame.
+    wholeFrame = !kept || devicePixelRatioF() != 1.0 || now.view != was.view || now.stripTop != was.stripTop ||
+                 now.stripBottom != was.stripBottom;
+    if (wholeFrame)
+        return;
+    const QRect frame(0, 0, widthPx, heightPx);
+    const int bottom = static_cast<int>(spectrumBottom());
+    QRect changed;
+    if (now.trace || was.trace) {
+        // Rows between the higher of the two traces' tops and the strip: the old trace goes, the
+        // new one comes, with everything drawn over them.
+        double top = now.trace ? now.traceTop : was.traceTop;
+        if (was.trace)
+            top = std::min(top, was.traceTop);
+        const int first = static_cast<int>(std::floor(top)) - 2;
+        changed = QRect(0, first, widthPx, bottom - first);
+    }
+    if (now.wfRow != was.wfRow)
+        changed |= QRect(0, static_cast<int>(rulePos), widthPx, heightPx - static_cast<int>(rulePos));
+    changed &= frame;
+    for (std::size_t ch = 0; ch < 2; ++ch) {
+        if (now.smeterText[ch] == was.smeterText[ch] && now.smeterBar[ch] == was.smeterBar[ch] &&
+            now.smeterBox[ch] == was.smeterBox[ch])
+            continue;
+        const QRect box = (now.smeterBox[ch] | was.smeterBox[ch]) & frame;
+        if (box.isEmpty() || changed.contains(box))
+            continue;
+        // Rows that meet the big area's: that area takes them in; else an area of its own.
+        const bool meets = !changed.isEmpty() && box.y() <= changed.y() + changed.height() &&
+                           box.y() + box.height() >= changed.y();
+        if (meets)
+            changed |= QRect(0, box.y(), widthPx, box.height());
+        else
+            frameAreas.push_back(box);
+    }
+    if (!changed.isEmpty())
+        frameAreas.insert(frameAreas.begin(), changed);
 }
 
 void Panorama::setFrequencyFrame()
@@ -512,15 +669,18 @@ int Panorama::fillTraceVertices()
     if (spectrMode == 1) {
         traceLayout = {};
         const int n = std::clamp(binCount, 0, maxBins);
+        float ceiling = bottom;
         for (int j = 0; j < n; ++j) {
             const float x = static_cast<float>(left + j * s / n);
             v[6 * j + 0] = x;
             v[6 * j + 1] = std::max(rxSpectrum[std::size_t(j)], bottom);
+            ceiling = std::max(ceiling, v[6 * j + 1]);
             v[6 * j + 2] = -21.0f;
             v[6 * j + 3] = x;
             v[6 * j + 4] = bottom;
             v[6 * j + 5] = -21.0f;
         }
+        traceCeiling = ceiling;
         return n;
     }
     const int k = tracePointCount;
@@ -546,6 +706,7 @@ int Panorama::fillTraceVertices()
     const float under = bottom - 1.0f;
     constexpr int block = 16;
     float floor = std::numeric_limits<float>::max();
+    float ceiling = std::numeric_limits<float>::lowest();
     int i = 0;
     for (; i + block < k; i += block) {
         float y[block];
@@ -554,13 +715,16 @@ int Panorama::fillTraceVertices()
         for (int j = 0; j < block; ++j) {
             v[6 * (i + j) + 1] = y[j];
             floor = std::min(floor, y[j]);
+            ceiling = std::max(ceiling, y[j]);
         }
     }
     for (; i + 1 < k; ++i) {
         v[6 * i + 1] = points[i] < bottom ? under : points[i];
         floor = std::min(floor, v[6 * i + 1]);
+        ceiling = std::max(ceiling, v[6 * i + 1]);
     }
     traceFloor = floor;
+    traceCeiling = ceiling;
     return k;
 }
 
@@ -1015,9 +1179,21 @@ void Panorama::updateTexturesTimeout()
 
 // ---- Trace, grids, strip -------------------------------------------------------------------------------
 
-void Panorama::drawSpectrum()
+void Panorama::prepareTrace()
 {
     zoomScale = std::clamp(zoomScale, 1.0f, 32.0f);
+    traceShownPoints = 0;
+    if (sampleRate <= 0 || scaleOffset <= 0.0f)
+        return;
+    if (spectrMode != 1)
+        reduceTrace();
+    traceShownPoints = fillTraceVertices();
+    if (spectrMode != 1 && traceShownPoints >= 2)
+        fillTracePieces(traceShownPoints);
+}
+
+void Panorama::drawSpectrum()
+{
     if (sampleRate <= 0 || scaleOffset <= 0.0f)
         return;
     const float b = static_cast<float>(spectrumBottom());
@@ -1030,7 +1206,7 @@ void Panorama::drawSpectrum()
     gl->glEnableClientState(GL_VERTEX_ARRAY);
     gl->glVertexPointer(3, GL_FLOAT, 0, traceVertices.data());
     if (spectrMode == 1) {
-        const int n = fillTraceVertices();
+        const int n = traceShownPoints;
         const float* v = traceVertices.data();
         gl->glBegin(GL_QUAD_STRIP);
         for (int i = 0; i < 2 * n; ++i) {
@@ -1040,8 +1216,7 @@ void Panorama::drawSpectrum()
         }
         gl->glEnd();
     } else {
-        reduceTrace();
-        const int k = fillTraceVertices();
+        const int k = traceShownPoints;
         if (k >= 2) {
             // Over a plain background the fill is that background seen through it, so it is drawn
             // opaque in the colour blending would give: a software rasteriser then writes its
@@ -1064,7 +1239,6 @@ void Panorama::drawSpectrum()
                 gl->glVertex3f(x0, traceFloor, -21.0f);
                 gl->glEnd();
             }
-            fillTracePieces(k);
             gl->glVertexPointer(3, GL_FLOAT, 0, traceRects.data());
             gl->glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(traceRects.size() / 3));
             gl->glVertexPointer(3, GL_FLOAT, 0, traceTriangles.data());

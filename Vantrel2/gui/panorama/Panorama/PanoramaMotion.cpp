@@ -382,6 +382,7 @@ void Panorama::askFrame()
     // alone wait for the frame cap. A frame shows everything that is new.
     if (!needsRepaint && !(spectrumFrameDue && frameCreditMs >= framePeriodMs))
         return;
+    fullFrameAsked = fullFrameAsked || needsRepaint;
     update();
     ++framesAsked;
     needsRepaint = false;

@@ -213,6 +213,7 @@ void Panorama::vfoALayout(OverlayLayout& out) const
             text(xit, y);
             y += lh;
         }
+        out.smeter = static_cast<int>(out.texts.size());
         text(smeterText[0], y);
         bar(y);
         if (smeterVisible)
@@ -231,6 +232,7 @@ void Panorama::vfoALayout(OverlayLayout& out) const
     int y = y0;
     if (smeterVisible) {
         chooseSide(textWidthOf(role, freq));
+        out.smeter = static_cast<int>(out.texts.size());
         text(smeterText[0], y);
         bar(y);
         y += lh + 30;
@@ -326,6 +328,7 @@ void Panorama::vfoBLayoutBeside(OverlayLayout& out) const
             y = y0 + 5 + lineHeightOf(rxLabelText);
         }
         text(freq, y);
+        out.smeter = static_cast<int>(out.texts.size());
         text(smeterText[1], y + lh);
         y += lh;
         bar(y);
@@ -343,6 +346,7 @@ void Panorama::vfoBLayoutBeside(OverlayLayout& out) const
 
     int y = y0;
     if (smeterVisible) {
+        out.smeter = static_cast<int>(out.texts.size());
         text(smeterText[1], y);
         bar(y);
         y += lh + 30;
@@ -541,11 +545,10 @@ void Panorama::drawVfoAOverlay()
     gl->glPopMatrix();
     gl->glLineWidth(1.0f);
 
-    vfoALayout(overlayLayout);
     pushPixelFrame();
-    drawOverlayTexts(overlayLayout);
-    if (overlayLayout.bar)
-        drawSmeterBar(0, overlayLayout.barX, overlayLayout.barY, -13.95f);
+    drawOverlayTexts(vfoAFrameLayout);
+    if (vfoAFrameLayout.bar)
+        drawSmeterBar(0, vfoAFrameLayout.barX, vfoAFrameLayout.barY, -13.95f);
     gl->glPopMatrix();
     gl->glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 }
@@ -611,11 +614,10 @@ void Panorama::drawVfoBOverlay()
     gl->glPopMatrix();
     gl->glLineWidth(1.0f);
 
-    vfoBLayout(overlayLayout);
     pushPixelFrame();
-    drawOverlayTexts(overlayLayout);
-    if (overlayLayout.bar)
-        drawSmeterBar(1, overlayLayout.barX, overlayLayout.barY, -13.95f);
+    drawOverlayTexts(vfoBFrameLayout);
+    if (vfoBFrameLayout.bar)
+        drawSmeterBar(1, vfoBFrameLayout.barX, vfoBFrameLayout.barY, -13.95f);
     gl->glPopMatrix();
     gl->glLineWidth(1.0f);
     gl->glColor4f(1.0f, 1.0f, 1.0f, 1.0f);

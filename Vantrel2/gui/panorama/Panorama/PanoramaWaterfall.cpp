@@ -20,16 +20,32 @@ void Panorama::drawWaterfall()
 {
     const int n = waterfallTextures();
     const bool shown = n > 0 && sampleRate > 0;
-    if (shown && drawWaterfallLines(n))
+    const int height = static_cast<int>(heightPx - rulePos);
+    if (shown && wfLinesShown) {
+        if (widthPx <= 0 || height <= 0)
+            return;
+        GLint readFbo = 0;
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFbo);
+        // A copy the scissor test cuts is no plain copy of rows to a software rasteriser: an area
+        // as wide as the frame is cut by the rows copied.
+        const bool rowsOnly = drawnArea.isNull() || drawnArea.width() >= widthPx;
+        if (rowsOnly) {
+            const int from = drawnArea.isNull() ? 0 : heightPx - drawnArea.y() - drawnArea.height();
+            const int to = drawnArea.isNull() ? height : heightPx - drawnArea.y();
+            glDisable(GL_SCISSOR_TEST);
+            wfLines.present(*glx, height - 1, GLuint(readFbo), from, to);
+            if (!drawnArea.isNull())
+                glEnable(GL_SCISSOR_TEST);
+        } else {
+            wfLines.present(*glx, height - 1, GLuint(readFbo));
+        }
         return;
+    }
     // Black where no row reaches: the frame was cleared with the background's colour, or (lines
     // that could not be made) not cleared here at all.
     if (backgroundType == 0 || !wfAreaCleared) {
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glScissor(0, 0, widthPx, std::max(static_cast<int>(heightPx - rulePos), 0));
-        glEnable(GL_SCISSOR_TEST);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glDisable(GL_SCISSOR_TEST);
+        clearRows(GL_COLOR_BUFFER_BIT, 0, std::max(height, 0));
     }
     if (shown)
         drawWaterfallTextures(n);
@@ -85,18 +101,21 @@ void Panorama::drawWaterfallTextures(int n)
     gl->glPopMatrix();
 }
 
-bool Panorama::drawWaterfallLines(int textures)
+void Panorama::updateWaterfallLines()
 {
-    if (!glx)
-        return false;
+    const int textures = waterfallTextures();
+    wfLinesShown = glx && textures > 0 && sampleRate > 0;
+    if (!wfLinesShown)
+        return;
     const int width = widthPx;
     const int height = static_cast<int>(heightPx - rulePos);
     if (width <= 0 || height <= 0)
-        return true;
+        return;
     const WaterfallLines::Ring ring = wfLines.ensure(*glx, width, height);
     if (ring == WaterfallLines::Ring::Failed) {
         glx = nullptr;
-        return false;
+        wfLinesShown = false;
+        return;
     }
 
     const int rows = wfRowLimit + 1;
@@ -112,10 +131,6 @@ bool Panorama::drawWaterfallLines(int textures)
         wfLinesRow = wfRow;
         wfLinesView = view;
     }
-    GLint readFbo = 0;
-    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFbo);
-    wfLines.present(*glx, height - 1, GLuint(readFbo));
-    return true;
 }
 
 void Panorama::drawWaterfallStrips(int textures, const std::vector<WaterfallLines::Strip>& strips, bool anew)
@@ -128,8 +143,10 @@ void Panorama::drawWaterfallStrips(int textures, const std::vector<WaterfallLine
     glViewport(0, 0, wfLines.width(), wfLines.height());
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
-    if (anew)
+    if (anew) {
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT); // black where no row reaches
+    }
     gl->glPushMatrix();
     gl->glLoadIdentity();
     const auto lineY = [&](int y) {
