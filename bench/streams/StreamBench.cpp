@@ -107,7 +107,7 @@ void BM_FanOut(benchmark::State& state)
     }
     // The baseline copies into buffers of the rings' size, at a moving position as a ring
     // write does, so both write the same amount of memory.
-    const std::size_t ringSize = iq ? 65536 : 16384;
+    const std::size_t ringSize = cores.front()->input().capacity();
     std::vector<std::vector<Frame>> copies(static_cast<std::size_t>(clients), std::vector<Frame>(ringSize));
     std::size_t at = 0;
     auto drainer = std::make_unique<Drainer>(cores);
@@ -116,7 +116,7 @@ void BM_FanOut(benchmark::State& state)
         // Not timed: wait until the pool has caught up, so every write fits and posts.
         if (!base) {
             for (StreamClientCore* c : cores)
-                while (c->input().readAvailable() > 8192)
+                while (c->input().readAvailable() > c->input().capacity() / 8)
                     std::this_thread::yield();
         }
         const auto start = Clock::now();
