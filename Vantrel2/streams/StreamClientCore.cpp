@@ -70,7 +70,7 @@ KindSizes sizesOf(StreamClientCore::Kind kind)
 // the output what waits for the connection's thread. What the connection cannot send at once waits
 // there as built frames, a second's worth at most.
 constexpr double inputSeconds = 0.125;
-constexpr double outputSeconds = 0.5;
+constexpr double outputSeconds = 0.25;
 
 int powerOfTwoAtLeast(double count)
 {

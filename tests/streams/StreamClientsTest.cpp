@@ -80,9 +80,9 @@ TEST(StreamClients, ModesAndBandEdgesFollowTheRates)
 }
 
 // The rings follow the rates: the input holds an eighth of a second (at least 4096 frames, two of
-// the peer's 4096-frame blocks for transmit audio), the output half a second (at least two of the
-// connection's blocks and one conversion; transmit audio: the 4096 frames the clock refills to and
-// one conversion), each rounded up to a power of two.
+// the peer's 4096-frame blocks for transmit audio), the output a quarter of a second (at least two
+// of the connection's blocks and one conversion; transmit audio: the 4096 frames the clock refills
+// to and one conversion), each rounded up to a power of two.
 TEST(StreamClients, RingsFollowTheRates)
 {
     HeldPool held;
@@ -93,14 +93,14 @@ TEST(StreamClients, RingsFollowTheRates)
         unsigned input, output;
     };
     const Row rows[] = {
-        // 4883 -> 8192; 24000 -> 32768
-        {"iq", 39062.5, 48000, 8192, 32768},
-        // 39063 -> 65536; 96000 -> 131072
-        {"iq", 312500, 192000, 65536, 131072},
-        // 192000 -> 262144
-        {"iq", 39062.5, 384000, 8192, 262144},
-        {"rx", 39062.5, 48000, 8192, 32768},
-        // two 4096-frame blocks and a conversion (124 frames) beat 4000: 16384
+        // 4883 -> 8192; 12000 -> 16384
+        {"iq", 39062.5, 48000, 8192, 16384},
+        // 39063 -> 65536; 48000 -> 65536
+        {"iq", 312500, 192000, 65536, 65536},
+        // 96000 -> 131072
+        {"iq", 39062.5, 384000, 8192, 131072},
+        {"rx", 39062.5, 48000, 8192, 16384},
+        // two 4096-frame blocks and a conversion (124 frames) beat 2000: 16384
         {"rx", 39062.5, 8000, 8192, 16384},
         // 4096 + 418 -> 8192 out; two peer blocks (8192) beat 6000 in
         {"tx", 48000, 39062.5, 8192, 8192},
