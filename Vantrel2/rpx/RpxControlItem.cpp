@@ -695,13 +695,30 @@ __attribute__((target("avx"))) void floatsAvx(const double* values, int total, c
     floatsTail(values, i, total, out);
 }
 
-bool hasAvx()
+// One conversion for eight values, where the machine has it.
+__attribute__((target("avx512f"))) void floatsAvx512(const double* values, int total, char* out)
 {
-    static const bool avx = [] {
+    const __m256 lo = _mm256_set1_ps(-FLT_MAX);
+    const __m256 hi = _mm256_set1_ps(FLT_MAX);
+    int i = 0;
+    for (; i + 8 <= total; i += 8) {
+        const __m256 f = _mm512_cvtpd_ps(_mm512_loadu_pd(values + i));
+        _mm256_storeu_ps(reinterpret_cast<float*>(out + 4 * i), _mm256_min_ps(hi, _mm256_max_ps(lo, f)));
+    }
+    floatsTail(values, i, total, out);
+}
+
+enum class Vectors { Sse2, Avx, Avx512 };
+
+Vectors vectors()
+{
+    static const Vectors best = [] {
         __builtin_cpu_init();
-        return __builtin_cpu_supports("avx") != 0;
+        if (__builtin_cpu_supports("avx512f"))
+            return Vectors::Avx512;
+        return __builtin_cpu_supports("avx") ? Vectors::Avx : Vectors::Sse2;
     }();
-    return avx;
+    return best;
 }
 #endif
 
@@ -714,9 +731,15 @@ void RpxControlItem::toFloats(const Frame* in, int pairs, char* out)
     const double* values = reinterpret_cast<const double*>(in);
     const int total = 2 * pairs;
 #if defined(__x86_64__)
-    if (hasAvx()) {
+    switch (vectors()) {
+    case Vectors::Avx512:
+        floatsAvx512(values, total, out);
+        return;
+    case Vectors::Avx:
         floatsAvx(values, total, out);
         return;
+    case Vectors::Sse2:
+        break;
     }
 #endif
     int i = 0;
