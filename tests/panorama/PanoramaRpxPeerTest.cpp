@@ -8,6 +8,7 @@
 
 TEST_F(PanoramaTest, RpxClientTunesThePanoramaAndHearsItsChanges)
 {
+    const rpxtest::PatientServer patient;
     RpxManager* server = RpxManager::instance();
     Korvane::RpxTrxState* state = server->trxState();
     state->setDdsFreq(0, 7000000.0);
@@ -47,6 +48,7 @@ TEST_F(PanoramaTest, RpxClientTunesThePanoramaAndHearsItsChanges)
 // what the client sent, and the client hears it once.
 TEST_F(PanoramaTest, AClientsFilterOnTheOtherSidebandComesBackAsSent)
 {
+    const rpxtest::PatientServer patient;
     RpxManager* server = RpxManager::instance();
     Korvane::RpxTrxState* state = server->trxState();
     pan->setSampleRate(48000.0);
