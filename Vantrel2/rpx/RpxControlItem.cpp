@@ -598,22 +598,29 @@ void RpxControlItem::writeFrame(char* frame, int size)
 {
     if (m_socket->state() != QAbstractSocket::ConnectedState)
         return;
-    SpinLockGuard spin(m_binaryLock);
-    if (m_transport) {
-        // What the WebSocket would write, without its copy of the data and its second write.
-        const int header = writeWireHeader(frame, size);
-        m_transport->write(frame - header, header + size);
-        // To the system now, as far as it takes it, rather than on the next pass of the loop.
-        m_transport->flush();
-        return;
+    // The flush reports what it wrote at once (bytesWritten): the pump that starts waits until
+    // this write is over.
+    const bool pumping = m_pumping;
+    m_pumping = true;
+    {
+        SpinLockGuard spin(m_binaryLock);
+        if (m_transport) {
+            // What the WebSocket would write, without its copy of the data and its second write.
+            const int header = writeWireHeader(frame, size);
+            m_transport->write(frame - header, header + size);
+            // To the system now, as far as it takes it, rather than on the next pass of the loop.
+            m_transport->flush();
+        } else {
+            std::lock_guard<std::mutex> guard(*m_sendMutex);
+            m_socket->sendBinaryMessage(QByteArray::fromRawData(frame, size));
+        }
     }
-    std::lock_guard<std::mutex> guard(*m_sendMutex);
-    m_socket->sendBinaryMessage(QByteArray::fromRawData(frame, size));
+    m_pumping = pumping;
 }
 
 void RpxControlItem::pump()
 {
-    // A write's own bytesWritten may come back here: the outer loop goes on.
+    // Within a write (its own bytesWritten) or a pump already: the outer one goes on.
     if (m_pumping)
         return;
     m_pumping = true;
@@ -816,6 +823,8 @@ void RpxControlItem::onReceiveAudio(int rx)
         return;
     }
     writeFrame(m_requestFrame.data() + wirePrefix, headerSize);
+    // The socket may have taken everything: the frames that wait go on.
+    pump();
 }
 
 void RpxControlItem::onBinaryReceived(QByteArray data)

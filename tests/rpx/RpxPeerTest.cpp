@@ -397,12 +397,18 @@ TEST_F(RpxPeerTest, ThinLinksAreAnsweredFirstKeptWhileReadingAndReleasedWhenFroz
     Feeder feeder(48000.0, 48000.0);
     keyer.go();
     mute.go();
+    // Transmit requests (as the device asks for transmit audio) go out ahead of the waiting frames.
+    for (int i = 0; i < 10; ++i) {
+        vtr::test::waitFor([] { return false; }, 300);
+        AudioServer::instance()->requestTxAudio();
+    }
     for (PyPeer* peer : {&keyer, &mute}) {
         const QJsonObject r = peer->next(QStringLiteral("answers"), 60000);
         const std::string text = QJsonDocument(r).toJson(QJsonDocument::Compact).toStdString();
         EXPECT_TRUE(r.value(QStringLiteral("close")).isNull()) << text;
         EXPECT_FALSE(r.value(QStringLiteral("unanswered")).toBool(true)) << text;
         EXPECT_GT(r.value(QStringLiteral("frames")).toInt(), 0) << text;
+        EXPECT_GE(r.value(QStringLiteral("requests")).toInt(), 5) << text;
         EXPECT_GT(r.value(QStringLiteral("pings")).toInt(), 0) << text;
         const QJsonArray answers = r.value(QStringLiteral("answers")).toArray();
         EXPECT_GE(answers.size(), 3) << text;

@@ -11,8 +11,9 @@ Usage: rpx_peer.py PORT MODE [ARGS]
                              for that text) and prints every text received, up to a final query
   slow RATE SECONDS [noping] reads at most RATE bytes a second through a small receive buffer, as
                              over a thin link; every half second it asks "dds:0;" and notes the
-                             bytes read until the answer came. After SECONDS (and the last answer)
-                             it prints them and reads on until standard input ends. Every other line on standard input
+                             bytes read until the answer came; it counts the frames and the
+                             transmit requests among them. After SECONDS (and the last answer) it
+                             prints them and reads on until standard input ends. Every other line on standard input
                              is sent as one text frame. With noping, pings are not answered.
 
 After the handshake the peer prints {"port": <its local port>} and, except for burst, bad and
@@ -302,7 +303,7 @@ def slow(port, rate, seconds, answer_pings):
     say({"port": p.sock.getsockname()[1]})
     p.sock.setblocking(False)
     buf = p.buf
-    total = frames = pings = 0
+    total = frames = pings = requests = 0
     answers, waits, asked_at, close = [], [], None, None
     started = reported = False
     start = last_ask = budget_at = time.monotonic()
@@ -310,7 +311,7 @@ def slow(port, rate, seconds, answer_pings):
 
     def result():
         return {"answers": answers, "answer_ms": waits, "unanswered": asked_at is not None, "frames": frames,
-                "pings": pings, "close": close}
+                "requests": requests, "pings": pings, "close": close}
 
     while close is None:
         now = time.monotonic()
@@ -357,6 +358,8 @@ def slow(port, rate, seconds, answer_pings):
             del buf[:off + n]
             if op == 2:
                 frames += 1
+                if len(payload) >= 28 and struct.unpack_from("<I", payload, 24)[0] == 3:
+                    requests += 1
             elif op == 1 and asked_at is not None and payload.startswith(b"dds:0,"):
                 answers.append(total - asked_at)
                 waits.append(round((time.monotonic() - asked_time) * 1000))
