@@ -68,7 +68,6 @@ class AudioResampler
 public:
     using Complex = vtr::dsp::Cplx64f;
 
-    static constexpr int blockCapacity = 4096;
     // Inputs taken into the history at once: process() takes any count in chunks of this.
     static constexpr int historyBlock = 1024;
     static constexpr long long maxTaps = 1LL << 22;
