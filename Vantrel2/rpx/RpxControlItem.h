@@ -80,8 +80,7 @@ public:
     AudioClientSet* audioClients() { return m_audioSet.get(); }
     // Binary frames left unsent because the client did not read.
     quint64 droppedFrames() const { return m_droppedFrames; }
-    // Stream frames waiting for the socket, and their bytes; the most they may come to.
-    int queuedFrames() const { return m_queue.count(); }
+    // Bytes of the stream frames waiting for the socket, and the most they may come to.
     qint64 queuedBytes() const { return m_queue.bytes(); }
     qint64 queueLimit() const;
 
