@@ -10,6 +10,7 @@
 #include "ConfigDirectory.h"
 #include "CrashHandler.h"
 #include "CwKeyControl.h"
+#include "DisplayLoss.h"
 #include "DriveControl.h"
 #include "EqSync.h"
 #include "FontManager.h"
@@ -34,9 +35,11 @@
 #include <QDebug>
 #include <QDir>
 #include <QMainWindow>
+#include <QPointer>
 #include <QTemporaryFile>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <spdlog/spdlog.h>
 
@@ -46,6 +49,7 @@
 
 // Built by the main window's library, which the program links.
 QMainWindow* createMainWindow();
+void endMainWindowWithoutDisplay(QMainWindow* window);
 
 namespace {
 
@@ -79,8 +83,40 @@ void setApplicationAttributes()
         qputenv("LP_NUM_THREADS", "1");
 }
 
+// A log-out, a service manager or Ctrl-C (SIGTERM, SIGINT) at any moment: before the main window
+// exists the request ends every question being asked (an event loop started after it returns at
+// once) and the start stops at its next step; once the window exists it closes as its close
+// button closes it, writing the settings.
+class Termination : public QObject
+{
+public:
+    Termination()
+    {
+        connect(&m_signals, &vtr::TerminationSignals::terminationRequested, this, [this] {
+            m_requested = true;
+            if (m_window)
+                QMetaObject::invokeMethod(m_window, &QWidget::close, Qt::QueuedConnection);
+            else
+                QCoreApplication::exit(0);
+        });
+    }
+
+    // Whether the program is to end, also for a signal caught while no event loop ran.
+    bool requested()
+    {
+        m_signals.deliverPending();
+        return m_requested;
+    }
+    void setWindow(QWidget* window) { m_window = window; }
+
+private:
+    vtr::TerminationSignals m_signals;
+    QPointer<QWidget> m_window;
+    bool m_requested = false;
+};
+
 // The administrator gate: false when the program is to end.
-bool passAdminGate(vtr::PromptService& prompts, const QString& hashFile)
+bool passAdminGate(vtr::PromptService& prompts, const QString& hashFile, Termination& termination)
 {
     Vantrel2& flags = Vantrel2::instance();
     if (!flags.admin())
@@ -94,6 +130,8 @@ bool passAdminGate(vtr::PromptService& prompts, const QString& hashFile)
     QString typed;
     const bool ok = prompts.getText(nullptr, QStringLiteral("Set Password"), QStringLiteral("Password:"),
                                     QLineEdit::Password, &typed);
+    if (termination.requested())
+        return false;
     if (ok && flags.acceptTypedPassphrase(typed, passphrase))
         return true;
     prompts.critical(nullptr, QStringLiteral("Vantrel2"), QStringLiteral("Incorrect password!"));
@@ -166,10 +204,15 @@ std::shared_ptr<spdlog::logger> startLogging(vtr::PromptService& prompts)
 int runVantrel2(int argc, char** argv, vtr::PromptService& prompts, const StartupOptions& options)
 {
     crash::install();
+    // Until the application object exists a termination request waits in the signals' pipe.
+    vtr::TerminationSignals::catchEarly();
     setApplicationAttributes();
     PromptScope promptScope(prompts);
 
     vtr::SingleApplication app(argc, argv);
+    // Before anything can ask a question.
+    Termination termination;
+    vtr::DisplayLoss displayLoss;
     Common::initialize();
     crash::setDumpPath(configDirectory() + QLatin1String("/backtrace.dump"));
     logFilePath();
@@ -180,7 +223,7 @@ int runVantrel2(int argc, char** argv, vtr::PromptService& prompts, const Startu
     flags.parseArguments(QCoreApplication::arguments());
     const QString hashFile = options.adminHashFile.isEmpty() ? AdminPassphrase::defaultHashFile()
                                                              : options.adminHashFile;
-    if (!passAdminGate(prompts, hashFile))
+    if (!passAdminGate(prompts, hashFile, termination) || termination.requested())
         return 0;
     // isRunning() comes first: in the first instance it also takes the lock and listens.
     if (app.isRunning() && !flags.forcedstart() && Vantrel2::askOtherInstances())
@@ -213,24 +256,37 @@ int runVantrel2(int argc, char** argv, vtr::PromptService& prompts, const Startu
         handAudioManagersToBridge();
         loadExtensionPlugins();
 
-        std::unique_ptr<QMainWindow> window(createMainWindow());
-        CHECKED_CONNECT(&app, SIGNAL(commitDataRequest(QSessionManager&)), window.get(), SLOT(endOsSession()));
-        // A log-out or a service manager ends the program with SIGTERM: close as the window does.
-        vtr::TerminationSignals terminationSignals;
-        QObject::connect(&terminationSignals, &vtr::TerminationSignals::terminationRequested, window.get(),
-                         &QWidget::close, Qt::QueuedConnection);
-        app.setActivationWindow(window.get());
-        // The sheet in force was applied before the window's widgets were polished; re-applying
-        // it would polish every widget again. Windows built meanwhile only need the news.
-        StyleSheetControl::instance()->announceStyle();
-        window->show();
-        splash->finish();
-        splash.reset();
-        if (options.started)
-            options.started();
+        // What the window's construction has to tell (a device that does not open, a settings
+        // file put aside) is told over the window once it is up.
+        vtr::NoticeHold notices;
+        std::unique_ptr<QMainWindow> window;
+        if (!termination.requested())
+            window.reset(createMainWindow());
+        int exitCode = 0;
+        if (window) {
+            CHECKED_CONNECT(&app, SIGNAL(commitDataRequest(QSessionManager&)), window.get(), SLOT(endOsSession()));
+            termination.setWindow(window.get());
+            displayLoss.setEnd([w = window.get()] { endMainWindowWithoutDisplay(w); });
+            app.setActivationWindow(window.get());
+            // The sheet in force was applied before the window's widgets were polished; re-applying
+            // it would polish every widget again. Windows built meanwhile only need the news.
+            StyleSheetControl::instance()->announceStyle();
+            if (termination.requested()) {
+                splash->finish();
+                splash.reset();
+                window->close(); // its settings were read: written back as at every close
+            } else {
+                window->show();
+                splash->finish();
+                splash.reset();
+                QTimer::singleShot(0, window.get(), [&notices, w = window.get()] { notices.release(w); });
+                if (options.started)
+                    options.started();
+                exitCode = QApplication::exec();
+            }
+        }
 
-        const int exitCode = QApplication::exec();
-
+        displayLoss.setEnd(nullptr);
         spdlog::shutdown();
         window.reset();
         // The window's deferred deletions, with no event loop after it.

@@ -27,6 +27,15 @@ bool isPromptRest(const QString& text)
     return std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetterOrNumber(); });
 }
 
+// A prompt that has come to its end: "call: ", "login:", "Password>" (not "Please enter your call",
+// whose "sign: " is still to come).
+bool endsAsPrompt(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.endsWith(QLatin1Char(':')) || trimmed.endsWith(QLatin1Char('>'))
+        || trimmed.endsWith(QLatin1Char('?'));
+}
+
 // A finite number of kilohertz above 0 whose hertz fit in 64 bits; 0 otherwise.
 double kilohertz(const QString& word)
 {
@@ -144,7 +153,7 @@ void TelnetClient::onMessage(QString data)
             m_skipping = false;
         } else if (length > 0 && length <= maxLineLength) {
             const QString line = printable(m_pending.mid(start, length));
-            if (!(m_promptRest && isPromptRest(line)))
+            if (!isRestOfPrompt(line))
                 handleLine(line);
         }
         m_promptRest = false;
@@ -158,11 +167,24 @@ void TelnetClient::onMessage(QString data)
         return;
     }
     // A prompt waits for its answer without a line end: it is taken, and what follows on its line
-    // up to the line end is no greeting when it holds no word.
-    if (m_loginState <= 1 && answerPrompt(printable(m_pending))) {
+    // up to the line end may be its rest (isRestOfPrompt).
+    const QString tail = printable(m_pending);
+    if (m_loginState <= 1 && answerPrompt(tail)) {
         m_pending.clear();
         m_promptRest = true;
+        m_promptCut = !endsAsPrompt(tail);
     }
+}
+
+// The rest of a prompt answered before its line ended is no line of its own: all of it after a
+// prompt cut inside its text ("sign: " after "Please enter your call"), as the cluster drops it;
+// after one that had come to its end, only marks and blanks (": "), so a greeting on the same line
+// still counts. A spot line is never part of a prompt.
+bool TelnetClient::isRestOfPrompt(const QString& line) const
+{
+    if (!m_promptRest || isSpotLine(line))
+        return false;
+    return m_promptCut || isPromptRest(line);
 }
 
 // Login states 0 and 1: the callsign goes out once per connection, at the first login prompt, and

@@ -53,6 +53,7 @@ protected:
 
 private:
     void handleLine(const QString& line);
+    bool isRestOfPrompt(const QString& line) const;
     bool answerPrompt(const QString& text);
     void spotOrTuning(const QString& line);
     void scheduleReconnect();
@@ -69,6 +70,7 @@ private:
     QString m_pending;       // text after the last line end
     bool m_skipping = false; // inside a line already dropped as too long
     bool m_promptRest = false; // the line of a prompt answered before its line end goes on
+    bool m_promptCut = false;  // and that prompt was cut inside its text: all the rest is its own
     int m_retryDelayMs = 1000;
     QTimer* m_retry = nullptr; // lives on the thread while it runs
 };

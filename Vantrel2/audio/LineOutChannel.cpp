@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QSignalBlocker>
 
 namespace {
@@ -53,6 +54,8 @@ LineOutChannel::LineOutChannel(unsigned index, SoundDeviceManagerAbstract* devic
     connect(m_options, &LineOutChannelOptions::closedWave, this, &LineOutChannel::closeWave);
     connect(device.get(), &LineOutDevice::signalLevel, m_options, &LineOutChannelOptions::signalLevel);
     connect(wave.get(), &LineOutWaveFile::failed, this, &LineOutChannel::showRecordingFailure,
+        Qt::QueuedConnection);
+    connect(wave.get(), &LineOutWaveFile::conversionFailed, this, &LineOutChannel::showConversionFailure,
         Qt::QueuedConnection);
     connect(CwSync::instance(), &CwSync::cwParamChanged, this, &LineOutChannel::onCwParam);
 
@@ -178,7 +181,14 @@ void LineOutChannel::showRecordingFailure(const QString& folder, const QString& 
     tell(recordingFailureText(tr("line-out recording"), folder, reason));
 }
 
-void LineOutChannel::tell(const QString& text)
+void LineOutChannel::showConversionFailure(const QString& wavPath, const QString& reason)
+{
+    const QFileInfo wav(wavPath);
+    tell(recordingFailureText(tr("line-out MP3 file"), wav.absolutePath(), reason),
+         tr("The WAV file %1 is kept.").arg(wav.fileName()));
+}
+
+void LineOutChannel::tell(const QString& text, const QString& more)
 {
     // Told without waiting: the radio goes on while the operator reads it.
     vtr::PromptService::Message notice;
@@ -186,6 +196,7 @@ void LineOutChannel::tell(const QString& text)
     notice.parent = optionsWindow();
     notice.title = QCoreApplication::applicationName();
     notice.text = text;
+    notice.informativeText = more;
     vtr::prompts().notice(notice);
 }
 

@@ -58,7 +58,8 @@ private:
     void updatePump();
     void showFailure();
     void showRecordingFailure(const QString& folder, const QString& reason);
-    void tell(const QString& text);
+    void showConversionFailure(const QString& wavPath, const QString& reason);
+    void tell(const QString& text, const QString& more = QString());
     void setBox(bool soundCard, bool on);
 
     unsigned m_index;

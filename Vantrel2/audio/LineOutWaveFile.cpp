@@ -22,8 +22,10 @@ constexpr int kMaxNameTries = 10000;
 } // namespace
 
 LineOutWaveFile::LineOutWaveFile(QWidget* page, QObject* parent)
-    : LineOutDeviceAbstract(parent), m_block(kBlockSamples, 0.0f)
+    : LineOutDeviceAbstract(parent), m_block(kBlockSamples, 0.0f),
+      m_conversions(std::make_shared<ConversionReports>())
 {
+    m_conversions->output = this;
     if (page) {
         m_pathEdit = page->findChild<QLineEdit*>(QStringLiteral("lePath"));
         m_titleEdit = page->findChild<QLineEdit*>(QStringLiteral("leTitle"));
@@ -35,6 +37,8 @@ LineOutWaveFile::LineOutWaveFile(QWidget* page, QObject* parent)
 LineOutWaveFile::~LineOutWaveFile()
 {
     close();
+    std::lock_guard<std::mutex> lock(m_conversions->lock);
+    m_conversions->output = nullptr;
 }
 
 bool LineOutWaveFile::open(SoundCallback reader)
@@ -132,8 +136,14 @@ void LineOutWaveFile::finishFile()
 {
     const QString path = m_wave.path();
     m_wave.close();
-    if (m_recording.toMp3)
-        QThreadPool::globalInstance()->start(new ToMP3(path));
+    if (!m_recording.toMp3)
+        return;
+    QThreadPool::globalInstance()->start(
+        new ToMP3(path, [reports = m_conversions](const QString& wav, const QString& reason) {
+            std::lock_guard<std::mutex> lock(reports->lock);
+            if (reports->output)
+                emit reports->output->conversionFailed(wav, reason);
+        }));
 }
 
 void LineOutWaveFile::report(const QString& path, const QString& error, int code)

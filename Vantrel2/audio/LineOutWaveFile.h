@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <atomic>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 class QCheckBox;
@@ -50,6 +52,9 @@ signals:
     // Writer thread, once per open: no file could be created or written in 'folder', for the
     // reason given in the operator's words.
     void failed(const QString& folder, const QString& reason);
+    // A conversion job, once per finished file whose MP3 could not be made: the WAV file at
+    // 'wavPath' is kept, for the reason given in the operator's words.
+    void conversionFailed(const QString& wavPath, const QString& reason);
 
 public slots:
     void process();
@@ -74,4 +79,12 @@ private:
     QPointer<QCheckBox> m_mp3Box;
     Recording m_recording;
     bool m_reported = false; // writer thread
+
+    // What the conversion jobs, which may outlive this output, report through.
+    struct ConversionReports
+    {
+        std::mutex lock;
+        LineOutWaveFile* output = nullptr;
+    };
+    std::shared_ptr<ConversionReports> m_conversions;
 };

@@ -1,6 +1,7 @@
 #include "ToMP3.h"
 
 #include "WaveFile.h"
+#include "WriteFailure.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -12,7 +13,35 @@
 
 std::atomic<int> ToMP3::s_minimumWaitMs{30000};
 
-ToMP3::ToMP3(QString wavPath) : m_wavPath(std::move(wavPath)) {}
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("ToMP3", text);
+}
+
+// Why a conversion failed, in the operator's words; 'stoppedAfterMs' is -1 when the encoder ended
+// on its own. A folder that cannot take the MP3 is the likeliest reason, and the one the operator
+// can mend.
+QString failureReason(const QString& folder, int stoppedAfterMs, const QProcess& encoder, bool mp3WasThere)
+{
+    const QString trouble = folderWriteTrouble(folder);
+    if (!trouble.isEmpty())
+        return trouble;
+    if (stoppedAfterMs >= 0)
+        return tr("the encoder did not finish within %1 s").arg(stoppedAfterMs / 1000);
+    if (encoder.exitStatus() != QProcess::NormalExit)
+        return tr("the encoder crashed");
+    if (mp3WasThere)
+        return tr("an MP3 file of that name is there already");
+    if (encoder.exitCode() != 0)
+        return tr("the encoder ended with code %1").arg(encoder.exitCode());
+    return tr("the encoder made no MP3 file");
+}
+
+} // namespace
+
+ToMP3::ToMP3(QString wavPath, Failed failed) : m_wavPath(std::move(wavPath)), m_failed(std::move(failed)) {}
 
 QString ToMP3::encoderPath()
 {
@@ -59,7 +88,7 @@ void ToMP3::run()
     process.setStandardErrorFile(QProcess::nullDevice());
     process.start(encoder, {QStringLiteral("-i"), m_wavPath, QStringLiteral("-acodec"), QStringLiteral("mp3"), mp3});
     if (!process.waitForStarted()) {
-        qWarning() << Q_FUNC_INFO << "cannot start" << encoder << process.errorString();
+        fail(tr("the encoder %1 does not start").arg(encoder), process.errorString());
         return;
     }
     const int waitMs = waitMsFor(wav.size());
@@ -75,10 +104,17 @@ void ToMP3::run()
         QFile::remove(m_wavPath);
         return;
     }
+    // Looked at before the encoder's part-written MP3 goes: a disk the MP3 filled is full only
+    // while that file is there.
+    const QString reason = failureReason(wav.absolutePath(), finished ? -1 : waitMs, process, mp3WasThere);
     if (!mp3WasThere && QFileInfo::exists(mp3))
         QFile::remove(mp3);
-    if (!finished)
-        qWarning() << Q_FUNC_INFO << "encoder still running after" << waitMs << "ms, stopped; kept" << m_wavPath;
-    else
-        qWarning() << Q_FUNC_INFO << "encoder failed (exit" << process.exitCode() << "); kept" << m_wavPath;
+    fail(reason, finished ? QStringLiteral("exit %1").arg(process.exitCode()) : QStringLiteral("stopped"));
+}
+
+void ToMP3::fail(const QString& reason, const QString& detail)
+{
+    qWarning() << Q_FUNC_INFO << "MP3 conversion failed:" << reason << "(" << detail << "); kept" << m_wavPath;
+    if (m_failed)
+        m_failed(m_wavPath, reason);
 }

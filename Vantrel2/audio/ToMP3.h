@@ -4,14 +4,18 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 
 // One conversion of a finished line-out WAV file to MP3 by the external encoder, run on the
 // global thread pool. The WAV file goes only when the encoder exited with 0 and left a non-empty
-// MP3; otherwise the WAV stays and an MP3 this job made is removed.
+// MP3; otherwise the WAV stays, an MP3 this job made is removed and 'failed' hears why (in the
+// operator's words, on the pool's thread). Without an encoder nothing is tried and nothing told.
 class ToMP3 : public QRunnable
 {
 public:
-    explicit ToMP3(QString wavPath);
+    using Failed = std::function<void(const QString& wavPath, const QString& reason)>;
+
+    explicit ToMP3(QString wavPath, Failed failed = {});
     void run() override;
 
     // The encoder: "ffmpeg" beside the program, else on PATH; empty when there is none.
@@ -24,6 +28,9 @@ public:
     static int waitMsFor(qint64 wavBytes);
 
 private:
+    void fail(const QString& reason, const QString& detail);
+
     QString m_wavPath;
+    Failed m_failed;
     static std::atomic<int> s_minimumWaitMs;
 };

@@ -104,7 +104,16 @@ void VacChannel::open()
         emit bufferSizeChanged(static_cast<uint>(m_format.bufferSamples));
     if (!m_stream->start(m_source)) {
         setBox(false);
-        vtr::prompts().critical(boxParent(), QCoreApplication::applicationName(), tr("Failed to open VAC device!"));
+        qWarning("VAC: the sound device cannot be opened");
+        // Every switch that shows the channel turns off with it.
+        emit closed();
+        // Told without waiting: the window and the radio go on meanwhile.
+        vtr::PromptService::Message notice;
+        notice.kind = vtr::PromptService::Kind::Critical;
+        notice.parent = boxParent();
+        notice.title = QCoreApplication::applicationName();
+        notice.text = tr("Failed to open VAC device!");
+        vtr::prompts().notice(notice);
         return;
     }
     m_opened = true;

@@ -10,7 +10,8 @@ class SoundDeviceManagerAbstract;
 class VacChannelOptions;
 
 // One virtual audio cable: a stream with the TX capture device as input and the RX playback device
-// as output, the format and gains of its page, and the device plug-in's block callback.
+// as output, the format and gains of its page, and the device plug-in's block callback. A stream
+// that cannot start is told in a notice and announced as closed().
 class VacChannel final : public VacAbstract
 {
     Q_OBJECT

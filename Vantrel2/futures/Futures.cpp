@@ -18,6 +18,8 @@
 #include <QSpacerItem>
 #include <QTextCodec>
 
+#include <utility>
+
 namespace {
 
 const QString kSettingsGroup = QStringLiteral("Futures");
@@ -71,6 +73,7 @@ void Futures::initGui()
 
     const QIcon closeIcon(QStringLiteral("://resource/MemoryPanel/entryPanelClose_hover.png"));
     m_stopping.fill(false, kRows);
+    m_told.fill(false, kRows);
     for (int row = 0; row < kRows; ++row) {
         auto *process = new QProcess(this);
         processes.append(process);
@@ -262,23 +265,35 @@ void Futures::startProcess(bool on)
         return;
     }
     QProcess *process = processes[row];
+    m_told[row] = false;
     process->setWorkingDirectory(program.absolutePath());
     process->start(program.absoluteFilePath(), argumentFields[row]->text().split(' ', Qt::SkipEmptyParts),
                    QIODevice::ReadWrite);
     process->waitForStarted(kStartWaitMs);
 }
 
-void Futures::onError(QProcess::ProcessError)
+// Runs inside the process's own signal: nothing here may wait for it. A program that crashed is
+// gone already (its process id may be another's by now), one that failed to start never ran;
+// any other error ends one that still runs, without waiting.
+void Futures::onError(QProcess::ProcessError error)
 {
-    const int row = processes.indexOf(qobject_cast<QProcess *>(sender()));
+    auto *process = qobject_cast<QProcess *>(sender());
+    const int row = processes.indexOf(process);
     if (row < 0 || m_stopping[row])
         return;
     enableBoxes[row]->setChecked(false);
-    QProcess *process = processes[row];
-    m_stopping[row] = true;
-    process->terminate();
-    process->close();
-    m_stopping[row] = false;
+    if (error != QProcess::Crashed && error != QProcess::FailedToStart && process->state() != QProcess::NotRunning)
+        process->kill();
+    if (std::exchange(m_told[row], true))
+        return;
+    const bool started = error != QProcess::FailedToStart && error != QProcess::Timedout;
+    vtr::PromptService::Message notice;
+    notice.kind = vtr::PromptService::Kind::Warning;
+    notice.parent = this;
+    notice.title = QApplication::applicationName();
+    notice.text = (started ? tr("The program %1 stopped unexpectedly.") : tr("The program %1 could not be started."))
+                      .arg(QDir::toNativeSeparators(process->program()));
+    vtr::prompts().notice(notice);
 }
 
 void Futures::onFinished(int, QProcess::ExitStatus) {}

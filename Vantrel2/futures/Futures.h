@@ -75,4 +75,5 @@ private:
 
     int m_stopWaitMs = 2000;
     QVector<bool> m_stopping; // errors of a program we stop ourselves are no failures
+    QVector<bool> m_told;     // the operator heard of this start's failure
 };

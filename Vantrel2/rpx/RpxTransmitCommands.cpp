@@ -103,8 +103,11 @@ void RpxCommandTrx::apply(uint trx, QPoint value)
     IqServer* iq = IqServer::instance();
     // One step under the state's lock: the check, the stores and the switch. A refused request
     // leaves the device's transmit source and request as they were, unless the transceiver
-    // transmits (the source and request then belong to its transmission).
+    // transmits (the source and request then belong to its transmission). Nothing keys a radio
+    // that is off.
     const bool accepted = state()->withLock([&](RpxTrxState& s) {
+        if (on && !s.isStart())
+            return false;
         const bool before = s.trx(trx);
         const int oldSource = iq->txSource();
         const bool oldRequest = iq->txRequest();
@@ -141,7 +144,7 @@ void RpxCommandTune::apply(uint trx, QPoint value)
     if (!validTrx(trx) || state()->receiveOnly())
         return;
     const bool on = value.x() != 0;
-    const bool stored = state()->setTune(trx, on);
+    const bool stored = state()->withLock([&](RpxTrxState& s) { return (!on || s.isStart()) && s.setTune(trx, on); });
     // Told after the set, so a follower sees whether the tune is on.
     emit tuneChanged(trx, on);
     if (!stored)

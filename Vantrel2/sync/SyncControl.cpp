@@ -93,6 +93,7 @@ void SyncControl::setReceivers(unsigned count)
 {
     m_outgoing.clear();
     m_local.clear();
+    m_heldVfos.assign(count, 0);
     for (unsigned i = 0; i < count; ++i) {
         m_outgoing.append(initialRecord(i));
         m_local.append(initialRecord(i));
@@ -131,10 +132,27 @@ void SyncControl::mark(eSyncDatagram& record)
     setPending();
 }
 
+bool SyncControl::hold(int tranceiver, std::uint8_t vfo)
+{
+    std::uint8_t& held = m_heldVfos[std::size_t(tranceiver)];
+    const bool first = (held & vfo) == 0;
+    held |= vfo;
+    return first;
+}
+
+bool SyncControl::holdsVfos(int tranceiver) const
+{
+    return m_heldVfos[std::size_t(tranceiver)] == (VfoA | VfoB);
+}
+
+// A receiver's first frequency marks its record even when it equals the initial one: the record
+// waited for it.
 void SyncControl::setVfoA(int tranceiver, double hz)
 {
     eSyncDatagram* record = acceptingRecord(tranceiver);
-    if (!record || fuzzyEqual(record->vfoA, hz))
+    if (!record || !withinVfoLimits(hz))
+        return;
+    if (!hold(tranceiver, VfoA) && fuzzyEqual(record->vfoA, hz))
         return;
     record->vfoA = hz;
     mark(*record);
@@ -143,7 +161,9 @@ void SyncControl::setVfoA(int tranceiver, double hz)
 void SyncControl::setVfoB(int tranceiver, double hz)
 {
     eSyncDatagram* record = acceptingRecord(tranceiver);
-    if (!record || fuzzyEqual(record->vfoB, hz))
+    if (!record || !withinVfoLimits(hz))
+        return;
+    if (!hold(tranceiver, VfoB) && fuzzyEqual(record->vfoB, hz))
         return;
     record->vfoB = hz;
     mark(*record);
@@ -210,13 +230,24 @@ void SyncControl::setFilter(int tranceiver, int low, int high)
     mark(*record);
 }
 
+void SyncControl::keepFilter(int tranceiver, int low, int high)
+{
+    if (uint(tranceiver) >= uint(m_outgoing.size()))
+        return;
+    for (eSyncDatagram* record : {m_outgoing.at(tranceiver).get(), m_local.at(tranceiver).get()}) {
+        record->filterLow = low;
+        record->filterHigh = high;
+    }
+}
+
 void SyncControl::setVfoLimits(double low, double high)
 {
     m_vfoLow = low;
     m_vfoHigh = high;
 }
 
-bool SyncControl::withinVfoLimits(double hz) const { return hz >= m_vfoLow && hz <= m_vfoHigh; }
+// No radio tunes 0 Hz or below, whatever the range's lower end says.
+bool SyncControl::withinVfoLimits(double hz) const { return hz > 0.0 && hz >= m_vfoLow && hz <= m_vfoHigh; }
 
 // Sending
 
@@ -243,7 +274,8 @@ void SyncControl::timerEvent(QTimerEvent* event)
             record->header = 0;
             continue;
         }
-        if (record->header == 0)
+        // Marked before the receiver holds its frequencies, it goes out once it does.
+        if (record->header == 0 || !holdsVfos(i))
             continue;
         m_client->sendState(record);
         record->header = 0;
@@ -280,9 +312,13 @@ void SyncControl::stateChanged(eSyncDatagram datagram)
     // A VFO the receiver windows refuse leaves this receiver's as it is.
     const bool followA = withinVfoLimits(vfoA);
     const bool followB = withinVfoLimits(vfoB);
-    if (!followA)
+    if (followA)
+        hold(k, VfoA);
+    else
         datagram.vfoA = record.vfoA;
-    if (!followB)
+    if (followB)
+        hold(k, VfoB);
+    else
         datagram.vfoB = record.vfoB;
     record = datagram;
     // Another instance's state goes out again only when asked for (a resend request): sent with
@@ -344,10 +380,14 @@ void SyncControl::disconnectClient(Client* client)
     CHECKED_DISCONNECT(client, SIGNAL(resendState(eSyncDatagram)), this, SLOT(stateChanged(eSyncDatagram)));
 }
 
+// Only a new address or port starts the connection again: a settings read that leaves them as
+// they were (as the one that switched sync on) keeps it.
 void SyncControl::changedParam()
 {
-    if (m_client)
-        m_client->connectToServer(m_options->leAddr->text(), quint16(m_options->sbPort->value()));
+    const QString address = m_options->leAddr->text();
+    const quint16 port = quint16(m_options->sbPort->value());
+    if (m_client && (address != m_client->address() || port != m_client->port()))
+        m_client->connectToServer(address, port);
 }
 
 void SyncControl::clientState(int index)

@@ -8,8 +8,10 @@
 #include <QPixmap>
 #include <QPointer>
 
+#include <cstdint>
 #include <limits>
 #include <memory>
+#include <vector>
 
 class Client;
 class SyncOptions;
@@ -50,9 +52,14 @@ public:
     void setRitEnable(int tranceiver, bool state);
     void setRitOffset(int tranceiver, int hz);
     void setFilter(int tranceiver, int low, int high);
-    // The VFO frequencies the receiver windows follow (the radio's range, in hertz). A received
-    // VFO outside them is neither passed on nor kept: the receiver's record keeps its own, which
-    // a resend then sends. Until set, every finite frequency is followed.
+    // A received filter the receiver refused: its records hold the receiver's own edges again,
+    // unmarked, also while the hold-off runs.
+    void keepFilter(int tranceiver, int low, int high);
+    // The VFO frequencies the receiver windows follow (the radio's range, in hertz, and never 0
+    // or below). A received VFO outside them is neither passed on nor kept: the receiver's record
+    // keeps its own, which a resend then sends. A receiver's own VFO outside them is not recorded,
+    // and its state goes out only once it has given both VFOs (or followed them). Until set, every
+    // finite frequency above 0 Hz is taken.
     void setVfoLimits(double low, double high);
 
 signals:
@@ -94,6 +101,11 @@ private:
     bool syncFilter() const;
     bool syncRit() const;
     bool withinVfoLimits(double hz) const;
+    // The VFOs a receiver's record holds from the receiver (or from a followed state).
+    enum HeldVfo : std::uint8_t { VfoA = 1, VfoB = 2 };
+    // Notes that the receiver's record holds 'vfo'; true when it did not before.
+    bool hold(int tranceiver, std::uint8_t vfo);
+    bool holdsVfos(int tranceiver) const;
 
     QPointer<SyncOptions> m_options; // owned unless a dialog has taken it
     Client* m_client = nullptr;      // owned; exists while sync is on
@@ -102,6 +114,7 @@ private:
     QPixmap m_disconnected;
     QList<Record> m_outgoing; // what is sent, and what received states are copied into
     QList<Record> m_local;    // the receivers' own RIT and filter values
+    std::vector<std::uint8_t> m_heldVfos; // per receiver, HeldVfo bits
     bool m_holdOff = false;
     qint64 m_holdOffEndMs = 0; // on vtr::currentClock()
     QBasicTimer m_sendTimer;

@@ -8,16 +8,21 @@
 # build see the same machine. Prints per run the share of one core, the frame and row rates and
 # the busiest threads, then the median per program and each program's ratio to the first.
 #
-# Usage: bench/runtime/receive-cpu.sh PROGRAM [PROGRAM...]
+# Usage: bench/runtime/receive-cpu.sh PROGRAM[:VIEW,...][+KEY=VALUE...] [...]
+# Each KEY=VALUE after a program replaces the line of that key in its seeded options file (keys as
+# the file writes them, e.g. 'build/bin/Vantrel2+MainWindow\BandScopeEnable=true' with the band
+# scope open), so one run compares a build in two set-ups.
 # Environment: VTR_RECEIVE_SIMRADIO (the vtr-simradio to serve, default the one beside the first
 # program's build), VTR_RECEIVE_ADDRESS (its loopback address, default 127.0.0.2),
 # VTR_RECEIVE_PORT (its command port, default 50001), VTR_RECEIVE_SETTLE (seconds before sampling,
 # default 20), VTR_RECEIVE_SECONDS (sampling window, default 30), VTR_RECEIVE_ROUNDS (default 3),
 # VTR_RECEIVE_SCREEN (default 1600x900x24), LP_NUM_THREADS (Mesa's rasteriser threads, passed on;
-# when unset each program makes its own choice).
+# when unset each program makes its own choice). Views the first receiver also shows, after a
+# program (the same program may be given with and without them): "analyzer" (the transmit signal
+# analyser's dock), "meter" (the needle meter's dock), e.g. build/bin/Vantrel2:analyzer,meter.
 set -uo pipefail
 
-[ $# -gt 0 ] || { sed -n '2,17p' "$0" >&2; exit 2; }
+[ $# -gt 0 ] || { sed -n '2,20p' "$0" >&2; exit 2; }
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/process-cpu.sh"
 xvfb="$here/../../tests/support/xvfb-run-free"
@@ -27,7 +32,7 @@ rounds=${VTR_RECEIVE_ROUNDS:-3}
 screen=${VTR_RECEIVE_SCREEN:-1600x900x24}
 address=${VTR_RECEIVE_ADDRESS:-127.0.0.2}
 port=${VTR_RECEIVE_PORT:-50001}
-simradio=${VTR_RECEIVE_SIMRADIO:-$(dirname "$(dirname "$1")")/tools/vtr-simradio}
+simradio=${VTR_RECEIVE_SIMRADIO:-$(dirname "$(dirname "${1%%+*}")")/tools/vtr-simradio}
 work=$(mktemp -d "${TMPDIR:-/tmp}/receive-cpu.XXXXXX") || exit 2
 
 sim_pid=
@@ -53,7 +58,7 @@ counts() { od -An -t u8 -w24 "$1" 2>/dev/null | awk '{print $1, $2, $3}'; }
 
 # Starts a program in a fresh folder and leaves it running; its pid in $dir/pid.
 start() {
-  local program=$1 dir=$2
+  local program=${1%%:*} dir=$2
   mkdir -p "$dir"/{home,config,data,cache,runtime}
   chmod 700 "$dir/runtime"
   cat >"$dir/start.sh" <<EOF
@@ -87,7 +92,7 @@ stop() {
 # 312.5 kHz rate, the start with the radio on and the main window full screen (with no window
 # manager that request does nothing: -geometry in start() makes the window fill the screen).
 seed() {
-  local program=$1 dir=$2 ini
+  local program=${1%%+*} dir=$2 ini
   start "$program" "$dir" || return 1
   sleep 12
   stop
@@ -98,9 +103,49 @@ seed() {
       -e 's|^Marlet2\\sample_rate=.*|Marlet2\\sample_rate=3|' \
       -e 's|^Options\\Panorama\\AutostartDevice=.*|Options\\Panorama\\AutostartDevice=true|' \
       -e 's|^MainWindow\\ViewMode=.*|MainWindow\\ViewMode=1|' \
-      "$ini" >"${ini%.back}"
+      "$ini" | settings "$1" >"${ini%.back}"
   rm -f "$ini" "$ini.md5"
+  [[ "$program" != *:* ]] || open_views "${ini%.back}" "${program#*:}" || return 1
   rm -rf "$dir/home" "$dir/data" "$dir/cache" "$dir/runtime" "$dir/pid" "$dir/counts"
+}
+
+# The docks named (comma-separated) shown at start: the visible flag of each in the first
+# receiver's saved dock state is set (the byte after the dock's name, UTF-16 as QSettings escapes
+# it: a hex digit after the high byte's \0 in \x form), the meter's own key too.
+dock_pattern() {
+  local name=$1 out= c i
+  for ((i = 0; i < ${#name}; i++)); do
+    c=${name:i:1}
+    case "$c" in
+      [0-9a-fA-F]) out+=$(printf '\\\\0\\\\x%x' "'$c") ;;
+      *) out+="\\\\0$c" ;;
+    esac
+  done
+  printf '%s' "$out"
+}
+open_views() {
+  local ini=$1 view dock pattern
+  for view in ${2//,/ }; do
+    case "$view" in
+      meter) dock=DockSmeterKT9; sed -i 's|^Receiver0\\extSM=.*|Receiver0\\extSM=true|' "$ini" ;;
+      analyzer) dock=DockTxAnalyzer ;;
+      *) echo "unknown view $view" >&2; return 1 ;;
+    esac
+    pattern=$(dock_pattern "$dock")
+    sed -i "/^Receiver0\\\\WindowState=/s|\\($pattern\\)\\\\0|\\1\\\\x1|" "$ini"
+    grep -q "^Receiver0\\\\WindowState=.*$pattern\\\\x1" "$ini" || { echo "no $dock in the saved dock state" >&2; return 1; }
+  done
+}
+
+# The options file on standard input with the settings of a program given as PROGRAM+KEY=VALUE...
+settings() {
+  local IFS=+
+  # shellcheck disable=SC2086 # the settings are the words after the program
+  set -- $1
+  shift
+  awk 'BEGIN { for (i = 1; i < ARGC; i++) { eq = index(ARGV[i], "="); set[substr(ARGV[i], 1, eq)] = ARGV[i] }
+               ARGC = 1 }
+       { eq = index($0, "="); if (eq && (substr($0, 1, eq) in set)) print set[substr($0, 1, eq)]; else print }' "$@"
 }
 
 # Runs one program; prints "percent frames-per-s rows-per-s" on the first line, then the busiest
@@ -138,7 +183,7 @@ done
 
 for round in $(seq 1 "$rounds"); do
   for program in "$@"; do
-    out=$(measure "$program" "${seeded[$program]}") || { echo "$program round $round: $out" >&2; continue; }
+    out=$(measure "${program%%+*}" "${seeded[$program]}") || { echo "$program round $round: $out" >&2; continue; }
     read -r pct fps rps <<<"$(echo "$out" | head -1)"
     results[$program]+="$pct "
     frames[$program]+="$fps "

@@ -7,6 +7,7 @@
 #include <QSpacerItem>
 
 #include <atomic>
+#include <utility>
 
 namespace vtr {
 
@@ -57,9 +58,53 @@ QMessageBox::StandardButton PromptService::critical(QWidget* parent, const QStri
     return message(parent, Kind::Critical, title, text, buttons, defaultButton);
 }
 
+namespace {
+
+struct HeldNotice
+{
+    PromptService::Message box;
+    QPointer<QWidget> parent;
+};
+
+bool g_holding = false;
+QList<HeldNotice> g_held;
+
+} // namespace
+
 void PromptService::notice(const Message& box)
 {
+    if (g_holding)
+        g_held.append({box, box.parent});
+    else
+        showNotice(box);
+}
+
+void PromptService::showNotice(const Message& box)
+{
     messageBox(box);
+}
+
+NoticeHold::NoticeHold()
+{
+    g_holding = true;
+    g_held.clear();
+}
+
+NoticeHold::~NoticeHold()
+{
+    g_holding = false;
+    g_held.clear();
+}
+
+void NoticeHold::release(QWidget* window)
+{
+    g_holding = false;
+    const QList<HeldNotice> held = std::exchange(g_held, {});
+    for (const HeldNotice& notice : held) {
+        PromptService::Message box = notice.box;
+        box.parent = notice.parent && notice.parent->isVisible() ? notice.parent.data() : window;
+        prompts().showNotice(box);
+    }
 }
 
 QMessageBox::StandardButton PromptService::styledQuestion(QWidget* parent, const QString& title,
@@ -135,7 +180,7 @@ QMessageBox::StandardButton DialogPromptService::messageBox(const Message& m)
     return runBox(buildBox(m));
 }
 
-void DialogPromptService::notice(const Message& m)
+void DialogPromptService::showNotice(const Message& m)
 {
     // Without a widgets application (a command-line tool, a parser's fuzz target) there is no
     // screen to tell it on.

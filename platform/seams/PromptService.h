@@ -42,9 +42,9 @@ public:
     virtual QMessageBox::StandardButton messageBox(const Message& box) = 0;
 
     // Shows 'box' without waiting for it: the call returns at once and the box stays until the
-    // operator closes it. Its buttons only close it. Services other than the real dialogs show it
-    // as a message box.
-    virtual void notice(const Message& box);
+    // operator closes it. Its buttons only close it. While a NoticeHold is in force the notice
+    // waits for its release.
+    void notice(const Message& box);
 
     // Text input; false when cancelled. 'text' holds the initial text and receives the answer.
     virtual bool getText(QWidget* parent, const QString& title, const QString& label,
@@ -106,6 +106,12 @@ public:
                                          QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                          QMessageBox::StandardButton defaultButton
                                          = QMessageBox::NoButton);
+
+protected:
+    friend class NoticeHold;
+    // How the service shows a notice. Services other than the real dialogs show it as a message
+    // box.
+    virtual void showNotice(const Message& box);
 };
 
 // The real dialogs.
@@ -113,8 +119,6 @@ class DialogPromptService : public PromptService
 {
 public:
     QMessageBox::StandardButton messageBox(const Message& box) override;
-    // A notice like one still open (same title and text) is not shown a second time.
-    void notice(const Message& box) override;
     bool getText(QWidget* parent, const QString& title, const QString& label,
                  QLineEdit::EchoMode echo, QString* text) override;
     bool getItem(QWidget* parent, const QString& title, const QString& label,
@@ -134,6 +138,26 @@ public:
                                                QMessageBox::StandardButtons buttons,
                                                QMessageBox::StandardButton defaultButton,
                                                const QString& styleSheet) override;
+
+protected:
+    // A notice like one still open (same title and text) is not shown a second time.
+    void showNotice(const Message& box) override;
+};
+
+// While the program builds its main window, notices (a device that does not open, a settings file
+// put aside) wait for it: those given while a hold is in force are kept until release(), which
+// shows them in the order given, over 'window' where they named no parent or one not on screen.
+// Notices still kept when the hold ends unreleased are dropped. One hold at a time; GUI thread
+// only.
+class NoticeHold
+{
+public:
+    NoticeHold();
+    ~NoticeHold();
+    NoticeHold(const NoticeHold&) = delete;
+    NoticeHold& operator=(const NoticeHold&) = delete;
+
+    void release(QWidget* window);
 };
 
 // The process-wide prompt service (the real dialogs unless one was installed).

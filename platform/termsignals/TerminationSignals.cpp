@@ -13,6 +13,7 @@ namespace {
 
 constexpr int kSignals[] = {SIGTERM, SIGINT};
 int g_fds[2] = {-1, -1}; // [0] written by the handler, [1] read by the notifier
+bool g_owned = false;    // an instance reports them
 
 void onSignal(int signalNumber)
 {
@@ -32,19 +33,32 @@ void setAction(void (*handler)(int))
         ::sigaction(s, &action, nullptr);
 }
 
+bool startCatching()
+{
+    if (g_fds[0] >= 0)
+        return true;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_fds) != 0) {
+        g_fds[0] = g_fds[1] = -1;
+        return false;
+    }
+    setAction(onSignal);
+    return true;
+}
+
 } // namespace
+
+void TerminationSignals::catchEarly()
+{
+    startCatching();
+}
 
 TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent)
 {
-    if (g_fds[0] >= 0)
-        return; // another instance already catches them
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_fds) != 0) {
-        g_fds[0] = g_fds[1] = -1;
-        return;
-    }
+    if (g_owned || !startCatching())
+        return; // another instance reports them, or nothing can be caught
+    g_owned = true;
     m_notifier = new QSocketNotifier(g_fds[1], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::readSignal);
-    setAction(onSignal);
     m_active = true;
 }
 
@@ -57,6 +71,13 @@ TerminationSignals::~TerminationSignals()
     ::close(g_fds[0]);
     ::close(g_fds[1]);
     g_fds[0] = g_fds[1] = -1;
+    g_owned = false;
+}
+
+void TerminationSignals::deliverPending()
+{
+    if (m_active)
+        readSignal();
 }
 
 void TerminationSignals::readSignal()

@@ -41,6 +41,12 @@ QString writeFailureReason(const QString& folder, int error)
     return error ? QString::fromLocal8Bit(std::strerror(error)) : tr("write error");
 }
 
+QString folderWriteTrouble(const QString& folder)
+{
+    const QString reason = writeFailureReason(folder, 0);
+    return reason == tr("write error") ? QString() : reason;
+}
+
 QString recordingFailureText(const QString& recording, const QString& folder, const QString& reason)
 {
     return tr("The %1 cannot be written: %2.\nFolder: %3")

@@ -8,6 +8,10 @@
 // so the folder's free space and access count for more than 'error'.
 QString writeFailureReason(const QString& folder, int error);
 
+// What keeps files from being written in 'folder' whatever the error, in the same words ("folder
+// missing", "read-only file system", "disk full", "no permission"); empty when nothing is seen.
+QString folderWriteTrouble(const QString& folder);
+
 // What a recording that cannot be written tells the operator: 'recording' (e.g. "line-out
 // recording"), the reason and the folder, on two lines.
 QString recordingFailureText(const QString& recording, const QString& folder, const QString& reason);

@@ -175,6 +175,39 @@ TEST_F(BandScopeDraw, TraceFillMarkerRulerAndLabels)
     EXPECT_TRUE(bright);
 }
 
+// S-meter readings, one before every tick, are new data: shown with the paced frames, one every
+// PacedFrameTicks ticks, not one a tick; a reading that leaves the bar as it is asks for none.
+TEST_F(BandScopeDraw, SmeterReadingsArePaintedWithThePacedFrames)
+{
+    d->setRxEnabled(1, true);
+    const auto settle = [this] {
+        for (int i = 0; i < 2 * PanBandScope::PacedFrameTicks + 2; ++i)
+            d->onTimeout();
+        return !d->dirty && !d->spectrumDue;
+    };
+    ASSERT_TRUE(settle());
+    constexpr int ticks = 40;
+    quint64 before = d->framesAsked();
+    for (int i = 0; i < ticks; ++i) {
+        d->setSmeter(uint(i % 2), 0, -120.0 + 2 * i);
+        EXPECT_FALSE(d->dirty) << i;
+        d->onTimeout();
+    }
+    const quint64 frames = d->framesAsked() - before;
+    EXPECT_LE(frames, quint64(ticks / PanBandScope::PacedFrameTicks + 1));
+    EXPECT_GE(frames, quint64(ticks / PanBandScope::PacedFrameTicks - 1));
+
+    d->setSmeter(0, 0, -100.0);
+    ASSERT_TRUE(settle());
+    before = d->framesAsked();
+    for (const double level : {-100.2, -100.4, -100.1, -100.3}) { // the same 29 pixels of bar
+        d->setSmeter(0, 0, level);
+        d->onTimeout();
+        d->onTimeout();
+    }
+    EXPECT_EQ(d->framesAsked() - before, 0u);
+}
+
 TEST_F(BandScopeDraw, BroadcastBandsOnlyOnceTicked)
 {
     d->setSpan(20000000.0);
@@ -204,6 +237,145 @@ TEST_F(BandScopeDraw, OverlappingChannelTextsMoveTheSubMeterDown)
     const int xb = static_cast<int>(x(301000000)) + 5;
     const QImage img = frame();
     EXPECT_TRUE(reddish(img.pixel(xb + 30, y0 + y - lh - 7 - 5)));
+}
+
+// At the whole range narrow bands lie closer than their names are wide: a name that would run into
+// one drawn before it is left out. Each name's pixels, drawn alone, tell where it lies; of the names
+// found whole in the frame with all of them, no two reach into each other's columns.
+TEST_F(BandScopeDraw, BandNamesNeverRunIntoEachOther)
+{
+    d->markers[0]->mainEnabled = false;
+    std::fill_n(d->spectrum.get(), 4096, -200.0f);
+    const QStringList names = {"15M", "12M", "10M", "6M", "4M", "2M"};
+    QList<DeviceFunctionsAbstract::AmatureBand> bands;
+    for (int i = 0; i < names.size(); ++i) { // 1.5 MHz apart: under 19 pixels of the 1000
+        const qint64 lo = 30000000 + i * 1500000;
+        bands.append({quint64(lo), quint64(lo + 200000), names.at(i)});
+    }
+    const QRect row(static_cast<int>(x(290000000)), 10, static_cast<int>(x(110000000)), 30);
+    const auto ink = [&] {
+        const QImage img = frame();
+        std::vector<QPoint> pixels;
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            for (int col = row.left(); col <= row.right(); ++col) {
+                const QRgb p = img.pixel(col, y);
+                if (std::max({qRed(p), qGreen(p), qBlue(p)}) > 120)
+                    pixels.push_back({col, y});
+            }
+        return pixels;
+    };
+    std::vector<std::vector<QPoint>> alone;
+    for (const auto& band : bands) {
+        d->amateurBands = {band};
+        alone.push_back(ink());
+        ASSERT_GT(alone.back().size(), 10u) << band.name.toStdString();
+    }
+    d->amateurBands = bands;
+    const std::vector<QPoint> all = ink();
+    const auto found = [&](const std::vector<QPoint>& name) {
+        std::size_t in = 0;
+        for (const QPoint& p : name)
+            in += std::find(all.begin(), all.end(), p) != all.end();
+        return in * 20 >= name.size() * 19;
+    };
+    const auto columns = [](const std::vector<QPoint>& name) {
+        const auto [lo, hi] = std::minmax_element(name.begin(), name.end(),
+                                                  [](const QPoint& a, const QPoint& b) { return a.x() < b.x(); });
+        return std::make_pair(lo->x(), hi->x());
+    };
+    int shown = 0;
+    for (std::size_t i = 0; i < alone.size(); ++i) {
+        if (!found(alone[i]))
+            continue;
+        ++shown;
+        for (std::size_t j = i + 1; j < alone.size(); ++j) {
+            if (found(alone[j])) {
+                EXPECT_LT(columns(alone[i]).second, columns(alone[j]).first) << names.at(int(i)).toStdString()
+                                                                             << " and " << names.at(int(j)).toStdString();
+            }
+        }
+    }
+    EXPECT_GE(shown, 2);
+}
+
+// Two receivers close in frequency: the second's read-out (here its S-meter bar) goes beside the
+// first's, mirrored left of its line, a row lower where the spectrum has room, or past the first's
+// read-out where neither fits; it never lies over the first's.
+TEST_F(BandScopeDraw, ReadoutsOfTwoReceiversNeverMeet)
+{
+    d->setRxEnabled(1, true);
+    d->setSmeter(0, 0, -73.0); // bars 59 pixels long
+    d->setSmeter(1, 0, -73.0);
+    OutlineGlyphText* text = d->markers[0]->text[0].current;
+    ASSERT_NE(text, nullptr);
+    const int lh = text->lineHeight();
+    const int oh = d->markers[0]->text[2].current->lineHeight();
+    const int bar = static_cast<int>(2.5 * lh + lh + 7) - 5; // the bars' row
+    const int pitch = lh / 3 + 2 * lh + 10 + oh;
+    const auto barAt = [&](const QImage& img, int left, int row) {
+        return reddish(img.pixel(left + 20, row)) && reddish(img.pixel(left + 50, row));
+    };
+
+    // One frequency in the middle: the second mirrored to the left of the line.
+    d->setReceiverFreq(0, 0, 40000000.0);
+    d->setReceiverFreq(1, 0, 40000000.0);
+    QImage img = frame();
+    const int middle = static_cast<int>(x(400000000));
+    EXPECT_TRUE(barAt(img, middle + 5, bar)) << "the first's, right of its line";
+    EXPECT_TRUE(barAt(img, middle - 5 - 116, bar)) << "the second's, left of it";
+
+    // At the left edge there is no room on the left: a row lower in this tall spectrum...
+    d->setReceiverFreq(0, 0, 1900000.0);
+    d->setReceiverFreq(1, 0, 1900000.0);
+    img = frame();
+    const int edge = static_cast<int>(x(19000000));
+    EXPECT_TRUE(barAt(img, edge + 5, bar));
+    EXPECT_TRUE(barAt(img, edge + 5, bar + pitch));
+    EXPECT_FALSE(reddish(img.pixel(edge + 5 + 150, bar)));
+
+    // ... and past the first read-out where the spectrum is too low for a second row.
+    d->rulerPos.set(bar + pitch / 2 + d->rulerHeight);
+    img = frame();
+    const int width = std::max({text->textWidth(QStringLiteral("RX 1")),
+                                text->textWidth(QStringLiteral("A: %L1 Hz").arg(qint64(1900000))), 116});
+    EXPECT_TRUE(barAt(img, edge + 5, bar));
+    EXPECT_TRUE(barAt(img, edge + 5 + width + 4, bar)) << width;
+}
+
+// The broadcast names' row runs through the read-outs' first: a name that would be drawn over a
+// receiver's read-out is left out, so the read-out shows the same bright pixels with the broadcast
+// bands on as without them.
+TEST_F(BandScopeDraw, BroadcastNamesKeepOffTheReadouts)
+{
+    d->setSpan(20000000.0);
+    d->displayOffset.set(-100000000); // 0 to 20 MHz
+    d->setReceiverFreq(0, 0, 7100000.0); // its read-out right of 7.1 MHz, over the 41 m band's name
+    std::fill_n(d->spectrum.get(), 4096, -200.0f);
+    QCheckBox* box = d->optionsPage()->ui->chbRenderBroadcastBands;
+    const QRect readout(static_cast<int>(x(71000000)) + 5, 10, 150, 60);
+    const auto bright = [&](bool broadcast) {
+        box->setChecked(broadcast);
+        const QImage img = frame();
+        std::vector<bool> lit;
+        for (int y = readout.top(); y <= readout.bottom(); ++y)
+            for (int col = readout.left(); col <= readout.right(); ++col) {
+                const QRgb p = img.pixel(col, y);
+                lit.push_back(std::max({qRed(p), qGreen(p), qBlue(p)}) > 180);
+            }
+        return lit;
+    };
+    const std::vector<bool> alone = bright(false);
+    const std::vector<bool> with = bright(true);
+    int added = 0, kept = 0, total = 0;
+    for (std::size_t i = 0; i < alone.size(); ++i) {
+        added += with[i] && !alone[i];
+        kept += with[i] && alone[i];
+        total += alone[i];
+    }
+    EXPECT_GT(total, 50) << "the read-out drawn";
+    EXPECT_EQ(kept, total);
+    EXPECT_LE(added, 2) << "a name drawn over it";
+    box->setChecked(false);
 }
 
 TEST_F(BandScopeDraw, WaterfallRowsFollowTheRing)
@@ -464,6 +636,33 @@ TEST_F(BandScopeDraw, CursorShapeFollowsTheArea)
     EXPECT_EQ(d->cursor().shape(), Qt::BitmapCursor);
     EXPECT_EQ(d->cursor().hotSpot(), QPoint(12, 10));
     release({100, ruler}, Qt::RightButton);
+}
+
+// The area under a still pointer is found again when the regions move under it (the ruler
+// dragged elsewhere, the widget resized) and when the pointer comes back in where it left.
+TEST_F(BandScopeDraw, AreaUnderAStillPointerFollowsTheRegions)
+{
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(d, &enter);
+    const QPoint at(300, R - 5);
+    hover(at);
+    EXPECT_EQ(d->hoverArea, PanBandScope::AreaRuler);
+    frame();
+    EXPECT_EQ(d->hoverArea, PanBandScope::AreaRuler);
+    d->rulerPos.set(R + 100);
+    frame();
+    EXPECT_EQ(d->hoverArea, PanBandScope::AreaSpectrum);
+    d->rulerPos.set(R);
+    frame();
+    EXPECT_EQ(d->hoverArea, PanBandScope::AreaRuler);
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(d, &leave);
+    frame();
+    EXPECT_EQ(d->hoverArea, PanBandScope::AreaNone);
+    QApplication::sendEvent(d, &enter);
+    frame();
+    EXPECT_EQ(d->hoverArea, PanBandScope::AreaRuler);
 }
 
 TEST_F(BandScopeDraw, ClickToTuneChannelSwitchAndCrosshairCycle)

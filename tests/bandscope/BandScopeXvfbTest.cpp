@@ -51,7 +51,7 @@ TEST(BandScopeGl, ShownFedZoomedAndDestroyed)
     ASSERT_TRUE(QTest::qWaitFor([&] { return display->width() == 648; }, kGlWaitMs));
     const QRect shown(display->mapTo(window.get(), QPoint(0, 0)), display->size());
     EXPECT_EQ(shown, QRect(2, 0, 648, 433));
-    EXPECT_EQ(display->minimumHeight(), 140);
+    EXPECT_EQ(display->minimumHeight(), 120);
     EXPECT_TRUE(display->context()->format().profile() == QSurfaceFormat::CompatibilityProfile
                 || display->context()->format().majorVersion() < 3);
     ASSERT_TRUE(QTest::qWaitFor([&] { return display->widgetWidth == 648; }, kGlWaitMs));

@@ -105,7 +105,7 @@ TEST_F(vtrBandScopeTest, ConstructionShowsTheFullBandAndSendsNothing)
     EXPECT_EQ(display->centerFreq(), 400000000);
     EXPECT_EQ(display->lowerLimit, 0);
     EXPECT_EQ(display->upperLimit, 800000000);
-    EXPECT_EQ(display->minimumHeight(), 140);
+    EXPECT_EQ(display->minimumHeight(), 120);
     EXPECT_EQ(display->optionsPage(), options->panoramaOptions);
     EXPECT_EQ(window->scaleTable->value(), 400000000);
     EXPECT_EQ(window->scaleTable->maximum(), 1600000000);

@@ -126,6 +126,7 @@ TEST(CatWorker, FailedAndLateOpensLeaveNothingOpen)
         EXPECT_FALSE(ch.manager.catEnable(0));
         const auto asked = takePrompts();
         ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].dialog, vtr::test::ScriptedPrompts::Dialog::Notice) << "nothing waits for it";
         EXPECT_EQ(asked[0].kind, vtr::PromptService::Kind::Warning);
         EXPECT_EQ(asked[0].title, "Vantrel2 CAT");
         EXPECT_EQ(asked[0].text, "Failed to open serial port " + name + "!\n");
@@ -305,6 +306,7 @@ TEST(CatWorker, FailingAuxiliaryPortNamesItsOwnBox)
     EXPECT_TRUE(ch.ui().cbPortNamePTT->isEnabled());
     const auto asked = takePrompts();
     ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].dialog, vtr::test::ScriptedPrompts::Dialog::Notice);
     EXPECT_EQ(asked[0].title, "Vantrel2 CAT PTT");
     EXPECT_EQ(asked[0].text, "Failed to open serial port ttyKEY1!\n");
 

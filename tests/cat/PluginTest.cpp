@@ -378,6 +378,28 @@ TEST(SorrelPluginModule, PairingManagerAndTransmitterCount)
 
 }
 
+// Channels made again while the radio runs, or after it stopped, answer PS with its state.
+TEST(SorrelPluginModule, ChannelsMadeLaterKnowThePower)
+{
+    const QString dir = testDir();
+    PtyPair a(dir), b(dir);
+    ASSERT_TRUE(a.ok() && b.ok());
+    LoadedPlugin plugin;
+    ASSERT_NE(plugin.cat, nullptr);
+    ProgramAround around(plugin); // the radio runs
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on ? "running" : "stopped");
+        around.program.start(on);
+        plugin.cat->setChannels(2);
+        readOptions(plugin.cat, optionsFile(dir, {a.channel, b.channel}));
+        Client clientA(a.client), clientB(b.client);
+        ASSERT_TRUE(clientA.isOpen() && clientB.isOpen());
+        const QByteArray expected = on ? "PS1;" : "PS0;";
+        EXPECT_EQ(clientA.ask("PS;"), expected);
+        EXPECT_EQ(clientB.ask("PS;"), expected);
+    }
+}
+
 // Channels replaced and the plug-in destroyed while the timer polls and clients talk.
 TEST(SorrelPluginModule, ReplacedAndDestroyedWhileBusy)
 {

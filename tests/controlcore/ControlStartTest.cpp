@@ -53,10 +53,12 @@ struct Running : Core
     bool start()
     {
         for (int attempt = 0; attempt < 3; ++attempt) {
+            const int before = radio.count(kRunning, 0x06);
             core->Open(true);
             core->setStart(true);
+            // The start's receive command, sent without a wait, is the radio's before the test's own.
             if (core->isStarted() && core->isOpened() && core->stream()->running())
-                return true;
+                return waitRequests(0x06, before + 1);
             core->setStart(false);
             core->Open(false);
             vtr::test::scriptedPrompts().clear();
@@ -95,24 +97,29 @@ TEST(ControlStart, StartAndStopCommands)
     EXPECT_EQ(start.mid(60), QByteArray(8, '\0'));
 
     // Before the start command: the probe, version, amplifier, tuner, settings and both records;
-    // after it: VOX, thresholds, band scope, both frequencies, transmit frequency, external bits.
-    for (quint16 code : {0x1A, 0x54, 0x5A, 0x05, 0x04, 0x19, 0x24, 0x1D, 0x0E, 0x10, 0x1F, 0x26, 0x27, 0x22, 0x09})
+    // after it: receive first, then VOX, thresholds, band scope, both frequencies, transmit
+    // frequency, external bits.
+    for (quint16 code : {0x1A, 0x54, 0x5A, 0x05, 0x04, 0x19, 0x24, 0x1D, 0x0E, 0x10, 0x1F, 0x06, 0x26, 0x27, 0x22, 0x09})
         EXPECT_TRUE(c.waitRequests(code, 1)) << std::hex << code;
     ASSERT_TRUE(c.waitRequests(0x08, 2));
     ASSERT_TRUE(c.waitRequests(0x07, 1));
     const auto received = c.radio.received();
-    qint64 startAt = -1, recordsAt = -1, vox = -1;
+    qint64 startAt = -1, recordsAt = -1, receiveAt = -1, vox = -1;
     for (int i = 0; i < received.size(); ++i) {
         const quint16 code = qFromLittleEndian<quint16>(received[i].data.constData() + 2);
         if (code == 0x01)
             startAt = i;
         if (code == 0x10)
             recordsAt = i;
+        if (code == 0x06 && receiveAt < 0)
+            receiveAt = i;
         if (code == 0x26)
             vox = i;
     }
     EXPECT_LT(recordsAt, startAt);
-    EXPECT_GT(vox, startAt);
+    EXPECT_GT(receiveAt, startAt);
+    EXPECT_LT(receiveAt, vox);
+    EXPECT_EQ(c.values(0x06), (QList<quint32>{0}));
 
     c.core->setStart(false);
     ASSERT_TRUE(c.waitRequests(0x02, 1));
@@ -227,12 +234,13 @@ TEST(ControlStart, MainRoadEndToEnd)
     EXPECT_GT(tone.share, 0.9) << "mean share of the 1 kHz tone in the audio power";
 
     // PTT: the radio transmits and the program answers its transmit datagrams.
+    const int receive = c.radio.count(kRunning, 0x06); // the start's
     c.invoke("setMox", Q_ARG(bool, true));
-    ASSERT_TRUE(c.waitRequests(0x06, 1));
+    ASSERT_TRUE(c.waitRequests(0x06, receive + 1));
     EXPECT_EQ(c.values(0x06).last(), 1u);
     ASSERT_TRUE(waitFor([&] { return c.stream.answers(kTx).size() >= 50; }, 10000));
     c.invoke("setMox", Q_ARG(bool, false));
-    ASSERT_TRUE(c.waitRequests(0x06, 2));
+    ASSERT_TRUE(c.waitRequests(0x06, receive + 2));
     EXPECT_EQ(c.values(0x06).last(), 0u);
 
     c.core->setStart(false);
@@ -253,8 +261,8 @@ QByteArray statusPacket(quint32 word)
 
 } // namespace
 
-// The status word: alarms force receive with their text, the tuner flag reaches the page, paddle
-// changes are reported once; nothing while the radio is not started.
+// The status word: alarms force receive with their text, once each, the tuner flag reaches the
+// page, paddle changes are reported once; nothing while the radio is not started.
 TEST(ControlStart, StatusWord)
 {
     Running c("127.0.0.131", 28472);
@@ -264,12 +272,13 @@ TEST(ControlStart, StatusWord)
     EXPECT_TRUE(toRx.isEmpty()) << "not started";
 
     ASSERT_TRUE(c.start());
-    c.core->setButtons(statusPacket(3u << 24));
-    c.core->setButtons(statusPacket(0));
-    c.core->setButtons(statusPacket(12u << 24));
-    ASSERT_EQ(toRx.size(), 2);
+    // Once per alarm: the radio repeats it in every status word until it clears.
+    for (const quint32 alarm : {3u, 3u, 3u, 0u, 3u, 12u, 12u})
+        c.core->setButtons(statusPacket(alarm << 24));
+    ASSERT_EQ(toRx.size(), 3);
     EXPECT_EQ(toRx[0].first().toString(), QStringLiteral("SWR exceeds allowed value!"));
-    EXPECT_EQ(toRx[1].first().toString(), QStringLiteral("Unknown"));
+    EXPECT_EQ(toRx[1].first().toString(), QStringLiteral("SWR exceeds allowed value!"));
+    EXPECT_EQ(toRx[2].first().toString(), QStringLiteral("Unknown"));
 
     c.core->setButtons(statusPacket((1u << 11) | (1u << 1)));
     EXPECT_TRUE(c.options.ui.chbAtuIndicator->isChecked());
@@ -281,8 +290,8 @@ TEST(ControlStart, StatusWord)
     // The radio's own button datagrams reach the core from the stream's thread.
     c.stream.setStatusWord(4u << 24);
     c.stream.sendButtons();
-    ASSERT_TRUE(waitFor([&] { return toRx.size() >= 3; }));
-    EXPECT_EQ(toRx[2].first().toString(), QStringLiteral("Current consumption exceeds allowed value!"));
+    ASSERT_TRUE(waitFor([&] { return toRx.size() >= 4; }));
+    EXPECT_EQ(toRx[3].first().toString(), QStringLiteral("Current consumption exceeds allowed value!"));
     c.core->setStart(false);
 }
 

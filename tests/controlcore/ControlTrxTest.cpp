@@ -91,10 +91,12 @@ protected:
     bool start()
     {
         for (int attempt = 0; attempt < 3; ++attempt) {
+            const int before = radio.count(kRunning, 0x06);
             core->Open(true);
             core->setStart(true);
+            // The start's receive command, sent without a wait, is the radio's before the test's own.
             if (core->isStarted() && core->isOpened() && core->stream()->running())
-                return true;
+                return waitRequests(0x06, before + 1);
             core->setStart(false);
             core->Open(false);
             vtr::test::scriptedPrompts().clear();
@@ -217,8 +219,8 @@ TEST_F(ControlTrx, ToneFromTheTransmitControl)
     core->setStart(false);
 }
 
-// A stop while transmitting (closing the program, a power-off) puts the radio to receive before
-// it switches the external controls off and stops it: a tone, then MOX.
+// A stop (closing the program, a power-off) puts the radio to receive before it switches the
+// external controls off and stops it: while a tone goes out, during MOX, and in receive.
 TEST_F(ControlTrx, StopWhileTransmittingSendsReceiveFirst)
 {
     for (const bool tone : {true, false}) {
@@ -245,11 +247,11 @@ TEST_F(ControlTrx, StopWhileTransmittingSendsReceiveFirst)
         trx->setStart(false);
     }
 
-    // In receive the stop stays as it was.
+    // In receive too: the radio may transmit for a key the program did not see.
     ASSERT_TRUE(start());
     radio.clearReceived();
     core->setStart(false);
-    EXPECT_EQ(radio.count(kRunning, 0x06), 0);
+    EXPECT_EQ(values(0x06), (QList<quint32>{0}));
     EXPECT_EQ(radio.count(kRunning, 0x02), 1);
 }
 

@@ -28,10 +28,12 @@
 #include "vtrOptions.h"
 #include "vtrReceiverWindow.h"
 
+#include <QAbstractSlider>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QLabel>
@@ -39,13 +41,16 @@
 #include <QMenu>
 #include <QPointer>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWebSocket>
 #include <QWindow>
@@ -906,8 +911,9 @@ TEST(EndToEnd, ProgramEndedWhileTransmittingLeavesTheRadioReceiving)
 
         ::kill(pid_t(program.processId()), c.signal);
         ASSERT_TRUE(waitFor([&] { return program.state() == QProcess::NotRunning; }, 120000));
-        if (c.signal == SIGSEGV)
+        if (c.signal == SIGSEGV) {
             EXPECT_EQ(program.exitStatus(), QProcess::CrashExit);
+        }
         ASSERT_TRUE(waitFor([&] { return !keyed(radio); }, 10000)) << radio.output().toStdString();
         if (c.signal == SIGTERM) {
             QList<unsigned> codes;
@@ -918,4 +924,143 @@ TEST(EndToEnd, ProgramEndedWhileTransmittingLeavesTheRadioReceiving)
         }
         radio.stop();
     }
+}
+
+// A radio an earlier run left in its transmit watchdog's alarm (killed while keyed): the start
+// tells the alarm once, however many status words repeat it, puts the radio back in receive, and
+// transmit is allowed again once the alarm has cleared.
+TEST(EndToEnd, RadioInAlarmAtTheStartIsToldOnceAndReceives)
+{
+    vtrMainWindow* w = mainWindow();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    vtr::test::keepGlDriverLoaded();
+    RadioProcess radio;
+    ASSERT_TRUE(radio.start(kCarrier, kCarrierDbfs, kNoiseDbfs, {QStringLiteral("--alarm"), QStringLiteral("7")}))
+        << radio.output().toStdString();
+    vtr::test::scriptedPrompts().clear();
+    ASSERT_TRUE(switchOn(w, radio.address().toString(), radio.port())) << radio.output().toStdString();
+    const auto receiveAfterStart = [&] {
+        bool started = false;
+        for (const RadioProcess::Command& c : radio.commands()) {
+            started = started || c.code == 0x01;
+            if (started && c.code == 0x06)
+                return c.value == 0;
+        }
+        return false;
+    };
+    ASSERT_TRUE(waitFor(receiveAfterStart, 20000)) << radio.output().toStdString();
+    vtrReceiverWindow* rx = receiverWindow(w, 0);
+    ASSERT_NE(rx, nullptr);
+    QPushButton* mox = txButton(rx, "ButtonMox");
+    ASSERT_NE(mox, nullptr);
+    EXPECT_TRUE(waitFor([&] { return mox->isEnabled(); }, 20000)) << "transmit allowed once the alarm clears";
+    runFor(1500); // status words every 200 ms meanwhile
+    QStringList told;
+    for (const auto& asked : vtr::test::scriptedPrompts().asked()) {
+        if (asked.text.contains(QLatin1String("TX mode timeout (no more than 5 minutes)"))) {
+            told << asked.text;
+            EXPECT_EQ(asked.dialog, vtr::test::ScriptedPrompts::Dialog::Notice) << "the start does not wait for it";
+        }
+    }
+    EXPECT_EQ(told.size(), 1) << told.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(mox->isEnabled());
+
+    QTest::mouseClick(w->findChild<QPushButton*>("ButtonPower"), Qt::LeftButton);
+    vtr::test::scriptedPrompts().clear();
+    radio.stop();
+}
+
+// Run as a child by the test below, on the X server it made: the program receiving from the radio
+// named in VTR_E2E_RECEIVING_RADIO ("address:port"), its volume changed, until something ends it.
+TEST(EndToEnd, ReceivingUntilEnded)
+{
+    const QStringList radioAt = qEnvironmentVariable("VTR_E2E_RECEIVING_RADIO").split(QLatin1Char(':'));
+    if (radioAt.size() != 2)
+        GTEST_SKIP() << "run by EndToEnd.DisplayLostWhileReceivingEndsCleanly";
+    vtrMainWindow* w = mainWindow();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(switchOn(w, radioAt[0], quint16(radioAt[1].toUInt())));
+    auto* volume = w->findChild<QAbstractSlider*>("SliderVolume");
+    ASSERT_NE(volume, nullptr);
+    volume->setValue(-37);
+    std::printf("RECEIVING\n");
+    std::fflush(stdout);
+    QPointer<vtrMainWindow> window(w);
+    waitFor([&] { return !window || !window->isVisible(); }, 600000);
+}
+
+// The display goes while the program receives (a remote desktop closed, the X server ended): the
+// program puts the radio to receive and stops it, writes its settings with the volume changed a
+// moment before, and ends with code 0, without a crash.
+TEST(EndToEnd, DisplayLostWhileReceivingEndsCleanly)
+{
+    // This process runs the program too, with its GL views.
+    vtrMainWindow* w = mainWindow();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    vtr::test::keepGlDriverLoaded();
+    QProcess xserver;
+    xserver.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                                           QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                           QStringLiteral("1366x768x24")});
+    ASSERT_TRUE(xserver.waitForStarted(10000));
+    QByteArray display;
+    ASSERT_TRUE(waitFor([&] {
+        display += xserver.readAllStandardOutput();
+        return display.contains('\n') || xserver.state() == QProcess::NotRunning;
+    }, 30000));
+    ASSERT_TRUE(display.trimmed().toInt() > 0) << display.toStdString();
+
+    RadioProcess radio;
+    ASSERT_TRUE(radio.start(kCarrier, kCarrierDbfs, kNoiseDbfs)) << radio.output().toStdString();
+    QTemporaryDir root(QDir::tempPath() + QLatin1String("/vtr-e2e-display-XXXXXX"));
+    ASSERT_TRUE(root.isValid());
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(display.trimmed()));
+    env.insert(QStringLiteral("XAUTHORITY"), QStringLiteral("/dev/null"));
+    env.insert(QStringLiteral("VTR_E2E_ROOT"), root.path());
+    env.insert(QStringLiteral("VTR_E2E_RECEIVING_RADIO"),
+               radio.address().toString() + QLatin1Char(':') + QString::number(radio.port()));
+    // A fault signal would reach the program's own crash handler, which leaves its back-trace.
+    const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) + QStringLiteral("handle_segv=0"));
+    program.setProcessEnvironment(env);
+    program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=EndToEnd.ReceivingUntilEnded")});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    QByteArray out;
+    ASSERT_TRUE(waitFor([&] {
+        out += program.readAllStandardOutput();
+        return out.contains("RECEIVING") || program.state() == QProcess::NotRunning;
+    }, 180000));
+    ASSERT_TRUE(out.contains("RECEIVING")) << out.toStdString() << program.readAllStandardError().toStdString();
+    const quint64 answered = radio.answered();
+    ASSERT_TRUE(waitFor([&] { return radio.answered() > answered + 100; }, 20000)) << "receiving";
+    const int before = radio.commands().size();
+
+    xserver.kill();
+    ASSERT_TRUE(waitFor([&] { return program.state() == QProcess::NotRunning; }, 120000));
+    const QByteArray err = program.readAllStandardError();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << err.toStdString();
+    EXPECT_EQ(program.exitCode(), 0) << err.toStdString();
+    const QString config = root.path() + QLatin1String("/config/Korvane/Vantrel2");
+    EXPECT_FALSE(QFile::exists(config + QLatin1String("/backtrace.dump")));
+
+    ASSERT_TRUE(waitFor([&] { return radio.count(0x02) > 0; }, 10000)) << radio.output().toStdString();
+    QList<unsigned> codes;
+    for (const RadioProcess::Command& c : radio.commands().mid(before))
+        if (c.code == 0x01 || c.code == 0x02 || c.code == 0x06 || c.code == 0x07)
+            codes << (c.code == 0x06 ? 0x0600 + unsigned(c.value) : c.code);
+    EXPECT_EQ(codes, (QList<unsigned>{0x0600, 0x07, 0x02})) << radio.output().toStdString();
+
+    QFile copy(config + QLatin1String("/options.ini.back"));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    QFile digest(config + QLatin1String("/options.ini.back.md5"));
+    ASSERT_TRUE(digest.open(QIODevice::ReadOnly));
+    EXPECT_EQ(digest.readAll(), QCryptographicHash::hash(copy.readAll(), QCryptographicHash::Md5));
+    EXPECT_EQ(QSettings(copy.fileName(), QSettings::IniFormat).value(QStringLiteral("Marlet2DX/MainWindow/VolumValue")).toInt(),
+              -37);
+    radio.stop();
 }

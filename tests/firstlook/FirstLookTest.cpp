@@ -22,6 +22,7 @@
 #include "Scale.h"
 #include "ScaleFreqItem.h"
 #include "ScaleItem.h"
+#include "SMeter.h"
 #include "ScriptedPrompts.h"
 #include "TestEnv.h"
 #include "Transmitter.h"
@@ -297,27 +298,58 @@ TEST(FirstLook, EveryWindowSizeReadsAndWorksAfterPowerOn)
     // The spectrum keeps a height one reads levels on, above the waterfall.
     EXPECT_GE(scope->rulerPos.value - scope->rulerHeight, 100) << scope->height();
 
-    // The second receiver beside the band scope shares the window's height.
+    // The second receiver beside the band scope shares the window's height: each receiver keeps a
+    // spectrum that reads, with its read-out and S bar whole above its frequency strip, and the
+    // S-meters are as wide again once it is gone.
     auto* rx2Button = w->findChild<QPushButton*>(QStringLiteral("ButtonRx2Enabled"));
     ASSERT_NE(rx2Button, nullptr);
-    if (rx2Button->isVisibleTo(w) && rx2Button->isEnabled()) {
+    const auto secondReceiverWithBandScope = [&](const QString& tag) {
+        if (!rx2Button->isVisibleTo(w) || !rx2Button->isEnabled())
+            return;
+        auto* meter = rx->findChild<SMeter*>();
+        ASSERT_NE(meter, nullptr);
+        const int meterWidth = meter->width();
         rx2Button->click();
         ASSERT_TRUE(rx2Button->isChecked());
-        QTest::qWait(500); // its panorama and the docks lay out
-        waitFor([&] { return offScreen(w).isEmpty(); }, settleBoundMs);
-        w->grab().toImage().save(picturesDir() + "/main-window-" + screenTag + "-rx2-band-scope.png");
+        QList<Panorama*> panoramas;
+        for (vtrReceiverWindow* r : w->findChildren<vtrReceiverWindow*>())
+            panoramas << r->findChild<Panorama*>();
+        ASSERT_EQ(panoramas.size(), 2);
+        const auto spectrum = [](Panorama* p) {
+            PanoramaDrawPeer peer(*p);
+            return int(peer.rulePos() - peer.scaleBarHeight());
+        };
+        const auto laidOut = [&] {
+            return offScreen(w).isEmpty() && std::all_of(panoramas.begin(), panoramas.end(), [&](Panorama* p) {
+                       return p->isVisible() && spectrum(p) >= p->leastSpectrumHeight();
+                   });
+        };
+        waitFor(laidOut, settleBoundMs);
+        QTest::qWait(500); // the frames of the new layout
+        QGuiApplication::primaryScreen()->grabWindow(0).save(picturesDir() + "/screen-" + tag + "-rx2-band-scope.png");
         EXPECT_EQ(offScreen(w).toStdString(), "") << "with RX2 and BS";
+        for (Panorama* p : panoramas) {
+            SCOPED_TRACE(p->objectName().toStdString());
+            EXPECT_GE(spectrum(p), 60) << p->height();
+            EXPECT_GE(spectrum(p), p->leastSpectrumHeight()) << "the S bar's labels whole";
+            EXPECT_GE(p->height() - PanoramaDrawPeer(*p).rulePos(), Panorama::leastWaterfallHeight);
+        }
+        EXPECT_GE(scope->height(), scope->minimumHeight());
         rx2Button->click();
         ASSERT_FALSE(rx2Button->isChecked());
-        waitFor([&] { return offScreen(w).isEmpty(); }, settleBoundMs);
+        waitFor([&] { return offScreen(w).isEmpty() && meter->width() == meterWidth; }, settleBoundMs);
         EXPECT_EQ(offScreen(w).toStdString(), "") << "after RX2";
-    }
+        EXPECT_EQ(meter->width(), meterWidth) << "the S-meter after RX2 on and off";
+    };
+    secondReceiverWithBandScope(QStringLiteral("%1x%2").arg(small.width()).arg(small.height()));
 
     for (const QSize size : {small, screen.size()}) {
         const QString tag = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
         SCOPED_TRACE(tag.toStdString());
         w->resize(size);
         ASSERT_TRUE(waitFor([&] { return w->size() == size; }, 10000)) << w->width() << "x" << w->height();
+        if (size != small)
+            secondReceiverWithBandScope(tag);
         // The windows lay out after the resize: the filter row follows the width and every button
         // gets its face (late on a loaded machine).
         const bool wide = size.width() >= 1366;
@@ -488,13 +520,14 @@ TEST(FirstLookRestart, RestoredWindowIsOnTheScreen)
     const QRect screen = availableScreen();
     EXPECT_TRUE(waitFor([&] { return offScreen(w).isEmpty(); }, settleBoundMs)) << offScreen(w).toStdString();
     EXPECT_EQ(w->width(), 860);
-    // The band scope's dock, open as the first start left it, stays on the screen too.
+    // The band scope's dock, open as the first start left it: its button lit and the dock shown,
+    // on the screen too.
     auto* bandScopeButton = w->findChild<QPushButton*>(QStringLiteral("ButtonBandScope"));
     ASSERT_NE(bandScopeButton, nullptr);
-    if (!bandScopeButton->isChecked())
-        bandScopeButton->click();
+    EXPECT_TRUE(bandScopeButton->isChecked());
     PanBandScope* scope = w->bandScope()->bandScope;
     ASSERT_TRUE(waitFor([&] { return scope->isVisible() && scope->width() > 100; }, settleBoundMs));
+    EXPECT_TRUE(w->findChild<QDockWidget*>(QStringLiteral("DockBandScope"))->isVisible());
     QTest::qWait(2000); // the layout, and the start's own threads (sound devices) settle
     EXPECT_EQ(offScreen(w).toStdString(), "");
     w->grab().toImage().save(QStringLiteral("%1/main-window-%2x%3-restarted.png")

@@ -16,10 +16,16 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalMapper>
+#include <QTimer>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -360,8 +366,19 @@ TEST(Futures, ProgramIgnoringTerminateIsKilledAfterTheWait)
     EXPECT_TRUE(gone(pid));
 }
 
-TEST(Futures, ProgramThatCannotStartUnchecksItsRow)
+// The notices asked so far, their texts.
+QStringList notices()
 {
+    QStringList texts;
+    for (const auto &asked : scriptedPrompts().asked())
+        if (asked.dialog == vtr::test::ScriptedPrompts::Dialog::Notice)
+            texts << asked.text;
+    return texts;
+}
+
+TEST(Futures, ProgramThatCannotStartUnchecksItsRowAndIsTold)
+{
+    scriptedPrompts().clear();
     const QString dir = vtr::test::freshDir("futures-broken");
     const QString broken = writeScript(dir, "broken", QByteArray("\x7f" "ELF garbage", 12));
     Page p;
@@ -369,7 +386,48 @@ TEST(Futures, ProgramThatCannotStartUnchecksItsRow)
     p.check(5, true);
     EXPECT_TRUE(waitFor([&] { return !p.page->enableBoxes[5]->isChecked(); }));
     EXPECT_EQ(p.process(5)->state(), QProcess::NotRunning);
-    EXPECT_TRUE(scriptedPrompts().asked().empty());
+    EXPECT_EQ(notices(), QStringList{"The program " + broken + " could not be started."});
+    scriptedPrompts().clear();
+}
+
+// A launched program that dies while it runs (killed, or crashed): its row is unchecked, the
+// operator is told once, and the page goes on at once; checked again, it starts anew.
+TEST(Futures, ProgramThatDiesWhileRunningIsToldOnceAndThePageGoesOn)
+{
+    scriptedPrompts().clear();
+    Page p;
+    p.set(4, kSleep, "60");
+    p.check(4, true);
+    ASSERT_TRUE(p.running(4));
+    const qint64 pid = p.process(4)->processId();
+
+    // The GUI thread must answer within the time: a watchdog ends the process if it does not.
+    std::atomic<bool> answered{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 200 && !answered; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!answered) {
+            std::fprintf(stderr, "the GUI thread is stuck after the program died\n");
+            std::_Exit(3);
+        }
+    });
+    ::kill(pid_t(pid), SIGKILL);
+    const bool unchecked = waitFor([&] { return !p.page->enableBoxes[4]->isChecked(); });
+    bool ticked = false;
+    QTimer::singleShot(10, [&] { ticked = true; });
+    const bool ticks = waitFor([&] { return ticked; });
+    answered = true;
+    watchdog.join();
+    EXPECT_TRUE(unchecked);
+    EXPECT_TRUE(ticks);
+    EXPECT_EQ(p.process(4)->state(), QProcess::NotRunning);
+    waitFor([] { return false; }, 200); // the process's later signals
+    EXPECT_EQ(notices(), QStringList{"The program " + kSleep + " stopped unexpectedly."});
+
+    scriptedPrompts().clear();
+    p.check(4, true);
+    EXPECT_TRUE(p.running(4));
+    EXPECT_TRUE(notices().isEmpty());
 }
 
 TEST(Futures, PathButtonOpensTheFileDialog)

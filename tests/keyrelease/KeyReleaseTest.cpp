@@ -293,10 +293,10 @@ std::unique_ptr<QTcpSocket> silentClient(quint16 port, const QByteArray& text)
 Keyed rpxKeyed(const std::string& way, const char* request, std::function<bool(Rpx&)> transmitting, bool cw = false)
 {
     auto p = std::make_shared<Rpx>();
+    p->state->start(); // a client keys only a radio that runs
     if (cw) {
-        // The CW sender takes texts while the radio runs, in CW, on the program's clock.
+        // The CW sender takes texts in CW, on the program's clock.
         p->state->setModulation(0, QStringLiteral("cw"));
-        p->state->start();
         HighResTimer::instance()->startTicks();
         p->ticks = true;
     }

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -309,30 +310,68 @@ TEST(LineOutChannel, DestructionClosesBothOutputsAndAPageThatDiedFirstIsNoTroubl
     EXPECT_EQ(data, static_cast<std::uint32_t>(bytes.size() - 44)) << "finished with its sizes";
 }
 
+// The ticked MP3 box hands each finished file to the encoder; a conversion that fails keeps the
+// WAV and is told as the recording's own failures are: an encoder that ends with an error, and
+// one that fills the disk.
 TEST(LineOutChannel, TickedMp3BoxThroughThePageHandsTheFileToTheEncoder)
 {
-    const QString stubs = vtr::test::freshDir(QStringLiteral("encoder"));
+    struct Case
     {
-        QFile f(stubs + QLatin1String("/ffmpeg"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\ntouch \"$0.ran\"\nexit 1\n");
-        f.close();
-        f.setPermissions(f.permissions() | QFile::ExeOwner);
+        const char* name;
+        const char* encoder;
+        int diskKib; // 0: the test folder's own disk
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"encoder error", "#!/bin/sh\ntouch \"$0.ran\"\nexit 1\n", 0, "the encoder ended with code 1"},
+        // Its fifth argument is the MP3's path.
+        {"full disk", "#!/bin/sh\ntouch \"$0.ran\"\nhead -c 4194304 /dev/zero > \"$5\"\nexit 1\n", 256, "disk full"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString stubs = vtr::test::freshDir(QStringLiteral("encoder"));
+        {
+            QFile f(stubs + QLatin1String("/ffmpeg"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.encoder);
+            f.close();
+            f.setPermissions(f.permissions() | QFile::ExeOwner);
+        }
+        const QString folder = vtr::test::freshDir(QStringLiteral("ticked"));
+        std::optional<vtr::test::FullDisk> disk;
+        if (c.diskKib > 0) {
+            disk.emplace(folder, c.diskKib);
+            if (!disk->mounted()) {
+                std::printf("skipped: a small tmpfs needs root\n");
+                continue;
+            }
+        }
+        const QByteArray oldPath = qgetenv("PATH");
+        qputenv("PATH", stubs.toLocal8Bit() + ":" + oldPath);
+        auto& prompts = vtr::test::scriptedPrompts();
+        prompts.clear();
+        Rig rig;
+        rig.page().ui.chbConvertToMp3->setChecked(true);
+        rig.page().ui.lePath->setText(folder);
+        PacedSource source;
+        source.limit = 10;
+        rig.channel->setSource(source.callback());
+        rig.page().ui.chbEnableWave->setChecked(true);
+        ASSERT_TRUE(vtr::test::waitFor([&] { return !QDir(folder).entryList(QDir::Files).isEmpty(); }));
+        rig.page().ui.chbEnableWave->setChecked(false);
+        EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(30000));
+        qputenv("PATH", oldPath);
+        EXPECT_TRUE(QFile::exists(stubs + QLatin1String("/ffmpeg.ran")));
+        const QStringList kept = QDir(folder).entryList(QDir::Files);
+        ASSERT_EQ(kept.size(), 1) << "a failed conversion keeps the WAV";
+        EXPECT_TRUE(kept.first().endsWith(QLatin1String(".wav")));
+
+        ASSERT_TRUE(vtr::test::waitFor([&] { return !prompts.asked().empty(); }));
+        const auto asked = prompts.asked();
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].dialog, vtr::test::ScriptedPrompts::Dialog::Notice);
+        EXPECT_EQ(asked[0].kind, vtr::PromptService::Kind::Warning);
+        EXPECT_EQ(asked[0].text, QStringLiteral("The line-out MP3 file cannot be written: %1.\nFolder: %2").arg(c.reason, folder));
+        EXPECT_EQ(asked[0].informativeText, QStringLiteral("The WAV file %1 is kept.").arg(kept.first()));
     }
-    const QByteArray oldPath = qgetenv("PATH");
-    qputenv("PATH", stubs.toLocal8Bit() + ":" + oldPath);
-    Rig rig;
-    rig.page().ui.chbConvertToMp3->setChecked(true);
-    const QString folder = vtr::test::freshDir(QStringLiteral("ticked"));
-    rig.page().ui.lePath->setText(folder);
-    PacedSource source;
-    source.limit = 10;
-    rig.channel->setSource(source.callback());
-    rig.page().ui.chbEnableWave->setChecked(true);
-    ASSERT_TRUE(vtr::test::waitFor([&] { return !QDir(folder).entryList(QDir::Files).isEmpty(); }));
-    rig.page().ui.chbEnableWave->setChecked(false);
-    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(30000));
-    qputenv("PATH", oldPath);
-    EXPECT_TRUE(QFile::exists(stubs + QLatin1String("/ffmpeg.ran")));
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1) << "a failed conversion keeps the WAV";
 }

@@ -172,7 +172,9 @@ TEST(VacChannel, SetSourceReopensAnOpenChannelOnly)
     channel.close();
 }
 
-TEST(VacChannel, FailureBoxAndItsParent)
+// A stream that does not start is told in a notice (nothing waits for it: at the program's start
+// it shows over the main window) and announced as closed, which unticks every switch showing it.
+TEST(VacChannel, FailureNoticeAndItsParent)
 {
     Rig rig;
     QWidget mainWindow;
@@ -182,12 +184,15 @@ TEST(VacChannel, FailureBoxAndItsParent)
     rig.provider->streams().at(0)->failStart = true;
     auto& prompts = vtr::test::scriptedPrompts();
     QSignalSpy opened(&channel, &VacAbstract::opened);
+    QSignalSpy closed(&channel, &VacAbstract::closed);
     channel.options()->setVacEnable(true);
     EXPECT_FALSE(channel.isOpen());
     EXPECT_FALSE(channel.options()->ui.chbEnable->isChecked());
     EXPECT_EQ(opened.size(), 0);
+    EXPECT_EQ(closed.size(), 1);
     ASSERT_EQ(prompts.asked().size(), 1u);
     EXPECT_EQ(prompts.asked().front().text, "Failed to open VAC device!");
+    EXPECT_EQ(prompts.asked().front().dialog, vtr::test::ScriptedPrompts::Dialog::Notice);
     EXPECT_EQ(prompts.asked().front().kind, vtr::PromptService::Kind::Critical);
     EXPECT_EQ(prompts.asked().front().parent, &mainWindow) << "the options window is not the active one";
 

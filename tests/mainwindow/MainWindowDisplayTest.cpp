@@ -6,9 +6,11 @@
 #include "DeviceControl.h"
 #include "ScreenFit.h"
 #include "KeyControl.h"
+#include "LandingLineSplitter.h"
 #include "Manager.h"
 #include "MemoryPanel.h"
 #include "ModulationWidget.h"
+#include "Panorama.h"
 #include "PanoramaOptions.h"
 #include "PanoramaOptionsForm.h"
 #include "ProfileManager.h"
@@ -27,10 +29,13 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QPixmap>
 #include <QPluginLoader>
 #include <QPushButton>
+#include <QRubberBand>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
@@ -168,6 +173,67 @@ TEST_F(MainWindowShownTest, SecondReceiverLayouts)
     EXPECT_TRUE(second->isVisible());
     w.changedViewModeRx2(false);
     EXPECT_TRUE(second->isHidden());
+}
+
+// The divider between the two receivers, dragged up over the first one's panorama: where it will
+// land shows as a line of its own above the panorama's native window, in the X server's picture
+// too; the release moves the divider there and the line goes.
+TEST_F(MainWindowShownTest, DividersLandingLineShowsOverThePanorama)
+{
+    vtrMainWindow& w = build();
+    ASSERT_EQ(w.receiverWindows().size(), 2);
+    vtrReceiverWindow* first = w.receiverWindows().at(0);
+    auto* splitter = child<QSplitter>("SplitterItems");
+    w.resize(1400, 1000);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    rx2Button()->setChecked(true);
+    w.changedViewModeRx2(true);
+    choose("Vertical");
+    auto* panorama = first->findChild<Panorama*>();
+    ASSERT_NE(panorama, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panorama->isVisible() && panorama->height() > 100; }, 10000));
+    QTest::qWait(300);
+    QSplitterHandle* handle = splitter->handle(1);
+    ASSERT_NE(handle, nullptr);
+
+    const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent e(type, at, handle->mapToGlobal(at), button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(handle, &e);
+    };
+    const auto screen = [] { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); };
+    const QPoint press(handle->width() / 2, handle->height() / 2);
+    const QRect over(panorama->mapToGlobal(QPoint(0, 0)), panorama->size());
+    const QPoint target = press - QPoint(0, 60); // 60 pixels up: over the panorama's lower part
+    const int row = handle->mapToGlobal(target).y(); // the middle of the line drawn there
+    ASSERT_TRUE(over.contains(handle->mapToGlobal(target)));
+    send(QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::LeftButton);
+    QTest::qWait(300);
+    const QImage before = screen();
+    send(QEvent::MouseMove, target, Qt::NoButton, Qt::LeftButton);
+    // The line across the panorama in the X server's picture; the panorama's rows above it as
+    // they were.
+    const int columns = (over.width() - 20) / 10;
+    const auto across = [&](const QImage& now, int y) {
+        int changed = 0;
+        for (int col = over.left() + 10; col < over.right() - 10; col += 10)
+            changed += before.pixel(col, y) != now.pixel(col, y);
+        return changed;
+    };
+    QImage after;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return across(after = screen(), row) >= columns * 9 / 10; }, 10000))
+        << across(after, row) << " of " << columns;
+    EXPECT_LE(across(after, row - 15), columns / 10);
+    auto* landing = qobject_cast<LandingLineHandle*>(handle);
+    ASSERT_NE(landing, nullptr);
+    ASSERT_NE(landing->landingLine(), nullptr);
+    EXPECT_TRUE(landing->landingLine()->isWindow());
+    EXPECT_EQ(landing->landingLine()->width(), splitter->width());
+
+    const int height = first->height();
+    send(QEvent::MouseButtonRelease, target, Qt::LeftButton, Qt::NoButton);
+    EXPECT_NEAR(first->height(), height - 60, 2);
+    EXPECT_EQ(landing->landingLine(), nullptr);
 }
 
 // Remembered first-receiver widths: from 800 on the main window takes it back when the second

@@ -349,6 +349,36 @@ TEST_F(MainWindowSettingsTest, BandScopeZoomComesBackAsStored)
     }
 }
 
+// The band scope's and the memory panel's docks come back as their buttons' keys say, whatever the
+// stored dock state of the window shows (a state kept from before, or from another set-up).
+TEST_F(MainWindowSettingsTest, DocksFollowTheirRestoredButtons)
+{
+    buildOn(1);
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open);
+        // The window's dock state stored with the docks the other way.
+        child<QPushButton>("ButtonBandScope")->setChecked(!open);
+        child<QPushButton>("ButtonMemory")->setChecked(!open);
+        window->applySettings();
+        const QVariant state = stored("Device0/MainWindow/MainWinState");
+        ASSERT_TRUE(state.isValid());
+        SettingsWorkingCopy::removeFiles();
+        {
+            QSettings file(optionsPath(), QSettings::IniFormat);
+            file.clear();
+            file.setValue("Devices/currentDevice", 0);
+            file.setValue("Device0/MainWindow/MainWinState", state);
+            file.setValue("Device0/MainWindow/BandScopeEnable", open);
+            file.setValue("Device0/MainWindow/MemPanelVisible", open);
+        }
+        rebuild();
+        EXPECT_EQ(child<QPushButton>("ButtonBandScope")->isChecked(), open);
+        EXPECT_EQ(child<QPushButton>("ButtonMemory")->isChecked(), open);
+        EXPECT_EQ(child("DockBandScope")->isVisibleTo(window.get()), open);
+        EXPECT_EQ(child("DockMemory")->isVisibleTo(window.get()), open);
+    }
+}
+
 // The preamplifier buttons: shown with steps, hidden with neither steps nor a gain.
 TEST_F(MainWindowSettingsTest, NoPreampStepsNoGainHidesTheButtons)
 {

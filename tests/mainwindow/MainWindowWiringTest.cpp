@@ -177,6 +177,42 @@ TEST_F(MainWindowWiringTest, CatAndPanelCommandsReachTheWindowAndTheRadio)
     EXPECT_FALSE(power()->isChecked());
 }
 
+// Wherever the power is switched, the paired CAT plug-in is told the new state once (its channels
+// answer their clients' PS from it), and a CAT request that leaves the power as it was is answered
+// with the state; the second CAT plug-in hears nothing.
+TEST_F(MainWindowWiringTest, EveryPowerChangeReachesThePairedCatPlugin)
+{
+    vtrMainWindow& w = build();
+    ASSERT_EQ(w.catLoader()->plugins().size(), 2);
+    QObject* catA = w.catLoader()->plugins().at(0);
+    QObject* catB = w.catLoader()->plugins().at(1);
+    QObject* panel = w.velkorLoader()->plugins().first();
+    struct Row
+    {
+        const char* what;
+        std::function<void()> act;
+        bool power; // ButtonPower afterwards, and what the plug-in is told
+    };
+    const Row rows[] = {
+        {"button", [&] { power()->click(); }, true},
+        {"the radio closed", [&] { w.command()->setCommand(QVariant(QVariantList{0, false})); }, false},
+        {"RPX start", [] { rpx()->start(); }, true},
+        {"RPX stop", [] { rpx()->stop(); }, false},
+        {"panel", [&] { send(panel, {124}); }, true},
+        {"CAT stop of transceiver 1", [&] { send(catA, {166, 1u, false}); }, true},
+        {"CAT stop", [&] { send(catA, {166, 0u, false}); }, false},
+    };
+    loadertest::takeCalls(catA);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        row.act();
+        EXPECT_EQ(power()->isChecked(), row.power);
+        const QString told = QStringLiteral("setCommand([1 %1])").arg(int(row.power));
+        EXPECT_EQ(loadertest::takeCalls(catA).filter(QStringLiteral("setCommand([1 ")), QStringList{told});
+    }
+    EXPECT_TRUE(loadertest::peekCalls(catB).filter(QStringLiteral("setCommand")).isEmpty());
+}
+
 // Services and the window's own controls: each signal has its effect once.
 TEST_F(MainWindowWiringTest, ServicesAndControlsReachTheirPartners)
 {

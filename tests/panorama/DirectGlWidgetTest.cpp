@@ -1,10 +1,12 @@
 // The native-window GL widget the panorama and the band scope draw in, on a real X server with
-// Mesa: its frames in a window of its own and in grabs, a new context in another window, and a
-// top-level window deleted before the widget that was in it.
+// Mesa: its frames in a window of its own and in grabs, a new context in another window, a
+// top-level window deleted before the widget that was in it, and its window as the server has it:
+// cut to what a too-small container shows, and inside the top level it is taken to.
 #include "DirectGlWidget.h"
 #include "GlSurface.h"
 #include "KeepGlDriverLoaded.h"
 #include "TestEnv.h"
+#include "XServerScreen.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -123,4 +125,99 @@ TEST_F(ShownGlWidget, OutlivesTheTopLevelWindowItWasShownIn)
     ASSERT_TRUE(frames.count() > 0 || frames.wait(10000));
     EXPECT_TRUE(near(gl->grabFramebuffer().pixel(100, 75), kSolid));
     alone.reset();
+}
+
+TEST_F(ShownGlWidget, ShowsNoMoreThanItsContainersLeaveVisible)
+{
+    vtr::test::XServerScreen screen;
+    ASSERT_TRUE(screen.valid());
+    const auto shown = [&] {
+        screen.sync();
+        return screen.window(gl->internalWinId()).shown;
+    };
+    // The container narrower and lower than the widget, as a dock beside a too-wide panel
+    // leaves it; then moved, and made large again.
+    container->setGeometry(10, 10, 120, 90);
+    const QRect cut(vtr::test::globalRect(container));
+    EXPECT_TRUE(vtr::test::waitFor([&] { return shown() == QRegion(cut); }, 10000)) << shown().boundingRect().width();
+    container->move(40, 30);
+    EXPECT_TRUE(vtr::test::waitFor([&] { return shown() == QRegion(vtr::test::globalRect(container)); }, 10000));
+    // Wholly clipped: nothing shows.
+    gl->move(130, 0);
+    EXPECT_TRUE(vtr::test::waitFor([&] { return shown().isEmpty(); }, 10000));
+    gl->move(0, 0);
+    container->resize(260, 180);
+    EXPECT_TRUE(vtr::test::waitFor([&] { return shown() == QRegion(vtr::test::globalRect(gl)); }, 10000));
+    EXPECT_TRUE(vtr::test::misplacedNativeWidgets(screen).isEmpty());
+}
+
+TEST_F(ShownGlWidget, FollowsItsContainerFromAWindowOfItsOwnIntoAnother)
+{
+    vtr::test::XServerScreen screen;
+    ASSERT_TRUE(screen.valid());
+    // The container in a window of its own (a floated dock holding a panel), then that one into
+    // another shown window (the dock docked again): the widget's window is in the new top level's,
+    // where Qt has it, and moves with it.
+    auto dock = std::make_unique<QWidget>();
+    dock->setGeometry(400, 300, 260, 200);
+    container->setParent(dock.get());
+    container->move(5, 5);
+    dock->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dock.get()));
+    EXPECT_TRUE(vtr::test::waitFor([&] { return screen.isInside(gl->internalWinId(), dock->internalWinId()); }, 10000));
+
+    QWidget other;
+    other.setGeometry(100, 100, 320, 240);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    dock->setParent(&other);
+    dock->move(20, 30);
+    dock->show();
+    const auto inPlace = [&] {
+        screen.sync();
+        const auto x = screen.window(gl->internalWinId());
+        return x.viewable && x.ancestors.contains(other.internalWinId()) && x.geometry == vtr::test::globalRect(gl);
+    };
+    EXPECT_TRUE(vtr::test::waitFor(inPlace, 10000)) << qPrintable(vtr::test::misplacedNativeWidgets(screen).join("; "));
+    other.move(160, 140);
+    EXPECT_TRUE(vtr::test::waitFor([&] { return other.pos() == QPoint(160, 140) && inPlace(); }, 10000));
+    EXPECT_TRUE(vtr::test::misplacedNativeWidgets(screen).isEmpty());
+    QSignalSpy frames(gl, &DirectGlWidget::frameSwapped);
+    gl->update();
+    EXPECT_TRUE(frames.wait(10000));
+    container->setParent(top.get()); // goes with the fixture's window
+    dock.release()->setParent(top.get());
+}
+
+TEST_F(ShownGlWidget, ResizedShowsItsNewFrameAheadOfTheWindowsRepaint)
+{
+    // Its window takes the new size on the screen at once: the frame of that size comes before
+    // the top level repaints what changed with it, not after it.
+    struct Order : QObject
+    {
+        QStringList* seen = nullptr;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::UpdateRequest)
+                *seen << QStringLiteral("window");
+            return false;
+        }
+    };
+    QCoreApplication::sendPostedEvents();
+    QStringList seen;
+    Order order;
+    order.seen = &seen;
+    top->installEventFilter(&order);
+    QObject::connect(gl, &DirectGlWidget::frameSwapped, &order,
+                     [&] { seen << QStringLiteral("%1x%2").arg(gl->width()).arg(gl->height()); });
+    // The window's repaint and a frame asked for before the resize (as a panorama does all the
+    // time) are both waiting.
+    sibling->update();
+    gl->update();
+    container->resize(220, 170);
+    gl->resize(220, 170);
+    ASSERT_TRUE(vtr::test::waitFor([&] { return seen.contains("window") && seen.contains("220x170"); }, 10000))
+        << qPrintable(seen.join(' '));
+    EXPECT_LT(seen.indexOf("220x170"), seen.indexOf("window")) << qPrintable(seen.join(' '));
+    top->removeEventFilter(&order);
 }

@@ -391,8 +391,9 @@ TEST_F(PanoramaDrawGl, TraceFillIsOneAreaDownToTheEdge)
     const int inside = QColor(shot.pixel(high, floorY + 4)).green();
     EXPECT_GT(inside, QColor(shot.pixel(high, int(levelY(-110.0)))).green() + 10) << "filled";
     for (int y = int(levelY(-115.0)) + 2; y <= floorY + 4; ++y) {
-        if (std::abs(y - levelY(-120.0)) > 1.5) // the level line
+        if (std::abs(y - levelY(-120.0)) > 1.5) { // the level line
             EXPECT_NEAR(QColor(shot.pixel(high, y)).green(), inside, 4) << y;
+        }
     }
     for (int y = floorY + 2; y <= floorY + 4; ++y)
         EXPECT_NEAR(QColor(shot.pixel(low, y)).green(), inside, 4) << y;

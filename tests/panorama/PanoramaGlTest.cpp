@@ -106,13 +106,24 @@ TEST(PanoramaGl, TwoPanoramasInAShownWindow)
     }
     EXPECT_EQ(p.levelGridStep(), levelStep);
     // A divider placed by a drag stays put, but leaves the waterfall a quarter when the panorama
-    // gets shorter.
+    // gets shorter; shorter still, the waterfall gives up rows before the spectrum gets less than
+    // its least, down to its own least.
     p.rulePosBase() = 900;
     p.ruleFollowsHeight() = false;
+    second->resize(1000, 200);
+    ASSERT_TRUE(vtr::test::waitFor([&] { return p.heightPx() == 200; }, 10000));
+    EXPECT_EQ(p.rulePos(), 150);
     second->resize(1000, 100);
     ASSERT_TRUE(vtr::test::waitFor([&] { return p.heightPx() == 100; }, 10000));
-    EXPECT_EQ(p.rulePos(), 75);
+    const int least = second->leastSpectrumHeight() + p.scaleBarHeight();
+    EXPECT_GT(least, 75);
+    EXPECT_EQ(p.rulePos(), std::min(least, 100 - Panorama::leastWaterfallHeight));
     EXPECT_FLOAT_EQ(p.wfRowHeight(), 1.1f);
+    // A divider the operator placed higher than that stays where it is.
+    p.rulePosBase() = 40;
+    second->resize(1000, 101);
+    ASSERT_TRUE(vtr::test::waitFor([&] { return p.heightPx() == 101; }, 10000));
+    EXPECT_EQ(p.rulePos(), 40);
 
     // Closing with conversions waiting in the pool.
     std::vector<float> row(8192, -90.0f);

@@ -7,6 +7,9 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 // 960 px for a 48 kHz span (480000 tenths): 500 tenths per pixel, the centre at x = 480.
@@ -133,6 +136,41 @@ TEST_F(PanoramaOverlayTest, BlocksChooseTheirSide)
     const auto* s = find(lb, "S ");
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->y, 40 + 30 + QFontMetrics(peer().labelFont()).height());
+}
+
+// Near an edge both read-outs would stand on the same side of their lines, one over the other: VFO
+// B's moves past VFO A's, whole, and stays in the panorama.
+TEST_F(PanoramaOverlayTest, ReadoutsNearAnEdgeNeverMeet)
+{
+    const auto extent = [&](const Layout& l) {
+        int left = kWidth, right = 0;
+        for (const auto& t : l.texts) {
+            left = std::min(left, t.x);
+            right = std::max(right, t.x + width(t.text));
+        }
+        if (l.bar) {
+            left = std::min(left, l.barX);
+            right = std::max(right, l.barX + 116);
+        }
+        return std::make_pair(left, right);
+    };
+    // x = 10 and x = 40: no room left of A's line, and B right of A.
+    pan->vfoA.pos = -235000;
+    placeB(-220000);
+    Layout a = peer().vfoALayout();
+    Layout b = peer().vfoBLayout();
+    ASSERT_FALSE(a.texts.empty());
+    ASSERT_FALSE(b.texts.empty());
+    EXPECT_EQ(find(a, "A: ")->x, 15);
+    EXPECT_GE(extent(b).first, extent(a).second + 4);
+    EXPECT_LE(extent(b).second, kWidth);
+    // x = 950 and x = 920 at the right edge: both left of their lines, B's moves further left.
+    pan->vfoA.pos = 235000;
+    placeB(220000);
+    a = peer().vfoALayout();
+    b = peer().vfoBLayout();
+    EXPECT_LE(extent(b).second + 4, extent(a).first);
+    EXPECT_GE(extent(b).first, 0);
 }
 
 TEST_F(PanoramaOverlayTest, TagsArePickedOnlyWhereTheyAreDrawn)

@@ -43,10 +43,12 @@ TEST_F(PanoramaTest, RpxClientTunesThePanoramaAndHearsItsChanges)
     server->onEnable(false, 0);
 }
 
-// A client's filter on the other side of the carrier than the mode's limits allow: the panorama
-// shows it within its limits and passes that on to the radio and the window, but the state keeps
-// what the client sent, and the client hears it once.
-TEST_F(PanoramaTest, AClientsFilterOnTheOtherSidebandComesBackAsSent)
+// A client's filter beyond the mode's limits: where its edges, each limited, still leave a
+// passband, the panorama shows that and passes it on to the radio and the window while the state
+// keeps what the client sent, and the client hears it once. Where they leave none (the other
+// sideband, both edges past a limit, no width), the set is refused: the panorama, the radio and
+// the window keep their filter, and the state and the client get it back.
+TEST_F(PanoramaTest, AClientsFilterBeyondTheModesLimitsIsLimitedOrRefused)
 {
     const rpxtest::PatientServer patient;
     RpxManager* server = RpxManager::instance();
@@ -54,7 +56,9 @@ TEST_F(PanoramaTest, AClientsFilterOnTheOtherSidebandComesBackAsSent)
     pan->setSampleRate(48000.0);
     // The receiver window's answer to the panorama's filter (as its changedBandFilter slot does).
     QObject window;
-    QObject::connect(pan.get(), &Panorama::changedBandFilterA, &window, [this](double low, double high) {
+    QList<QPair<double, double>> toRadio;
+    QObject::connect(pan.get(), &Panorama::changedBandFilterA, &window, [&](double low, double high) {
+        toRadio << qMakePair(low, high);
         if (!qFuzzyCompare(low, pan->vfoA.filterLow * 0.1) || !qFuzzyCompare(high, pan->vfoA.filterHigh * 0.1))
             pan->setBandFilterAFreq(low, high, false);
     });
@@ -69,13 +73,18 @@ TEST_F(PanoramaTest, AClientsFilterOnTheOtherSidebandComesBackAsSent)
         bool symmetric;
         double low, high;           // the mode's own filter
         const char* sent;           // the client's filter
+        const char* shown;          // the panorama's edges afterwards, Hz
     } rows[] = {
-        {"lsb", -10000, 0, false, -2700, -100, "0,100,2900"},
-        {"usb", 0, 10000, false, 100, 2700, "0,-2900,-100"},
-        {"digl", -15000, 0, false, -3000, -200, "0,200,3000"},
-        {"digu", 0, 15000, false, 200, 3000, "0,-3000,-200"},
-        {"cw", -10000, 10000, true, -250, 250, "0,-20000,20000"},
-        {"am", -18000, 18000, true, -4000, 4000, "0,300,4500"},
+        {"lsb", -10000, 0, false, -2700, -100, "0,-12000,-100", "-10000,-100"},
+        {"lsb, the other sideband", -10000, 0, false, -2700, -100, "0,100,2900", nullptr},
+        {"usb", 0, 10000, false, 100, 2700, "0,-100,3000", "0,3000"},
+        {"usb, the other sideband", 0, 10000, false, 100, 2700, "0,-3000,-100", nullptr},
+        {"usb, no width left", 0, 10000, false, 100, 2700, "0,-3000,0", nullptr},
+        {"digl, the other sideband", -15000, 0, false, -3000, -200, "0,200,3000", nullptr},
+        {"digu, the other sideband", 0, 15000, false, 200, 3000, "0,-3000,-200", nullptr},
+        {"cw", -10000, 10000, true, -250, 250, "0,-20000,20000", "-10000,10000"},
+        {"cw, both edges past the limit", -10000, 10000, true, -250, 250, "0,12000,15000", nullptr},
+        {"am", -18000, 18000, true, -4000, 4000, "0,300,4500", "300,4500"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.mode);
@@ -86,9 +95,11 @@ TEST_F(PanoramaTest, AClientsFilterOnTheOtherSidebandComesBackAsSent)
         // The mode's own filter reaches the client 10 ms after the state took it.
         rpxtest::twoThrottlePeriods();
         ASSERT_TRUE(client->sync());
+        toRadio.clear();
         const int from = client->texts.size();
         client->socket.sendTextMessage(QStringLiteral("rx_filter_band:%1;").arg(QLatin1String(row.sent)));
-        const QString back = QStringLiteral("rx_filter_band:%1;").arg(QLatin1String(row.sent));
+        const QString own = QStringLiteral("rx_filter_band:0,%1,%2;").arg(row.low).arg(row.high);
+        const QString back = row.shown ? QStringLiteral("rx_filter_band:%1;").arg(QLatin1String(row.sent)) : own;
         ASSERT_TRUE(client->waitText(back, from));
         // The panorama's ticks publish what it shows; then everything said has arrived.
         for (int i = 0; i < 3; ++i) {
@@ -101,11 +112,19 @@ TEST_F(PanoramaTest, AClientsFilterOnTheOtherSidebandComesBackAsSent)
         for (const QString& text : client->textsSince(from))
             if (text.startsWith(QLatin1String("rx_filter_band:")))
                 filters << text;
-        EXPECT_EQ(filters, QStringList{back});
+        if (row.shown)
+            EXPECT_EQ(filters, QStringList{back});
+        else
+            EXPECT_EQ(filters.filter(back).size(), filters.size()) << filters.join(' ').toStdString();
         int low = 0;
         int high = 0;
         ASSERT_TRUE(state->rxFilter(0, low, high));
-        EXPECT_EQ(QStringLiteral("0,%1,%2").arg(low).arg(high), QLatin1String(row.sent));
+        EXPECT_EQ(QStringLiteral("rx_filter_band:0,%1,%2;").arg(low).arg(high), back);
+        const QString shown = QStringLiteral("%1,%2").arg(pan->vfoA.filterLow / 10).arg(pan->vfoA.filterHigh / 10);
+        EXPECT_EQ(shown, row.shown ? QLatin1String(row.shown) : QStringLiteral("%1,%2").arg(row.low).arg(row.high));
+        EXPECT_EQ(toRadio.isEmpty(), !row.shown);
+        for (const auto& [l, h] : toRadio)
+            EXPECT_LT(l, h) << "to the radio";
     }
     client.reset();
     server->onEnable(false, 0);

@@ -11,6 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/spdlog.h>
+
+#include <memory>
+#include <sstream>
+
 using vtr::test::ManualClock;
 using vtr::test::RigCall;
 using vtr::test::ScopedClock;
@@ -227,4 +233,28 @@ TEST(Control, TheManagersStateIsWhatTheFirstPollWrites)
         EXPECT_NE(c.arg, 0) << c.name.toStdString(); // never 0 Hz, never "transmit off" it was not told
     // Transceiver 1 does not exist: rig 2 keeps no wanted state.
     EXPECT_EQ(p.rig().known[1], 0);
+}
+
+// A rig that goes and comes back is written to the program's log, not only to the standard error.
+TEST(Control, ALostAndRecoveredRigIsLogged)
+{
+    std::ostringstream log;
+    const auto previous = spdlog::default_logger();
+    spdlog::set_default_logger(
+        std::make_shared<spdlog::logger>("capture", std::make_shared<spdlog::sinks::ostream_sink_mt>(log)));
+    {
+        Program p;
+        p.control.setManager(&p.manager);
+        p.switchOn();
+        auto& rigOne = p.server().rigOne;
+        for (int status : {int(P::ST_NOTRESPONDING), int(P::ST_ONLINE)}) {
+            rigOne.statusValue = status;
+            p.server().raiseStatus(1);
+        }
+        p.control.setEnable(false);
+    }
+    spdlog::set_default_logger(previous);
+    const std::string text = log.str();
+    EXPECT_NE(text.find("OmniRig RX1: the rig is lost ("), std::string::npos) << text;
+    EXPECT_NE(text.find("OmniRig RX1: the rig is back"), std::string::npos) << text;
 }

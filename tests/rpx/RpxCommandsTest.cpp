@@ -51,6 +51,7 @@ protected:
         }
         state->setRxEnable(1, false);
         state->setChannelEnable(0, 1, false);
+        state->start(); // the radio runs: clients may key it
         IqServer::instance()->setTxSource(0);
         IqServer::instance()->setTxRequest(false);
         manager = std::make_unique<Manager>();
@@ -67,6 +68,7 @@ protected:
         server->onEnable(false, 0);
         state->setTrx(0, false);
         state->setTrx(1, false);
+        state->stop();
         state->setReceiveOnly(false);
         state->setTrxCount(1);
         manager.reset();
@@ -285,6 +287,45 @@ TEST_F(RpxCommandsTest, RefusedTransmissionsLeaveTheDevicesRequestAsItWas)
     EXPECT_TRUE(quiet.first.isEmpty()) << quiet.first.join(' ').toStdString();
     EXPECT_FALSE(state->trx(0));
     EXPECT_FALSE(state->tune(0));
+}
+
+// With the radio off no client keys or tunes it, whatever tx_enable says: the asker is answered
+// with the state, nobody else hears anything, the device's transmit source stays as it was.
+TEST_F(RpxCommandsTest, AStoppedRadioIsNeitherKeyedNorTuned)
+{
+    QSignalSpy mox(manager.get(), &DeviceManagerAbstract::moxChanged);
+    QSignalSpy tune(state, &Korvane::RpxTrxState::tuneChanged);
+    state->stop();
+    EXPECT_EQ(exchange(QStringLiteral("tx_enable:0,true;"), 1).second, QStringList{"tx_enable:0,true;"});
+    const struct
+    {
+        const char* set;
+        QStringList asker;
+    } rows[] = {
+        {"trx:0,true;", {"trx:0,false;"}},
+        {"trx:0,true,mic;", {"trx:0,false;"}},
+        {"tune:0,true;", {"tune:0,false;"}},
+        {"trx:0,false;", {"trx:0,false;"}},
+        {"tune:0,false;", {"tune:0,false;"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.set);
+        clock.advance(1000);
+        const auto [atA, atB] = exchange(QLatin1String(row.set));
+        EXPECT_EQ(atA, row.asker);
+        EXPECT_TRUE(atB.isEmpty()) << atB.join(' ').toStdString();
+        EXPECT_FALSE(state->trx(0));
+        EXPECT_FALSE(state->tune(0));
+        EXPECT_EQ(IqServer::instance()->txSource(), 0);
+        EXPECT_FALSE(IqServer::instance()->txRequest());
+    }
+    EXPECT_EQ(mox.count(), 0);
+    EXPECT_EQ(tune.count(), 0);
+
+    // Started again, the same request keys it.
+    state->start();
+    EXPECT_EQ(exchange(QStringLiteral("trx:0,true;"), 1).second, QStringList{"trx:0,true;"});
+    EXPECT_TRUE(state->trx(0));
 }
 
 TEST_F(RpxCommandsTest, XitIsClampedAndFirstZeroOrFalseSetsAreApplied)

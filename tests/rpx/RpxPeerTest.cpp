@@ -201,6 +201,7 @@ TEST_F(RpxPeerTest, SetsQueriesAndMalformedEntriesByteForByte)
     state->setIfFreq(0, 1, 0.0);
     state->setTrx(0, false);
     state->setTxEnable(0, true);
+    state->start(); // the radio runs: the replay keys it
     state->setVolume(-20);
     state->setRxBalance(0, 0, 0);
     state->setRxMute(0, false);
@@ -225,6 +226,7 @@ TEST_F(RpxPeerTest, SetsQueriesAndMalformedEntriesByteForByte)
     state->setCwMakrosSpeed(30);
     state->setCwMakrosDelay(50);
     state->setTxEnable(0, false);
+    state->stop();
 }
 
 TEST_F(RpxPeerTest, ProtocolViolationsCloseOnlyTheirClient)

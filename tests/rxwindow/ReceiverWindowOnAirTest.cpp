@@ -14,6 +14,7 @@
 #include "PanoramaOptionsForm.h"
 #include "RpxManager.h"
 #include "RpxTrxState.h"
+#include "SMeter.h"
 #include "Scale.h"
 #include "SensorsControl.h"
 #include "SmallRadio.h"
@@ -266,6 +267,31 @@ TEST_F(ReceiverWindowOnAirTest, WidthDecidesAntennasStepAndFilterRow)
     EXPECT_EQ(toneBoxes().first()->width(), 70);
     window->on4K(true);
     EXPECT_EQ(toneBoxes().first()->width(), 110);
+}
+
+// The S-meter's least width comes from the window's width alone (three quarters of the frequency
+// line's right-hand third), not from the width the meter was laid out to: after a narrower or a
+// wider spell (the second receiver on and off) it is what the width gives, never squeezed for good.
+TEST_F(ReceiverWindowOnAirTest, MeterLeastWidthFollowsTheWidthWhateverCameBefore)
+{
+    build();
+    SMeter* meter = window->findChild<SMeter*>();
+    ASSERT_NE(meter, nullptr);
+    const struct
+    {
+        bool k4;
+        int width;
+        int least;
+    } cases[] = {{false, 860, 215}, {false, 1366, 341}, {false, 1920, 480}, {false, 300, 100},
+                 {false, 4000, 600}, {true, 1920, 480}, {true, 500, 200},   {true, 4000, 830}};
+    for (const auto& c : cases)
+        for (const int before : {200, 860, 2600}) {
+            window->on4K(c.k4);
+            window->adaptToWidth(QSize(before, 600));
+            window->adaptToWidth(QSize(c.width, 600));
+            EXPECT_EQ(meter->minimumWidth(), c.least) << c.k4 << " " << c.width << " after " << before;
+        }
+    window->on4K(false);
 }
 
 TEST_F(ReceiverWindowOnAirTest, CwIsActiveInCwOrSidebandWithBreakIn)

@@ -433,6 +433,31 @@ TEST_F(ReceiverWindowSettingsTest, SlidersStaySilentWhileReadingAndConnectOnce)
     EXPECT_EQ(gains.size(), 1);
 }
 
+// The stored VAC switch read before the window is on screen only shows: the cable opens when the
+// main window, once shown, asks (so that a cable that cannot open is told over it), and once. A
+// window on screen follows what it reads (a profile) at once.
+TEST_F(ReceiverWindowSettingsTest, StoredVacOpensOnceTheWindowIsShown)
+{
+    vtrReceiverWindow& w = build(0);
+    QSignalSpy vac(&radio, &vtrCommand::sVacEnable);
+    writeFile("vac.ini", "[Receiver0]\nVAC=true\n");
+    read("vac.ini");
+    EXPECT_TRUE(child("ButtonVac")->isChecked());
+    EXPECT_TRUE(vac.isEmpty());
+    w.openStoredVac();
+    w.openStoredVac();
+    ASSERT_EQ(vac.size(), 1);
+    EXPECT_EQ(vac[0], (QList<QVariant>{0u, true}));
+
+    w.show();
+    warnings.removeAll(QStringLiteral("This plugin does not support propagateSizeHints()"));
+    writeFile("off.ini", "[Receiver0]\nVAC=false\n");
+    read("off.ini");
+    EXPECT_FALSE(child("ButtonVac")->isChecked());
+    ASSERT_EQ(vac.size(), 2);
+    EXPECT_EQ(vac[1], (QList<QVariant>{0u, false}));
+}
+
 TEST_F(ReceiverWindowSettingsTest, DeferredStepsRunAndNotAfterTheWindowIsGone)
 {
     vtrReceiverWindow& w = build(0);

@@ -948,7 +948,8 @@ TEST_F(ReceiverWindowSyncTest, SyncedVfosOutsideTheRadiosRangeAreRefused)
     page->sbPort->setValue(relay.port());
     page->pbStart->setChecked(true);
     ASSERT_TRUE(relay.waitFor([&] { return !relay.records(1).isEmpty(); }));
-    QSignalSpy arrived(sync, SIGNAL(changedVFOA(uint, double)));
+    // Every state that arrives carries a mode, whatever becomes of its VFOs.
+    QSignalSpy arrived(sync, SIGNAL(changedModulation(uint, int)));
 
     const double a = rpx()->vfo(0, 0), b = rpx()->vfo(0, 1);
     for (const double hz : {1e300, -1e300, 1e19, -5.0, 160000001.0, std::numeric_limits<double>::max()}) {

@@ -46,8 +46,6 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QThread>
-#include <QTimer>
-#include <QEventLoop>
 
 #include <gtest/gtest.h>
 
@@ -658,23 +656,11 @@ TEST_F(ReceiverWindowWiringTest, CtcssBetweenRpxAndNfmSync)
     nfm->setCtcssLevel(1, 15);
 }
 
-// A prompt that lets the queued signals run while it is open.
-class EventLoopPrompts : public vtr::test::ScriptedPrompts
+// An alarm releases transmit in both windows; the window of transceiver 0 tells each alarm in a
+// notice, which nothing waits for (an alarm may come while the radio starts).
+TEST_F(ReceiverWindowWiringTest, ForceToRxReleasesBothWindowsAndTellsWithoutWaiting)
 {
-public:
-    QMessageBox::StandardButton messageBox(const Message& box) override
-    {
-        QEventLoop open;
-        QTimer::singleShot(0, &open, &QEventLoop::quit);
-        open.exec();
-        return ScriptedPrompts::messageBox(box);
-    }
-};
-
-TEST_F(ReceiverWindowWiringTest, ForceToRxReleasesBothWindowsWithOneWarning)
-{
-    EventLoopPrompts prompts;
-    vtr::setPromptService(&prompts);
+    auto& prompts = vtr::test::scriptedPrompts();
     makeBoth();
     for (uint t : {0u, 1u}) {
         get(w(t), "ButtonMox")->setChecked(true);
@@ -688,19 +674,17 @@ TEST_F(ReceiverWindowWiringTest, ForceToRxReleasesBothWindowsWithOneWarning)
         EXPECT_FALSE(get(w(t), "ButtonMox")->isChecked());
         EXPECT_FALSE(get(w(t), "ButtonTone")->isChecked());
     }
-    auto asked = prompts.asked();
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].kind, vtr::PromptService::Kind::Warning);
-    EXPECT_EQ(asked[0].parent, &w(0));
-    EXPECT_EQ(asked[0].title, QCoreApplication::applicationName());
+    const auto asked = prompts.asked();
+    ASSERT_EQ(asked.size(), 2u);
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+        EXPECT_EQ(asked[i].dialog, vtr::test::ScriptedPrompts::Dialog::Notice);
+        EXPECT_EQ(asked[i].kind, vtr::PromptService::Kind::Warning);
+        EXPECT_EQ(asked[i].parent, &w(0));
+        EXPECT_EQ(asked[i].title, QCoreApplication::applicationName());
+        EXPECT_EQ(asked[i].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    }
     EXPECT_EQ(asked[0].text, QCoreApplication::translate("vtrReceiverWindow", "Wraning!\nStatus: ") + "SWR 3.1");
-    EXPECT_EQ(asked[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-
-    // Once closed, the next one shows again.
-    emit manager()->forceToRx("again");
-    QCoreApplication::processEvents();
-    EXPECT_EQ(prompts.asked().size(), 2u);
-    vtr::setPromptService(&vtr::test::scriptedPrompts());
+    EXPECT_EQ(asked[1].text, QCoreApplication::translate("vtrReceiverWindow", "Wraning!\nStatus: ") + "SWR 3.2");
 }
 
 TEST_F(ReceiverWindowWiringTest, ManagerRows)

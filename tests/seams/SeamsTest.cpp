@@ -16,6 +16,10 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <memory>
+#include <utility>
+
 using namespace vtr;
 using Dialog = test::ScriptedPrompts::Dialog;
 
@@ -164,6 +168,54 @@ TEST(Seams, LastWordsGoWhereTheyWerePrepared)
     withdrawLastWords();
     sendLastWords();
     EXPECT_FALSE(radio.waitForReadyRead(200));
+}
+
+// Notices given while the program builds its window wait for it: shown in the order given once
+// released, over the window unless their own parent is on screen; a hold that ends unreleased
+// drops what it kept.
+TEST(Seams, HeldNoticesWaitForTheWindow)
+{
+    test::ScriptedPrompts& scripted = test::scriptedPrompts();
+    QWidget window, hidden, shown;
+    shown.show();
+    const auto tell = [](const char* text, QWidget* parent) {
+        PromptService::Message m;
+        m.text = QString::fromLatin1(text);
+        m.parent = parent;
+        prompts().notice(m);
+    };
+    {
+        NoticeHold hold;
+        tell("none", nullptr);
+        tell("hidden", &hidden);
+        tell("shown", &shown);
+        auto gone = std::make_unique<QWidget>();
+        gone->show();
+        tell("gone", gone.get());
+        gone.reset();
+        EXPECT_TRUE(scripted.asked().empty());
+        hold.release(&window);
+        tell("after", nullptr);
+    }
+    const std::pair<QString, const QWidget*> expected[] = {
+        {"none", &window}, {"hidden", &window}, {"shown", &shown}, {"gone", &window}, {"after", nullptr}};
+    const auto asked = scripted.asked();
+    ASSERT_EQ(asked.size(), std::size(expected));
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+        SCOPED_TRACE(expected[i].first.toStdString());
+        EXPECT_EQ(asked[i].text, expected[i].first);
+        EXPECT_EQ(asked[i].parent, expected[i].second);
+        EXPECT_EQ(asked[i].dialog, test::ScriptedPrompts::Dialog::Notice);
+    }
+
+    scripted.clear();
+    {
+        NoticeHold hold;
+        tell("dropped", nullptr);
+    }
+    tell("free", nullptr);
+    ASSERT_EQ(scripted.asked().size(), 1u);
+    EXPECT_EQ(scripted.asked().front().text, "free");
 }
 
 TEST(Seams, RealMessageBoxOfEveryKind)

@@ -424,6 +424,35 @@ TEST(SMeter, NeedlePixels)
     EXPECT_EQ(QColor(img.pixel(144, y)), QColor(Qt::red));
 }
 
+// The needle passes behind the dBm reading at the top left, on a laptop's meter and on a wider one:
+// no needle pixel inside the reading's rows, the needle whole on the rails below it.
+TEST(SMeter, NeedlePassesBehindTheReading)
+{
+    for (const int width : {140, 215, 300}) {
+        for (const int x : {12, 40, 62}) {
+            const float w = float(width - 10);
+            const double level = (x - 5) / (0.00625 * w) - 150; // levelX(level) = x
+            SCOPED_TRACE(QStringLiteral("%1 px, %2 dBm").arg(width).arg(level).toStdString());
+            SMeter m;
+            m.resize(width, 60);
+            m.setDbm(level);
+            steps(m, 2000);
+            const QImage img = grabbed(m);
+            const int needle = int(m.levelX(m.displayedLevel()));
+            ASSERT_NEAR(needle, x, 1);
+            const auto white = [&](int px, int py) {
+                const QColor c(img.pixel(px, py));
+                return c.red() > 200 && c.green() > 200 && c.blue() > 200;
+            };
+            const int half = 30;
+            EXPECT_TRUE(white(needle + 1, half)) << "the needle on the rails";
+            // The reading's rows: its glyphs' top down to its baseline, 12 px above the rails.
+            for (int y = 6; y <= half - 12; ++y)
+                EXPECT_FALSE(white(needle + 1, y) && white(needle + 2, y)) << "row " << y;
+        }
+    }
+}
+
 TEST(SMeter, TransmitNeedlePixels)
 {
     PowerMeterProc* power = PowerMeterProc::instance();
@@ -462,8 +491,9 @@ TEST(SMeter, TransmitNeedlePixels)
         meter.setSwr(c.swr);
         steps(meter, 3000);
         img = grabbed(meter);
-        EXPECT_EQ(QColor(img.pixel(c.x, half + 12)), QColor(Qt::black));
-        EXPECT_EQ(QColor(img.pixel(c.x + 1, half + 12)), QColor(Qt::white));
+        // Above the "SWR" reading, which the needle passes behind.
+        EXPECT_EQ(QColor(img.pixel(c.x, half + 5)), QColor(Qt::black));
+        EXPECT_EQ(QColor(img.pixel(c.x + 1, half + 5)), QColor(Qt::white));
     }
 }
 

@@ -12,8 +12,6 @@
 
 #include <csignal>
 
-#include <unistd.h>
-
 namespace {
 
 // A polygon declaring 2^31 - 1 points: Qt allocates what it declares and crashes.
@@ -38,21 +36,6 @@ const DamagedFile kFiles[] = {
     {"atu_base_dx.ini", "[Zkept]\nbefore=1\n", "[Zkept2]\nafter=1\n"},
     {"Velkor/options.ini", "[Zkept]\nbefore=1\n", "[Zkept2]\nafter=1\n"},
 };
-
-// A copy of the launcher with links to the built plug-in folders, so that the start loads the
-// device, panel and CAT plug-ins and their files are read too.
-QString installedLauncher()
-{
-    const QString dir = vtr::test::freshDir(QStringLiteral("installed-with-plugins"));
-    const QString bin = QFileInfo(QStringLiteral(VANTREL2_PROGRAM)).absolutePath();
-    const QString launcher = dir + QLatin1String("/startup_launcher");
-    // A hard link, not a copy (a quarter gigabyte under the sanitizers): the program takes its
-    // folder from the name it was started by.
-    EXPECT_EQ(::link(STARTUP_LAUNCHER, QFile::encodeName(launcher).constData()), 0);
-    for (const char* folder : {"device", "cat", "velkor", "manager"})
-        EXPECT_TRUE(QFile::link(bin + QLatin1Char('/') + QLatin1String(folder), dir + QLatin1Char('/') + QLatin1String(folder)));
-    return launcher;
-}
 
 // Starts the program, waits for the main window and ends it as a log-out does (the window closes
 // and writes its settings).
@@ -119,9 +102,12 @@ TEST(DamagedFiles, RandomBytesInEachFileStillStartAndTheOptionsFileIsKeptAside)
     EXPECT_EQ(readFile(options + QLatin1String(".unreadable")), noise);
     EXPECT_EQ(readFile(options + QLatin1String(".back.unreadable")), noise);
     EXPECT_NE(readFile(options + QLatin1String(".back")), noise) << "the close wrote a new working copy";
-    const QStringList told = run.prompts().filter(QStringLiteral("cannot be read"));
-    ASSERT_EQ(told.size(), 1) << run.prompts().join('\n').toStdString();
-    EXPECT_EQ(told.first(), QStringLiteral("Vantrel2|The settings file %1 cannot be read. The program starts with its "
-                                           "default settings; the file is kept as %1.unreadable.").arg(options));
+    // Told over the main window once it is on screen, not under it.
+    const QStringList told = run.notices().filter(QStringLiteral("cannot be read"));
+    ASSERT_EQ(told.size(), 1) << run.out().toStdString();
+    EXPECT_EQ(told.first(), QStringLiteral("vtrMainWindow:shown|Vantrel2|The settings file %1 cannot be read. The "
+                                           "program starts with its default settings; the file is kept as "
+                                           "%1.unreadable.").arg(options));
+    EXPECT_LT(run.out().indexOf("STARTED"), run.out().indexOf("NOTICE ")) << "not before the window is shown";
     QDir(programConfigDir()).removeRecursively();
 }

@@ -56,7 +56,8 @@ QString oneLine(QString text)
 }
 
 // Prints every prompt; answers message boxes and text input from the command line, cancels
-// everything else.
+// everything else. A notice is printed as "NOTICE <over>|<title>|<text>", <over> naming its
+// parent's class and whether it is on screen ("vtrMainWindow:shown"), or "none".
 class LauncherPrompts : public vtr::PromptService
 {
 public:
@@ -76,6 +77,14 @@ public:
         const auto b = buttons.front();
         buttons.pop_front();
         return b;
+    }
+
+    void showNotice(const Message& box) override
+    {
+        const QString over = box.parent ? QLatin1String(box.parent->metaObject()->className())
+                + QLatin1String(box.parent->isVisible() ? ":shown" : ":hidden")
+                                        : QStringLiteral("none");
+        say(QStringLiteral("NOTICE %1|%2|%3").arg(over, box.title, oneLine(box.text)));
     }
 
     bool getText(QWidget*, const QString& title, const QString& label, QLineEdit::EchoMode,

@@ -5,7 +5,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "TestEnv.h"
+
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -90,13 +94,40 @@ QByteArray StartupProcess::err()
     return m_err;
 }
 
-QStringList StartupProcess::prompts()
+namespace {
+
+QStringList linesAfter(const QByteArray& out, const QByteArray& prefix)
 {
     QStringList result;
-    for (const QByteArray& line : out().split('\n'))
-        if (line.startsWith("PROMPT "))
-            result << QString::fromUtf8(line.mid(7));
+    for (const QByteArray& line : out.split('\n'))
+        if (line.startsWith(prefix))
+            result << QString::fromUtf8(line.mid(prefix.size()));
     return result;
+}
+
+} // namespace
+
+QStringList StartupProcess::prompts()
+{
+    return linesAfter(out(), "PROMPT ");
+}
+
+QStringList StartupProcess::notices()
+{
+    return linesAfter(out(), "NOTICE ");
+}
+
+QString installedLauncher()
+{
+    const QString dir = vtr::test::freshDir(QStringLiteral("installed-with-plugins"));
+    const QString bin = QFileInfo(QStringLiteral(VANTREL2_PROGRAM)).absolutePath();
+    const QString launcher = dir + QLatin1String("/startup_launcher");
+    // A hard link, not a copy (a quarter gigabyte under the sanitizers): the program takes its
+    // folder from the name it was started by.
+    EXPECT_EQ(::link(STARTUP_LAUNCHER, QFile::encodeName(launcher).constData()), 0);
+    for (const char* entry : {"device", "cat", "velkor", "manager", "SoundProvider.so"})
+        EXPECT_TRUE(QFile::link(bin + QLatin1Char('/') + QLatin1String(entry), dir + QLatin1Char('/') + QLatin1String(entry)));
+    return launcher;
 }
 
 QString programConfigDir()

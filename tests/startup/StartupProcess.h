@@ -29,6 +29,8 @@ public:
 
     // The lines "PROMPT <title>|<text>" printed so far, without the prefix.
     QStringList prompts();
+    // The lines "NOTICE <over>|<title>|<text>" printed so far, without the prefix.
+    QStringList notices();
 
 private:
     void collect();
@@ -37,6 +39,10 @@ private:
     QByteArray m_out;
     QByteArray m_err;
 };
+
+// A copy of the launcher with links to the built plug-in folders (and the sound provider), so
+// that the start loads the device, panel and CAT plug-ins and their files are read too.
+QString installedLauncher();
 
 // The configuration directory the program uses in this test process.
 QString programConfigDir();

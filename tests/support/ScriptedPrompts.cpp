@@ -132,7 +132,7 @@ QMessageBox::StandardButton ScriptedPrompts::messageBox(const Message& box)
     return nextButton(asked);
 }
 
-void ScriptedPrompts::notice(const Message& box)
+void ScriptedPrompts::showNotice(const Message& box)
 {
     Asked asked = makeAsked(Dialog::Notice, box.kind, box.title, box.text, box.parent);
     asked.informativeText = box.informativeText;

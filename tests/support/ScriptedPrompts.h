@@ -52,7 +52,6 @@ public:
     void clear();
 
     QMessageBox::StandardButton messageBox(const Message& box) override;
-    void notice(const Message& box) override;
     bool getText(QWidget* parent, const QString& title, const QString& label,
                  QLineEdit::EchoMode echo, QString* text) override;
     bool getItem(QWidget* parent, const QString& title, const QString& label,
@@ -72,6 +71,9 @@ public:
                                                QMessageBox::StandardButtons buttons,
                                                QMessageBox::StandardButton defaultButton,
                                                const QString& styleSheet) override;
+
+protected:
+    void showNotice(const Message& box) override;
 
 private:
     QMessageBox::StandardButton nextButton(const Asked& asked);

@@ -19,7 +19,12 @@ TEST(ManagerSetMode, EveryModeChangeReachesInstanceSync)
     sync->options()->pbStart->setChecked(true);
     ASSERT_TRUE(relay.waitForRecords(1, 1)); // the state request
 
-    // The first tick with a client also sends receiver 0's new record, marked from the start.
+    // The receiver windows' frequencies at their start: the first tick sends both records, the
+    // mode below included.
+    for (int receiver = 0; receiver < 2; ++receiver) {
+        sync->setVfoA(receiver, 7074000.0);
+        sync->setVfoB(receiver, 7074000.0);
+    }
     Manager manager;
     manager.setTranceivers(1);
     manager.setMode(1, 4); // a transceiver the manager does not have

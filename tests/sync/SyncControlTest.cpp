@@ -4,10 +4,12 @@
 #include "SyncControl.h"
 #include "SyncOptions.h"
 #include "SyncRelay.h"
+#include "TestEnv.h"
 
 #include <QCheckBox>
 #include <QImage>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTcpSocket>
@@ -30,6 +32,11 @@ struct Endpoint
     Endpoint()
     {
         control.setReceivers(2);
+        // The receiver windows' frequencies at their start: a state goes out only once they are in.
+        for (int receiver = 0; receiver < 2; ++receiver) {
+            control.setVfoA(receiver, 1800000.0);
+            control.setVfoB(receiver, 1800000.0);
+        }
         vfoA = std::make_unique<QSignalSpy>(&control, SIGNAL(changedVFOA(uint, double)));
         modulation = std::make_unique<QSignalSpy>(&control, SIGNAL(changedModulation(uint, int)));
         trx = std::make_unique<QSignalSpy>(&control, SIGNAL(trxState(uint, bool)));
@@ -357,9 +364,14 @@ TEST_F(SyncControlPair, ARefusedVfoIsNeitherFollowedNorSentAgain)
     b.vfoA->clear();
     const int modes = b.modulation->size();
 
-    ASSERT_TRUE(relay.inject(idB, bytesOf(stateRecord(0, 1.797e308, 14074000.0, 3))));
-    ASSERT_TRUE(relay.waitFor([&] { return b.modulation->size() > modes; }));
-    EXPECT_TRUE(b.vfoA->isEmpty());
+    int seenModes = modes;
+    for (double refused : {1.797e308, 0.0, -7074000.0}) {
+        SCOPED_TRACE(refused);
+        ASSERT_TRUE(relay.inject(idB, bytesOf(stateRecord(0, refused, 14074000.0, 3))));
+        ASSERT_TRUE(relay.waitFor([&] { return b.modulation->size() > seenModes; }));
+        seenModes = b.modulation->size();
+        EXPECT_TRUE(b.vfoA->isEmpty());
+    }
 
     ASSERT_TRUE(askToResend(idB));
     const eSyncDatagram zero = nextState(idB);
@@ -367,6 +379,44 @@ TEST_F(SyncControlPair, ARefusedVfoIsNeitherFollowedNorSentAgain)
     EXPECT_EQ(double(zero.vfoA), 7074000.0);
     EXPECT_EQ(double(zero.vfoB), 14074000.0);
     EXPECT_EQ(int(zero.mode), 3);
+}
+
+// A receiver's state goes out only once its window has given both VFOs, and a VFO at 0 Hz is
+// none; switched on by a settings read, sync keeps the one connection it opened.
+TEST_F(SyncControlPair, AStateWaitsForTheReceiversFrequenciesOverOneConnection)
+{
+    SyncControl control;
+    control.setReceivers(1);
+    control.setVfoLimits(0.0, 160e6);
+    QSettings settings(vtr::test::freshDir(QStringLiteral("sync-start")) + QStringLiteral("/options.ini"),
+                       QSettings::IniFormat);
+    settings.setValue(QStringLiteral("Port"), relay.port());
+    settings.setValue(QStringLiteral("Connect"), true);
+    control.options()->readSettings(&settings);
+    ASSERT_TRUE(control.options()->pbStart->isChecked());
+    ASSERT_TRUE(relay.waitForRecords(1, 1)); // its state request
+
+    control.setModulation(0, Modulation::LSB);
+    control.setVfoA(0, 0.0);
+    control.setVfoA(0, 7074000.0);
+    control.setVfoB(0, 0.0);
+    relay.waitFor([] { return false; }, 200); // ten send periods
+    EXPECT_TRUE(relay.states(1).isEmpty());
+    control.setVfoB(0, 7074000.0);
+    const eSyncDatagram first = nextState(1);
+    EXPECT_EQ(double(first.vfoA), 7074000.0);
+    EXPECT_EQ(double(first.vfoB), 7074000.0);
+    EXPECT_EQ(first.mode, 3);
+
+    EXPECT_EQ(relay.connections(), 1);
+    EXPECT_EQ(relay.disconnections(), 0);
+    // A new port does start the connection again.
+    SyncRelay second;
+    ASSERT_TRUE(second.start());
+    control.options()->sbPort->setValue(second.port());
+    EXPECT_TRUE(relay.waitFor([&] { return relay.disconnections() == 1; }));
+    EXPECT_TRUE(second.waitFor([&] { return second.connections() == 1; }));
+    control.options()->pbStart->setChecked(false);
 }
 
 TEST_F(SyncControlPair, BadDatagramsFromAForeignSenderChangeNothing)

@@ -2,6 +2,7 @@
 
 #include "TestEnv.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vtr::test {
@@ -88,6 +89,20 @@ bool SyncRelay::waitForDisconnect(int client, int timeoutMs)
 {
     const QString line = QStringLiteral("disconnect %1").arg(client);
     return waitFor([&] { return m_lines.contains(line); }, timeoutMs);
+}
+
+int SyncRelay::connections()
+{
+    readLines();
+    return int(std::count_if(m_lines.cbegin(), m_lines.cend(),
+                             [](const QString& line) { return line.startsWith(QLatin1String("connect ")); }));
+}
+
+int SyncRelay::disconnections()
+{
+    readLines();
+    return int(std::count_if(m_lines.cbegin(), m_lines.cend(),
+                             [](const QString& line) { return line.startsWith(QLatin1String("disconnect ")); }));
 }
 
 bool SyncRelay::waitForRecords(int client, int count, int timeoutMs)

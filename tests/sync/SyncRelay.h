@@ -35,6 +35,9 @@ public:
     // The relay's id of the client connected from 'localPort' (0 when it did not appear).
     int waitForClient(quint16 localPort, int timeoutMs = 5000);
     bool waitForDisconnect(int client, int timeoutMs = 5000);
+    // How many connections the relay has taken, and how many of them ended.
+    int connections();
+    int disconnections();
     // Waits until 'count' records in all have come from 'client'.
     bool waitForRecords(int client, int count, int timeoutMs = 5000);
     // Every record received so far from 'client', in order.

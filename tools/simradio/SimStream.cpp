@@ -185,6 +185,9 @@ void SimStream::setStreaming(bool on)
     m_scheduleStartUs = now;
     m_scheduled = 0;
     m_nextSensorsUs = m_nextButtonsUs = m_nextBandScopeUs = now;
+    // Before the radio reads its next command, which may clear the alarm.
+    if (on && !m_streaming.load() && m_alarm.load() != 0)
+        sendDatagram(buttonsDatagram());
     m_streaming.store(on);
 }
 

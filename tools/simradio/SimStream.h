@@ -130,6 +130,10 @@ public:
     // to receive again.
     static constexpr int kDefaultTransmitLimitMs = 5 * 60 * 1000;
     void setTransmitLimit(int ms) { m_transmitLimitMs.store(ms); }
+    // An alarm held as after the watchdog (0: none), for a radio that an earlier run left in it.
+    // A radio that holds an alarm when it starts streaming tells it in a status word at once.
+    void setAlarm(quint32 code) { m_alarm.store(code & 0xFFu); }
+    quint32 alarm() const { return m_alarm.load(); }
     bool transmitting() const { return m_transmitting.load(); }
     // Periods of the other datagram types while streaming, ms (0: none).
     void setSensorPeriod(int ms) { m_sensorPeriodMs.store(ms); }

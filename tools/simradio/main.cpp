@@ -43,6 +43,10 @@ int main(int argc, char** argv)
                       QStringLiteral("Transmit watchdog: after this many seconds of transmitting the radio returns "
                                      "to receive and reports alarm 7 (default 300; 0: never)."),
                       QStringLiteral("seconds"), QStringLiteral("300")});
+    parser.addOption({QStringLiteral("alarm"),
+                      QStringLiteral("Start in this amplifier-protection alarm (2..255; 7: the transmit watchdog's), "
+                                     "held as a radio holds it until told to receive or transmit."),
+                      QStringLiteral("code")});
     parser.addOption({QStringLiteral("log"),
                       QStringLiteral("Print every command answered (\"command <code> <address field>\" in hex, then the "
                                      "payload's first word in decimal) and, "
@@ -110,8 +114,18 @@ int main(int argc, char** argv)
         err << "vtr-simradio: --tx-timeout must be 0..86400 seconds\n";
         return 2;
     }
+    uint alarm = 0;
+    if (parser.isSet(QStringLiteral("alarm"))) {
+        bool alarmOk = false;
+        alarm = parser.value(QStringLiteral("alarm")).toUInt(&alarmOk);
+        if (!alarmOk || alarm < 2 || alarm > 255) {
+            err << "vtr-simradio: --alarm must be 2..255\n";
+            return 2;
+        }
+    }
     vtr::sim::SimStream stream;
     stream.setTransmitLimit(int(txTimeout * 1000.0));
+    stream.setAlarm(alarm);
     if (!stream.start(address, quint16(port + 1)))
         return taken(port + 1, stream.bindError());
     if (parser.isSet(QStringLiteral("carrier")) || parser.isSet(QStringLiteral("noise"))) {

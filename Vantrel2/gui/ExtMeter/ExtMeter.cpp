@@ -5,6 +5,7 @@
 #include "SMeter.h"
 
 #include <QEasingCurve>
+#include <QOpenGLPaintDevice>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QTimerEvent>
@@ -42,7 +43,7 @@ const QColor orange(255, 113, 61);
 } // namespace
 
 ExtMeter::ExtMeter(SMeter* sMeter, QWidget* /*parent: the host places the meter*/)
-    : QOpenGLWidget(nullptr)
+    : DirectGlWidget(nullptr)
     , m_sMeter(sMeter)
 {
     initExtMeterResources();
@@ -207,13 +208,13 @@ void ExtMeter::timerEvent(QTimerEvent* event)
     if (event->timerId() == m_repaintTimer.timerId())
         onTimeout();
     else
-        QOpenGLWidget::timerEvent(event);
+        DirectGlWidget::timerEvent(event);
 }
 
 void ExtMeter::resizeEvent(QResizeEvent* event)
 {
     repaint();
-    QOpenGLWidget::resizeEvent(event);
+    DirectGlWidget::resizeEvent(event);
 }
 
 void ExtMeter::needle(QPainter& p, double angle, const QColor& colour) const
@@ -230,7 +231,10 @@ void ExtMeter::needle(QPainter& p, double angle, const QColor& colour) const
 void ExtMeter::paintGL()
 {
     ++m_frames;
-    QPainter p(this);
+    const qreal ratio = devicePixelRatioF();
+    QOpenGLPaintDevice device(size() * ratio);
+    device.setDevicePixelRatio(ratio);
+    QPainter p(&device);
     p.fillRect(0, 0, width(), height(), QBrush(Qt::black, Qt::SolidPattern));
     p.setRenderHint(QPainter::Antialiasing);
 

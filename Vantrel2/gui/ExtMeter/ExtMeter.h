@@ -1,10 +1,10 @@
 #pragma once
 
+#include "DirectGlWidget.h"
 #include "ExtMeterScale.h"
 #include "MeterSmoother.h"
 
 #include <QBasicTimer>
-#include <QOpenGLWidget>
 #include <QPixmap>
 #include <QPointer>
 #include <QTimer>
@@ -20,9 +20,10 @@ class SMeter;
 // pictures behind the face's windows, and a red flash on a power-amplifier protection alert.
 // Levels are filtered every 16 ms; a 33 ms tick repaints after a change, and on every tick while
 // transmitting. While receiving, the filtering stops once the needles have settled with no new
-// level, and the repaint tick after a tick without a change; a change starts them again. GUI
-// thread only.
-class ExtMeter : public QOpenGLWidget
+// level, and the repaint tick after a tick without a change; a change starts them again. Drawn
+// straight into a native window of its own, as the panorama is, so a frame costs the meter's own
+// pixels and not the whole window's. GUI thread only.
+class ExtMeter : public DirectGlWidget
 {
     Q_OBJECT
     Q_PROPERTY(double pwr READ pwr WRITE setPwr)

@@ -35,7 +35,7 @@ void paintGrid(QPainter& painter, const QColor& axis, const std::vector<QLineF>&
 } // namespace
 
 AudioSpectrumWidget::AudioSpectrumWidget(QWidget* parent)
-    : QOpenGLWidget(parent),
+    : DirectGlWidget(parent),
       logFrequency(LinePoints, 0.0f),
       current(LinePoints, Point{0.0f, 0.0f}),
       currentLog(LinePoints, Point{0.0f, 0.0f}),
@@ -56,9 +56,16 @@ AudioSpectrumWidget::~AudioSpectrumWidget()
 {
     if (m_gl) {
         makeCurrent();
-        m_scale.release(m_gl);
+        releaseGl();
         doneCurrent();
     }
+}
+
+void AudioSpectrumWidget::releaseGl()
+{
+    QObject::disconnect(m_contextGone);
+    m_scale.release(m_gl);
+    m_gl = nullptr;
 }
 
 void AudioSpectrumWidget::setSampleRate(float hz)
@@ -138,6 +145,9 @@ void AudioSpectrumWidget::initializeGL()
     m_gl = QOpenGLContext::currentContext()->versionFunctions<QOpenGLFunctions_1_5>();
     if (m_gl && !m_gl->initializeOpenGLFunctions())
         m_gl = nullptr;
+    QObject::disconnect(m_contextGone);
+    m_contextGone = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] { releaseGl(); },
+                            Qt::DirectConnection);
 }
 
 void AudioSpectrumWidget::resizeGL(int, int)

@@ -2,10 +2,10 @@
 
 #include <QColor>
 #include <QFont>
+#include "DirectGlWidget.h"
 #include "ScaleOverlay.h"
 
 #include <QOpenGLFunctions>
-#include <QOpenGLWidget>
 #include <QString>
 
 #include <vector>
@@ -16,9 +16,10 @@ class QPainter;
 
 // The spectrum plot of the transmit analyser: level in dB over audio frequency, linear or
 // logarithmic, with an optional held line and a pink-noise reference line. The curves are drawn
-// with fixed-function OpenGL, the scales painted once into a picture that each frame draws on top. The analyser window writes the
-// display settings and the levels directly, then calls update().
-class AudioSpectrumWidget : public QOpenGLWidget, protected QOpenGLFunctions
+// with fixed-function OpenGL into a native window of its own, the scales painted once into a
+// picture that each frame draws on top. The analyser window writes the display settings and the
+// levels directly, then calls update().
+class AudioSpectrumWidget : public DirectGlWidget, protected QOpenGLFunctions
 {
     Q_OBJECT
 
@@ -96,7 +97,11 @@ private:
     void paintLevelAxis(QPainter& painter, const QFontMetricsF& metrics);
     void paintFrequencyAxis(QPainter& painter, const QFontMetricsF& metrics);
 
+    // Lets go of the GL objects while the context goes (another top-level window makes a new one).
+    void releaseGl();
+
     QOpenGLFunctions_1_5* m_gl = nullptr;
+    QMetaObject::Connection m_contextGone;
     int m_frames = 0;
     ScaleOverlay m_scale;
 };

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-TimeSeriesWidget::TimeSeriesWidget(QWidget* parent) : QOpenGLWidget(parent)
+TimeSeriesWidget::TimeSeriesWidget(QWidget* parent) : DirectGlWidget(parent)
 {
     setWindowTitle(QStringLiteral("Signal analizer"));
 }
@@ -17,9 +17,16 @@ TimeSeriesWidget::~TimeSeriesWidget()
 {
     if (m_gl) {
         makeCurrent();
-        m_scale.release(m_gl);
+        releaseGl();
         doneCurrent();
     }
+}
+
+void TimeSeriesWidget::releaseGl()
+{
+    QObject::disconnect(m_contextGone);
+    m_scale.release(m_gl);
+    m_gl = nullptr;
 }
 
 void TimeSeriesWidget::initializeGL()
@@ -28,6 +35,9 @@ void TimeSeriesWidget::initializeGL()
     m_gl = QOpenGLContext::currentContext()->versionFunctions<QOpenGLFunctions_1_5>();
     if (m_gl && !m_gl->initializeOpenGLFunctions())
         m_gl = nullptr;
+    QObject::disconnect(m_contextGone);
+    m_contextGone = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] { releaseGl(); },
+                            Qt::DirectConnection);
 }
 
 void TimeSeriesWidget::resizeGL(int, int)

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QColor>
+#include "DirectGlWidget.h"
 #include "ScaleOverlay.h"
 
 #include <QOpenGLFunctions>
-#include <QOpenGLWidget>
 #include <QPoint>
 #include <QString>
 
@@ -17,8 +17,9 @@ class QOpenGLFunctions_1_5;
 
 // The envelope plot of the transmit analyser: the recent transmit samples from x = -1 (oldest) to
 // just below 1, levels -1 to 1, drawn as one line strip (more points than pixel columns are drawn as
-// each column's lowest and highest), with the scale, painted once, on top.
-class TimeSeriesWidget : public QOpenGLWidget, protected QOpenGLFunctions
+// each column's lowest and highest), with the scale, painted once, on top; into a native window of
+// its own.
+class TimeSeriesWidget : public DirectGlWidget, protected QOpenGLFunctions
 {
     Q_OBJECT
 
@@ -58,7 +59,11 @@ private:
     // The points drawn: 'points' itself, or its per-column extremes.
     const std::vector<std::pair<float, float>>& pointsToDraw(int columns);
 
+    // Lets go of the GL objects while the context goes (another top-level window makes a new one).
+    void releaseGl();
+
     QOpenGLFunctions_1_5* m_gl = nullptr;
+    QMetaObject::Connection m_contextGone;
     int m_frames = 0;
     ScaleOverlay m_scale;
     std::vector<std::pair<float, float>> m_columns;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
@@ -10,6 +11,8 @@
 #include <QPaintEvent>
 #include <QResizeEvent>
 #include <QWindow>
+
+#include <algorithm>
 
 DirectGlWidget::DirectGlWidget(QWidget* parent, Qt::WindowFlags flags)
     : QWidget(parent, flags),
@@ -28,6 +31,9 @@ DirectGlWidget::DirectGlWidget(QWidget* parent, Qt::WindowFlags flags)
 DirectGlWidget::~DirectGlWidget()
 {
     QObject::disconnect(m_holderGone);
+    for (const QPointer<QWidget>& up : m_ancestors)
+        if (up)
+            up->removeEventFilter(this);
     releaseContext();
 }
 
@@ -42,12 +48,65 @@ void DirectGlWidget::watchWindowHolder()
     m_windowHolder = holder;
     if (!holder)
         return;
-    // destroyed() comes before the holder deletes its children.
-    m_holderGone = connect(holder, &QObject::destroyed, this, [this, own] {
+    // destroyed() comes before the holder deletes its children. A window Qt has already moved
+    // to the widget's new top level (a dock docked again) stays where it is.
+    m_holderGone = connect(holder, &QObject::destroyed, this, [this, own, holder] {
         m_windowHolder = nullptr;
-        if (windowHandle() == own)
+        if (windowHandle() == own && own->parent() == holder)
             own->setParent(nullptr);
     }, Qt::DirectConnection);
+}
+
+void DirectGlWidget::watchAncestors()
+{
+    std::vector<QPointer<QWidget>> chain;
+    for (QWidget* up = isWindow() ? nullptr : parentWidget(); up; up = up->isWindow() ? nullptr : up->parentWidget())
+        chain.emplace_back(up);
+    const auto holds = [](const std::vector<QPointer<QWidget>>& list, const QWidget* w) {
+        return std::any_of(list.begin(), list.end(), [w](const QPointer<QWidget>& p) { return p.data() == w; });
+    };
+    for (const QPointer<QWidget>& old : m_ancestors)
+        if (old && !holds(chain, old.data()))
+            old->removeEventFilter(this);
+    for (const QPointer<QWidget>& up : chain)
+        if (!holds(m_ancestors, up.data()))
+            up->installEventFilter(this);
+    m_ancestors = std::move(chain);
+}
+
+void DirectGlWidget::placeWindow()
+{
+    QWindow* own = windowHandle();
+    if (!own || isWindow() || !testAttribute(Qt::WA_WState_Created))
+        return;
+    // The nearest ancestor with a window of its own, the top level at the farthest.
+    QWidget* holder = parentWidget();
+    while (holder && !holder->internalWinId() && !holder->isWindow())
+        holder = holder->parentWidget();
+    QWindow* holderWindow = holder && holder->internalWinId() ? holder->windowHandle() : nullptr;
+    if (!holderWindow)
+        return; // the holder takes this window in when it makes its own
+    if (own->parent() != holderWindow)
+        own->setParent(holderWindow);
+    const QRect place(mapTo(holder, QPoint(0, 0)), size());
+    if (own->geometry() != place)
+        own->setGeometry(place);
+
+    // What the ancestors leave visible of the widget, in its own coordinates; a native window is
+    // clipped only by native ones.
+    QRect visible = rect();
+    QPoint origin;
+    for (const QWidget* w = this; w != holder; w = w->parentWidget()) {
+        origin -= w->pos();
+        visible &= QRect(origin, w->parentWidget()->size());
+    }
+    // An empty mask is none at all: nothing shows through a pixel outside the window. Only the X
+    // platform cuts windows by a mask; the others warn at every set (the tests' offscreen one).
+    static const bool masks = QGuiApplication::platformName() == QLatin1String("xcb");
+    const QRegion mask = visible == rect() ? QRegion() : QRegion(visible.isEmpty() ? QRect(-1, -1, 1, 1) : visible);
+    if (masks && own->mask() != mask)
+        own->setMask(mask);
+    watchWindowHolder();
 }
 
 void DirectGlWidget::setFormat(const QSurfaceFormat& format)
@@ -211,25 +270,64 @@ void DirectGlWidget::paintEvent(QPaintEvent* event)
 void DirectGlWidget::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    placeWindow();
     if (!m_context)
         return;
     makeCurrent();
     prepareViewport(pixelSize());
     update();
+    // The window has its new size on the screen now: its frame goes ahead of the top level's
+    // repaint, which would keep the old picture (and black where it grew) on it meanwhile. The
+    // request update() queued behind that repaint is taken back (a second would be dropped).
+    QCoreApplication::removePostedEvents(this, QEvent::UpdateRequest);
+    QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest), Qt::HighEventPriority);
 }
 
 bool DirectGlWidget::event(QEvent* event)
 {
-    if (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange)
-        watchWindowHolder();
-    // Another top-level window: the surface may be a new one, so the context is made anew on
-    // the next frame.
-    if (event->type() == QEvent::ParentChange) {
+    switch (event->type()) {
+    case QEvent::ParentChange:
+        // Another top-level window: the surface may be a new one, so the context is made anew
+        // on the next frame.
         m_contextFailed = false;
         if (m_context && window() != m_contextWindow) {
             releaseContext();
             update();
         }
+        watchAncestors();
+        placeWindow();
+        break;
+    case QEvent::Show:
+    case QEvent::WinIdChange:
+        // A widget made with its parent has had no parent change.
+        watchAncestors();
+        placeWindow();
+        watchWindowHolder();
+        break;
+    case QEvent::Move:
+        placeWindow();
+        break;
+    default:
+        break;
     }
     return QWidget::event(event);
+}
+
+bool DirectGlWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ParentChange:
+        watchAncestors();
+        placeWindow();
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::WinIdChange:
+        placeWindow();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }

@@ -2,12 +2,14 @@
 
 #include <QImage>
 #include <QMetaObject>
+#include <QPointer>
 #include <QSize>
 #include <QSurfaceFormat>
 #include <QWidget>
 #include <QtGui/qopengl.h>
 
 #include <memory>
+#include <vector>
 
 class QOffscreenSurface;
 class QOpenGLContext;
@@ -21,9 +23,13 @@ class QOpenGLContext;
 // made anew when the widget moves
 // to another top-level window (its aboutToBeDestroyed tells the owner to let go of its GL
 // objects). QWidget::grab() and render() get the frame as grabFramebuffer() draws it.
-// The native window is a child of the top-level's window; when that one goes first (a hidden
-// ancestor taken out of its window and deleted later), the widget's own is taken out of it first,
-// so that the widget never holds a deleted window.
+// The native window is a child of the window of the nearest ancestor that has one, kept there as
+// ancestors move, change size or go to another window (a dock floated or docked again, a panel
+// taken into a window of its own and back): taken into the new one, placed over the widget and
+// cut to the part of it that its ancestors leave visible, as Qt clips every other widget, so that
+// it never shows over a neighbour (a dock beside a too-wide panel) nor outside its window. When
+// the window it is in goes first (a hidden ancestor taken out of its window and deleted later),
+// the widget's own is taken out of it first, so that the widget never holds a deleted window.
 class DirectGlWidget : public QWidget
 {
     Q_OBJECT
@@ -63,6 +69,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool ensureContext();
@@ -70,6 +77,10 @@ private:
     QSize pixelSize() const;
     void prepareViewport(QSize pixels);
     void watchWindowHolder();
+    // Watches every ancestor up to the top-level widget for what moves the native window.
+    void watchAncestors();
+    // Puts the native window into its holder's window, over the widget, cut to what shows.
+    void placeWindow();
 
     QSurfaceFormat m_format;
     std::unique_ptr<QOpenGLContext> m_context;
@@ -77,6 +88,7 @@ private:
     QWidget* m_contextWindow = nullptr;
     QObject* m_windowHolder = nullptr;
     QMetaObject::Connection m_holderGone;
+    std::vector<QPointer<QWidget>> m_ancestors;
     QSize m_glSize;
     GLuint m_targetFbo = 0;
     bool m_contextFailed = false;

@@ -526,6 +526,20 @@ void Panorama::resizeGL(int w, int h)
     update();
 }
 
+int Panorama::leastSpectrumHeight() const
+{
+    // As vfoALayout places them: the frequency a line and 10 px down, the S reading a line lower,
+    // its bar 10 px under that and the bar's labels 6 px and a line below the bar; 2 px to spare.
+    return std::max(60, 2 * lineHeightOf(vfoA.text) + 28 + lineHeightOf(smeterOverText));
+}
+
+void Panorama::setHeightShared(bool shared)
+{
+    leastHeightKept = true;
+    heightShared = shared;
+    setMinimumHeight(shared ? leastSharedHeight() : leastHeight());
+}
+
 void Panorama::setViewSize(int w, int h)
 {
     widthPx = std::max(w, 1);
@@ -536,8 +550,13 @@ void Panorama::setViewSize(int w, int h)
         rulePosBase = heightPx / 2;
         rulePosDelta = 0;
     }
-    // The waterfall keeps at least a quarter of the height.
-    rulePos = std::min<qint64>(heightPx - heightPx / 4, rulePosBase + rulePosDelta);
+    // The waterfall keeps at least a quarter of the height. Where that, or the half a divider
+    // nobody placed keeps to, leaves less than the least spectrum, the waterfall gives up rows down
+    // to its own least; a divider the operator placed higher stays where it is.
+    const qint64 least = leastSpectrumHeight() + scaleBarHeight;
+    const qint64 wanted = ruleFollowsHeight ? std::max(rulePosBase, least) : rulePosBase + rulePosDelta;
+    rulePos = std::min<qint64>(heightPx - heightPx / 4, wanted);
+    rulePos = std::max(rulePos, std::min({wanted, least, static_cast<qint64>(heightPx - leastWaterfallHeight)}));
     updateFreqGrid();
     updateLevelGrid();
 }

@@ -255,10 +255,23 @@ public:
     bool wfmStereoShown() const { return wfmStereo; }
     void setWfmStereoShown(bool state) { wfmStereo = state; }
     bool dragging() const { return dragMode != 0; }
+    // Whether receive filter edges (hertz from the carrier) leave a passband once each is limited
+    // to this mode's filter limits.
+    bool formsPassband(int low, int high) const;
     int heightPixels() const { return heightPx; }
     // The least height that shows the frequency strip and 120 px of spectrum above the quarter
     // the waterfall keeps.
     int leastHeight() const { return (scaleBarHeight + 120) * 4 / 3 + 1; }
+    // The least spectrum above the frequency strip: 60 px, or what the VFO A read-out needs for its
+    // frequency, S reading and S bar with its labels.
+    int leastSpectrumHeight() const;
+    // While the panorama shares the window's height with another receiver's: the least spectrum,
+    // the strip and a few rows of waterfall, which gives up its room before the spectrum does.
+    static constexpr int leastWaterfallHeight = 12;
+    int leastSharedHeight() const { return leastSpectrumHeight() + scaleBarHeight + leastWaterfallHeight; }
+    // Takes the shared or the whole least height as its minimum height, now and whenever its
+    // texts change size from then on.
+    void setHeightShared(bool shared);
     float levelOffsetValue() const { return dbmOffset; }
     float levelRangeValue() const { return scaleOffset; }
     qint64 dividerPos() const { return rulePos; }
@@ -490,6 +503,7 @@ private:
     void followDdsFreq(uint trx, double freq);
     void followIfFreq(uint trx, uint channel, double freq);
     void followRxFilter(uint trx, int low, int high);
+    std::pair<qint64, qint64> limitedFilter(int low, int high) const;
     // A filter followed from the RPX state goes to the radio at the next tick but not back to the
     // state, which holds the client's edges: the edges it left on VFO A (tenths of a hertz) until
     // then, and whether such a filter is being published now.
@@ -552,6 +566,9 @@ private:
     qint64 rulePos;
     // No divider stored or dragged yet: it stays at half the height.
     bool ruleFollowsHeight = true;
+    // Its minimum height kept to a least height (setHeightShared), and which one.
+    bool leastHeightKept = false;
+    bool heightShared = false;
     QPoint pressPos;
     QPoint mousePos;
     int dragMode = 0;
@@ -924,7 +941,13 @@ private:
         }
     };
     void vfoALayout(OverlayLayout& out) const;
+    // VFO B's read-out beside its line, and moved past VFO A's where the two would meet (near an
+    // edge both can end on the same side of their lines).
     void vfoBLayout(OverlayLayout& out) const;
+    void vfoBLayoutBeside(OverlayLayout& out) const;
+    // What a read-out's texts and S bar cover.
+    QRect overlayBox(const OverlayLayout& layout) const;
+    mutable OverlayLayout overlayScratch;
     void hoverLayout(OverlayLayout& out) const;
     QString vfoAFreqText() const;
     QString vfoBFreqText() const;

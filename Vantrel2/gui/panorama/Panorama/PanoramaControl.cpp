@@ -674,16 +674,35 @@ void Panorama::followIfFreq(uint t, uint channel, double freq)
     zoomFollowsVfoA();
 }
 
-void Panorama::followRxFilter(uint t, int low, int high)
+// Each edge limited on its own, in tenths of a hertz.
+std::pair<qint64, qint64> Panorama::limitedFilter(int low, int high) const
 {
-    if (dragMode != 0 || t != trx)
-        return;
     const qint64 lo = std::max<qint64>(qint64(low) * 10, vfoA.filterLimitLow);
     qint64 hi = qint64(high) * 10;
     if (vfoA.filterSymmetric)
         hi = std::clamp<qint64>(hi, 0, std::max<qint64>(0, -qint64(vfoA.filterLimitLow)));
     else
         hi = std::min<qint64>(hi, vfoA.filterLimitHigh);
+    return {lo, hi};
+}
+
+bool Panorama::formsPassband(int low, int high) const
+{
+    const auto [lo, hi] = limitedFilter(low, high);
+    return lo < hi;
+}
+
+void Panorama::followRxFilter(uint t, int low, int high)
+{
+    if (dragMode != 0 || t != trx)
+        return;
+    const auto [lo, hi] = limitedFilter(low, high);
+    // Edges that leave no passband in this mode are refused: the radio and the window keep
+    // their filter, which the state takes back and so answers the client with.
+    if (lo >= hi) {
+        rpxState()->setRxFilter(trx, vfoA.filterLow / 10, vfoA.filterHigh / 10);
+        return;
+    }
     vfoA.filterLow = vfoA.filterLowBase = static_cast<qint32>(std::clamp<qint64>(lo, INT32_MIN, INT32_MAX));
     vfoA.filterHigh = vfoA.filterHighBase = static_cast<qint32>(std::clamp<qint64>(hi, INT32_MIN, INT32_MAX));
     vfoA.filterLowDelta = vfoA.filterHighDelta = 0;

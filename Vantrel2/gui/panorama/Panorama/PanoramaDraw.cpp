@@ -266,6 +266,9 @@ void Panorama::applyTextSize(bool large)
     updateLevelGrid();
     updateFreqGrid();
     updateWfStep();
+    if (leastHeightKept)
+        setHeightShared(heightShared); // the least heights follow the texts
+    setViewSize(widthPx, heightPx);
     update();
 }
 

@@ -252,7 +252,44 @@ void Panorama::vfoALayout(OverlayLayout& out) const
     text(high, y + lh);
 }
 
+QRect Panorama::overlayBox(const OverlayLayout& layout) const
+{
+    QRect box;
+    for (const OverlayText& t : layout.texts) {
+        const int h = lineHeightOf(*t.role);
+        box |= QRect(t.x, t.y - h, textWidthOf(*t.role, t.text), h);
+    }
+    // drawSmeterBar: the bar 5 px above its row, the scale to 115 px right, the labels a line below.
+    if (layout.bar && smeterVisible)
+        box |= QRect(layout.barX, layout.barY - 7, 116, 13 + lineHeightOf(smeterOverText));
+    return box;
+}
+
 void Panorama::vfoBLayout(OverlayLayout& out) const
+{
+    vfoBLayoutBeside(out);
+    if (out.texts.empty())
+        return;
+    vfoALayout(overlayScratch);
+    const QRect a = overlayBox(overlayScratch);
+    const QRect b = overlayBox(out);
+    constexpr int gap = 4;
+    // Only a read-out wholly on one side of its line moves (hover texts may stand on the other).
+    const int line = static_cast<int>(pixelXOf(static_cast<double>(vfoB.pos + ddsPos)));
+    if (a.isEmpty() || !a.adjusted(-gap, 0, gap, 0).intersects(b) || (b.left() <= line && b.right() >= line))
+        return;
+    // Past A's read-out, on the side that keeps it in the panorama, the nearer one first.
+    const int toRight = a.right() + 1 + gap - b.left();
+    const int toLeft = a.left() - gap - (b.right() + 1);
+    const bool rightFits = b.right() + toRight < widthPx;
+    const bool leftFits = b.left() + toLeft >= 0;
+    const int dx = rightFits && (!leftFits || toRight <= -toLeft) ? toRight : leftFits ? toLeft : toRight;
+    for (OverlayText& t : out.texts)
+        t.x += dx;
+    out.barX += dx;
+}
+
+void Panorama::vfoBLayoutBeside(OverlayLayout& out) const
 {
     out.clear();
     if (!vfoB.visible && !vfoB.carriesTx)

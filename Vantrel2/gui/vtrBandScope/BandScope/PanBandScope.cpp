@@ -96,6 +96,7 @@ PanBandScope::PanBandScope(vtrCommand* command_, vtrOptions* options_,
     takenBins.reset(new int[MaxBins]());
     reducedTrace.reset(new float[BufferSize]());
     vertices.reset(new std::uint8_t[VertexBytes]());
+    m_gridColumns.reserve(256);
     m_rowPixels.reset(new std::uint8_t[std::size_t(Tiles) * TileSize * 3]());
     m_pendingPixels.reset(new std::uint8_t[std::size_t(PendingCapacity) * Tiles * TileSize * 3]());
     binCount = MaxBins;

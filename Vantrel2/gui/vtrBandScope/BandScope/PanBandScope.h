@@ -9,11 +9,13 @@
 #include <QList>
 #include <QOpenGLFunctions>
 #include "DirectGlWidget.h"
+#include "LabelPlacement.h"
 #include "WaterfallLines.h"
 #include <QPoint>
 #include <QString>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -140,6 +142,8 @@ public:
     qint64 pixelToFreq(double x) const;
     // Pixel row of a level (dBm) in the level set in effect.
     double levelToPixel(double dbm) const;
+    // Length in pixels of a receiver's S-meter bar at a level (dBm).
+    static int smeterBarLength(double dbm) { return std::clamp(static_cast<int>((dbm + 127) * 1.1111), 0, 115); }
     // Reduces the current spectrum by maximum to about one point per 1.1 pixels and fills the
     // trace and fill vertices; returns the number of points (at most MaxBins).
     int reduceTrace();
@@ -154,6 +158,13 @@ public:
     qint64 centerFreq() const { return -displayOffset.value; }
     // The display options page of the options dialog; null without one.
     PanoramaOptions* optionsPage() const { return m_page; }
+    // The height it opens with, above its minimum height, down to which it gives up room.
+    void setPreferredHeight(int height)
+    {
+        m_preferredHeight = height;
+        updateGeometry();
+    }
+    QSize sizeHint() const override { return {200, m_preferredHeight}; }
 
     // Model state, read and written by the window and the drawing.
     vtrCommand* command = nullptr;
@@ -212,6 +223,8 @@ public:
     static constexpr int PacedFrameTicks = 2;
     int ticksSinceFrame = PacedFrameTicks;
     bool ticksAsleep() const { return m_ticksSleeping; }
+    // The frames the ticks have asked for so far.
+    quint64 framesAsked() const { return m_updatesAsked; }
     void wakeTicks();
     bool txMode = false;
     bool lockDds = false;
@@ -341,6 +354,8 @@ protected:
 
 private:
     void drawPickAreas();
+    // The selection pass: the area under the pointer into hoverArea.
+    void pickArea();
     void drawBackground();
     void drawSpectrum();
     void drawReceivers();
@@ -397,6 +412,13 @@ private:
     void snapAndClampPan();
 
     PanoramaOptions* m_page = nullptr;
+    int m_preferredHeight = 140;
+    // What the last selection pass found the area under the pointer from (the pointer and the pick
+    // regions' geometry): it runs again only when one of them changed, or the pointer came in.
+    using PickKey = std::array<qint64, 11>;
+    PickKey pickKey() const;
+    PickKey m_pickedFor{};
+    bool m_picked = false;
     QMetaObject::Connection m_contextGone;
     bool m_loggedNoFunctions = false;
     QCursor m_zoomScaleCursor;
@@ -430,6 +452,27 @@ private:
     // The waterfall's pixel lines (drawWaterfallLines), the ring row being built at their last
     // update (-1: to be filled anew) and what they were laid out for: frame size, widget width,
     // area top, span, centre, zoom anchor and scale, bins.
+    // Where this frame's band names and receiver read-outs went, so that none meets another.
+    labels::Row m_nameRow;
+    labels::Readouts m_readouts;
+    std::array<labels::Readouts::Place, MarkerCount> m_readoutPlaces{};
+    // A receiver's read-outs as they stand right of their lines: the texts, their widths and rows,
+    // the boxes they cover and the height of a row of them.
+    struct ReadoutGeometry
+    {
+        OutlineGlyphText* text = nullptr;
+        QString rx, textA, textB;
+        int wrx = 0, wa = 0, wb = 0, meterWidth = 0;
+        int lh = 0, rowA = 0, y = 0, y0 = 0, pitch = 0;
+        std::array<int, 2> lines{};
+        std::array<labels::Box, 2> boxes{};
+    };
+    ReadoutGeometry readoutGeometry(int marker) const;
+    // Places every receiver's read-outs for this frame (drawReceivers draws them there).
+    void placeReadouts();
+    // This frame's frequency grid columns.
+    std::vector<float> m_gridColumns;
+
     WaterfallLines m_lines;
     int m_linesRow = -1;
     std::array<double, 9> m_linesView{};

@@ -265,12 +265,13 @@ void PanBandScope::setSmeter(uint receiver, uint channel, double value)
     if (receiver >= MarkerCount || channel > 1 || !std::isfinite(value))
         return;
     const double v = std::clamp(value, -127.0, 7.0);
-    if (channel == 0)
-        markers[receiver]->smeter0 = v;
-    else
-        markers[receiver]->smeter1 = v;
-    if (isVisible())
-        dirty = true;
+    double& level = channel == 0 ? markers[receiver]->smeter0 : markers[receiver]->smeter1;
+    const bool moved = smeterBarLength(v) != smeterBarLength(level);
+    level = v;
+    // A reading is new data, shown with the paced frames as a spectrum is; one that leaves the bar
+    // as it is asks for none.
+    if (moved && isVisible())
+        spectrumDue = true;
 }
 
 void PanBandScope::setVfoA(double value)

@@ -4,6 +4,7 @@
 #include "SaturatingCast.h"
 
 #include "DbmToRgb.h"
+#include "LabelPlacement.h"
 #include "FreqText.h"
 #include "OutlineGlyphText.h"
 #include "PanoramaOptions.h"
@@ -66,11 +67,14 @@ void PanBandScope::rect(double x0, double y0, double x1, double y1, double depth
     gl->glEnd();
 }
 
-void PanBandScope::paintGL()
+PanBandScope::PickKey PanBandScope::pickKey() const
 {
-    if (!gl)
-        return;
+    return {lastPointer.x(), lastPointer.y(), widgetWidth, widgetHeight, rulerPos.value, rulerHeight,
+            levelLabelWidth, span, zoomPos.value, is4K, qRound(devicePixelRatioF() * 100)};
+}
 
+void PanBandScope::pickArea()
+{
     // Selection pass: the first area drawn under the 3 x 3 box round the pointer.
     GLint viewport[4];
     gl->glGetIntegerv(GL_VIEWPORT, viewport);
@@ -95,6 +99,20 @@ void PanBandScope::paintGL()
     gl->glMatrixMode(GL_MODELVIEW);
     const GLint count = gl->glRenderMode(GL_RENDER);
     hoverArea = count > 0 && hits[0] > 0 ? static_cast<int>(hits[3]) : AreaNone;
+}
+
+void PanBandScope::paintGL()
+{
+    if (!gl)
+        return;
+    // The same pointer over the same regions finds the same area: while receiving with the pointer
+    // still, no pass.
+    const PickKey picking = pickKey();
+    if (!m_picked || picking != m_pickedFor) {
+        pickArea();
+        m_pickedFor = picking;
+        m_picked = true;
+    }
 
     // The spectrum's background is the clear colour, so that a software rasteriser shades no quad
     // over it; the waterfall's pass makes what its lines leave of its own area black.
@@ -104,6 +122,7 @@ void PanBandScope::paintGL()
     gl->glLoadIdentity();
     updateSubWaterfall();
 
+    placeReadouts(); // the band names keep off the read-outs
     gl->glPushMatrix();
     pixelSpace();
     drawBackground();
@@ -163,7 +182,11 @@ void PanBandScope::drawBackground()
 {
     const double a = static_cast<double>(rulerPos.value - rulerHeight);
 
-    auto bands = [&](auto list, OutlineGlyphText* text, int rows, float r, float g, float b, float alpha) {
+    auto bands = [&](const auto& list, OutlineGlyphText* text, int rows, float r, float g, float b, float alpha) {
+        // A name that would run into one drawn before it, or into a receiver's read-out, is left
+        // out (at the whole range the narrow bands lie a few pixels apart); its band's overlay
+        // stays.
+        m_nameRow.clear();
         for (const auto& band : list) {
             const auto lo = static_cast<qint64>(band.lower);
             const auto hi = static_cast<qint64>(band.upper);
@@ -172,9 +195,19 @@ void PanBandScope::drawBackground()
             if (!text)
                 continue;
             const auto xm = static_cast<int>(freqToPixel(10 * ((lo + hi) / 2)));
+            const int width = text->textWidth(band.name);
+            const int left = xm - width / 2 + 2;
+            const int bottom = rows * text->lineHeight() + 10;
+            const labels::Box box{left, bottom - text->lineHeight(), left + width, bottom};
+            // The first row lies above the read-outs' rows; the broadcast names' row runs through
+            // their first.
+            if ((rows == 1 || !m_readouts.meets(box)) && m_nameRow.take(box))
+                text->queueText(left, bottom, -34, band.name, false);
+        }
+        // The names over every overlay, in one draw.
+        if (text) {
             gl->glColor4f(1, 1, 1, 1);
-            text->renderText(xm - text->textWidth(band.name) / 2 + 2, rows * text->lineHeight() + 10, -34,
-                             band.name, false);
+            text->drawQueued();
         }
     };
     bands(amateurBands, m_text[BandNames], 1, 0.20784314f, 0.5254902f, 0.627451f, 0.23529412f);
@@ -312,13 +345,14 @@ void PanBandScope::drawSmeter(const ReceiverMarker& marker, int x0, int y, doubl
     if (block2 && block3) {
         const int ty = y + 6 + block3->lineHeight();
         gl->glColor4f(1, 1, 1, 1);
-        block2->renderText(static_cast<int>(x0 + 59.9994 - 9), ty, tz, QStringLiteral("S9"), false);
-        block2->renderText(static_cast<int>(x0 + 33.333 - 9), ty, tz, QStringLiteral("S5"), false);
-        block3->renderText(static_cast<int>(x0 + 82.2214 - 15), ty, tz, QStringLiteral(" 20"), false);
-        block3->renderText(static_cast<int>(x0 + 104.4434 - 15), ty, tz, QStringLiteral(" 40"), false);
+        // Drawn with the read-outs' texts at the end of drawReceivers.
+        block2->queueText(static_cast<int>(x0 + 59.9994 - 9), ty, tz, QStringLiteral("S9"), false);
+        block2->queueText(static_cast<int>(x0 + 33.333 - 9), ty, tz, QStringLiteral("S5"), false);
+        block3->queueText(static_cast<int>(x0 + 82.2214 - 15), ty, tz, QStringLiteral(" 20"), false);
+        block3->queueText(static_cast<int>(x0 + 104.4434 - 15), ty, tz, QStringLiteral(" 40"), false);
     }
 
-    const int b = std::clamp(static_cast<int>((level + 127) * 1.1111), 0, 115);
+    const int b = smeterBarLength(level);
     gl->glLineWidth(4);
     gl->glColor4ub(255, 0, 0, 255);
     gl->glBegin(GL_LINES);
@@ -331,7 +365,6 @@ void PanBandScope::drawReceivers()
 {
     const double a = static_cast<double>(rulerPos.value - rulerHeight);
     const bool showMeters = !m_page || m_page->ui->chbShowSmOnBS->isChecked();
-    const int bandHeight = m_text[BandNames] ? m_text[BandNames]->lineHeight() : 0;
     auto line = [&](qint64 f, const QColor& color, double depth) {
         const auto x = static_cast<GLfloat>(freqToPixel(f));
         gl->glColor4ub(static_cast<GLubyte>(color.red()), static_cast<GLubyte>(color.green()),
@@ -361,36 +394,86 @@ void PanBandScope::drawReceivers()
             passband(m, m.freq1, p + 1.1);
         }
 
-        OutlineGlyphText* block1 = m.text[0].current;
-        if (!block1)
+        const ReadoutGeometry r = readoutGeometry(i);
+        if (!r.text)
             continue;
         const int tz = -static_cast<int>(p - 0.01);
-        const int lh = block1->lineHeight();
-        const int x0 = static_cast<int>(freqToPixel(m.freq0)) + 5;
-        const QString rx = QStringLiteral("RX %1").arg(i + 1);
-        const QString textA = QStringLiteral("A: %L1 Hz").arg(m.freq0 / 10);
-        gl->glColor4f(1, 1, 1, 1);
-        block1->renderText(x0, static_cast<int>(1.5 * lh + bandHeight), tz, rx, false);
-        block1->renderText(x0, static_cast<int>(2.5 * lh + bandHeight), tz, textA, true);
-        const int y = static_cast<int>(2.5 * lh + bandHeight + 7);
+        const labels::Readouts::Place& place = m_readoutPlaces[static_cast<std::size_t>(i)];
+        const int down = place.rows * r.pitch;
+        // Right of the line, or mirrored to its left: each part ends 5 pixels before it.
+        const auto at = [&](int channel, int width) {
+            return place.left ? r.lines[channel] - 5 - width : r.lines[channel] + 5 + place.shift;
+        };
+        r.text->queueText(at(0, r.wrx), r.rowA + down, tz, r.rx, false);
+        r.text->queueText(at(0, r.wa), r.rowA + r.lh + down, tz, r.textA, true);
         if (showMeters)
-            drawSmeter(m, x0, y, m.smeter0, p, p - 0.01);
-
+            drawSmeter(m, at(0, r.meterWidth), r.y + down, m.smeter0, p, p - 0.01);
         if (!m.subEnabled)
             continue;
-        const int xb = static_cast<int>(freqToPixel(m.freq1)) + 5;
-        const QString textB = QStringLiteral("B: %L1 Hz").arg(m.freq1 / 10);
-        const int wa = block1->textWidth(textA);
-        const int wb = block1->textWidth(textB);
-        const bool overlap = xb + wb >= x0 && x0 + wa >= xb;
-        const int oh = m.text[2].current ? m.text[2].current->lineHeight() : 0;
-        const int y0 = overlap ? static_cast<int>(lh / 3 + 2.5 * lh + bandHeight + 10 + oh)
-                               : static_cast<int>(0.5 * lh + bandHeight);
-        gl->glColor4f(1, 1, 1, 1);
-        block1->renderText(xb, y0 + lh, tz, rx, false);
-        block1->renderText(xb, y0 + 2 * lh, tz, textB, true);
+        r.text->queueText(at(1, r.wrx), r.y0 + r.lh + down, tz, r.rx, false);
+        r.text->queueText(at(1, r.wb), r.y0 + 2 * r.lh + down, tz, r.textB, true);
         if (showMeters)
-            drawSmeter(m, xb, y0 + y - lh - 7, m.smeter1, p, p - 0.01);
+            drawSmeter(m, at(1, r.meterWidth), r.y0 + r.y - r.lh - 7 + down, m.smeter1, p, p - 0.01);
+    }
+    // The texts over the markers' lines and passbands, one draw per renderer (an empty queue draws
+    // nothing).
+    gl->glColor4f(1, 1, 1, 1);
+    for (const auto& m : markers)
+        for (const MarkerRenderer& r : m->text)
+            if (r.current)
+                r.current->drawQueued();
+}
+
+PanBandScope::ReadoutGeometry PanBandScope::readoutGeometry(int i) const
+{
+    ReadoutGeometry r;
+    const ReceiverMarker& m = *markers[static_cast<std::size_t>(i)];
+    r.text = m.text[0].current;
+    if (!r.text)
+        return r;
+    const bool showMeters = !m_page || m_page->ui->chbShowSmOnBS->isChecked();
+    const int bandHeight = m_text[BandNames] ? m_text[BandNames]->lineHeight() : 0;
+    const int lh = r.lh = r.text->lineHeight();
+    const int oh = m.text[2].current ? m.text[2].current->lineHeight() : 0;
+    r.rx = QStringLiteral("RX %1").arg(i + 1);
+    r.textA = QStringLiteral("A: %L1 Hz").arg(m.freq0 / 10);
+    r.textB = QStringLiteral("B: %L1 Hz").arg(m.freq1 / 10);
+    r.wrx = r.text->textWidth(r.rx);
+    r.wa = r.text->textWidth(r.textA);
+    r.wb = r.text->textWidth(r.textB);
+    // The S-meter's scale and labels, from its left end.
+    r.meterWidth = showMeters ? 116 : 0;
+
+    // Channel 0's read-out, and channel 1's beside it or, where their texts would meet, below
+    // channel 0's S-meter.
+    r.lines = {static_cast<int>(freqToPixel(m.freq0)), static_cast<int>(freqToPixel(m.freq1))};
+    const int x0 = r.lines[0] + 5;
+    const int xb = r.lines[1] + 5;
+    r.y = static_cast<int>(2.5 * lh + bandHeight + 7);
+    const bool overlap = xb + r.wb >= x0 && x0 + r.wa >= xb;
+    r.y0 = overlap ? static_cast<int>(lh / 3 + 2.5 * lh + bandHeight + 10 + oh) : static_cast<int>(0.5 * lh + bandHeight);
+    r.rowA = static_cast<int>(1.5 * lh + bandHeight);
+    const int bottomA = showMeters ? r.y + 6 + oh : static_cast<int>(2.5 * lh + bandHeight);
+    r.boxes[0] = {x0, r.rowA - lh, x0 + std::max({r.wrx, r.wa, r.meterWidth}), bottomA};
+    r.boxes[1] = {xb, r.y0, xb + std::max({r.wrx, r.wb, r.meterWidth}), showMeters ? r.y0 + r.y - lh - 1 + oh : r.y0 + 2 * lh};
+    r.pitch = lh / 3 + 2 * lh + 10 + oh;
+    return r;
+}
+
+void PanBandScope::placeReadouts()
+{
+    // Another receiver's read-outs are not drawn over: each one's move aside or down as they must.
+    const int a = static_cast<int>(rulerPos.value - rulerHeight);
+    m_readouts.clear();
+    for (int i = 0; i < MarkerCount; ++i) {
+        const ReceiverMarker& m = *markers[static_cast<std::size_t>(i)];
+        labels::Readouts::Place& place = m_readoutPlaces[static_cast<std::size_t>(i)];
+        place = {};
+        if (!m.mainEnabled)
+            continue;
+        const ReadoutGeometry r = readoutGeometry(i);
+        if (r.text)
+            place = m_readouts.place(r.boxes.data(), r.lines.data(), m.subEnabled ? 2 : 1, r.pitch, widgetWidth, a);
     }
 }
 
@@ -435,9 +518,10 @@ void PanBandScope::drawLevelScale()
         if (t > a - lh / 2.0 || lh / 2 + t - 12 <= 10)
             continue;
         const QString label = QString::number(level);
-        text->renderText(static_cast<int>(cw) - text->textWidth(label) - 12, static_cast<int>(lh / 2 + t), -4,
-                         label, false);
+        text->queueText(static_cast<int>(cw) - text->textWidth(label) - 12, static_cast<int>(lh / 2 + t), -4,
+                        label, false);
     }
+    text->drawQueued();
 }
 
 void PanBandScope::drawRuler()
@@ -533,22 +617,11 @@ void PanBandScope::drawFreqGrid()
             t = QStringLiteral("%L1").arg(hz).chopped(2);
         else
             t = QString::number(static_cast<double>(hz) * 1e-6, 'f', 3);
-        gl->glColor4f(1, 1, 1, 1);
-        text->renderText(p - text->textWidth(t) / 2 + 1, labelY, -2, t, true);
+        text->queueText(p - text->textWidth(t) / 2 + 1, labelY, -2, t, true);
     };
-    auto gridLine = [&](int p) {
-        gl->glColor4ub(static_cast<GLubyte>(gridColor.red()), static_cast<GLubyte>(gridColor.green()),
-                       static_cast<GLubyte>(gridColor.blue()), static_cast<GLubyte>(gridColor.alpha()));
-        gl->glBegin(GL_LINES);
-        gl->glVertex3f(static_cast<GLfloat>(p), 10, -11);
-        gl->glVertex3f(static_cast<GLfloat>(p), static_cast<GLfloat>(a), -11);
-        gl->glEnd();
-        gl->glColor4ub(static_cast<GLubyte>(gridColor.red()), static_cast<GLubyte>(gridColor.green()),
-                       static_cast<GLubyte>(gridColor.blue()), 255);
-        gl->glBegin(GL_POINTS);
-        gl->glVertex3f(static_cast<GLfloat>(p), static_cast<GLfloat>(a + 4), -2);
-        gl->glEnd();
-    };
+    // The lines, their dots on the ruler and their labels, each kind in one draw.
+    m_gridColumns.clear();
+    auto gridLine = [&](int p) { m_gridColumns.push_back(static_cast<GLfloat>(p)); };
 
     for (qint64 i = 0;; ++i) {
         if (static_cast<double>(u) >= 1.2 * s && e <= -static_cast<qint64>(s / 2))
@@ -571,6 +644,24 @@ void PanBandScope::drawFreqGrid()
         fu += st;
         e -= st;
         fd -= st;
+    }
+    gl->glColor4ub(static_cast<GLubyte>(gridColor.red()), static_cast<GLubyte>(gridColor.green()),
+                   static_cast<GLubyte>(gridColor.blue()), static_cast<GLubyte>(gridColor.alpha()));
+    gl->glBegin(GL_LINES);
+    for (const GLfloat p : m_gridColumns) {
+        gl->glVertex3f(p, 10, -11);
+        gl->glVertex3f(p, static_cast<GLfloat>(a), -11);
+    }
+    gl->glEnd();
+    gl->glColor4ub(static_cast<GLubyte>(gridColor.red()), static_cast<GLubyte>(gridColor.green()),
+                   static_cast<GLubyte>(gridColor.blue()), 255);
+    gl->glBegin(GL_POINTS);
+    for (const GLfloat p : m_gridColumns)
+        gl->glVertex3f(p, static_cast<GLfloat>(a + 4), -2);
+    gl->glEnd();
+    if (text) {
+        gl->glColor4f(1, 1, 1, 1);
+        text->drawQueued();
     }
 }
 

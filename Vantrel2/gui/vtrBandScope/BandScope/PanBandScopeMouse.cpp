@@ -262,6 +262,7 @@ void PanBandScope::enterEvent(QEvent* event)
 {
     if (dragMode == 0) {
         pointerInside = true;
+        m_picked = false; // the area where it came in
         dirty = true;
     }
     DirectGlWidget::enterEvent(event);

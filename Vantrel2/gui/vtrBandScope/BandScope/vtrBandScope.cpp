@@ -19,7 +19,11 @@
 
 namespace {
 
-constexpr int MinimumDisplayHeight = 140;
+// It opens with room for the band names, a spectrum one reads levels on and the frequency ruler;
+// two receivers' spectra beside it on a laptop take it down to the band names, a row of receiver
+// read-outs with their S-meters and the ruler.
+constexpr int PreferredDisplayHeight = 140;
+constexpr int MinimumDisplayHeight = 120;
 
 // The level correction of one array; separate arrays, so the loop vectorises.
 void addCorrection(float* __restrict values, const float* __restrict correction, int n)
@@ -67,8 +71,8 @@ vtrBandScope::vtrBandScope(vtrCommand* command_, vtrOptions* options, QPushButto
     bandScope->dirty = true;
     bandScope->setCenterFreq(bw * 0.5, false);
     scaleTable->setFreq(bw * 0.5);
-    // Room for the band names, a spectrum one reads levels on and the frequency ruler.
     bandScope->setMinimumHeight(MinimumDisplayHeight);
+    bandScope->setPreferredHeight(PreferredDisplayHeight);
 
     auto* container = new QWidget(this);
     auto* containerLayout = new QHBoxLayout(container);

@@ -6,3 +6,9 @@ QMainWindow* createMainWindow()
 {
     return new vtrMainWindow;
 }
+
+void endMainWindowWithoutDisplay(QMainWindow* window)
+{
+    if (auto* main = qobject_cast<vtrMainWindow*>(window))
+        main->endWithoutDisplay();
+}

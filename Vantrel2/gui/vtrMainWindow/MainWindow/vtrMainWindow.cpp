@@ -1,5 +1,6 @@
 #include "vtrMainWindow.h"
 
+#include "LandingLineSplitter.h"
 #include "ScreenFit.h"
 
 #include "About.h"
@@ -710,9 +711,8 @@ void vtrMainWindow::initGui()
     m_slidersLayout->setContentsMargins(0, 0, 0, 0);
     WindowItems = new QMainWindow;
     WindowItems->setObjectName(QStringLiteral("WindowItems"));
-    SplitterItems = new QSplitter(Qt::Vertical);
+    SplitterItems = new LandingLineSplitter(Qt::Vertical); // not resized while its divider is dragged
     SplitterItems->setObjectName(QStringLiteral("SplitterItems"));
-    SplitterItems->setOpaqueResize(false);
 
     MenuPreamp = new QMenu(this);
     MenuPreamp->setObjectName(QStringLiteral("MenuPreamp"));

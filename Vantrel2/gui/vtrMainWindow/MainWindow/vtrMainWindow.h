@@ -129,6 +129,9 @@ public:
     // The window state code captured at the last close (0 normal, 1 full screen, 2 maximized,
     // 3 minimized).
     int windowStateCode() const { return m_windowState; }
+    // The display is gone (no window can be closed or drawn any more): the radio off and the
+    // settings written as at a close. Processes no event.
+    void endWithoutDisplay();
 
 public slots:
     // Device, transmit availability and memory stations.
@@ -257,8 +260,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void endSession(bool display);
+
     // Construction steps.
     void createObjects();
     void initGui();
@@ -274,6 +280,9 @@ private:
     void showLater(int ms, std::function<void()> show);
     // The panoramas' least heights: smaller while two receivers are stacked in the window.
     void shareReceiverHeight();
+    // The band scope's and the memory panel's docks shown as their buttons say: a restored dock
+    // state is older than the buttons' own keys, or from another set-up.
+    void docksFollowTheirButtons();
     // Settings and profiles.
     void loadSettings(DeviceFunctionsAbstract* functions, bool saveFirst);
     void readSettings();
@@ -425,6 +434,7 @@ private:
     bool m_switchGui = false;
     bool m_fullScreenAtStart = false;
     bool m_closed = false; // closed for good: nothing delayed shows it again
+    bool m_shown = false;  // shown once
     QBasicTimer m_clockTimer;
     MediatorMainWindowSize m_sizeMediator;
     MediatorTxControls m_txMediator;

@@ -49,11 +49,6 @@ const QPoint DetachedOffset(100, 100);
 
 enum Rx2View { Vertical = 0, Horizontal = 1 };
 
-// Two receivers one above the other share the window's height: each panorama's least height gives
-// up this much of its spectrum (with the waterfall's quarter), so that both, the band scope and
-// the bars fit a laptop's screen.
-constexpr int SharedSpectrumCut = 80;
-
 } // namespace
 
 void vtrMainWindow::setEnableRx2(bool on)
@@ -106,11 +101,11 @@ void vtrMainWindow::shareReceiverHeight()
 {
     const bool stacked = m_receivers.size() > 1 && ButtonRx2Enabled->isChecked()
         && m_rx2ViewActions.at(Vertical)->isChecked();
-    for (vtrReceiverWindow* window : qAsConst(m_receivers)) {
-        Panorama* panorama = window->panorama;
-        const int least = panorama->leastHeight();
-        panorama->setMinimumHeight(stacked ? least - SharedSpectrumCut * 4 / 3 : least);
-    }
+    // Two receivers one above the other share the window's height: each panorama keeps the least
+    // spectrum that reads and its strip, the waterfalls and the band scope giving up their room
+    // first, so that both, the band scope and the bars fit a laptop's screen.
+    for (vtrReceiverWindow* window : qAsConst(m_receivers))
+        window->panorama->setHeightShared(stacked);
 }
 
 void vtrMainWindow::changedViewModeRx2(bool on)
@@ -307,6 +302,13 @@ void vtrMainWindow::setEnableBandScope(bool on)
     DockBandScope->setVisible(on);
     m_bandScope->updateDevice();
     keepOnScreen();
+}
+
+void vtrMainWindow::docksFollowTheirButtons()
+{
+    // Without a band scope its button is hidden, and so stays its dock.
+    DockBandScope->setVisible(ButtonBandScope->isChecked() && !ButtonBandScope->isHidden());
+    DockMemory->setVisible(ButtonMemory->isChecked());
 }
 
 void vtrMainWindow::keepOnScreen()

@@ -62,6 +62,7 @@
 #include <QWindow>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -324,7 +325,36 @@ void vtrMainWindow::showLater(int ms, std::function<void()> show)
     });
 }
 
+void vtrMainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (std::exchange(m_shown, true))
+        return;
+    // What the settings switched on and may fail to open waits for the window, so that its
+    // notice shows over it.
+    QTimer::singleShot(0, this, [this] {
+        for (vtrReceiverWindow* window : qAsConst(m_receivers))
+            window->openStoredVac();
+    });
+}
+
 void vtrMainWindow::closeEvent(QCloseEvent* event)
+{
+    endSession(true);
+    m_closed = true;
+    event->accept();
+    QCoreApplication::quit();
+}
+
+void vtrMainWindow::endWithoutDisplay()
+{
+    endSession(false);
+    m_closed = true;
+}
+
+// What every end does: the radio off, the settings written, the outputs and servers stopped. With
+// the display gone no window is closed, and nothing that would reach the display runs.
+void vtrMainWindow::endSession(bool display)
 {
     CwKeyControl::instance()->setDevice(nullptr);
     HighResTimer::instance()->stopTicks();
@@ -368,6 +398,8 @@ void vtrMainWindow::closeEvent(QCloseEvent* event)
     }
     txEqualizerProfiles().writeTxEqualizerProfiles();
     txProcProfiles().writeTxProcProfiles();
+    if (!display)
+        return;
 
     m_options->close();
     if (m_skimmerControl && m_skimmerControl->tabWidget) {
@@ -378,8 +410,4 @@ void vtrMainWindow::closeEvent(QCloseEvent* event)
         skimmerWidget->close();
         skimmerWidget->deleteLater();
     }
-
-    m_closed = true;
-    event->accept();
-    QCoreApplication::quit();
 }

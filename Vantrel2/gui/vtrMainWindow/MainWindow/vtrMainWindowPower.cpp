@@ -2,6 +2,7 @@
 // and fan picture.
 #include "vtrMainWindow.h"
 
+#include "CatLoader.h"
 #include "CheckedConnect.h"
 #include "ControlFft.h"
 #include "DeviceAbstract.h"
@@ -41,6 +42,13 @@ namespace {
 
 DeviceAbstract* currentDevice(const DeviceControl* control) { return control ? control->selected() : nullptr; }
 
+// Every CAT channel answers its client's power query from what it was told here.
+void tellCatChannels(CatLoader* cat, bool on)
+{
+    if (cat)
+        cat->command()->start(on);
+}
+
 } // namespace
 
 void vtrMainWindow::changetPower(bool on)
@@ -54,6 +62,7 @@ void vtrMainWindow::changetPower(bool on)
         m_powerConnection = {};
         m_command->start(false);
         m_command->open(false);
+        tellCatChannels(m_catLoader, false);
         for (vtrReceiverWindow* window : qAsConst(m_receivers))
             window->setStop();
         if (m_deviceControl)
@@ -73,6 +82,8 @@ void vtrMainWindow::changetPower(bool on)
     }
     m_command->open(true);
     m_command->start(true);
+    // A start that failed at once has switched the power off again meanwhile.
+    tellCatChannels(m_catLoader, ButtonPower->isChecked());
     m_command->rxMute(0, -1, ButtonMute->isChecked());
     m_command->rxVolume(0, -1, SliderVolume->value());
 

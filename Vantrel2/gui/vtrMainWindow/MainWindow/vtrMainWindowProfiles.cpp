@@ -208,6 +208,7 @@ void vtrMainWindow::readProfile(const QString& name)
     m_saveDriveBox->setChecked(!s.value(QStringLiteral("SyncDrive"), !m_saveDriveBox->isChecked()).toBool());
     if (ButtonBandScope->isVisibleTo(this))
         readCheck(ButtonBandScope, "BandScope");
+    docksFollowTheirButtons();
 
     // Steps of another device count leave the preamplifier alone.
     const int preamps = MenuPreamp->actions().size();

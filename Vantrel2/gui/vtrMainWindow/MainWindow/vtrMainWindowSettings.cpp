@@ -311,6 +311,7 @@ void vtrMainWindow::readSettings()
     m_dockArea = isDockArea(dockArea) ? dockArea : int(Qt::RightDockWidgetArea);
     DockMemory->setAllowedAreas(Qt::DockWidgetAreas(m_dockArea));
     DockMemory->setFloating(s->value(QStringLiteral("memdocked"), false).toBool());
+    docksFollowTheirButtons();
     SplitterItems->restoreState(s->value(QStringLiteral("MainSplitter")).toByteArray());
 
     s->beginGroup(QStringLiteral("MemoryPanel"));

@@ -190,6 +190,10 @@ void vtrMainWindow::vtrStart(quint32 trx, bool on)
 {
     if (trx == 0)
         ButtonPower->setChecked(on);
+    // A request that left the power as it was (another transceiver's, a start that failed) is
+    // answered with the state: the asking channel took its own request for it.
+    if (ButtonPower->isChecked() != on)
+        m_catLoader->command()->start(ButtonPower->isChecked());
 }
 
 void vtrMainWindow::panelPower() { ButtonPower->toggle(); }

@@ -547,7 +547,8 @@ void vtrReceiverWindow::initGui()
     panoramaWindow->setObjectName("ReceiverWindowPanorama");
     panorama = new Panorama(command, options, trx, managerLoader, this);
     panorama->setObjectName(QString("ReceiverWindow%1::Panorama").arg(trx));
-    panorama->setMinimumSize(200, panorama->leastHeight()); // whatever is docked around it
+    panorama->setMinimumWidth(200);
+    panorama->setHeightShared(false); // its least height, whatever is docked around it
     // Its frame covers it: when a repaint of the window takes in its area, the containers behind
     // it paint nothing there.
     panorama->setAttribute(Qt::WA_OpaquePaintEvent);

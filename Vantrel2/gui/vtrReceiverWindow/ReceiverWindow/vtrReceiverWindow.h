@@ -112,6 +112,10 @@ public:
     void setCatCmd(vtrCommand* command);
     void setVelkorCmd(vtrCommand* command);
 
+    // Opens the virtual audio cable the settings read before the window was on screen switched
+    // on; its main window calls it once it is shown, so a cable that cannot open is told over it.
+    void openStoredVac();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
@@ -711,7 +715,7 @@ private:
     bool initInProgress = false;
     bool micVisible = false;
     bool is4K = false;
-    bool warningShown = false;
+    bool vacStored = false; // the settings switched the cable on before the window was shown
     bool txInBand = true;
     int lastRxAntennaBand = 0;
     int lastVfoBBand = 0;
@@ -858,6 +862,8 @@ private:
     // The single keys and the microphone keys, in the order they are read.
     QVector<SettingsKey> singleKeys();
     void readSingleKeys(QSettings* settings);
+    void setStoredVac(bool on);
+    void switchVacChannel(bool on);
     void readBandTables(QSettings* settings);
     void readVfoBAndGains(QSettings* settings);
     void readToneKeys(QSettings* settings);

@@ -385,10 +385,10 @@ void vtrReceiverWindow::adaptToWidth(const QSize& size)
     const int w = size.width();
     if (QWidget* antennas = lbRxAntInd->parentWidget(); antennas && antennas != this)
         antennas->setVisible(w >= (is4K ? 1380 : 950));
-    if (QWidget* right = findChild<QWidget*>("WidgetScaleRight")) {
-        const int base = int(right->width() * 0.75);
-        smeter->setMinimumWidth(is4K ? std::clamp(base, 200, 830) : std::clamp(base, 100, 600));
-    }
+    // Three quarters of the right-hand third of the frequency line: of its share, not of the width
+    // it was laid out to, which follows the meter's own least width and so would only shrink.
+    const int meter = int(0.75 * w / 3);
+    smeter->setMinimumWidth(is4K ? std::clamp(meter, 200, 830) : std::clamp(meter, 100, 600));
     const bool stepVisible = w >= (is4K ? 1508 : 1035);
     if (QWidget* label = findChild<QWidget*>("LabelVfoStep"))
         label->setVisible(stepVisible);

@@ -39,12 +39,14 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalBlocker>
 #include <QSpinBox>
 
 #include <climits>
 #include <cmath>
 #include <limits>
 #include <type_traits>
+#include <utility>
 
 vtrReceiverWindow::SettingsDelays vtrReceiverWindow::settingsDelays;
 
@@ -337,7 +339,8 @@ QVector<vtrReceiverWindow::SettingsKey> vtrReceiverWindow::singleKeys()
         {"sqlValue", [this] { return QVariant(smeter->getSqlValue()); }, nullptr}, // written only
         number("burstToneFreq", burstToneFrequency, 1750, 1750),
         number("burstToneTimeout", burstToneTimeout, 800, 800),
-        check("VAC", buttonVac, false),
+        {"VAC", [this] { return QVariant(buttonVac->isChecked()); },
+         [this](QSettings* s, const QString& k) { setStoredVac(readBool(s, k, false)); }},
         {"ShowOveloadAdc", [this] { return QVariant(smeter->showOverloadAction()->isChecked()); },
          [this](QSettings* s, const QString& k) { smeter->showOverloadAction()->setChecked(readBool(s, k, true)); }},
         {"extSM", [this] { return QVariant(smeter->showSMeterAction()->isChecked()); },
@@ -379,6 +382,27 @@ void vtrReceiverWindow::readSingleKeys(QSettings* s)
     for (const SettingsKey& k : singleKeys())
         if (k.read && (!k.when || k.when()))
             k.read(s, k.key);
+}
+
+// Read before the window is on screen, the switch only shows the stored state; openStoredVac()
+// opens the cable later.
+void vtrReceiverWindow::setStoredVac(bool on)
+{
+    if (window()->isVisible()) {
+        buttonVac->setChecked(on);
+        return;
+    }
+    const QSignalBlocker quiet(buttonVac);
+    buttonVac->setChecked(on);
+    vacStored = on;
+}
+
+void vtrReceiverWindow::openStoredVac()
+{
+    if (!std::exchange(vacStored, false) || !buttonVac->isChecked())
+        return;
+    setVacEnable(true);
+    switchVacChannel(true);
 }
 
 void vtrReceiverWindow::readBandTables(QSettings* s)

@@ -10,6 +10,7 @@
 #include "Panorama.h"
 #include "RpxTrxState.h"
 #include "Scale.h"
+#include "SyncControl.h"
 #include "VtrSlider.h"
 #include "vtrCommand.h"
 #include "vtrReceiverWindowHelpers.h"
@@ -139,8 +140,15 @@ void vtrReceiverWindow::syncRitOffset(uint receiver, int value)
 
 void vtrReceiverWindow::syncFilter(uint receiver, int low, int high)
 {
-    if (isMine(receiver) && deviceFunctions)
-        panorama->setBandFilterAFreq(low, high, true);
+    if (!isMine(receiver) || !deviceFunctions)
+        return;
+    // Edges that leave no passband in this mode: the window keeps its filter, and so does the
+    // receiver's sync record.
+    if (!panorama->formsPassband(low, high)) {
+        SyncControl::instance()->keepFilter(int(trx), panorama->vfoA.filterLow / 10, panorama->vfoA.filterHigh / 10);
+        return;
+    }
+    panorama->setBandFilterAFreq(low, high, true);
 }
 
 // ---- RIT and XIT values reported to the window ----

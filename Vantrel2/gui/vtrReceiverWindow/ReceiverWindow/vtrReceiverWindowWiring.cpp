@@ -592,13 +592,7 @@ void vtrReceiverWindow::connectExternal()
 
     connect(display->ui->chbBothPowerMeters, &QCheckBox::toggled, smeter, &SMeter::showBothPowerMeters);
     connect(display->ui->chbBothPowerMeters, &QCheckBox::toggled, extMeter, &ExtMeter::showBothPowerMeters);
-    connect(buttonVac, &QPushButton::toggled, this, [this](bool on) {
-        VacManager* vac = VacManager::instance();
-        if (int(trx) >= vac->channelCount())
-            return;
-        if (std::shared_ptr<VacAbstract> channel = vac->channel(trx))
-            on ? channel->open() : channel->close();
-    });
+    connect(buttonVac, &QPushButton::toggled, this, &vtrReceiverWindow::switchVacChannel);
     connect(manager, &DeviceManagerAbstract::powerMeterMax, this, [this](int watts) {
         smeter->setMeterType(watts >= 40 ? 1 : watts >= 20 ? 0 : 2);
         smeter->update();
@@ -606,24 +600,30 @@ void vtrReceiverWindow::connectExternal()
     connect(VacManager::instance(), &VacManager::channelOpenChanged, this, &vtrReceiverWindow::onVacEnable);
 }
 
-// Releases transmit; the window of transceiver 0 tells why, one box at a time.
+void vtrReceiverWindow::switchVacChannel(bool on)
+{
+    VacManager* vac = VacManager::instance();
+    if (int(trx) >= vac->channelCount())
+        return;
+    if (std::shared_ptr<VacAbstract> channel = vac->channel(trx))
+        on ? channel->open() : channel->close();
+}
+
+// Releases transmit; the window of transceiver 0 tells why. Without waiting: an alarm may come
+// while the radio starts, whose sequence (its receive command first) must go on meanwhile.
 void vtrReceiverWindow::onForceToRx(const QString& status)
 {
     buttonMox->setChecked(false);
     buttonTone->setChecked(false);
-    if (trx != 0 || warningShown)
+    if (trx != 0)
         return;
-    warningShown = true;
     vtr::PromptService::Message box;
     box.kind = vtr::PromptService::Kind::Warning;
     box.parent = this;
     box.title = QCoreApplication::applicationName();
     box.text = tr("Wraning!\nStatus: ") + status;
     box.buttons = QMessageBox::Ok;
-    QPointer<vtrReceiverWindow> alive(this);
-    vtr::prompts().messageBox(box);
-    if (alive)
-        warningShown = false;
+    vtr::prompts().notice(box);
 }
 
 // Both ways between the window and the RPX state and the FM-tone settings. The window is the

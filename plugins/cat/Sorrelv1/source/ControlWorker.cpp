@@ -55,6 +55,18 @@ QString failedToOpen(const QString& name)
     return QStringLiteral("Failed to open serial port ") + name + QStringLiteral("!\n");
 }
 
+// A port that does not open (a USB adapter not plugged in yet) is told without waiting for the
+// operator: the program goes on, and at its start the notice waits for the main window.
+void tellNotOpened(const char* title, const QString& name)
+{
+    qWarning("CAT: serial port %s cannot be opened", qPrintable(name));
+    vtr::PromptService::Message notice;
+    notice.kind = vtr::PromptService::Kind::Warning;
+    notice.title = QString::fromLatin1(title);
+    notice.text = failedToOpen(name);
+    vtr::prompts().notice(notice);
+}
+
 // Whether the port's other end went away: the device is gone, or a failed read finds the line
 // hung up (a pseudo-terminal whose peer closed reads nothing for ever).
 bool hungUp(QSerialPort& port, QSerialPort::SerialPortError error)
@@ -114,7 +126,7 @@ void Control::openCAT(bool state)
             wait();
             m_catOpen = false;
             ui.chbEnable->setChecked(false); // reaches openCAT(false), which finds nothing to do
-            vtr::prompts().warning(nullptr, QStringLiteral("Vantrel2 CAT"), failedToOpen(ui.cbPortName->currentText()));
+            tellNotOpened("Vantrel2 CAT", ui.cbPortName->currentText());
             return;
         }
     } else {
@@ -322,7 +334,7 @@ void Control::switchAuxPort(int index, bool state)
         disconnect(aux.enable, &QCheckBox::toggled, this, aux.slot);
         aux.enable->setChecked(false);
         CHECKED_CONNECT(aux.enable, &QCheckBox::toggled, this, aux.slot);
-        vtr::prompts().warning(nullptr, QString::fromLatin1(aux.title), failedToOpen(aux.name->currentText()));
+        tellNotOpened(aux.title, aux.name->currentText());
     } else if (!state && *aux.open) {
         *aux.open = false;
         releaseAuxRequests(index);

@@ -17,6 +17,8 @@ KenwoodTS480::KenwoodTS480(QWidget* /*parent*/)
 {
     CHECKED_CONNECT(&m_command, SIGNAL(sCommand(QVariant)), this, SIGNAL(sCommand(QVariant)));
     CHECKED_CONNECT(&m_command, SIGNAL(sTxChannels(quint32)), this, SLOT(setTxChannels(quint32)));
+    // Channels made later start from the power state the program told the ones before.
+    CHECKED_CONNECT(&m_command, qOverload<bool>(&vtrCommand::sStart), this, [this](bool on) { m_started = on; });
     createControls();
 }
 
@@ -165,6 +167,7 @@ void KenwoodTS480::createControls()
     for (unsigned i = 0; i < m_channelCount; ++i) {
         auto channel = std::make_shared<Control>(i, &m_command, this);
         channel->setPortLock(m_lock);
+        channel->setStart(m_started);
         // The line poll stops while no CAT port runs; an opened one starts it again.
         CHECKED_CONNECT(channel.get(), &Control::catOpenStatusChanged, this, [this] {
             if (m_pollTimer)

@@ -73,6 +73,7 @@ private:
     QPointer<DeviceManagerAbstract> m_manager;
     QPointer<DeviceManagerAbstract> m_connectedManager; // whose signals reach this object
     bool m_txAvailable = true;
+    bool m_started = false; // the radio's power state, as the program last told it
     std::function<bool()> m_linePoll;
     QPointer<HighResTimer> m_pollTimer;
     HighResTimer::CallbackId m_pollId = 0;

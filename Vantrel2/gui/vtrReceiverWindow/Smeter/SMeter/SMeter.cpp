@@ -952,6 +952,16 @@ void SMeter::paintRedBackground(QPainter& p, double phase)
     p.setOpacity(1);
 }
 
+QRect SMeter::textBox(const QFont& font, QPointF baseline, const QString& text)
+{
+    return QFontMetrics(font).boundingRect(text).translated(baseline.toPoint()).adjusted(-1, -1, 1, 1);
+}
+
+void SMeter::clipOutReadouts(QPainter& p, const QRegion& readouts) const
+{
+    p.setClipRegion(QRegion(rect()).subtracted(readouts));
+}
+
 void SMeter::needle(QPainter& p, float x, float y, float w, float h)
 {
     p.setPen(QPen(m_colours[SM_PARAM::CursorBorder], 1));
@@ -982,26 +992,31 @@ void SMeter::paintSMeterFace(QPainter& p)
     const QColor& dbm = m_colours[SM_PARAM::DbmNum];
     const QPointF first(3, half - m_hd / 2 - 4);
     const QPointF second(2, half - m_hd / 2 - 3);
-    if (m_overloadAnimation->state() == QAbstractAnimation::Running)
-        shadowText(p, m_digitsFont, first, second, tr("Overload ADC"), QColor(255, 64, 0));
-    else
-        shadowText(p, m_digitsFont, first, second, oneDecimal(m_level) + QStringLiteral("dBm"), dbm);
+    const bool overload = m_overloadAnimation->state() == QAbstractAnimation::Running;
+    const QString reading = overload ? tr("Overload ADC") : oneDecimal(m_level) + QStringLiteral("dBm");
+    shadowText(p, m_digitsFont, first, second, reading, overload ? QColor(255, 64, 0) : dbm);
 
     const QString units = sUnitsText(m_level, m_vhf);
+    const QString lower =
+        m_sqlEnabled && m_mouseMode == 1 ? QStringLiteral("Sql: %1 dB").arg(int(m_sqlLevel)) : units;
+    const QPointF unitsShadow(3, half + m_hd + 3);
+    const QPointF unitsAt(2, half + m_hd + 5);
     p.setPen(Qt::black);
-    p.drawText(QPointF(3, half + m_hd + 3), units);
+    p.drawText(unitsShadow, units);
     p.setPen(dbm);
-    if (m_sqlEnabled && m_mouseMode == 1)
-        p.drawText(QPointF(2, half + m_hd + 5), QStringLiteral("Sql: %1 dB").arg(int(m_sqlLevel)));
-    else
-        p.drawText(QPointF(2, half + m_hd + 5), units);
+    p.drawText(unitsAt, lower);
+    // The cursors pass behind the readings.
+    const QRegion readings = QRegion(textBox(m_digitsFont, first, reading)) + textBox(m_digitsFont, second, reading)
+        + textBox(m_digitsFont, unitsShadow, units) + textBox(m_digitsFont, unitsAt, lower);
 
     if (m_sqlEnabled) {
+        clipOutReadouts(p, readings);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(m_colours[SM_PARAM::SQLBorder]);
         p.setBrush(m_colours[SM_PARAM::SQLCursor]);
         p.drawRect(QRectF(m_cursorX + m_dragOffset - 3, 2, 3, h - 4));
         p.setRenderHint(QPainter::Antialiasing, false);
+        p.setClipping(false);
     }
 
     QColor limit = m_colours[SM_PARAM::Limit];
@@ -1011,6 +1026,7 @@ void SMeter::paintSMeterFace(QPainter& p)
     const float lowX = levelX(m_lowLimit);
     p.drawRect(QRectF(int(lowX), half - 4, int(levelX(std::max(m_level, m_highLimit))) - int(lowX) + 2, 9));
 
+    clipOutReadouts(p, readings);
     needle(p, levelX(m_level), 8, 3, h - 16);
 }
 
@@ -1021,8 +1037,12 @@ void SMeter::paintAdcFace(QPainter& p)
     paintRedBackground(p, m_overflowOpacity);
     p.setFont(m_digitsFont);
     p.setPen(m_colours[SM_PARAM::DbmNum]);
-    p.drawText(QPointF(0, half - 12), QStringLiteral("ADC L: %1dB").arg(oneDecimal(m_adcLeft)));
-    p.drawText(QPointF(0, half + m_hd + 7), QStringLiteral("ADC R: %1dB").arg(oneDecimal(m_adcRight)));
+    const QPointF upper(0, half - 12), lower(0, half + m_hd + 7);
+    const QString left = QStringLiteral("ADC L: %1dB").arg(oneDecimal(m_adcLeft));
+    const QString right = QStringLiteral("ADC R: %1dB").arg(oneDecimal(m_adcRight));
+    p.drawText(upper, left);
+    p.drawText(lower, right);
+    clipOutReadouts(p, QRegion(textBox(m_digitsFont, upper, left)) + textBox(m_digitsFont, lower, right));
     const float u = W() / 12.1f;
     needle(p, 5 + (m_adcLeft + 120) / 10 * u, half - 24, 3, 23);
     needle(p, 5 + (m_adcRight + 120) / 10 * u, half + 1, 3, 23);
@@ -1035,7 +1055,10 @@ void SMeter::paintMicFace(QPainter& p)
     paintRedBackground(p, m_protectionOpacity);
     p.setFont(m_digitsFont);
     p.setPen(m_colours[SM_PARAM::DbmNum]);
-    p.drawText(QPointF(0, half - 12), QStringLiteral("Mic: %1dB ").arg(oneDecimal(m_mic)));
+    const QPointF at(0, half - 12);
+    const QString reading = QStringLiteral("Mic: %1dB ").arg(oneDecimal(m_mic));
+    p.drawText(at, reading);
+    clipOutReadouts(p, textBox(m_digitsFont, at, reading));
     if (m_mic > 3)
         m_mic = 3;
     const float c = W() / 4.01f;
@@ -1059,7 +1082,12 @@ void SMeter::paintPowerFace(QPainter& p)
     paintRedBackground(p, m_protectionOpacity);
     p.setFont(m_digitsFont);
     p.setPen(m_colours[SM_PARAM::DbmNum]);
-    p.drawText(QPointF(0, half - 12), QStringLiteral("Power: %1W ").arg(oneDecimal(m_power)));
+    const QPointF powerAt(0, half - 12), swrAt(0, half + m_hd + 7);
+    const QString powerText = QStringLiteral("Power: %1W ").arg(oneDecimal(m_power));
+    const QString swrText = QStringLiteral("SWR: %1").arg(oneDecimal(m_swr));
+    p.drawText(powerAt, powerText);
+    p.drawText(swrAt, swrText);
+    clipOutReadouts(p, QRegion(textBox(m_digitsFont, powerAt, powerText)) + textBox(m_digitsFont, swrAt, swrText));
 
     if (m_bothPower) {
         const PowerMeterProc* power = PowerMeterProc::instance();
@@ -1071,8 +1099,6 @@ void SMeter::paintPowerFace(QPainter& p)
         needle(p, px(powerX(m_power)) + 4, half - 24, 3, 23);
     }
 
-    p.setPen(m_colours[SM_PARAM::DbmNum]);
-    p.drawText(QPointF(0, half + m_hd + 7), QStringLiteral("SWR: %1").arg(oneDecimal(m_swr)));
     const float r = W() / 4.1f;
     const float s = m_swr;
     float pos;

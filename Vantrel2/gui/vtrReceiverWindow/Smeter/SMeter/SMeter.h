@@ -10,6 +10,7 @@
 #include <QPen>
 #include <QPixmap>
 #include <QPoint>
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 
@@ -152,6 +153,10 @@ private:
     void paintMicFace(QPainter& p);
     void paintPowerFace(QPainter& p);
     void needle(QPainter& p, float x, float y, float w, float h);
+    // The box a text covers drawn with its baseline's start at 'baseline', a pixel round.
+    static QRect textBox(const QFont& font, QPointF baseline, const QString& text);
+    // What is drawn next leaves the readouts' boxes alone: a needle passes behind a readout.
+    void clipOutReadouts(QPainter& p, const QRegion& readouts) const;
     float powerX(float watts) const;
     // What the face shows, in the units it is drawn in: a tick repaints only when it changes.
     using FaceKey = std::array<qint64, 20>;

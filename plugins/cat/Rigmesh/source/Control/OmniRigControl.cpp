@@ -5,10 +5,10 @@
 #include "OmniRig.h"
 #include "SyncModes.h"
 
-#include <QDebug>
-
 #include <algorithm>
 #include <utility>
+
+#include <spdlog/spdlog.h>
 
 OmniRigControl::OmniRigControl()
 {
@@ -155,11 +155,11 @@ void OmniRigControl::announceStatus(quint32 rigIndex, const QString& status)
     if (wasOnline && !online) {
         rigLost[rigIndex] = true;
         text = tr("OmniRig RX%1: the rig is lost (%2)").arg(rigIndex + 1).arg(status);
-        qWarning().noquote() << text;
+        spdlog::warn("{}", text.toStdString());
     } else if (online && rigLost[rigIndex]) {
         rigLost[rigIndex] = false;
         text = tr("OmniRig RX%1: the rig is back").arg(rigIndex + 1);
-        qInfo().noquote() << text;
+        spdlog::info("{}", text.toStdString());
     }
     if (!text.isEmpty() && manager)
         manager->showStatusNotice(text);

@@ -326,6 +326,7 @@ private:
     QString m_path;
     bool m_lastDash = false;
     bool m_lastDot = false;
+    int m_alarmTold = 0; // the alarm of the status word last told, 0 when none
     SDR::CwParam m_cwParam;
     std::optional<quint16> m_radioVersion;
     bool m_disableAudio = false;

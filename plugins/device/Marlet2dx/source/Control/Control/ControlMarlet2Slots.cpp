@@ -68,8 +68,10 @@ void ControlMarlet2::handleButtons(const QByteArray& data, ButtonsSource source)
 
     const int alarm = int(w >> 24);
     trxSetTxPermitted(alarm < 2);
-    if (alarm >= 2 && m_manager)
+    // The radio repeats its alarm in every status word until it clears: told once.
+    if (alarm >= 2 && alarm != m_alarmTold && m_manager)
         emit m_manager->forceToRx(paAlarmText(alarm));
+    m_alarmTold = alarm >= 2 ? alarm : 0;
 
     const bool tuner = w & (1u << 11);
     m_atu.setTunerFlag(tuner);

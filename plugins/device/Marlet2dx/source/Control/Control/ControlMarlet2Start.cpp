@@ -36,6 +36,7 @@ void ControlMarlet2::setStart(bool start)
     if (start == m_started)
         return;
     m_started = start;
+    m_alarmTold = 0;
     abortTuning();
     trxSetTxPermitted(true);
 
@@ -45,9 +46,9 @@ void ControlMarlet2::setStart(bool start)
         if (reopened)
             Open(true);
         if (m_opened.load()) {
-            // A radio stopped while it transmits would keep its carrier until its own watchdog.
-            if (m_stream->tx() || m_tone)
-                sendSingle(0x06, 0);
+            // A radio stopped while it transmits would keep its carrier until its own watchdog;
+            // told whatever the program believes (a key it did not see, a start it did not make).
+            sendSingle(0x06, 0);
             offExtCtrl();
             if (!sendSingle(0x02, 0))
                 qWarning() << "Marlet2::stop(): Can't set stop!";
@@ -123,9 +124,12 @@ void ControlMarlet2::setStart(bool start)
         return;
     }
 
-    // After the start command.
-    if (m_opened.load())
+    // After the start command. Receive first: a radio an earlier run left keyed, or in an alarm
+    // it holds until told to receive or transmit, receives again.
+    if (m_opened.load()) {
+        sendSingle(0x06, 0);
         sendSingle(0x26, ui.chbVoxEnable->isChecked() ? 1 : 0);
+    }
     changedVoxThreshold();
     setBandScope(m_bandScope.enable, m_bandScope.frequency, m_bandScope.decimation, true);
     setRxFreq(0, m_rxFreq[0], true);
