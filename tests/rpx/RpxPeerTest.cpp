@@ -370,9 +370,12 @@ TEST_F(RpxPeerTest, ThinLinksAreAnsweredFirstKeptWhileReadingAndReleasedWhenFroz
             Korvane::RpxControlItem::setSilenceTimeout(Korvane::RpxControlItem::defaultSilenceTimeoutMs);
             state->setTrx(0, false);
             state->setTxEnable(0, false);
+            state->stop();
         }
     } restore{state};
     Korvane::RpxControlItem::setSilenceTimeout(timeoutMs);
+    // Nothing keys a radio that is off.
+    state->start();
     state->setSampleRate(48000.0);
     state->setReceiveOnly(false);
     state->setModulation(0, QStringLiteral("usb"));
