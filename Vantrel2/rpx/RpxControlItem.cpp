@@ -13,6 +13,7 @@
 #include "RpxValueTimeout.h"
 #include "StreamServers.h"
 
+#include <QTcpSocket>
 #include <QWebSocket>
 #include <QtEndian>
 
@@ -25,6 +26,12 @@
 
 #ifdef __GLIBC__
 #include <malloc.h>
+#endif
+
+#ifdef Q_OS_LINUX
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #endif
 
 #if defined(__x86_64__)
@@ -72,6 +79,15 @@ RpxControlItem::RpxControlItem(RpxTrxState* shared, QWebSocket* socket, QTcpSock
 
     ValueTimeout::registerMetaType();
     m_requestFrame.resize(wirePrefix + headerSize);
+#ifdef Q_OS_LINUX
+    // The system's socket holds little that is not on its way yet: what this client cannot take
+    // waits here, where texts can pass it.
+    if (m_transport && m_transport->socketDescriptor() >= 0) {
+        const int lowWater = sendLowWater;
+        ::setsockopt(int(m_transport->socketDescriptor()), IPPROTO_TCP, TCP_NOTSENT_LOWAT, &lowWater,
+                     sizeof lowWater);
+    }
+#endif
 
     createCommands();
     makeOwnConnections();
@@ -80,6 +96,7 @@ RpxControlItem::RpxControlItem(RpxTrxState* shared, QWebSocket* socket, QTcpSock
     for (RpxParserCommandAbsract* command : m_parser.commands())
         command->announce();
 
+    m_quiet.start();
     m_lifeTimer = new QTimer(this);
     connect(m_lifeTimer, &QTimer::timeout, this, &RpxControlItem::checkLife);
     m_lifeTimer->start(std::max(silenceTimeout() / 8, 5));
@@ -291,7 +308,6 @@ void RpxControlItem::makeOwnConnections()
                   << connect(socket, &QWebSocket::textFrameReceived, this, &RpxControlItem::noteLife)
                   << connect(socket, &QWebSocket::binaryFrameReceived, this, &RpxControlItem::noteLife)
                   << connect(socket, &QWebSocket::pong, this, &RpxControlItem::noteLife)
-                  << connect(socket, &QWebSocket::bytesWritten, this, &RpxControlItem::noteWritten)
                   << connect(m_shared, &RpxTrxState::trxCountChanged, this, &RpxControlItem::onTrxCountChanged,
                              Qt::QueuedConnection)
                   << connect(
@@ -315,32 +331,39 @@ void RpxControlItem::makeOwnConnections()
                   << connect(&m_own, &RpxTrxState::audioStartChanged, this, &RpxControlItem::onStartAudio);
     m_connections << connect(m_shared, &RpxTrxState::trxChanged, this, &RpxControlItem::transmitFlush,
                              Qt::QueuedConnection);
+    if (m_transport)
+        m_connections << connect(m_transport, &QTcpSocket::bytesWritten, this, &RpxControlItem::onBytesWritten);
+    else
+        m_connections << connect(socket, &QWebSocket::bytesWritten, this, &RpxControlItem::onBytesWritten);
 }
 
-void RpxControlItem::openIq()
+void RpxControlItem::openIq(uint rx)
 {
-    if (m_iqSet)
-        return;
-    m_iqSet = std::make_unique<IqClientSet>();
-    m_iqSet->create(int(m_shared->trxCount()));
-    m_iqSet->setSampleRate(m_shared->sampleRate());
-    m_iqSet->setClientRate(m_own.iqOutSampleRate());
-    m_iqFrame.reserve(wirePrefix + headerSize + 8 * iqBlock);
-    wireIq();
-    IqServer::instance()->addClientSet(m_iqSet.get());
+    if (!m_iqSet) {
+        m_iqSet = std::make_unique<IqClientSet>(NoStreamClients{});
+        m_iqSet->setSampleRate(m_shared->sampleRate());
+        m_iqSet->setClientRate(m_own.iqOutSampleRate());
+        IqServer::instance()->addClientSet(m_iqSet.get());
+    }
+    if (m_iqSet->open(rx))
+        connect(m_iqSet->client(rx).get(), &IQReceiverChannelClient::readyRead, this, &RpxControlItem::onSendIQ,
+                Qt::QueuedConnection);
 }
 
-void RpxControlItem::openAudio()
+void RpxControlItem::openAudio(uint rx)
 {
-    if (m_audioSet)
-        return;
-    m_audioSet = std::make_unique<AudioClientSet>();
-    m_audioSet->create(int(m_shared->trxCount()));
-    m_audioSet->setClientRate(m_own.audioSampleRate());
-    m_audioFrame.reserve(wirePrefix + headerSize + 8 * 4096);
-    wireAudio();
-    m_audioSet->setSampleRate(AudioServer::instance()->sampleRate());
-    AudioServer::instance()->addClientSet(m_audioSet.get());
+    if (!m_audioSet) {
+        m_audioSet = std::make_unique<AudioClientSet>(NoStreamClients{});
+        m_audioSet->setClientRate(m_own.audioSampleRate());
+        // Joining the server gives the set the device's rate.
+        AudioServer::instance()->addClientSet(m_audioSet.get());
+    }
+    if (m_audioSet->open(rx)) {
+        connect(m_audioSet->receiver(rx).get(), &AudioReceiverClient::readyRead, this, &RpxControlItem::onSendAudio,
+                Qt::QueuedConnection);
+        connect(m_audioSet->transmitter(rx).get(), &AudioTransmitterClient::needSignal, this,
+                &RpxControlItem::onReceiveAudio, Qt::QueuedConnection);
+    }
 }
 
 void RpxControlItem::releaseIq()
@@ -349,13 +372,12 @@ void RpxControlItem::releaseIq()
         return;
     // Leave the server first, so no feeder is inside a walk over the set; then stop.
     IqServer::instance()->removeClientSet(m_iqSet.get());
-    disconnectAll(m_iqConnections);
-    m_iqWired = 0;
     m_iqSet->stopAll();
     m_iqSet.reset();
-    QByteArray().swap(m_iqFrame);
-    if (!m_audioSet)
+    if (!m_audioSet) {
+        m_queue.release();
         giveBackFreedMemory();
+    }
 }
 
 void RpxControlItem::releaseAudio()
@@ -363,14 +385,29 @@ void RpxControlItem::releaseAudio()
     if (!m_audioSet)
         return;
     AudioServer::instance()->removeClientSet(m_audioSet.get());
-    disconnectAll(m_audioConnections);
-    m_audioWired = 0;
     m_audioSet->stopAll();
     m_audioSet.reset();
     std::vector<Frame>().swap(m_txAudio);
-    QByteArray().swap(m_audioFrame);
-    if (!m_iqSet)
+    if (!m_iqSet) {
+        m_queue.release();
         giveBackFreedMemory();
+    }
+}
+
+bool RpxControlItem::anyIqRunning() const
+{
+    for (std::size_t i = 0, n = m_iqSet ? m_iqSet->size() : 0; i < n; ++i)
+        if (const auto client = m_iqSet->client(i); client && client->isRunning())
+            return true;
+    return false;
+}
+
+bool RpxControlItem::anyAudioRunning() const
+{
+    for (std::size_t i = 0, n = m_audioSet ? m_audioSet->size() : 0; i < n; ++i)
+        if (const auto client = m_audioSet->receiver(i); client && client->isRunning())
+            return true;
+    return false;
 }
 
 void RpxControlItem::giveBackFreedMemory()
@@ -380,40 +417,20 @@ void RpxControlItem::giveBackFreedMemory()
 #endif
 }
 
-void RpxControlItem::wireIq()
-{
-    for (std::size_t i = m_iqWired, n = m_iqSet->size(); i < n; ++i)
-        m_iqConnections << connect(m_iqSet->client(i).get(), &IQReceiverChannelClient::readyRead, this,
-                                   &RpxControlItem::onSendIQ, Qt::QueuedConnection);
-    m_iqWired = m_iqSet->size();
-}
-
-void RpxControlItem::wireAudio()
-{
-    for (std::size_t i = m_audioWired, n = m_audioSet->size(); i < n; ++i)
-        m_audioConnections << connect(m_audioSet->receiver(i).get(), &AudioReceiverClient::readyRead, this,
-                                      &RpxControlItem::onSendAudio, Qt::QueuedConnection)
-                           << connect(m_audioSet->transmitter(i).get(), &AudioTransmitterClient::needSignal, this,
-                                      &RpxControlItem::onReceiveAudio, Qt::QueuedConnection);
-    m_audioWired = m_audioSet->size();
-}
-
 void RpxControlItem::onTrxCountChanged(uint count)
 {
     if (m_closing)
         return;
     m_own.setTrxCount(count);
-    // Clients of a lower count go with their connections; new ones are wired.
-    if (m_iqSet) {
-        m_iqSet->create(int(count));
-        m_iqWired = std::min<std::size_t>(m_iqWired, count);
-        wireIq();
-    }
-    if (m_audioSet) {
-        m_audioSet->create(int(count));
-        m_audioWired = std::min<std::size_t>(m_audioWired, count);
-        wireAudio();
-    }
+    // Clients of transceivers that are gone go too; new transceivers get theirs at their start.
+    if (m_iqSet)
+        m_iqSet->truncate(int(count));
+    if (m_audioSet)
+        m_audioSet->truncate(int(count));
+    if (m_iqSet && !anyIqRunning())
+        releaseIq();
+    if (m_audioSet && !anyAudioRunning())
+        releaseAudio();
 }
 
 void RpxControlItem::shutdown()
@@ -474,33 +491,27 @@ int RpxControlItem::silenceTimeout() { return silenceTimeoutMs.load(); }
 
 void RpxControlItem::noteLife()
 {
-    m_pingLeavesAt = 0;
-    m_pingOut.invalidate();
+    m_pinged = false;
+    m_quiet.start();
 }
 
-void RpxControlItem::noteWritten(qint64 bytes)
-{
-    m_written += bytes;
-    if (m_pingLeavesAt != 0 && !m_pingOut.isValid() && m_written >= m_pingLeavesAt)
-        m_pingOut.start();
-}
-
+// A client is quiet while it sends nothing (a ping unanswered) and, when bytes wait for it, none
+// of them moves: a client that reads on, however slowly, is not quiet.
 void RpxControlItem::checkLife()
 {
     if (m_closing || m_socket->state() != QAbstractSocket::ConnectedState)
         return;
-    if (m_pingLeavesAt == 0) {
-        // Queued behind whatever waits unsent: it is out once all that and the ping are written.
-        constexpr qint64 pingFrame = 2;
-        m_pingLeavesAt = m_written + m_socket->bytesToWrite() + pingFrame;
+    if (!m_pinged) {
+        m_pinged = true;
+        m_quiet.start();
         std::lock_guard<std::mutex> guard(*m_sendMutex);
         m_socket->ping();
         return;
     }
-    if (!m_pingOut.isValid() || m_pingOut.elapsed() < silenceTimeout())
+    if (m_quiet.elapsed() < silenceTimeout())
         return;
     spdlog::warn("RPX client {}: no answer for {} ms, closed", m_socket->peerAddress().toString().toStdString(),
-                 m_pingOut.elapsed());
+                 m_quiet.elapsed());
     releaseKeyed();
     m_closing = true;
     // A peer that does not answer would not finish a closing handshake either.
@@ -529,58 +540,109 @@ void RpxControlItem::onSendMessage(QString message)
     m_socket->sendTextMessage(message);
 }
 
+// Bytes a second of the running streams take as frames (float pairs).
 qint64 RpxControlItem::streamBytesPerSecond() const
 {
     qint64 bytes = 0;
-    if (m_iqSet) {
-        const double iqRate = m_iqSet->outputRate();
-        for (std::size_t i = 0, n = m_iqSet->size(); i < n; ++i)
-            if (m_iqSet->client(i)->isRunning())
-                bytes += qint64(iqRate * 8);
-    }
-    if (m_audioSet) {
-        const double audioRate = m_audioSet->clientRate();
-        for (std::size_t i = 0, n = m_audioSet->size(); i < n; ++i)
-            if (m_audioSet->receiver(i)->isRunning())
-                bytes += qint64(audioRate * 8);
+    for (uint trx = 0, n = m_own.trxCount(); trx < n; ++trx) {
+        if (m_own.iqStart(trx))
+            bytes += qint64(m_own.iqOutSampleRate()) * 8;
+        if (m_own.audioStart(trx))
+            bytes += qint64(m_own.audioSampleRate()) * 8;
     }
     return bytes;
 }
 
-void RpxControlItem::sendBinary(QByteArray& buffer, int size)
+qint64 RpxControlItem::queueLimit() const
+{
+    return streamBytesPerSecond();
+}
+
+bool RpxControlItem::socketIdle() const
+{
+    return (m_transport ? m_transport->bytesToWrite() : m_socket->bytesToWrite()) == 0;
+}
+
+char* RpxControlItem::placeFrame(int size)
+{
+    return m_queue.place(wirePrefix + size) + wirePrefix;
+}
+
+void RpxControlItem::sendStreamFrame(int size, quint32 type, quint32 rx)
 {
     if (m_closing)
         return;
-    const qint64 waiting = m_socket->bytesToWrite();
-    if (waiting > closeBacklog) {
-        closeFor(QWebSocketProtocol::CloseCodePolicyViolated, "not reading");
+    if (!m_queue.empty())
+        pump();
+    if (m_queue.empty() && socketIdle()) {
+        writeFrame(m_queue.placed() + wirePrefix, size);
         return;
     }
-    if (waiting > thinBacklog && waiting > streamBytesPerSecond()) {
-        ++m_droppedFrames;
-        ++m_droppedSinceLog;
-        if (!m_dropLog.isValid() || m_dropLog.elapsed() >= dropLogIntervalMs) {
-            spdlog::warn("RPX client {}: {} frames dropped, {} bytes unsent ({} in all)",
-                         m_socket->peerAddress().toString().toStdString(), m_droppedSinceLog, waiting,
-                         m_droppedFrames);
-            m_droppedSinceLog = 0;
-            m_dropLog.start();
+    if (m_queue.push(wirePrefix, size, type, rx, queueLimit())) {
+        pump();
+        return;
+    }
+    ++m_droppedFrames;
+    ++m_droppedSinceLog;
+    if (!m_dropLog.isValid() || m_dropLog.elapsed() >= dropLogIntervalMs) {
+        spdlog::warn("RPX client {}: {} frames dropped, {} bytes unsent ({} in all)",
+                     m_socket->peerAddress().toString().toStdString(), m_droppedSinceLog,
+                     m_queue.bytes() + (m_transport ? m_transport->bytesToWrite() : m_socket->bytesToWrite()),
+                     m_droppedFrames);
+        m_droppedSinceLog = 0;
+        m_dropLog.start();
+    }
+}
+
+void RpxControlItem::writeFrame(char* frame, int size)
+{
+    if (m_socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    // The flush reports what it wrote at once (bytesWritten): the pump that starts waits until
+    // this write is over.
+    const bool pumping = m_pumping;
+    m_pumping = true;
+    {
+        SpinLockGuard spin(m_binaryLock);
+        if (m_transport) {
+            // What the WebSocket would write, without its copy of the data and its second write.
+            const int header = writeWireHeader(frame, size);
+            m_transport->write(frame - header, header + size);
+            // To the system now, as far as it takes it, rather than on the next pass of the loop.
+            m_transport->flush();
+        } else {
+            std::lock_guard<std::mutex> guard(*m_sendMutex);
+            m_socket->sendBinaryMessage(QByteArray::fromRawData(frame, size));
         }
-        return;
     }
-    SpinLockGuard spin(m_binaryLock);
-    char* frame = buffer.data() + wirePrefix;
-    if (m_transport) {
-        // What the WebSocket would write, without its copy of the data and its second write.
-        if (m_socket->state() != QAbstractSocket::ConnectedState)
-            return;
-        const int header = writeWireHeader(frame, size);
-        m_transport->write(frame - header, header + size);
-        // To the kernel now, as far as it takes it, rather than on the next pass of the loop.
-        m_transport->flush();
+    m_pumping = pumping;
+}
+
+void RpxControlItem::pump()
+{
+    // Within a write (its own bytesWritten) or a pump already: the outer one goes on.
+    if (m_pumping)
         return;
+    m_pumping = true;
+    while (!m_closing && !m_queue.empty() && socketIdle()) {
+        RpxFrameQueue::Frame& frame = m_queue.front();
+        writeFrame(frame.data(), frame.size);
+        m_queue.pop();
     }
-    m_socket->sendBinaryMessage(QByteArray::fromRawData(frame, size));
+    m_pumping = false;
+}
+
+void RpxControlItem::onBytesWritten()
+{
+    // The system took bytes that had to wait: the client reads.
+    if (!m_queue.empty() || !socketIdle())
+        m_quiet.start();
+    pump();
+}
+
+void RpxControlItem::dropStream(quint32 type, quint32 rx)
+{
+    m_queue.drop(type, rx);
 }
 
 int RpxControlItem::writeWireHeader(char* end, qint64 length)
@@ -640,13 +702,30 @@ __attribute__((target("avx"))) void floatsAvx(const double* values, int total, c
     floatsTail(values, i, total, out);
 }
 
-bool hasAvx()
+// One conversion for eight values, where the machine has it.
+__attribute__((target("avx512f"))) void floatsAvx512(const double* values, int total, char* out)
 {
-    static const bool avx = [] {
+    const __m256 lo = _mm256_set1_ps(-FLT_MAX);
+    const __m256 hi = _mm256_set1_ps(FLT_MAX);
+    int i = 0;
+    for (; i + 8 <= total; i += 8) {
+        const __m256 f = _mm512_cvtpd_ps(_mm512_loadu_pd(values + i));
+        _mm256_storeu_ps(reinterpret_cast<float*>(out + 4 * i), _mm256_min_ps(hi, _mm256_max_ps(lo, f)));
+    }
+    floatsTail(values, i, total, out);
+}
+
+enum class Vectors { Sse2, Avx, Avx512 };
+
+Vectors vectors()
+{
+    static const Vectors best = [] {
         __builtin_cpu_init();
-        return __builtin_cpu_supports("avx") != 0;
+        if (__builtin_cpu_supports("avx512f"))
+            return Vectors::Avx512;
+        return __builtin_cpu_supports("avx") ? Vectors::Avx : Vectors::Sse2;
     }();
-    return avx;
+    return best;
 }
 #endif
 
@@ -659,9 +738,15 @@ void RpxControlItem::toFloats(const Frame* in, int pairs, char* out)
     const double* values = reinterpret_cast<const double*>(in);
     const int total = 2 * pairs;
 #if defined(__x86_64__)
-    if (hasAvx()) {
+    switch (vectors()) {
+    case Vectors::Avx512:
+        floatsAvx512(values, total, out);
+        return;
+    case Vectors::Avx:
         floatsAvx(values, total, out);
         return;
+    case Vectors::Sse2:
+        break;
     }
 #endif
     int i = 0;
@@ -681,11 +766,12 @@ void RpxControlItem::onSendIQ(int rx)
     if (rx < 0 || !m_iqSet || std::size_t(rx) >= m_iqSet->size())
         return;
     const auto client = m_iqSet->client(std::size_t(rx));
+    if (!client)
+        return;
     const auto rate = quint32(m_iqSet->outputRate());
     constexpr int size = headerSize + 8 * iqBlock;
     while (!m_closing && client->isRunning() && client->output().readAvailable() >= unsigned(iqBlock)) {
-        m_iqFrame.resize(wirePrefix + size);
-        char* frame = m_iqFrame.data() + wirePrefix;
+        char* frame = placeFrame(size);
         writeHeader(frame, quint32(rx), rate, 2 * iqBlock, IqFrame);
         // Straight from the ring into the frame.
         char* at = frame + headerSize;
@@ -695,7 +781,7 @@ void RpxControlItem::onSendIQ(int rx)
         });
         if (!read)
             break;
-        sendBinary(m_iqFrame, size);
+        sendStreamFrame(size, IqFrame, quint32(rx));
     }
 }
 
@@ -704,12 +790,13 @@ void RpxControlItem::onSendAudio(int rx)
     if (rx < 0 || !m_audioSet || std::size_t(rx) >= m_audioSet->size())
         return;
     const auto client = m_audioSet->receiver(std::size_t(rx));
+    if (!client)
+        return;
     const double rate = m_audioSet->clientRate();
     const int block = audioBlock(rate);
     const int size = headerSize + 8 * block;
     while (!m_closing && client->isRunning() && client->output().readAvailable() >= unsigned(block)) {
-        m_audioFrame.resize(wirePrefix + size);
-        char* frame = m_audioFrame.data() + wirePrefix;
+        char* frame = placeFrame(size);
         writeHeader(frame, quint32(rx), quint32(rate), quint32(2 * block), RxAudioFrame);
         char* at = frame + headerSize;
         const bool read = client->output().readWith(unsigned(block), [&at](const Frame* run, unsigned n) {
@@ -718,7 +805,7 @@ void RpxControlItem::onSendAudio(int rx)
         });
         if (!read)
             break;
-        sendBinary(m_audioFrame, size);
+        sendStreamFrame(size, RxAudioFrame, quint32(rx));
     }
 }
 
@@ -730,7 +817,14 @@ void RpxControlItem::onReceiveAudio(int rx)
     m_requestFrame.resize(wirePrefix + headerSize);
     writeHeader(m_requestFrame.data() + wirePrefix, quint32(rx), quint32(rate), quint32(audioBlock(rate)),
                 TxRequestFrame);
-    sendBinary(m_requestFrame, headerSize);
+    // A request is not stream data: it goes ahead of the waiting frames, as a text does.
+    if (m_socket->bytesToWrite() > closeBacklog) {
+        closeFor(QWebSocketProtocol::CloseCodePolicyViolated, "not reading");
+        return;
+    }
+    writeFrame(m_requestFrame.data() + wirePrefix, headerSize);
+    // The socket may have taken everything: the frames that wait go on.
+    pump();
 }
 
 void RpxControlItem::onBinaryReceived(QByteArray data)
@@ -758,7 +852,7 @@ void RpxControlItem::onBinaryReceived(QByteArray data)
     const auto client = m_audioSet->transmitter(receiver);
     // Straight into the output at equal rates, else into the input with one conversion task on
     // the pool; what does not fit is dropped, and a refused task is counted, never thrown.
-    if (client->isRunning())
+    if (client && client->isRunning())
         client->push(m_txAudio.data(), pairs);
 }
 
@@ -766,42 +860,36 @@ void RpxControlItem::onStartIQ(uint rx, bool enable)
 {
     if (m_closing || rx >= m_shared->trxCount())
         return;
-    if (enable)
-        openIq();
-    if (!m_iqSet || rx >= m_iqSet->size())
-        return;
     if (enable) {
+        openIq(rx);
         m_iqSet->client(rx)->start();
         return;
     }
-    m_iqSet->client(rx)->stop();
-    for (std::size_t i = 0, n = m_iqSet->size(); i < n; ++i)
-        if (m_iqSet->client(i)->isRunning())
-            return;
-    releaseIq();
+    if (!m_iqSet || rx >= m_iqSet->size())
+        return;
+    // Stopped streams send nothing more, also of what waited.
+    m_iqSet->close(rx);
+    dropStream(IqFrame, rx);
+    if (!anyIqRunning())
+        releaseIq();
 }
 
 void RpxControlItem::onStartAudio(uint rx, bool enable)
 {
     if (m_closing || rx >= m_shared->trxCount())
         return;
-    if (enable)
-        openAudio();
-    if (!m_audioSet || rx >= m_audioSet->size())
-        return;
-    const auto receiver = m_audioSet->receiver(rx);
-    const auto transmitter = m_audioSet->transmitter(rx);
     if (enable) {
-        receiver->start();
-        transmitter->start();
+        openAudio(rx);
+        m_audioSet->receiver(rx)->start();
+        m_audioSet->transmitter(rx)->start();
         return;
     }
-    receiver->stop();
-    transmitter->stop();
-    for (std::size_t i = 0, n = m_audioSet->size(); i < n; ++i)
-        if (m_audioSet->receiver(i)->isRunning())
-            return;
-    releaseAudio();
+    if (!m_audioSet || rx >= m_audioSet->size())
+        return;
+    m_audioSet->close(rx);
+    dropStream(RxAudioFrame, rx);
+    if (!anyAudioRunning())
+        releaseAudio();
 }
 
 void RpxControlItem::transmitFlush(uint trx, bool state)
@@ -810,7 +898,7 @@ void RpxControlItem::transmitFlush(uint trx, bool state)
         return;
     const auto client = m_audioSet->transmitter(trx);
     // A running client restarts empty: audio sent before the transmission is dropped.
-    if (client->isRunning()) {
+    if (client && client->isRunning()) {
         client->stop();
         client->start();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RpxFrameQueue.h"
 #include "RpxParser.h"
 #include "RpxTrxState.h"
 
@@ -25,8 +26,12 @@ namespace Korvane {
 // One connected RPX client: its socket, its parser with one object of every command, its own
 // stream clients and a private state with its stream settings. Lives in the server thread; sends
 // the initial state burst from its constructor and deletes itself when the socket disconnects.
-// The IQ and audio client sets (rings and converters of every transceiver, megabytes) exist only
-// while one of their streams runs: built at the first start, freed when the last one stops.
+// The IQ and audio client sets exist only while one of their streams runs, and a transceiver's
+// clients (rings and converters) from its stream's start to its stop.
+//
+// Sending: texts, pongs and transmit requests go to the socket at once; stream frames only while
+// the socket holds nothing unsent, else they wait here, a second of the client's streams at most
+// (later ones are dropped). So an answer waits at most for the frame being written.
 class RpxControlItem : public QObject
 {
     Q_OBJECT
@@ -37,13 +42,14 @@ public:
     // Incoming frames and messages above this close the client (1009); texts have a lower bound.
     static constexpr quint64 maxIncomingMessage = 1u << 20;
     static constexpr int maxIncomingText = 64 * 1024;
-    // A client that lets this much wait unsent loses binary frames (at least, or one second of
-    // its streams); above closeBacklog it is closed (1008).
-    static constexpr qint64 thinBacklog = 4 << 20;
+    // A client that lets this much wait unsent in its socket (texts) is closed (1008).
     static constexpr qint64 closeBacklog = 64 << 20;
+    // Unsent bytes the system's socket may hold: a text written behind more waits for the link.
+    static constexpr int sendLowWater = 16 * 1024;
 
-    // A client pinged that shows no life (any frame, a pong included) for this long after the
-    // ping left is closed, and what it keyed is released. Tests shorten it (silenceTimeout()).
+    // A client pinged that shows no life (any frame, a pong included) for this long, and whose
+    // waiting bytes did not move meanwhile, is closed, and what it keyed is released. Tests
+    // shorten it (silenceTimeout()).
     static constexpr int defaultSilenceTimeoutMs = 20000;
     static void setSilenceTimeout(int ms);
     static int silenceTimeout();
@@ -69,11 +75,14 @@ public:
     RpxTrxState* ownState() { return &m_own; }
     RpxParser* parser() { return &m_parser; }
     QWebSocket* socket() const { return m_socket.get(); }
-    // Null while none of their streams runs.
+    // Null while none of their streams runs; a transceiver's slot is empty while its stream is off.
     IqClientSet* iqClients() { return m_iqSet.get(); }
     AudioClientSet* audioClients() { return m_audioSet.get(); }
     // Binary frames left unsent because the client did not read.
     quint64 droppedFrames() const { return m_droppedFrames; }
+    // Bytes of the stream frames waiting for the socket, and the most they may come to.
+    qint64 queuedBytes() const { return m_queue.bytes(); }
+    qint64 queueLimit() const;
 
     // Hands the heap's free pages back to the system: a client's stream buffers and socket
     // backlog run to megabytes, and the allocator would keep them once freed.
@@ -120,27 +129,33 @@ private:
     QMetaObject::Connection onSet(Command* command, Signal signal, Slot slot);
     void createCommands();
     void makeOwnConnections();
-    // Build the set with a client per transceiver, wire it and join its stream server; nothing
-    // when it exists.
-    void openIq();
-    void openAudio();
+    // Build the set (empty), join its stream server and build transceiver rx's clients; only
+    // what does not exist yet.
+    void openIq(uint rx);
+    void openAudio(uint rx);
     // Leave the stream server, stop and free the set; nothing when there is none.
     void releaseIq();
     void releaseAudio();
-    // Wires the clients from number m_iqWired (m_audioWired) up to the set's size.
-    void wireIq();
-    void wireAudio();
+    bool anyIqRunning() const;
+    bool anyAudioRunning() const;
     void transmitFlush(uint trx, bool state);
-    // Sends the binary frame of 'size' bytes that starts wirePrefix bytes into 'buffer', unless
-    // the client's backlog is too large.
-    void sendBinary(QByteArray& buffer, int size);
-    void sendAudioBlock(AudioReceiverClient& client, int rx);
+    // Storage for a stream frame of 'size' bytes (wirePrefix bytes before it are free).
+    char* placeFrame(int size);
+    // The frame built last in placeFrame(): written when the socket holds nothing unsent, else
+    // queued, or dropped when a second of streams waits already.
+    void sendStreamFrame(int size, quint32 type, quint32 rx);
+    // Writes the frame that starts at 'frame' (wirePrefix bytes before it are free) to the socket.
+    void writeFrame(char* frame, int size);
+    // Writes queued frames while the socket takes them whole.
+    void pump();
+    bool socketIdle() const;
+    void onBytesWritten();
+    void dropStream(quint32 type, quint32 rx);
     qint64 streamBytesPerSecond() const;
     void closeFor(int code, const char* why);
-    // The ping round: pings a client with no ping on its way, closes one silent past the time-out.
+    // The ping round: pings a client with no ping on its way, closes one quiet past the time-out.
     void checkLife();
     void noteLife();
-    void noteWritten(qint64 bytes);
 
     RpxTrxState* m_shared;
     RpxTrxState m_own;
@@ -154,25 +169,20 @@ private:
     std::unique_ptr<IqClientSet> m_iqSet;
     std::unique_ptr<AudioClientSet> m_audioSet;
     std::vector<Frame> m_txAudio;
-    QByteArray m_iqFrame;
-    QByteArray m_audioFrame;
+    RpxFrameQueue m_queue;
     QByteArray m_requestFrame;
     QList<QMetaObject::Connection> m_connections;
-    QList<QMetaObject::Connection> m_iqConnections;
-    QList<QMetaObject::Connection> m_audioConnections;
     SpinLockFlag m_binaryLock{0};
-    std::size_t m_iqWired = 0;
-    std::size_t m_audioWired = 0;
     bool m_closing = false;
+    bool m_pumping = false;
     quint64 m_droppedFrames = 0;
     quint64 m_droppedSinceLog = 0;
     QElapsedTimer m_dropLog;
-    // Liveness: the ping timer; bytes the socket wrote so far, and the count at which the ping
-    // sent last has left (0: none waits); since when it is out, invalid while none is.
+    // Liveness: the ping timer; whether a ping waits for its answer; since when the client showed
+    // no life (a frame, a pong), its waiting bytes did not move and no ping went out.
     QTimer* m_lifeTimer = nullptr;
-    qint64 m_written = 0;
-    qint64 m_pingLeavesAt = 0;
-    QElapsedTimer m_pingOut;
+    bool m_pinged = false;
+    QElapsedTimer m_quiet;
 };
 
 } // namespace Korvane

@@ -5,21 +5,25 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <utility>
 
 namespace {
 
-// The history slides back when a block would run past its end, so it needs the filter's span and
-// a block; twice that keeps the slides rare.
+// The history slides back when a chunk would run past its end, so it needs the filter's span and
+// a chunk; twice that keeps the slides rare.
 int ringSizeFor(int perPhase)
 {
     int n = 1;
-    while (n < 2 * (AudioResampler::blockCapacity + perPhase))
+    while (n < 2 * (AudioResampler::historyBlock + perPhase))
         n <<= 1;
     return n;
 }
 
-std::shared_ptr<PolyphaseTaps> designTaps(int L, int M, FilterWindow& window)
+std::shared_ptr<const PolyphaseTaps> designTaps(int L, int M)
 {
+    FilterWindow window;
     auto t = std::make_shared<PolyphaseTaps>();
     t->up = L;
     t->down = M;
@@ -58,6 +62,29 @@ std::shared_ptr<PolyphaseTaps> designTaps(int L, int M, FilterWindow& window)
         }
     }
     return t;
+}
+
+// The design of each ratio in use, kept while a resampler holds it.
+std::shared_ptr<const PolyphaseTaps> sharedTaps(int L, int M)
+{
+    static std::mutex lock;
+    static std::map<std::pair<int, int>, std::weak_ptr<const PolyphaseTaps>> designs;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (std::shared_ptr<const PolyphaseTaps> taps = designs[{L, M}].lock())
+            return taps;
+    }
+    // Designed outside the lock (tens of thousands of sines for the longest); of two designs made
+    // at once the first one stored is kept.
+    std::shared_ptr<const PolyphaseTaps> made = designTaps(L, M);
+    std::lock_guard<std::mutex> guard(lock);
+    for (auto it = designs.begin(); it != designs.end();)
+        it = it->second.expired() && it->first != std::make_pair(L, M) ? designs.erase(it) : std::next(it);
+    std::weak_ptr<const PolyphaseTaps>& slot = designs[{L, M}];
+    if (std::shared_ptr<const PolyphaseTaps> taps = slot.lock())
+        return taps;
+    slot = made;
+    return made;
 }
 
 // Machines with AVX2 get a build of the walks with 256-bit vectors; others the default one.
@@ -243,7 +270,7 @@ bool AudioResampler::setRates(double inputRate, double outputRate)
     m_inputRate = inputRate;
     m_outputRate = outputRate;
     m_channel.reset();
-    m_channel = std::make_unique<ResamplerChannel>(designTaps(L, M, m_window));
+    m_channel = std::make_unique<ResamplerChannel>(sharedTaps(L, M));
     return true;
 }
 
@@ -263,7 +290,7 @@ int AudioResampler::process(const Complex* in, int count, Complex* out)
         return 0;
     int written = 0;
     for (int done = 0; done < count;) {
-        const int c = std::min(blockCapacity, count - done);
+        const int c = std::min(historyBlock, count - done);
         written += m_channel->process(in + done, c, out + written);
         done += c;
     }

@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-// Polyphase taps of one resampler: for each phase p the taps prototype[p + kL], k = 0..perPhase-1,
+// Polyphase taps of one ratio: for each phase p the taps prototype[p + kL], k = 0..perPhase-1,
 // stored oldest-sample-first (so a phase is one contiguous dot product with the history) and
-// multiplied by L.
+// multiplied by L. One design per ratio is shared by every resampler that uses it.
 struct PolyphaseTaps
 {
     int up = 1;
@@ -62,12 +62,14 @@ private:
 
 // Rational polyphase resampler of complex samples. setRates refuses rates that are not finite, give
 // less than 1 after scaling by 10, or need more than 4M taps (false, logged, the old set-up kept).
+// Resamplers of one ratio share its taps (the longest run to 49152 values); each has its history.
 class AudioResampler
 {
 public:
     using Complex = vtr::dsp::Cplx64f;
 
-    static constexpr int blockCapacity = 4096;
+    // Inputs taken into the history at once: process() takes any count in chunks of this.
+    static constexpr int historyBlock = 1024;
     static constexpr long long maxTaps = 1LL << 22;
 
     AudioResampler();
@@ -97,5 +99,4 @@ private:
     double m_inputRate = 48000.0;
     double m_outputRate = 44100.0;
     std::unique_ptr<ResamplerChannel> m_channel;
-    FilterWindow m_window;
 };

@@ -35,8 +35,14 @@ T* find(const std::vector<std::shared_ptr<T>>& list, std::size_t i)
 
 } // namespace streams_detail
 
+// Builds a set without its first client: its clients come with open().
+struct NoStreamClients
+{
+};
+
 // Per transceiver one receiver-audio client (device rate to peer rate) and one transmit-audio
-// client (peer rate to device rate).
+// client (peer rate to device rate). A slot may be empty: open() builds a transceiver's pair when
+// its stream first starts, and every walk passes empty slots by.
 template <class Receiver, class Transmitter>
 class BasicAudioClientSet
 {
@@ -46,6 +52,11 @@ public:
     {
         m_receivers.push_back(std::make_shared<Receiver>(0, m_pool));
         m_transmitters.push_back(std::make_shared<Transmitter>(0, m_pool));
+    }
+
+    explicit BasicAudioClientSet(NoStreamClients, WorkerPool* pool = nullptr)
+        : m_pool(pool)
+    {
     }
 
     ~BasicAudioClientSet()
@@ -76,17 +87,66 @@ public:
             client->setServerRate(m_serverRate);
             m_transmitters.push_back(std::move(client));
         }
-        m_receivers.resize(std::min(m_receivers.size(), count));
-        m_transmitters.resize(std::min(m_transmitters.size(), count));
+        truncateLocked(count);
+    }
+
+    // The pair of transceiver i, built with the set's rates unless it exists (empty slots fill
+    // the list up to i). True when it was built now.
+    bool open(std::size_t i)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_receivers.size() <= i) {
+            m_receivers.resize(i + 1);
+            m_transmitters.resize(i + 1);
+        }
+        if (m_receivers[i])
+            return false;
+        auto receiver = std::make_shared<Receiver>(i, m_pool);
+        receiver->setInputRate(m_serverRate);
+        receiver->setOutputRate(m_clientRate);
+        auto transmitter = std::make_shared<Transmitter>(i, m_pool);
+        transmitter->setSampleRate(m_clientRate);
+        transmitter->setServerRate(m_serverRate);
+        m_receivers[i] = std::move(receiver);
+        m_transmitters[i] = std::move(transmitter);
+        return true;
+    }
+
+    // Stops the pair of transceiver i and empties its slot.
+    void close(std::size_t i)
+    {
+        std::shared_ptr<Receiver> receiver;
+        std::shared_ptr<Transmitter> transmitter;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            if (i >= m_receivers.size())
+                return;
+            receiver.swap(m_receivers[i]);
+            transmitter.swap(m_transmitters[i]);
+        }
+        // Outside the set's lock: a walk never waits for the stop.
+        if (receiver)
+            receiver->stop();
+        if (transmitter)
+            transmitter->stop();
+    }
+
+    // Drops the slots from number n on.
+    void truncate(int n)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        truncateLocked(n > 0 ? std::size_t(n) : 0);
     }
 
     void stopAll()
     {
         std::lock_guard<std::mutex> guard(m_lock);
         for (auto& client : m_receivers)
-            client->stop();
+            if (client)
+                client->stop();
         for (auto& client : m_transmitters)
-            client->stop();
+            if (client)
+                client->stop();
     }
 
     // The device's audio rate: receivers take it in, transmitters give it out.
@@ -95,9 +155,11 @@ public:
         std::lock_guard<std::mutex> guard(m_lock);
         m_serverRate = rate;
         for (auto& client : m_receivers)
-            client->setInputRate(rate);
+            if (client)
+                client->setInputRate(rate);
         for (auto& client : m_transmitters)
-            client->setServerRate(rate);
+            if (client)
+                client->setServerRate(rate);
     }
 
     // The peer's audio rate; nothing when it equals the current one.
@@ -108,9 +170,11 @@ public:
             return;
         m_clientRate = rate;
         for (auto& client : m_receivers)
-            client->setOutputRate(rate);
+            if (client)
+                client->setOutputRate(rate);
         for (auto& client : m_transmitters)
-            client->setSampleRate(rate);
+            if (client)
+                client->setSampleRate(rate);
     }
 
     double serverRate() const
@@ -125,7 +189,7 @@ public:
         return m_clientRate;
     }
 
-    // Throws std::out_of_range("invalid vector subscript") beyond the list.
+    // Throws std::out_of_range("invalid vector subscript") beyond the list; null for an empty slot.
     std::shared_ptr<Receiver> receiver(std::size_t i) const
     {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -173,10 +237,17 @@ public:
     {
         std::lock_guard<std::mutex> guard(m_lock);
         for (auto& client : m_transmitters)
-            f(*client);
+            if (client)
+                f(*client);
     }
 
 private:
+    void truncateLocked(std::size_t count)
+    {
+        m_receivers.resize(std::min(m_receivers.size(), count));
+        m_transmitters.resize(std::min(m_transmitters.size(), count));
+    }
+
     WorkerPool* const m_pool;
     mutable std::mutex m_lock;
     double m_serverRate = 44100.0;
@@ -185,7 +256,8 @@ private:
     std::vector<std::shared_ptr<Transmitter>> m_transmitters;
 };
 
-// Per receiver one IQ client (device IQ rate to peer rate).
+// Per receiver one IQ client (device IQ rate to peer rate). A slot may be empty, as in the audio
+// set: open() builds a receiver's client when its stream first starts.
 template <class Client>
 class BasicIqClientSet
 {
@@ -194,6 +266,11 @@ public:
         : m_pool(pool)
     {
         m_clients.push_back(std::make_shared<Client>(0, m_pool));
+    }
+
+    explicit BasicIqClientSet(NoStreamClients, WorkerPool* pool = nullptr)
+        : m_pool(pool)
+    {
     }
 
     ~BasicIqClientSet() { stopAll(); }
@@ -214,6 +291,43 @@ public:
         m_clients.resize(std::min(m_clients.size(), count));
     }
 
+    // The client of receiver i, built with the set's rates unless it exists (empty slots fill the
+    // list up to i). True when it was built now.
+    bool open(std::size_t i)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_clients.size() <= i)
+            m_clients.resize(i + 1);
+        if (m_clients[i])
+            return false;
+        auto client = std::make_shared<Client>(i, m_pool);
+        client->setInputRate(m_inputRate);
+        client->setOutputRate(m_outputRate);
+        m_clients[i] = std::move(client);
+        return true;
+    }
+
+    // Stops the client of receiver i and empties its slot.
+    void close(std::size_t i)
+    {
+        std::shared_ptr<Client> client;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            if (i >= m_clients.size())
+                return;
+            client.swap(m_clients[i]);
+        }
+        if (client)
+            client->stop();
+    }
+
+    // Drops the slots from number n on.
+    void truncate(int n)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_clients.resize(std::min(m_clients.size(), n > 0 ? std::size_t(n) : 0));
+    }
+
     // Stops every client and releases them all: the set is left empty.
     void stopAll()
     {
@@ -221,7 +335,8 @@ public:
         {
             std::lock_guard<std::mutex> guard(m_lock);
             for (auto& client : m_clients)
-                client->stop();
+                if (client)
+                    client->stop();
             released.swap(m_clients);
         }
         // The clients go outside the set's lock.
@@ -232,7 +347,8 @@ public:
         std::lock_guard<std::mutex> guard(m_lock);
         m_inputRate = rate;
         for (auto& client : m_clients)
-            client->setInputRate(rate);
+            if (client)
+                client->setInputRate(rate);
     }
 
     // Rebuilds every client, also at the current rate.
@@ -241,7 +357,8 @@ public:
         std::lock_guard<std::mutex> guard(m_lock);
         m_outputRate = rate;
         for (auto& client : m_clients)
-            client->setOutputRate(rate);
+            if (client)
+                client->setOutputRate(rate);
     }
 
     double inputRate() const
@@ -256,6 +373,7 @@ public:
         return m_outputRate;
     }
 
+    // Throws std::out_of_range("invalid vector subscript") beyond the list; null for an empty slot.
     std::shared_ptr<Client> client(std::size_t i) const
     {
         std::lock_guard<std::mutex> guard(m_lock);

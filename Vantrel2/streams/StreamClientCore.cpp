@@ -46,22 +46,38 @@ const char* kindName(StreamClientCore::Kind kind)
 
 struct KindSizes
 {
-    int ring;
     int inBlock;
     int taps;
+    // Frames the connection takes at once from the output (a frame's block), or gives at once
+    // to the input.
+    int peerBlock;
 };
 
 KindSizes sizesOf(StreamClientCore::Kind kind)
 {
     switch (kind) {
     case StreamClientCore::Kind::AudioReceiver:
-        return {16384, 600, 500};
+        return {600, 500, 4096};
     case StreamClientCore::Kind::AudioTransmitter:
-        return {16384, 512, 500};
+        return {512, 500, 4096};
     case StreamClientCore::Kind::Iq:
-        return {65536, 400, 800};
+        return {400, 800, 2048};
     }
-    return {16384, 512, 500};
+    return {512, 500, 4096};
+}
+
+// The rings hold a share of a second of their stream: the input what waits for a conversion task,
+// the output what waits for the connection's thread. What the connection cannot send at once waits
+// there as built frames, a second's worth at most.
+constexpr double inputSeconds = 0.125;
+constexpr double outputSeconds = 0.25;
+
+int powerOfTwoAtLeast(double count)
+{
+    int n = 1;
+    while (n < count && n < (1 << 30))
+        n <<= 1;
+    return n;
 }
 
 } // namespace
@@ -71,11 +87,7 @@ StreamClientCore::StreamClientCore(Kind kind, std::uint64_t index, WorkerPool* p
     , m_index(index)
     , m_pool(pool ? pool : WorkerPool::instance())
 {
-    const KindSizes sizes = sizesOf(kind);
-    m_input.resize(sizes.ring);
-    m_output.resize(sizes.ring);
-    m_inBlock.reserve(std::size_t(sizes.inBlock));
-    m_outBlock.reserve(AudioResampler::blockCapacity);
+    m_inBlock.reserve(std::size_t(sizesOf(kind).inBlock));
     if (kind == Kind::AudioTransmitter) {
         // Peer rate 48000 in, device rate 44100 out.
         m_inputRate = 48000.0;
@@ -93,6 +105,31 @@ StreamClientCore::~StreamClientCore()
 int StreamClientCore::maxBlock() const
 {
     return sizesOf(m_kind).inBlock;
+}
+
+// The caller holds m_lock. A ring whose size stays is left as it is; one that changes starts empty.
+void StreamClientCore::sizeBuffers(double ratio)
+{
+    const KindSizes sizes = sizesOf(m_kind);
+    // A conversion of the largest block gives at most this many frames.
+    const int produced = int(std::ceil(double(sizes.inBlock) * ratio)) + 1;
+    int input = 0;
+    int output = 0;
+    if (m_kind == Kind::AudioTransmitter) {
+        // Two of the peer's frames in; out, the level the clock refills to and a conversion.
+        input = powerOfTwoAtLeast(std::max(2.0 * sizes.peerBlock, m_inputRate * inputSeconds));
+        output = powerOfTwoAtLeast(double(txRefillLevel) + produced);
+    } else {
+        // In, the device's blocks while a conversion is under way; out, two of the connection's
+        // blocks and a conversion.
+        input = powerOfTwoAtLeast(std::max(4096.0, m_inputRate * inputSeconds));
+        output = powerOfTwoAtLeast(std::max(2.0 * sizes.peerBlock + produced, m_outputRate * outputSeconds));
+    }
+    if (int(m_input.capacity()) != input)
+        m_input.resize(input);
+    if (int(m_output.capacity()) != output)
+        m_output.resize(output);
+    m_outBlock.reserve(std::size_t(produced));
 }
 
 void StreamClientCore::start()
@@ -177,6 +214,7 @@ bool StreamClientCore::applyRates(double inputRate, double outputRate)
     m_down.store(down);
 
     const double ratio = outputRate / inputRate;
+    sizeBuffers(ratio);
     int mode = EqualRates;
     if (m_kind == Kind::AudioReceiver) {
         mode = fuzzyEqual(ratio, 1.0) ? EqualRates : ratio < 1.0 ? Downward : Upward;
@@ -204,43 +242,47 @@ bool StreamClientCore::applyRates(double inputRate, double outputRate)
     return true;
 }
 
-void StreamClientCore::push(const Frame* frames, int count)
+bool StreamClientCore::push(const Frame* frames, int count, bool wake)
 {
     if (!m_running.load() || !frames || count <= 0)
-        return;
+        return false;
     if (m_mode.load() == EqualRates) {
         const bool written = m_output.write(frames, unsigned(count));
         if (m_kind == Kind::Iq ? m_output.readAvailable() >= directReadyLevel
                                : m_kind == Kind::AudioReceiver && written
                                      && m_output.readAvailable() >= directReadyLevel)
             announce(int(m_index));
-        return;
+        return false;
     }
     // A block that does not fit is dropped; what waits still gets a task.
     const bool written = m_input.write(frames, unsigned(count));
     if (written || m_input.readAvailable() > threshold)
-        schedule();
+        return schedule(wake) && !wake;
+    return false;
 }
 
-void StreamClientCore::schedule()
+bool StreamClientCore::schedule(bool wake)
 {
-    if (m_pending.exchange(true))
-        return; // a task is queued or running; it looks again when it ends
+    // A task queued or running looks again when it ends.
+    if (m_pending.load(std::memory_order_relaxed) || m_pending.exchange(true))
+        return false;
     std::weak_ptr<StreamClientCore> weak = weak_from_this();
     if (weak.expired()) {
         // Not owned by a shared pointer: no task may refer to it.
         m_pending.store(false);
         noteRefusal();
-        return;
+        return false;
     }
-    const bool posted = m_pool->tryPost([weak = std::move(weak)] {
+    auto task = [weak = std::move(weak)] {
         if (std::shared_ptr<StreamClientCore> self = weak.lock())
             self->runTask();
-    });
+    };
+    const bool posted = wake ? m_pool->tryPost(std::move(task)) : m_pool->tryPostQuietly(std::move(task));
     if (!posted) {
         m_pending.store(false);
         noteRefusal();
     }
+    return posted;
 }
 
 void StreamClientCore::runTask()

@@ -52,7 +52,10 @@ public:
     bool isRunning() const { return m_running.load(); }
 
     // Feeder side, outside the client's lock; never throws. Frames that do not fit are dropped.
-    void push(const Frame* frames, int count);
+    // With 'wake' false a conversion task is posted quietly (true is returned then), and the
+    // feeder wakes the pool with pool()->wakeForPosts() once it has fed all its clients.
+    bool push(const Frame* frames, int count, bool wake = true);
+    WorkerPool* pool() const { return m_pool; }
     // Worker side: converts what waits in the input ring.
     void convert();
 
@@ -100,7 +103,9 @@ protected:
 
 private:
     bool applyRates(double inputRate, double outputRate);
-    void schedule();
+    void sizeBuffers(double ratio);
+    // Posts the conversion task unless one is queued or running; true when it posted one.
+    bool schedule(bool wake = true);
     void runTask();
     bool wantsMore() const;
     int txFit() const;
@@ -111,10 +116,11 @@ private:
     const std::uint64_t m_index;
     WorkerPool* const m_pool;
 
-    std::atomic<bool> m_running{false};
-    std::atomic<bool> m_busy{false};
-    std::atomic<bool> m_pending{false};
+    // What the feeder reads on every block, apart from what the conversion task writes.
+    alignas(64) std::atomic<bool> m_running{false};
     std::atomic<int> m_mode{EqualRates};
+    alignas(64) std::atomic<bool> m_busy{false};
+    std::atomic<bool> m_pending{false};
     std::atomic<int> m_up{0}; // the resampler's factors, for readers outside the lock
     std::atomic<int> m_down{0};
     std::atomic<std::int64_t> m_blockSize{2048};

@@ -12,6 +12,36 @@
 // hub's mutex covers every walk and every change of the list (hub first, then set, then client).
 // A set lacking the requested client is skipped. Registered sets are not owned: a connection
 // removes its set before releasing it.
+
+// The feeding walks post their clients' conversion tasks quietly and wake the pool once, when the
+// walk is over (declared before the walk's lock, so it ends after it): the feeder pays one wake-up
+// per block, not one per client.
+class PoolWaker
+{
+public:
+    PoolWaker() = default;
+    PoolWaker(const PoolWaker&) = delete;
+    PoolWaker& operator=(const PoolWaker&) = delete;
+    ~PoolWaker()
+    {
+        if (m_pool)
+            m_pool->wakeForPosts();
+    }
+
+    void note(const StreamClientCore& client, bool postedQuietly)
+    {
+        if (!postedQuietly || client.pool() == m_pool)
+            return;
+        // Clients of another pool (tests): the one noted so far is woken now.
+        if (m_pool)
+            m_pool->wakeForPosts();
+        m_pool = client.pool();
+    }
+
+private:
+    WorkerPool* m_pool = nullptr;
+};
+
 template <class Set>
 class AudioStreamHub
 {
@@ -46,9 +76,10 @@ public:
 
     void writeRxAudio(std::uint32_t trx, const Frame* frames, int count)
     {
+        PoolWaker waker;
         std::lock_guard<std::mutex> guard(m_lock);
         for (Set* set : m_sets)
-            set->withReceiver(trx, [&](auto& client) { client.push(frames, count); });
+            set->withReceiver(trx, [&](auto& client) { waker.note(client, client.push(frames, count, false)); });
     }
 
     // The first set whose running transmitter can supply the whole block wins.
@@ -135,11 +166,12 @@ public:
     // Receivers at or above the receiver count are not served.
     void writeIq(std::uint32_t receiver, const Sample* samples, int count)
     {
+        PoolWaker waker;
         std::lock_guard<std::mutex> guard(m_lock);
         if (receiver >= std::uint32_t(std::max(0, m_receiverCount.load())))
             return;
         for (Set* set : m_sets)
-            set->withClient(receiver, [&](auto& client) { client.push(samples, count); });
+            set->withClient(receiver, [&](auto& client) { waker.note(client, client.push(samples, count, false)); });
     }
 
     bool hasClients() const { return m_hasClients.load(); }

@@ -1,6 +1,6 @@
 // RPX binary frames on their hot paths, and the memory an idle client costs.
-//   BM_FrameBuild/0: a plain double->float loop over 2048 pairs (the baseline);
-//   BM_FrameBuild/1: the header and the saturating conversion into the client's reserved frame.
+//   BM_FrameBuild: the header and the saturating conversion of 2048 pairs into a client's frame
+//     storage, against a plain double->float loop (the baseline) in batches taken in turn.
 //   BM_FanOut/<readers>/0: a thread writes 16448-byte blocks to as many QTcpSocket readers;
 //   BM_FanOut/<readers>/1: the RPX server thread sends 384 kHz IQ frames to as many WebSocket
 //     readers. Time is the sending thread's CPU time per frame.
@@ -8,11 +8,12 @@
 //     by as many dds entries; twice the entries should cost about twice the time.
 //   BM_IdleClientMemory/0: resident memory per idle plain WebSocket connection (the baseline);
 //   BM_IdleClientMemory/1: per idle RPX client that took its burst;
-//   BM_StreamingClientMemory: per RPX client streaming IQ and audio, and the resident size once
-//   the clients left against before they came.
+//   BM_StreamingClientMemory/<clients>: per RPX client streaming IQ and audio at the program's
+//   rates, and the resident size once the clients left against before they came.
 // The ratios of the medians are printed at the end.
 #include "BenchSupport.h"
 #include "RpxControlItem.h"
+#include "RpxFrameQueue.h"
 #include "RpxParser.h"
 #include "RpxManager.h"
 #include "RpxServer.h"
@@ -36,7 +37,9 @@
 #include <cstdio>
 #include <functional>
 #include <ctime>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -60,35 +63,41 @@ std::vector<Frame> tone()
     return v;
 }
 
+// The plain loop and the frame build in short batches taken in turn, so both meet the machine as
+// it is at that moment; the frame is built where a client builds it, in its queue's storage behind
+// the room for the WebSocket header.
+double g_frameBuildRatio = 0;
+
 void BM_FrameBuild(benchmark::State& state)
 {
     const auto in = tone();
-    if (state.range(0) == 0) {
-        std::vector<float> out(2 * pairs);
-        const double* values = reinterpret_cast<const double*>(in.data());
-        for (auto _ : state) {
-            for (int i = 0; i < 2 * pairs; ++i)
-                out[std::size_t(i)] = float(values[i]);
-            benchmark::DoNotOptimize(out.data());
-            benchmark::ClobberMemory();
-        }
-    } else {
-        QByteArray frame;
-        frame.reserve(16448);
-        const char* storage = frame.constData();
-        for (auto _ : state) {
-            frame.resize(frameBytes);
-            Korvane::RpxControlItem::writeHeader(frame.data(), 0, 384000, 2 * pairs, 0);
-            Korvane::RpxControlItem::toFloats(in.data(), pairs, frame.data() + 64);
-            benchmark::DoNotOptimize(frame.data());
-            benchmark::ClobberMemory();
-        }
-        if (frame.constData() != storage)
-            state.SkipWithError("the frame buffer was reallocated");
-    }
-    state.SetItemsProcessed(state.iterations() * pairs);
+    std::vector<float> out(2 * pairs);
+    const double* values = reinterpret_cast<const double*>(in.data());
+    Korvane::RpxFrameQueue queue;
+    constexpr int prefix = Korvane::RpxControlItem::wirePrefix;
+    char* const storage = queue.place(prefix + frameBytes);
+    bool moved = false;
+    const auto plain = [&] {
+        for (int i = 0; i < 2 * pairs; ++i)
+            out[std::size_t(i)] = float(values[i]);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    };
+    const auto build = [&] {
+        char* frame = queue.place(prefix + frameBytes) + prefix;
+        Korvane::RpxControlItem::writeHeader(frame, 0, 384000, 2 * pairs, 0);
+        Korvane::RpxControlItem::toFloats(in.data(), pairs, frame + 64);
+        moved = moved || frame != storage + prefix;
+        benchmark::DoNotOptimize(frame);
+        benchmark::ClobberMemory();
+    };
+    g_frameBuildRatio = vtr::bench::median(vtr::bench::pairedRatios(state, 200, build, plain));
+    if (moved)
+        state.SkipWithError("the frame storage was reallocated");
+    state.counters["build_over_plain"] = g_frameBuildRatio;
+    state.SetItemsProcessed(state.iterations() * 200 * pairs);
 }
-BENCHMARK(BM_FrameBuild)->Arg(0)->Arg(1);
+BENCHMARK(BM_FrameBuild)->Iterations(400)->Repetitions(1);
 
 // Readers in a thread of their own that take and drop everything.
 class Readers
@@ -448,22 +457,32 @@ void BM_IdleClientMemory(benchmark::State& state)
 }
 BENCHMARK(BM_IdleClientMemory)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Repetitions(1);
 
-// Resident memory per streaming client: 16 RPX clients (two transceivers) stream the IQ of
-// transceiver 0 (device 192 kHz, client 48 kHz) and its audio (48 kHz) for two seconds; then the
-// streams stop and the clients leave, and the process's resident size is compared with before.
-double g_bytesPerStreamingClient = 0;
-double g_residentAfterOverBefore = 0;
+// Resident memory per streaming client at the program's rates: 1, 8 or 32 RPX clients (two
+// transceivers) stream the IQ of transceiver 0 (device 39062.5 Hz, client 48 kHz) and its audio
+// (device 39062.5 Hz, client 48 kHz) for two seconds; then the streams stop and the clients leave,
+// and the process's resident size is compared with before.
+std::map<int, double> g_bytesPerStreamingClient;
+std::map<int, double> g_residentAfterOverBefore;
 
 void BM_StreamingClientMemory(benchmark::State& state)
 {
-    constexpr int clients = 16;
+    const int clients = int(state.range(0));
+    constexpr double deviceRate = 39062.5;
     RpxManager* manager = RpxManager::instance();
     manager->trxState()->setTrxCount(2);
-    manager->trxState()->setSampleRate(192000.0);
+    manager->trxState()->setSampleRate(deviceRate);
     IqServer::instance()->setReceiverCount(2);
-    AudioServer::instance()->setSampleRate(48000.0);
+    AudioServer::instance()->setSampleRate(deviceRate);
     manager->onEnable(true, 0);
     const quint16 port = manager->serverPort();
+    // 625 frames are 16 ms at the device's rate.
+    std::vector<Korvane::RpxControlItem::Frame> iq(625), audio(625);
+    for (std::size_t i = 0; i < iq.size(); ++i)
+        iq[i] = {0.5 * std::cos(0.0327 * double(i)), 0.5 * std::sin(0.0327 * double(i))};
+    for (std::size_t i = 0; i < audio.size(); ++i)
+        audio[i] = {0.1 * std::sin(0.05 * double(i)), 0.1 * std::cos(0.05 * double(i))};
+    double perClient = 0;
+    double afterOverBefore = 0;
     for (auto _ : state) {
         malloc_trim(0);
         const double before = residentBytes();
@@ -483,15 +502,10 @@ void BM_StreamingClientMemory(benchmark::State& state)
                     item->ownState()->setAudioStart(0, true);
                 }
             });
-            std::vector<Korvane::RpxControlItem::Frame> iq(1920), audio(480);
-            for (std::size_t i = 0; i < iq.size(); ++i)
-                iq[i] = {0.5 * std::cos(0.0327 * double(i)), 0.5 * std::sin(0.0327 * double(i))};
-            for (std::size_t i = 0; i < audio.size(); ++i)
-                audio[i] = {0.1 * std::sin(0.05 * double(i)), 0.1 * std::cos(0.05 * double(i))};
-            for (int tick = 0; tick < 200; ++tick) { // 10 ms of each, two seconds
+            for (int tick = 0; tick < 125; ++tick) { // 16 ms of each, two seconds
                 IqServer::instance()->writeIq(0, iq.data(), int(iq.size()));
                 AudioServer::instance()->writeRxAudio(0, audio.data(), int(audio.size()));
-                QThread::msleep(10);
+                QThread::msleep(16);
             }
             streaming = residentBytes();
             manager->runInServerThread([](Korvane::RpxServer& server) {
@@ -504,17 +518,19 @@ void BM_StreamingClientMemory(benchmark::State& state)
         waitUntil([&] { return rpxClientCount() == 0; });
         QThread::msleep(200); // the server thread's clean-up
         const double after = residentBytes();
-        g_bytesPerStreamingClient = std::max(g_bytesPerStreamingClient, (streaming - before) / clients);
-        g_residentAfterOverBefore = after / before; // the last round: one-time set-ups are behind it
+        perClient = std::max(perClient, (streaming - before) / clients);
+        afterOverBefore = after / before; // the last round: one-time set-ups are behind it
         state.SetIterationTime(1e-3);
     }
     manager->onEnable(false, 0);
     manager->trxState()->setTrxCount(1);
     IqServer::instance()->setReceiverCount(1);
-    state.counters["KiB_per_client"] = g_bytesPerStreamingClient / 1024.0;
-    state.counters["after_over_before"] = g_residentAfterOverBefore;
+    g_bytesPerStreamingClient[clients] = perClient;
+    g_residentAfterOverBefore[clients] = afterOverBefore;
+    state.counters["KiB_per_client"] = perClient / 1024.0;
+    state.counters["after_over_before"] = afterOverBefore;
 }
-BENCHMARK(BM_StreamingClientMemory)->UseManualTime()->Iterations(2)->Repetitions(1);
+BENCHMARK(BM_StreamingClientMemory)->Arg(1)->Arg(8)->Arg(32)->UseManualTime()->Iterations(2)->Repetitions(1);
 
 class RatioReporter : public vtr::bench::MedianReporter
 {
@@ -527,11 +543,13 @@ public:
         std::printf("  %-40s %8.0f KiB\n", "RPX client", g_bytesPerConnection[1] / 1024.0);
         if (g_bytesPerConnection[0] > 0)
             std::printf("  %-40s %8.2fx\n", "RPX / plain", g_bytesPerConnection[1] / g_bytesPerConnection[0]);
-        std::printf("\nResident memory per streaming client, IQ + audio at 48 kHz (under 4096 KiB wanted):\n");
-        std::printf("  %-40s %8.0f KiB\n", "RPX client", g_bytesPerStreamingClient / 1024.0);
-        std::printf("  %-40s %8.3fx\n", "resident after they left / before", g_residentAfterOverBefore);
+        std::printf("\nResident memory per streaming client, IQ + audio 39062.5 Hz -> 48 kHz (under 4096 KiB wanted):\n");
+        for (const auto& [clients, bytes] : g_bytesPerStreamingClient) {
+            std::printf("  %-40s %8.0f KiB\n", (std::to_string(clients) + " clients").c_str(), bytes / 1024.0);
+            std::printf("  %-40s %8.3fx\n", "  resident after they left / before", g_residentAfterOverBefore[clients]);
+        }
         std::printf("\nIQ frame build / plain double->float loop (at most 1.5x wanted):\n");
-        ratio("  %-40s %8.2fx\n", "2048 pairs", "BM_FrameBuild/1", "BM_FrameBuild/0");
+        std::printf("  %-40s %8.2fx\n", "2048 pairs, batches in turn", g_frameBuildRatio);
         std::printf("\nServer-thread CPU per frame, RPX / plain TCP writes (at most 1.5x wanted):\n");
         for (int readers : {1, 8, 32}) {
             const std::string stem = "BM_FanOut/" + std::to_string(readers);

@@ -1,8 +1,9 @@
-// Soak run of the RPX server (not run by CI): many clients in a python3 process read IQ at 192 kHz
-// and audio at 48 kHz, fed in real time, while the state changes every 100 ms and some clients stop
-// reading for a while. Prints the resident memory every 10 s, each client's frame rates and the
-// longest feeder call.
-//   soak_rpx [SECONDS=600] [CLIENTS=32] [STALLERS=2] [STALL_SECONDS=30]
+// Soak run of the RPX server (not run by CI): many clients in a python3 process read IQ and audio at
+// 48 kHz, fed in real time at the program's 39062.5 Hz, while the state changes every 100 ms and
+// some clients stop reading for a while (less than the silence time-out, so they are kept). Prints
+// the resident memory and the dropped frames every 10 s, each client's frame rates, the clients that
+// got less than they should, and the longest feeder call.
+//   soak_rpx [SECONDS=600] [CLIENTS=32] [STALLERS=2] [STALL_SECONDS=10]
 #include "RpxControlItem.h"
 #include "RpxManager.h"
 #include "RpxServer.h"
@@ -62,11 +63,13 @@ int main(int argc, char** argv)
     const double seconds = argc > 1 ? std::atof(argv[1]) : 600.0;
     const int clients = argc > 2 ? std::atoi(argv[2]) : 32;
     const int stallers = argc > 3 ? std::atoi(argv[3]) : 2;
-    const double stallFor = argc > 4 ? std::atof(argv[4]) : 30.0;
+    const double stallFor = argc > 4 ? std::atof(argv[4]) : 10.0;
+    constexpr double deviceRate = 39062.5;
+    constexpr uint clientRate = 48000;
 
     RpxManager* manager = RpxManager::instance();
-    manager->trxState()->setSampleRate(192000.0);
-    AudioServer::instance()->setSampleRate(48000.0);
+    manager->trxState()->setSampleRate(deviceRate);
+    AudioServer::instance()->setSampleRate(deviceRate);
     manager->onEnable(true, 0);
     if (!manager->isServerRunning())
         return 1;
@@ -81,8 +84,8 @@ int main(int argc, char** argv)
         return 2;
     manager->runInServerThread([](Korvane::RpxServer& server) {
         for (Korvane::RpxControlItem* item : server.control().items()) {
-            item->ownState()->setIqOutSampleRate(192000);
-            item->ownState()->setAudioSampleRate(48000);
+            item->ownState()->setIqOutSampleRate(clientRate);
+            item->ownState()->setAudioSampleRate(clientRate);
             item->ownState()->setIqStart(0, true);
             item->ownState()->setAudioStart(0, true);
         }
@@ -90,22 +93,23 @@ int main(int argc, char** argv)
 
     std::atomic<bool> stop{false};
     std::atomic<double> longestMs{0};
+    // 625 frames are 16 ms at the device's rate.
     std::thread feeder([&] {
-        std::vector<Korvane::RpxControlItem::Frame> iq(1920), audio(480);
+        std::vector<Korvane::RpxControlItem::Frame> iq(625), audio(625);
         long long n = 0;
         auto next = std::chrono::steady_clock::now();
         while (!stop) {
-            for (int i = 0; i < 1920; ++i, ++n)
-                iq[std::size_t(i)] = {0.5 * std::cos(0.0327 * double(n % 192000)), 0.5 * std::sin(0.0327 * double(n % 192000))};
-            for (int i = 0; i < 480; ++i)
+            for (int i = 0; i < 625; ++i, ++n)
+                iq[std::size_t(i)] = {0.5 * std::cos(0.0327 * double(n % 390625)), 0.5 * std::sin(0.0327 * double(n % 390625))};
+            for (int i = 0; i < 625; ++i)
                 audio[std::size_t(i)] = {0.1 * std::sin(0.05 * i), 0.1 * std::cos(0.05 * i)};
             const auto before = std::chrono::steady_clock::now();
-            IqServer::instance()->writeIq(0, iq.data(), 1920);
-            AudioServer::instance()->writeRxAudio(0, audio.data(), 480);
+            IqServer::instance()->writeIq(0, iq.data(), 625);
+            AudioServer::instance()->writeRxAudio(0, audio.data(), 625);
             const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count();
             if (ms > longestMs)
                 longestMs = ms;
-            next += std::chrono::milliseconds(10);
+            next += std::chrono::milliseconds(16);
             std::this_thread::sleep_until(next);
         }
     });
@@ -115,6 +119,7 @@ int main(int argc, char** argv)
     clock.start();
     qint64 nextReport = 0;
     bool focus = false;
+    quint64 lastDropped = 0;
     std::printf("time_s rss_mib dropped_frames\n");
     while (clock.elapsed() < qint64(seconds * 1000)) {
         focus = !focus;
@@ -127,6 +132,7 @@ int main(int argc, char** argv)
             });
             std::printf("%6.0f %8.1f %llu\n", double(clock.elapsed()) / 1000.0, residentMiB(),
                         static_cast<unsigned long long>(dropped));
+            lastDropped = dropped;
             std::fflush(stdout);
             nextReport += 10000;
         }
@@ -140,12 +146,24 @@ int main(int argc, char** argv)
     feeder.join();
     std::printf("longest feeder call: %.2f ms\n", longestMs.load());
     const QJsonArray list = result.value(QStringLiteral("clients")).toArray();
+    const double iqExpected = clientRate / 2048.0;
+    const double audioExpected = clientRate / 4096.0;
+    int short_ = 0;
     for (int i = 0; i < list.size(); ++i) {
         const QJsonObject c = list[i].toObject();
-        std::printf("client %2d: IQ %.2f frames/s (93.75 expected), audio %.2f frames/s (11.72 expected), %d texts%s%s\n",
-                    i, c.value("iq_per_s").toDouble(), c.value("audio_per_s").toDouble(), c.value("texts").toInt(),
-                    i < stallers ? ", stalled" : "", c.value("closed").toBool() ? ", CLOSED" : "");
+        const double iq = c.value("iq_per_s").toDouble();
+        const double audio = c.value("audio_per_s").toDouble();
+        // A client that read all the time gets every frame but those at the run's two ends.
+        const bool got = iq >= 0.99 * iqExpected && audio >= 0.99 * audioExpected;
+        if (i >= stallers && !got)
+            ++short_;
+        std::printf("client %2d: IQ %.2f frames/s (%.2f expected), audio %.2f frames/s (%.2f expected), %d texts%s%s\n",
+                    i, iq, iqExpected, audio, audioExpected, c.value("texts").toInt(), i < stallers ? ", stalled" : "",
+                    c.value("closed").toBool() ? ", CLOSED" : "");
     }
+    std::printf("clients that read all the time and got less than 99 %% of their frames: %d of %d; frames dropped "
+                "at the last report: %llu\n",
+                short_, int(list.size()) - stallers, static_cast<unsigned long long>(lastDropped));
     peer.waitForFinished(10000);
     manager->onEnable(false, 0);
     return 0;

@@ -1,7 +1,7 @@
 // Stream servers and clients on their hot paths.
 //   BM_FanOut: one writeIq / writeRxAudio of a 512-frame block into 1, 4 and 16 running clients
 //     while the pool converts, timed on the calling thread, against copying the block into as
-//     many ring-sized buffers.
+//     many ring-sized buffers timed in turn with it.
 //   BM_Convert: one client converting 1 s of signal (IQ 312500->384000 and 39062.5->384000,
 //     audio 39062.5->48000 and 48000->39062.5) on this thread, against a plain copy.
 //   BM_Resample: the resampler alone against the literal two-channel stride-L loop.
@@ -73,12 +73,14 @@ private:
     std::thread m_thread;
 };
 
-// Arg 0: 0 IQ, 1 receiver audio; arg 1: clients; arg 2: 0 copies (baseline), 1 the server.
+// Arg 0: 0 IQ, 1 receiver audio; arg 1: clients. Each iteration times one walk of the server and
+// the plain copies of the block into as many ring-sized buffers (the baseline), in turn, which goes
+// first alternating: both meet the machine as it is at that moment. The figure is the ratio of
+// their sums; the iteration time is the walk's.
 void BM_FanOut(benchmark::State& state)
 {
     const bool iq = state.range(0) == 0;
     const int clients = int(state.range(1));
-    const bool base = state.range(2) == 0;
     const std::vector<Frame> block = toneBlock(512, 0.01);
 
     WorkerPool pool(std::max(2u, std::thread::hardware_concurrency()), 1024);
@@ -107,30 +109,49 @@ void BM_FanOut(benchmark::State& state)
     }
     // The baseline copies into buffers of the rings' size, at a moving position as a ring
     // write does, so both write the same amount of memory.
-    const std::size_t ringSize = iq ? 65536 : 16384;
+    const std::size_t ringSize = cores.front()->input().capacity();
     std::vector<std::vector<Frame>> copies(static_cast<std::size_t>(clients), std::vector<Frame>(ringSize));
     std::size_t at = 0;
     auto drainer = std::make_unique<Drainer>(cores);
 
+    const auto timed = [](auto&& f) {
+        const auto start = Clock::now();
+        f();
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    const auto copy = [&] {
+        for (auto& c : copies)
+            std::memcpy(static_cast<void*>(c.data() + at), block.data(), 512 * sizeof(Frame));
+        at = (at + 512) % ringSize;
+        benchmark::ClobberMemory();
+    };
+    const auto walk = [&] {
+        if (iq)
+            iqServer.writeIq(0, block.data(), 512);
+        else
+            audioServer.writeRxAudio(0, block.data(), 512);
+    };
+    double walks = 0;
+    double copied = 0;
+    bool walkFirst = true;
     for (auto _ : state) {
         // Not timed: wait until the pool has caught up, so every write fits and posts.
-        if (!base) {
-            for (StreamClientCore* c : cores)
-                while (c->input().readAvailable() > 8192)
-                    std::this_thread::yield();
-        }
-        const auto start = Clock::now();
-        if (base) {
-            for (auto& copy : copies)
-                std::memcpy(static_cast<void*>(copy.data() + at), block.data(), 512 * sizeof(Frame));
-            at = (at + 512) % ringSize;
-            benchmark::ClobberMemory();
-        } else if (iq) {
-            iqServer.writeIq(0, block.data(), 512);
+        for (StreamClientCore* c : cores)
+            while (c->input().readAvailable() > c->input().capacity() / 8)
+                std::this_thread::yield();
+        double w = 0;
+        double b = 0;
+        if (walkFirst) {
+            w = timed(walk);
+            b = timed(copy);
         } else {
-            audioServer.writeRxAudio(0, block.data(), 512);
+            b = timed(copy);
+            w = timed(walk);
         }
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        walkFirst = !walkFirst;
+        walks += w;
+        copied += b;
+        state.SetIterationTime(w);
     }
     drainer.reset();
     for (auto& set : iqSets) {
@@ -141,10 +162,11 @@ void BM_FanOut(benchmark::State& state)
         audioServer.removeClientSet(set.get());
         set->stopAll();
     }
+    state.counters["over_copies"] = copied > 0 ? walks / copied : 0.0;
     state.SetItemsProcessed(state.iterations() * 512);
 }
 BENCHMARK(BM_FanOut)
-    ->ArgsProduct({{0, 1}, {1, 4, 16}, {0, 1}})
+    ->ArgsProduct({{0, 1}, {1, 4, 16}})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
@@ -326,12 +348,16 @@ public:
     void Finalize() override
     {
         MedianReporter::Finalize();
-        std::printf("\nFan-out, time on the calling thread / plain copies (at most 8x wanted):\n");
+        std::printf("\nFan-out, time on the calling thread / plain copies timed in turn (at most 8x wanted):\n");
         for (int kind : {0, 1})
             for (int clients : {1, 4, 16}) {
-                const std::string stem = "BM_FanOut/" + std::to_string(kind) + "/" + std::to_string(clients);
-                pair(std::string(kind == 0 ? "writeIq" : "writeRxAudio") + " into " + std::to_string(clients),
-                     stem + "/1/manual_time", stem + "/0/manual_time");
+                const std::string name = "BM_FanOut/" + std::to_string(kind) + "/" + std::to_string(clients)
+                                         + "/manual_time";
+                if (const double* r = counter(name, "over_copies"))
+                    std::printf("  %-40s %8.2fx\n",
+                                (std::string(kind == 0 ? "writeIq" : "writeRxAudio") + " into " + std::to_string(clients))
+                                    .c_str(),
+                                *r);
             }
         std::printf("\nConversion, client time / plain copy:\n");
         for (int i = 0; i < 4; ++i)

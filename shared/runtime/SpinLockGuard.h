@@ -11,7 +11,8 @@
 using SpinLockFlag = std::atomic<int>;
 
 // Scoped spin lock over a lock word. Not recursive: taking a lock the thread already holds spins
-// for ever. A waiter gives up its time slice on its first failed attempt and on every 100th.
+// for ever. A waiter gives up its time slice after every 100 failed attempts: a lock held for a
+// copy is had by spinning, without a trip through the scheduler.
 class SpinLockGuard
 {
 public:
@@ -27,7 +28,7 @@ public:
         if (flag.exchange(1, std::memory_order_acquire) == 0)
             return;
         for (unsigned failed = 0;; ++failed) {
-            if (failed % 100 == 0)
+            if (failed % 100 == 99)
                 std::this_thread::yield();
             else
                 relax();

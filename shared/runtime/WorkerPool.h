@@ -211,15 +211,16 @@ public:
     State state() const noexcept { return State(m_state.load(std::memory_order_seq_cst)); }
     void setState(State s) noexcept { m_state.store(s, std::memory_order_relaxed); }
 
-    // Puts the worker to sleep until wake(), unless this queue or 'neighbour' holds work or the
-    // worker is to stop. The sleeping mark is set before the queues are read and a producer reads
-    // it after queueing (all sequentially consistent), so either the worker sees the task or the
-    // producer sees the mark and wakes it.
-    void sleep(const WorkerQueue& neighbour) noexcept
+    // Puts the worker to sleep until wake(), unless this queue or 'neighbour' holds work, quiet
+    // posts wait to be looked at, or the worker is to stop. The sleeping mark is set before the
+    // queues and the mark of quiet posts are read and a producer reads it after queueing (all
+    // sequentially consistent), so either the worker sees the task or the producer sees the mark
+    // and wakes it.
+    void sleep(const WorkerQueue& neighbour, const std::atomic<bool>& quietPosts) noexcept
     {
         const std::uint32_t word = m_wakeWord.load(std::memory_order_acquire);
         m_state.store(Sleeping, std::memory_order_seq_cst);
-        if (running() && !holdsWork() && !neighbour.holdsWork())
+        if (running() && !holdsWork() && !neighbour.holdsWork() && !quietPosts.load(std::memory_order_seq_cst))
             syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&m_wakeWord), FUTEX_WAIT_PRIVATE, word,
                     nullptr, nullptr, 0);
         m_state.store(Polling, std::memory_order_relaxed);
@@ -270,6 +271,11 @@ private:
 // sleeps (or, when that one is busy with a task, the worker that takes from the queue too). A task
 // posted from a worker goes to that worker's own queue. Exceptions thrown by tasks are caught and
 // dropped.
+//
+// A thread that posts many tasks at once (a stream fanned out to its clients) posts them quietly
+// and then calls wakeForPosts(). The first worker awake to see the quiet posts wakes the sleepers
+// whose queues hold work; the poster wakes one itself only when no worker is awake without a
+// task. So the poster makes at most one system call, not one per task.
 class WorkerPool
 {
 public:
@@ -335,6 +341,33 @@ public:
         return true;
     }
 
+    // As tryPost, but wakes nobody: wakeForPosts() after the last one.
+    template <typename F>
+    bool tryPostQuietly(F&& callable)
+    {
+        WorkerTask task(std::forward<F>(callable));
+        WorkerQueue& queue = *m_workers[chooseWorker()];
+        if (!queue.enqueue(task))
+            return false;
+        // After the task is queued: a worker that clears the mark looks at the queues after that.
+        // A mark still set is not cleared before this read, so that worker sees the task too.
+        if (!m_quietPosts.load(std::memory_order_seq_cst))
+            m_quietPosts.store(true, std::memory_order_seq_cst);
+        return true;
+    }
+
+    // After quiet posts: nothing when a worker took the mark already or an idle one is awake (it
+    // sees the mark before it sleeps); else wakes one that sleeps beside work, which wakes the rest.
+    void wakeForPosts() noexcept
+    {
+        if (!m_quietPosts.load(std::memory_order_seq_cst))
+            return;
+        for (const auto& worker : m_workers)
+            if (worker->state() == WorkerQueue::Polling)
+                return;
+        wakeForWork(1);
+    }
+
     // The index of the pool worker running the calling thread, or NoWorker.
     std::uint32_t currentWorker() const noexcept { return m_currentWorker(this); }
 
@@ -374,6 +407,8 @@ private:
         unsigned linger = 0; // polls left before sleeping, granted by the last task run
         while (own->running()) {
             if (!own->dequeue(task) && !neighbour->dequeue(task)) {
+                if (takeQuietPosts())
+                    continue;
                 // A worker that just ran a task polls a little longer, so a stream of posts
                 // finds it awake; an idle one sleeps until a post wakes it.
                 if (linger > 0) {
@@ -381,10 +416,11 @@ private:
                     std::this_thread::yield();
                     continue;
                 }
-                own->sleep(*neighbour);
+                own->sleep(*neighbour, m_quietPosts);
                 continue;
             }
             own->setState(WorkerQueue::RunningTask);
+            takeQuietPosts();
             try {
                 task();
             } catch (...) {
@@ -395,6 +431,39 @@ private:
             linger = LingerPolls;
         }
         threadWorker() = ThreadWorker{};
+    }
+
+    // Takes the mark of quiet posts and wakes the sleepers beside work; false when there was none.
+    bool takeQuietPosts() noexcept
+    {
+        if (!m_quietPosts.load(std::memory_order_relaxed) || !m_quietPosts.exchange(false, std::memory_order_seq_cst))
+            return false;
+        wakeForWork(m_workers.size());
+        return true;
+    }
+
+    // Wakes up to 'most' sleeping workers whose queue holds work, or whose queue's own worker is
+    // busy while they take from it too.
+    void wakeForWork(std::size_t most) noexcept
+    {
+        const std::size_t n = m_workers.size();
+        for (std::size_t i = 0; i < n && most > 0; ++i) {
+            WorkerQueue& queue = *m_workers[i];
+            if (!queue.holdsWork())
+                continue;
+            WorkerQueue* sleeper = nullptr;
+            if (queue.claimSleeper())
+                sleeper = &queue;
+            else if (queue.state() == WorkerQueue::RunningTask) {
+                WorkerQueue& previous = *m_workers[(i + n - 1) % n];
+                if (previous.claimSleeper())
+                    sleeper = &previous;
+            }
+            if (sleeper) {
+                sleeper->wake();
+                --most;
+            }
+        }
     }
 
     void stopWorkers() noexcept
@@ -413,6 +482,8 @@ private:
     std::vector<std::unique_ptr<WorkerQueue>> m_workers;
     std::uint32_t (*m_currentWorker)(const WorkerPool*) noexcept;
     alignas(64) std::atomic<std::uint64_t> m_roundRobin{0};
+    // Tasks were posted quietly since a worker last looked for sleepers to wake.
+    alignas(64) std::atomic<bool> m_quietPosts{false};
 };
 
 // Clears an atomic flag when the scope ends, however it ends: a task marks its client busy on entry

@@ -6,6 +6,7 @@
 #include "Options.h"
 #include "ScriptedPrompts.h"
 #include "SimRadio.h"
+#include "SimRadioPorts.h"
 #include "TestEnv.h"
 
 #include <QtEndian>
@@ -18,16 +19,19 @@ namespace coretest {
 
 constexpr quint8 kRunning = vtr::sim::SimRadio::kRunning;
 
-// A simulated radio on its own loopback address and port, the options page pointing at it, a DSP
-// host on that page, the program's manager, and the control core over all of them.
+// A simulated radio on its own loopback address and a free port (the preferred one when free; the
+// next one stays free for a stream), the options page pointing at it, a DSP host on that page, the
+// program's manager, and the control core over all of them.
 struct Core
 {
-    Core(const char* address, quint16 port, bool admin = false) : host(0)
+    Core(const char* address, quint16 preferredPort, bool admin = false) : host(0)
     {
         vtr::test::scriptedPrompts().clear();
+        port = vtr::test::startRadioOnFreePorts(radio, nullptr, QHostAddress(QString::fromLatin1(address)),
+                                                preferredPort);
+        EXPECT_NE(port, 0) << radio.bindError().toStdString();
         options.ui.leSdrAddr->setText(QString::fromLatin1(address));
         options.ui.sbPort->setValue(port);
-        EXPECT_TRUE(radio.start(QHostAddress(QString::fromLatin1(address)), port));
         core = std::make_unique<ControlMarlet2>(&options, host.host.get(), nullptr, nullptr, nullptr, admin);
     }
     virtual ~Core()
@@ -68,6 +72,7 @@ struct Core
     Options& options = host.options;
     Manager manager;
     vtr::sim::SimRadio radio;
+    quint16 port = 0;
     std::unique_ptr<ControlMarlet2> core;
 };
 

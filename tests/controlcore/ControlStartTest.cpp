@@ -35,7 +35,7 @@ struct Running : Core
     {
         radio.setUserCalibration(marlet2::calibration::writeRequest(marlet2::calibration::defaultUser()).mid(18));
         radio.setAdminCalibration(marlet2::calibration::writeRequest(marlet2::calibration::defaultAdmin()).mid(18));
-        EXPECT_TRUE(stream.start(QHostAddress(QString::fromLatin1(address)), quint16(port + 1)));
+        EXPECT_TRUE(stream.start(QHostAddress(QString::fromLatin1(address)), quint16(this->port + 1)));
         stream.setSignal(0, {SimSignal::Silence, 0.0, 0.0});
         radio.setCommandObserver(vtr::sim::followCommands(stream));
         core->setManager(&manager);

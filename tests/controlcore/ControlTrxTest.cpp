@@ -11,6 +11,7 @@
 #include "ScriptedPrompts.h"
 #include "SensorsControl.h"
 #include "SimRadio.h"
+#include "SimRadioPorts.h"
 #include "SimStream.h"
 #include "StreamMarlet2.h"
 #include "TestEnv.h"
@@ -43,12 +44,13 @@ protected:
         vtr::test::scriptedPrompts().clear();
         host = std::make_unique<hosttest::HostFixture>(0, nullptr, functions);
         Options& options = host->options;
-        options.ui.leSdrAddr->setText(QStringLiteral("127.0.0.150"));
-        options.ui.sbPort->setValue(28530);
         radio.setUserCalibration(marlet2::calibration::writeRequest(marlet2::calibration::defaultUser()).mid(18));
         radio.setAdminCalibration(marlet2::calibration::writeRequest(marlet2::calibration::defaultAdmin()).mid(18));
-        ASSERT_TRUE(radio.start(QHostAddress(QStringLiteral("127.0.0.150")), 28530));
-        ASSERT_TRUE(stream.start(QHostAddress(QStringLiteral("127.0.0.150")), 28531));
+        const QHostAddress address(QStringLiteral("127.0.0.150"));
+        const quint16 port = vtr::test::startRadioOnFreePorts(radio, &stream, address, 28530);
+        ASSERT_NE(port, 0) << radio.bindError().toStdString();
+        options.ui.leSdrAddr->setText(address.toString());
+        options.ui.sbPort->setValue(port);
         stream.setSignal(0, {vtr::sim::SimSignal::Silence, 0.0, 0.0});
         radio.setCommandObserver(vtr::sim::followCommands(stream));
 

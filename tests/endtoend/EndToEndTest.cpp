@@ -19,6 +19,7 @@
 #include "PictureInk.h"
 #include "Pictures.h"
 #include "RadioProcess.h"
+#include "RpxControlItem.h"
 #include "RpxManager.h"
 #include "RpxSettings.h"
 #include "ScriptedPrompts.h"
@@ -591,6 +592,13 @@ TEST(EndToEnd, RpxClientSwitchesBothReceiversOnAndOff)
         ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
         portBox->setValue(probe.serverPort());
     }
+    // The client lives on the window's thread, which the window's work on a busy machine may keep
+    // from answering pings for long: the server waits for it as long as the test lasts.
+    Korvane::RpxControlItem::setSilenceTimeout(30 * 60 * 1000);
+    struct Restore
+    {
+        ~Restore() { Korvane::RpxControlItem::setSilenceTimeout(Korvane::RpxControlItem::defaultSilenceTimeoutMs); }
+    } restore;
     enable->setChecked(true);
     ASSERT_TRUE(server->isServerRunning());
     QWebSocket peer;

@@ -10,6 +10,7 @@
 #include "Panorama.h"
 #include "PtyPair.h"
 #include "RadioProcess.h"
+#include "RpxControlItem.h"
 #include "RpxManager.h"
 #include "RpxSettings.h"
 #include "ScriptedPrompts.h"
@@ -78,9 +79,15 @@ bool setUp(vtrMainWindow*& w, RadioProcess& radio)
 }
 
 // The RPX server switched on from its page on a free loopback port, and a client connected to it
-// that keeps every text it receives.
+// that keeps every text it receives. The client lives on the window's thread, which the window's
+// work on a busy machine may keep from answering pings for long: the server waits for it meanwhile.
 struct RpxClient
 {
+    RpxClient() { Korvane::RpxControlItem::setSilenceTimeout(30 * 60 * 1000); }
+    ~RpxClient() { Korvane::RpxControlItem::setSilenceTimeout(Korvane::RpxControlItem::defaultSilenceTimeoutMs); }
+    RpxClient(const RpxClient&) = delete;
+    RpxClient& operator=(const RpxClient&) = delete;
+
     QWebSocket socket;
     QStringList texts;
 

@@ -9,6 +9,7 @@
 #include "DeviceControl.h"
 #include "ScriptedPrompts.h"
 #include "SimRadio.h"
+#include "SimRadioPorts.h"
 #include "SimStream.h"
 #include "vtrCommand.h"
 
@@ -101,12 +102,12 @@ TEST(RealDevice, OpenStartTuneStopCloseThroughTheLoader)
     // The simulated radio with its stream.
     vtr::sim::SimRadio radio;
     vtr::sim::SimStream stream;
-    address->setText("127.0.0.72");
-    port->setValue(50121);
-    ASSERT_TRUE(radio.start(QHostAddress("127.0.0.72"), 50121));
     radio.setUserCalibration(marlet2::calibration::writeRequest(marlet2::calibration::defaultUser()).mid(18));
     radio.setAdminCalibration(marlet2::calibration::writeRequest(marlet2::calibration::defaultAdmin()).mid(18));
-    ASSERT_TRUE(stream.start(QHostAddress("127.0.0.72"), 50122));
+    const quint16 radioPort = vtr::test::startRadioOnFreePorts(radio, &stream, QHostAddress("127.0.0.72"), 50121);
+    ASSERT_NE(radioPort, 0) << radio.bindError().toStdString();
+    address->setText("127.0.0.72");
+    port->setValue(radioPort);
     radio.setCommandObserver(vtr::sim::followCommands(stream));
 
     bool started = false;

@@ -15,6 +15,7 @@
 #include "MemoryPanel.h"
 #include "PanoramaOptions.h"
 #include "PanoramaOptionsForm.h"
+#include "RpxControlItem.h"
 #include "RpxManager.h"
 #include "RpxSettings.h"
 #include "RpxTrxState.h"
@@ -599,6 +600,13 @@ TEST_F(MainWindowEventsTest, CloseEndsTheRpxServerForItsClients)
     enable->setChecked(true);
     ASSERT_TRUE(server->isServerRunning());
 
+    // The client lives on the window's thread: the server waits for its answers as long as the test
+    // lasts, however long the window's work keeps it.
+    Korvane::RpxControlItem::setSilenceTimeout(30 * 60 * 1000);
+    struct Restore
+    {
+        ~Restore() { Korvane::RpxControlItem::setSilenceTimeout(Korvane::RpxControlItem::defaultSilenceTimeoutMs); }
+    } restore;
     QWebSocket peer;
     QStringList texts;
     bool closed = false;

@@ -10,6 +10,7 @@
 #include "ScriptedPrompts.h"
 #include "SensorsControl.h"
 #include "SimRadio.h"
+#include "SimRadioPorts.h"
 #include "SimStream.h"
 #include "TestEnv.h"
 #include "vtrReceiverWindow.h"
@@ -37,13 +38,13 @@ protected:
         clearSettings();
         folder.built("device", "Marlet2dx");
     }
-    // The radio on a loopback address of the case's own (the cases may run at once).
-    void startRadio(const char* address, quint16 port)
+    // The radio on a loopback address of the case's own (the cases may run at once) and free
+    // ports, the preferred ones when free (two builds may run the cases at once).
+    void startRadio(const char* address, quint16 preferredPort)
     {
         m_address = QString::fromLatin1(address);
-        m_port = port;
-        ASSERT_TRUE(radio.start(QHostAddress(m_address), port)) << radio.bindError().toStdString();
-        ASSERT_TRUE(stream.start(QHostAddress(m_address), quint16(port + 1)));
+        m_port = vtr::test::startRadioOnFreePorts(radio, &stream, QHostAddress(m_address), preferredPort);
+        ASSERT_NE(m_port, 0) << radio.bindError().toStdString();
         radio.setCommandObserver(vtr::sim::followCommands(stream));
     }
     void TearDown() override

@@ -13,6 +13,7 @@
 #include "ManagerLanguages.h"
 #include "PanoramaOptions.h"
 #include "PanoramaOptionsForm.h"
+#include "RpxControlItem.h"
 #include "RpxManager.h"
 #include "RpxTrxState.h"
 #include "SettingsWorkingCopy.h"
@@ -360,6 +361,13 @@ TEST_F(MainWindowWiringTest, RpxClientStartsAndStopsTheRadio)
 {
     vtrMainWindow& w = build();
     RpxManager* server = RpxManager::instance();
+    // The client lives on the window's thread: the server waits for its answers as long as the test
+    // lasts, however long the window's work keeps it.
+    Korvane::RpxControlItem::setSilenceTimeout(30 * 60 * 1000);
+    struct Restore
+    {
+        ~Restore() { Korvane::RpxControlItem::setSilenceTimeout(Korvane::RpxControlItem::defaultSilenceTimeoutMs); }
+    } restore;
     server->onEnable(true, 0);
     ASSERT_TRUE(server->isServerRunning());
     QWebSocket peer;

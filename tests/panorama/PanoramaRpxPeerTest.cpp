@@ -8,6 +8,7 @@
 
 TEST_F(PanoramaTest, RpxClientTunesThePanoramaAndHearsItsChanges)
 {
+    const rpxtest::PatientServer patient;
     RpxManager* server = RpxManager::instance();
     Korvane::RpxTrxState* state = server->trxState();
     state->setDdsFreq(0, 7000000.0);
@@ -49,6 +50,7 @@ TEST_F(PanoramaTest, RpxClientTunesThePanoramaAndHearsItsChanges)
 // the window keep their filter, and the state and the client get it back.
 TEST_F(PanoramaTest, AClientsFilterBeyondTheModesLimitsIsLimitedOrRefused)
 {
+    const rpxtest::PatientServer patient;
     RpxManager* server = RpxManager::instance();
     Korvane::RpxTrxState* state = server->trxState();
     pan->setSampleRate(48000.0);

@@ -17,6 +17,8 @@
 #include <cmath>
 #include <thread>
 
+#include <signal.h>
+
 using rpxtest::Peer;
 
 namespace {
@@ -98,15 +100,17 @@ void startIq(quint16 peerPort, uint rate)
     }));
 }
 
-// Writes a 1 kHz tone at 192 kHz into receiver 0 in real time, 10 ms a call.
+// Writes a 1 kHz tone at 192 kHz (or the given rate) into receiver 0 in real time, 10 ms a call,
+// and as much audio when an audio rate is given.
 class Feeder
 {
 public:
     static constexpr double rate = 192000.0;
-    static constexpr int block = 1920;
 
-    Feeder()
-        : m_thread([this] { run(); })
+    explicit Feeder(double iqRate = rate, double audioRate = 0.0)
+        : m_iqRate(iqRate)
+        , m_audioRate(audioRate)
+        , m_thread([this] { run(); })
     {
     }
     ~Feeder() { stop(); }
@@ -122,15 +126,21 @@ public:
 private:
     void run()
     {
-        std::vector<Korvane::RpxControlItem::Frame> samples(block);
-        const double step = 2 * M_PI * 1000.0 / rate;
+        const int block = int(m_iqRate / 100);
+        const int audioBlock = int(m_audioRate / 100);
+        std::vector<Korvane::RpxControlItem::Frame> samples(static_cast<std::size_t>(block));
+        const std::vector<Korvane::RpxControlItem::Frame> audio(static_cast<std::size_t>(audioBlock), {0.1, -0.1});
+        const double step = 2 * M_PI * 1000.0 / m_iqRate;
+        const long long period = (long long)m_iqRate;
         long long n = 0;
         auto next = std::chrono::steady_clock::now();
         while (!m_stop) {
             for (int i = 0; i < block; ++i, ++n)
-                samples[std::size_t(i)] = {0.5 * std::cos(step * double(n % 192000)), 0.5 * std::sin(step * double(n % 192000))};
+                samples[std::size_t(i)] = {0.5 * std::cos(step * double(n % period)), 0.5 * std::sin(step * double(n % period))};
             const auto before = std::chrono::steady_clock::now();
             IqServer::instance()->writeIq(0, samples.data(), block);
+            if (audioBlock > 0)
+                AudioServer::instance()->writeRxAudio(0, audio.data(), audioBlock);
             const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count();
             if (ms > m_longest.load())
                 m_longest.store(ms);
@@ -139,6 +149,8 @@ private:
         }
     }
 
+    const double m_iqRate;
+    const double m_audioRate;
     std::atomic<bool> m_stop{false};
     std::atomic<double> m_longest{0.0};
     std::thread m_thread;
@@ -317,23 +329,124 @@ TEST_F(RpxPeerTest, AClientThatStopsReadingLosesFramesNotTexts)
     // The test thread feeds without running its event loop: its client reads nothing meanwhile.
     std::vector<Korvane::RpxControlItem::Frame> block(2048, Korvane::RpxControlItem::Frame{0.25, -0.25});
     quint64 dropped = 0;
-    qint64 backlog = 0;
+    qint64 unsent = 0;
+    qint64 queued = 0;
+    qint64 limit = 0;
     for (int round = 0; round < 200 && dropped == 0; ++round) {
         for (int i = 0; i < 100; ++i)
             IqServer::instance()->writeIq(0, block.data(), 2048);
         rpxtest::withItem(peer, [&](Korvane::RpxControlItem& item) {
             dropped = item.droppedFrames();
-            backlog = qMax(backlog, item.socket()->bytesToWrite());
+            unsent = qMax(unsent, item.socket()->bytesToWrite());
+            queued = qMax(queued, item.queuedBytes());
+            limit = item.queueLimit();
         });
     }
     ASSERT_GT(dropped, 0u);
-    EXPECT_LT(backlog, Korvane::RpxControlItem::thinBacklog + 2 * 16448);
+    // A second of the stream waits as frames, the socket holds at most the one being written.
+    EXPECT_EQ(limit, 192000 * 8);
+    EXPECT_LE(queued, limit);
+    EXPECT_LE(unsent, 10 + 16448);
     state->setAppFocus(true);
     const int frames = peer.frames.size();
     ASSERT_TRUE(peer.waitText(QStringLiteral("app_focus:true;"), 0, 20000));
     EXPECT_GT(peer.frames.size(), frames);
     EXPECT_FALSE(peer.closed);
     state->setAppFocus(false);
+}
+
+// Two clients on thin links (250 kB/s through a 64 KiB receive buffer) with IQ and audio at
+// 48 kHz, about 770 kB/s: a second of their streams waits as frames, the rest is dropped, and their
+// queries are answered ahead of what waits. Both are kept while they read, also the one that
+// answers no ping; the keyed one, stopped, is closed and released once its bytes stop moving.
+TEST_F(RpxPeerTest, ThinLinksAreAnsweredFirstKeptWhileReadingAndReleasedWhenFrozen)
+{
+    constexpr int timeoutMs = 2000;
+    struct Restore
+    {
+        Korvane::RpxTrxState* state;
+        ~Restore()
+        {
+            Korvane::RpxControlItem::setSilenceTimeout(Korvane::RpxControlItem::defaultSilenceTimeoutMs);
+            state->setTrx(0, false);
+            state->setTxEnable(0, false);
+            state->stop();
+        }
+    } restore{state};
+    Korvane::RpxControlItem::setSilenceTimeout(timeoutMs);
+    // Nothing keys a radio that is off.
+    state->start();
+    state->setSampleRate(48000.0);
+    state->setReceiveOnly(false);
+    state->setModulation(0, QStringLiteral("usb"));
+    state->setTxEnable(0, true);
+    AudioServer::instance()->setSampleRate(48000.0);
+
+    const double seconds = 4.0 * timeoutMs / 1000.0;
+    PyPeer keyer({portText(), QStringLiteral("slow"), QStringLiteral("250000"), QString::number(seconds)});
+    PyPeer mute({portText(), QStringLiteral("slow"), QStringLiteral("250000"), QString::number(seconds),
+                 QStringLiteral("noping")});
+    const quint16 keyerPort = keyer.port();
+    const quint16 mutePort = mute.port();
+    for (PyPeer* peer : {&keyer, &mute})
+        peer->process.write("iq_start:0;audio_start:0;\n");
+    const auto streaming = [](quint16 peerPort) {
+        bool both = false;
+        withItem(peerPort, [&](Korvane::RpxControlItem& item) {
+            both = item.ownState()->iqStart(0) && item.ownState()->audioStart(0);
+        });
+        return both;
+    };
+    ASSERT_TRUE(vtr::test::waitFor([&] { return streaming(keyerPort) && streaming(mutePort); }, 20000));
+
+    Feeder feeder(48000.0, 48000.0);
+    keyer.go();
+    mute.go();
+    // Transmit requests (as the device asks for transmit audio) go out ahead of the waiting frames.
+    for (int i = 0; i < 10; ++i) {
+        vtr::test::waitFor([] { return false; }, 300);
+        AudioServer::instance()->requestTxAudio();
+    }
+    for (PyPeer* peer : {&keyer, &mute}) {
+        const QJsonObject r = peer->next(QStringLiteral("answers"), 60000);
+        const std::string text = QJsonDocument(r).toJson(QJsonDocument::Compact).toStdString();
+        EXPECT_TRUE(r.value(QStringLiteral("close")).isNull()) << text;
+        EXPECT_FALSE(r.value(QStringLiteral("unanswered")).toBool(true)) << text;
+        EXPECT_GT(r.value(QStringLiteral("frames")).toInt(), 0) << text;
+        EXPECT_GE(r.value(QStringLiteral("requests")).toInt(), 5) << text;
+        EXPECT_GT(r.value(QStringLiteral("pings")).toInt(), 0) << text;
+        const QJsonArray answers = r.value(QStringLiteral("answers")).toArray();
+        EXPECT_GE(answers.size(), 3) << text;
+        // Ahead of the frames that waited: at most the frame being written, what the system's
+        // socket holds unsent and the peer's receive window (a second of the streams is 768 kB).
+        for (const QJsonValue& bytes : answers)
+            EXPECT_LT(bytes.toDouble(), 400.0 * 1024) << text;
+        std::printf("thin link%s: %s\n", peer == &mute ? " (no pings)" : "", text.c_str());
+    }
+    for (quint16 peerPort : {keyerPort, mutePort})
+        EXPECT_TRUE(withItem(peerPort, [](Korvane::RpxControlItem& item) {
+            EXPECT_GT(item.droppedFrames(), 0u);
+            EXPECT_LE(item.queuedBytes(), item.queueLimit());
+            EXPECT_EQ(item.queueLimit(), 2 * 48000 * 8);
+        }));
+
+    // Keyed, then frozen (SIGSTOP): released within the time-out and the few seconds its last
+    // bytes take to stop moving; the other client reads on and stays.
+    keyer.process.write("trx:0,true;\n");
+    ASSERT_TRUE(vtr::test::waitFor([&] { return state->trx(0); }, 10000));
+    const auto pid = pid_t(keyer.process.processId());
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    QElapsedTimer frozen;
+    frozen.start();
+    const bool released = vtr::test::waitFor([&] { return !state->trx(0); }, timeoutMs + 20000);
+    ::kill(pid, SIGCONT);
+    ASSERT_TRUE(released);
+    std::printf("released %lld ms after the stop (time-out %d ms)\n", static_cast<long long>(frozen.elapsed()),
+                timeoutMs);
+    EXPECT_TRUE(vtr::test::waitFor([&] { return !withItem(keyerPort, [](Korvane::RpxControlItem&) {}); }, 5000));
+    EXPECT_TRUE(withItem(mutePort, [](Korvane::RpxControlItem& item) {
+        EXPECT_EQ(item.socket()->state(), QAbstractSocket::ConnectedState);
+    }));
 }
 
 } // namespace

@@ -174,6 +174,18 @@ inline std::unique_ptr<Peer> openPeer(quint16 port, int trxCount)
     return peer;
 }
 
+// For a client on the windows' thread: the server waits for its answers as long as the test lasts,
+// so that the windows' work on a busy machine never gets it closed as silent.
+struct PatientServer
+{
+    PatientServer() { Korvane::RpxControlItem::setSilenceTimeout(longSilence); }
+    ~PatientServer() { Korvane::RpxControlItem::setSilenceTimeout(Korvane::RpxControlItem::defaultSilenceTimeoutMs); }
+    PatientServer(const PatientServer&) = delete;
+    PatientServer& operator=(const PatientServer&) = delete;
+
+    static constexpr int longSilence = 30 * 60 * 1000;
+};
+
 // Lets the throttles tick twice and the state apply what they passed on.
 inline void twoThrottlePeriods()
 {

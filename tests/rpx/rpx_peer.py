@@ -9,6 +9,12 @@ Usage: rpx_peer.py PORT MODE [ARGS]
   bad KIND                   sends a bad entry list or a broken message and reports the close code
   replay FILE                sends each line of FILE as one text frame ("#expect TEXT" lines wait
                              for that text) and prints every text received, up to a final query
+  slow RATE SECONDS [noping] reads at most RATE bytes a second through a small receive buffer, as
+                             over a thin link; every half second it asks "dds:0;" and notes the
+                             bytes read until the answer came; it counts the frames and the
+                             transmit requests among them. After SECONDS (and the last answer) it
+                             prints them and reads on until standard input ends. Every other line on standard input
+                             is sent as one text frame. With noping, pings are not answered.
 
 After the handshake the peer prints {"port": <its local port>} and, except for burst, bad and
 replay, waits for a line on standard input before it goes on. Results are one JSON line.
@@ -291,12 +297,99 @@ def replay(port, path):
     say({"texts": [t for t in texts if not t.startswith("rx_smeter:0,0,")]})
 
 
+def slow(port, rate, seconds, answer_pings):
+    p = Peer(port, rcvbuf=65536)
+    p.until_burst_end()
+    say({"port": p.sock.getsockname()[1]})
+    p.sock.setblocking(False)
+    buf = p.buf
+    total = frames = pings = requests = 0
+    answers, waits, asked_at, close = [], [], None, None
+    started = reported = False
+    start = last_ask = budget_at = time.monotonic()
+    budget, chunk_size = 0.0, max(1, min(16384, int(rate / 100)))
+
+    def result():
+        return {"answers": answers, "answer_ms": waits, "unanswered": asked_at is not None, "frames": frames,
+                "requests": requests, "pings": pings, "close": close}
+
+    while close is None:
+        now = time.monotonic()
+        budget = min(budget + rate * (now - budget_at), rate / 10)
+        budget_at = now
+        # The socket is read only with a chunk's worth of budget: until then only standard input.
+        sources = [sys.stdin] + ([p.sock] if budget >= chunk_size else [])
+        timeout = 0.01 if budget >= chunk_size else max(0.001, (chunk_size - budget) / rate)
+        readable = select.select(sources, [], [], timeout)[0]
+        if sys.stdin in readable:
+            line = sys.stdin.readline()
+            if not line:
+                break
+            if line.strip() == "go":
+                started, start = True, time.monotonic()
+            elif line.strip():
+                p.text(line.strip())
+        if p.sock in readable:
+            try:
+                chunk = p.sock.recv(int(min(budget, 65536)))
+                if not chunk:
+                    close = 1006
+            except BlockingIOError:
+                chunk = b""
+            except OSError:
+                close = 1006
+                chunk = b""
+            budget -= len(chunk)
+            total += len(chunk)
+            buf += chunk
+        while len(buf) >= 2:
+            n, off = buf[1] & 0x7F, 2
+            if n == 126:
+                if len(buf) < 4:
+                    break
+                n, off = struct.unpack_from("!H", buf, 2)[0], 4
+            elif n == 127:
+                if len(buf) < 10:
+                    break
+                n, off = struct.unpack_from("!Q", buf, 2)[0], 10
+            if len(buf) < off + n:
+                break
+            op, payload = buf[0] & 0x0F, bytes(buf[off:off + n])
+            del buf[:off + n]
+            if op == 2:
+                frames += 1
+                if len(payload) >= 28 and struct.unpack_from("<I", payload, 24)[0] == 3:
+                    requests += 1
+            elif op == 1 and asked_at is not None and payload.startswith(b"dds:0,"):
+                answers.append(total - asked_at)
+                waits.append(round((time.monotonic() - asked_time) * 1000))
+                asked_at = None
+            elif op == 9:
+                pings += 1
+                if answer_pings:
+                    p.send_frame(10, payload)
+            elif op == 8:
+                close = struct.unpack("!H", payload[:2])[0] if len(payload) >= 2 else 1005
+        now = time.monotonic()
+        if started and not reported and asked_at is None and now - last_ask >= 0.5 and now - start < seconds:
+            p.text("dds:0;")
+            asked_at, asked_time, last_ask = total, now, now
+        # The report waits for the last query's answer, ten seconds at most.
+        if started and not reported and now - start >= seconds and (asked_at is None or now - start >= seconds + 10):
+            reported = True
+            say(result())
+    if not reported:
+        say(result())
+
+
 def main():
     port, mode, args = int(sys.argv[1]), sys.argv[2], sys.argv[3:]
     if mode == "burst":
         burst(port)
     elif mode == "stream":
         stream(port, float(args[0]), float(args[1]), int(args[2]))
+    elif mode == "slow":
+        slow(port, float(args[0]), float(args[1]), not (len(args) > 2 and args[2] == "noping"))
     elif mode == "stall":
         stall(port, float(args[0]))
     elif mode == "bad":

@@ -341,6 +341,38 @@ TEST(WorkerPool, WorkQueuedBehindABusyWorkerIsTakenByItsNeighbour)
     EXPECT_NE(nestedWorker.load(), outerWorker.load());
 }
 
+// Quiet posts and one wake-up, round after round, the posts meeting the workers in every phase of
+// going to sleep: every task runs. The workers wake each other: tasks of one round that each take
+// a millisecond are seen running side by side.
+TEST(WorkerPool, QuietPostsAndOneWakeUpRunEveryTaskOnSeveralWorkers)
+{
+    constexpr std::size_t workers = 4;
+    WorkerPool pool(workers, 64);
+    std::atomic<int> running{0};
+    std::atomic<int> mostAtOnce{0};
+    for (int round = 0; round < 600; ++round) {
+        const int posts = 1 + round % 6;
+        const bool slow = round % 10 == 0;
+        std::atomic<int> ran{0};
+        for (int i = 0; i < posts; ++i)
+            ASSERT_TRUE(pool.tryPostQuietly([&] {
+                const int now = ++running;
+                if (now > mostAtOnce.load())
+                    mostAtOnce = now;
+                if (slow)
+                    std::this_thread::sleep_for(1ms);
+                --running;
+                ++ran;
+            }));
+        pool.wakeForPosts();
+        ASSERT_TRUE(eventually([&] { return ran.load() == posts; }, 20s)) << "round " << round << ": " << ran.load()
+                                                                       << " of " << posts << " ran";
+        if (round % 3 == 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(round * 7 % 400));
+    }
+    EXPECT_GE(mostAtOnce.load(), 2);
+}
+
 // Several threads post while tasks post further tasks: every task runs exactly once.
 TEST(WorkerPool, StressEveryTaskRunsOnce)
 {

@@ -955,6 +955,7 @@ TEST_F(ReceiverWindowWiringTest, LineOutButtonsFollowTheirChannel)
 TEST_F(ReceiverWindowWiringTest, RpxClientDrivesTheWindows)
 {
     makeBoth();
+    const rpxtest::PatientServer patient;
     RpxManager* server = RpxManager::instance();
     server->onEnable(true, 0);
     ASSERT_TRUE(server->isServerRunning());

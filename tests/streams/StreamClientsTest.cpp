@@ -1,6 +1,7 @@
 // Stream clients and their sets: rate rules, feeding, conversion, the numbering of a set.
 #include "HeldPool.h"
 #include "StreamClients.h"
+#include "StreamServers.h"
 #include "StreamTestUtil.h"
 
 #include <QSignalSpy>
@@ -75,6 +76,52 @@ TEST(StreamClients, ModesAndBandEdgesFollowTheRates)
         EXPECT_NEAR(client->filter().high(), row.edge, 1e-6) << row.kind << " " << row.in << " " << row.out;
         EXPECT_NEAR(client->filter().low(), -row.edge, 1e-6) << row.kind << " " << row.in << " " << row.out;
         EXPECT_EQ(client->filter().taps(), std::string(row.kind) == "iq" ? 800 : 500);
+    }
+}
+
+// The rings follow the rates: the input holds an eighth of a second (at least 4096 frames, two of
+// the peer's 4096-frame blocks for transmit audio), the output a quarter of a second (at least two
+// of the connection's blocks and one conversion; transmit audio: the 4096 frames the clock refills
+// to and one conversion), each rounded up to a power of two.
+TEST(StreamClients, RingsFollowTheRates)
+{
+    HeldPool held;
+    struct Row
+    {
+        const char* kind;
+        double in, out;
+        unsigned input, output;
+    };
+    const Row rows[] = {
+        // 4883 -> 8192; 12000 -> 16384
+        {"iq", 39062.5, 48000, 8192, 16384},
+        // 39063 -> 65536; 48000 -> 65536
+        {"iq", 312500, 192000, 65536, 65536},
+        // 96000 -> 131072
+        {"iq", 39062.5, 384000, 8192, 131072},
+        {"rx", 39062.5, 48000, 8192, 16384},
+        // two 4096-frame blocks and a conversion (124 frames) beat 2000: 16384
+        {"rx", 39062.5, 8000, 8192, 16384},
+        // 4096 + 418 -> 8192 out; two peer blocks (8192) beat 6000 in
+        {"tx", 48000, 39062.5, 8192, 8192},
+        {"tx", 8000, 39062.5, 8192, 8192},
+    };
+    for (const Row& row : rows) {
+        std::shared_ptr<StreamClientCore> client;
+        if (std::string(row.kind) == "tx") {
+            client = makeClient<AudioTransmitterClient>(held.pool);
+            ASSERT_TRUE(client->setSampleRate(row.in));
+            ASSERT_TRUE(client->setServerRate(row.out));
+        } else {
+            if (std::string(row.kind) == "rx")
+                client = makeClient<AudioReceiverClient>(held.pool);
+            else
+                client = makeClient<IQReceiverChannelClient>(held.pool);
+            ASSERT_TRUE(client->setInputRate(row.in));
+            ASSERT_TRUE(client->setOutputRate(row.out));
+        }
+        EXPECT_EQ(client->input().capacity(), row.input) << row.kind << " " << row.in << " " << row.out;
+        EXPECT_EQ(client->output().capacity(), row.output) << row.kind << " " << row.in << " " << row.out;
     }
 }
 
@@ -180,12 +227,13 @@ TEST(StreamClients, EqualRatesWriteStraightToTheOutputAndSignalAt600)
     iq->setInputRate(48000);
     iq->start();
     QSignalSpy iqSpy(iq.get(), &IQReceiverChannelClient::readyRead);
-    const std::vector<Frame> big(65536 - 10, Frame{0.5, 0.5});
+    const unsigned capacity = iq->output().capacity();
+    const std::vector<Frame> big(capacity - 10, Frame{0.5, 0.5});
     iq->push(big.data(), int(big.size()));
     EXPECT_EQ(iqSpy.count(), 1);
     iq->push(block.data(), 100); // does not fit
     EXPECT_EQ(iqSpy.count(), 2);
-    EXPECT_EQ(iq->output().readAvailable(), 65536u - 10u);
+    EXPECT_EQ(iq->output().readAvailable(), capacity - 10u);
 }
 
 TEST(StreamClients, AnIqRateChangeEmptiesBothRings)
@@ -259,6 +307,68 @@ TEST(AudioClientSet, ClientRateChangesOnlyWhenItDiffers)
     set.stopAll();
     EXPECT_FALSE(rx->isRunning());
     EXPECT_EQ(set.size(), 1u); // the audio set keeps its clients
+}
+
+// A connection's sets start empty and build a transceiver's clients at its start, with the set's
+// rates; the stream servers pass empty slots by.
+TEST(StreamClientSets, ClientsAreBuiltPerTransceiverWhenOpened)
+{
+    HeldPool held;
+    IqServer iqServer;
+    AudioServer audioServer;
+    audioServer.setSampleRate(39062.5);
+    IqClientSet iq(NoStreamClients{}, &held.pool);
+    AudioClientSet audio(NoStreamClients{}, &held.pool);
+    iq.setSampleRate(312500);
+    iq.setClientRate(48000);
+    audio.setClientRate(24000);
+    iqServer.setReceiverCount(2);
+    iqServer.addClientSet(&iq);
+    audioServer.addClientSet(&audio);
+    EXPECT_EQ(iq.size(), 0u);
+    EXPECT_EQ(audio.size(), 0u);
+
+    EXPECT_TRUE(iq.open(1));
+    EXPECT_FALSE(iq.open(1));
+    EXPECT_TRUE(audio.open(1));
+    ASSERT_EQ(iq.size(), 2u);
+    ASSERT_EQ(audio.size(), 2u);
+    EXPECT_EQ(iq.client(0), nullptr);
+    EXPECT_EQ(audio.receiver(0), nullptr);
+    EXPECT_EQ(audio.transmitter(0), nullptr);
+    EXPECT_EQ(iq.client(1)->index(), 1u);
+    EXPECT_EQ(iq.client(1)->inputRate(), 312500.0);
+    EXPECT_EQ(iq.client(1)->outputRate(), 48000.0);
+    EXPECT_EQ(audio.receiver(1)->inputRate(), 39062.5);
+    EXPECT_EQ(audio.receiver(1)->outputRate(), 24000.0);
+    EXPECT_EQ(audio.transmitter(1)->inputRate(), 24000.0);
+    EXPECT_EQ(audio.transmitter(1)->outputRate(), 39062.5);
+
+    // Walks over an empty slot do nothing and raise nothing.
+    const std::vector<Frame> block = streamtest::tone(200, 0.01);
+    iqServer.writeIq(0, block.data(), 200);
+    audioServer.writeRxAudio(0, block.data(), 200);
+    EXPECT_FALSE(audioServer.isRxAudioActive(0));
+    std::vector<Frame> out(200);
+    EXPECT_FALSE(audioServer.readTxAudio(0, out.data(), 200));
+    audioServer.advanceTxClock(0, 5.0f);
+    audioServer.requestTxAudio();
+
+    // Rates reach the clients that exist; a closed slot is empty again and its client stopped.
+    iq.setClientRate(96000);
+    EXPECT_EQ(iq.client(1)->outputRate(), 96000.0);
+    auto kept = iq.client(1);
+    kept->start();
+    iq.close(1);
+    EXPECT_EQ(iq.client(1), nullptr);
+    EXPECT_FALSE(kept->isRunning());
+    audio.close(1);
+    EXPECT_EQ(audio.receiver(1), nullptr);
+    iq.open(0);
+    iq.truncate(0);
+    EXPECT_EQ(iq.size(), 0u);
+    iqServer.removeClientSet(&iq);
+    audioServer.removeClientSet(&audio);
 }
 
 TEST(IqClientSet, CreateStopAllAndClientRate)

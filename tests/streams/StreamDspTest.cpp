@@ -197,14 +197,14 @@ TEST(AudioResampler, RatesReduceByTheFactorsTwoToTen)
         int taps, ring;
     };
     const Row rows[] = {
-        {39062.5, 48000, 768, 625, 49152, 16384},
-        {48000, 39062.5, 625, 768, 5000, 16384},
-        {39062.5, 24000, 384, 625, 3072, 16384},
-        {48000, 44100, 147, 160, 1176, 16384},
-        {11, 22, 22, 11, 1408, 16384},
-        {1000, 1000, 1, 1, 8, 16384},
+        {39062.5, 48000, 768, 625, 49152, 4096},
+        {48000, 39062.5, 625, 768, 5000, 4096},
+        {39062.5, 24000, 384, 625, 3072, 4096},
+        {48000, 44100, 147, 160, 1176, 4096},
+        {11, 22, 22, 11, 1408, 4096},
+        {1000, 1000, 1, 1, 8, 4096},
         // the clients' rates are scaled by 10 once more: the ratio stays
-        {390625, 3840000, 6144, 625, 393216, 16384},
+        {390625, 3840000, 6144, 625, 393216, 4096},
     };
     for (const Row& row : rows) {
         AudioResampler r;
@@ -216,6 +216,34 @@ TEST(AudioResampler, RatesReduceByTheFactorsTwoToTen)
         EXPECT_EQ(r.realChannel()->ringSize(), row.ring);
         EXPECT_EQ(r.imagChannel()->taps(), row.taps);
     }
+}
+
+// Resamplers of one ratio share one design (the longest is 49152 taps, twice over for the
+// prototype and its phases); a design nobody uses any more is made anew.
+TEST(AudioResampler, ResamplersOfOneRatioShareTheirTaps)
+{
+    AudioResampler a, b, other;
+    ASSERT_TRUE(a.setRates(390625, 480000));
+    ASSERT_TRUE(b.setRates(390625, 480000));
+    ASSERT_TRUE(other.setRates(480000, 390625));
+    EXPECT_EQ(&a.realChannel()->prototype(), &b.realChannel()->prototype());
+    EXPECT_NE(&a.realChannel()->prototype(), &other.realChannel()->prototype());
+    const std::vector<double> taps = a.realChannel()->prototype();
+    ASSERT_TRUE(a.setRates(480000, 390625));
+    ASSERT_TRUE(b.setRates(480000, 390625));
+    AudioResampler again;
+    ASSERT_TRUE(again.setRates(390625, 480000));
+    EXPECT_EQ(again.realChannel()->prototype(), taps);
+
+    // Each keeps a history of its own: one stream does not reach the other.
+    std::vector<AudioResampler::Complex> tone(600), silence(600, {0.0, 0.0}), outA(800), outB(800);
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        tone[i] = {std::cos(0.01 * double(i)), std::sin(0.01 * double(i))};
+    const int n = a.process(tone.data(), 600, outA.data());
+    const int m = b.process(silence.data(), 600, outB.data());
+    ASSERT_EQ(n, m);
+    for (int i = 0; i < m; ++i)
+        ASSERT_EQ(outB[std::size_t(i)].re, 0.0) << i;
 }
 
 TEST(AudioResampler, RefusesRatesItCannotBuildAndKeepsTheOldSetUp)

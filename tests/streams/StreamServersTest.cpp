@@ -278,11 +278,12 @@ TEST(StreamServers, AFullTransmitOutputRingFreesTheWorker)
     ASSERT_TRUE(held.drain());
     const unsigned waiting = tx->input().readAvailable();
     EXPECT_GT(waiting, 100u);
-    EXPECT_GT(tx->output().readAvailable(), 16384u - 600u);
+    const unsigned capacity = tx->output().capacity();
+    EXPECT_GT(tx->output().readAvailable(), capacity - 600u);
 
     // The device takes audio: the conversion goes on.
-    std::vector<Frame> out(8192);
-    ASSERT_TRUE(server.readTxAudio(0, out.data(), 8192));
+    std::vector<Frame> out(capacity / 2);
+    ASSERT_TRUE(server.readTxAudio(0, out.data(), int(out.size())));
     ASSERT_TRUE(held.drain());
     EXPECT_LT(tx->input().readAvailable(), waiting);
 

@@ -8,6 +8,7 @@
 #include "ScriptedPrompts.h"
 #include "SensorsControl.h"
 #include "SimRadio.h"
+#include "SimRadioPorts.h"
 #include "SimStream.h"
 
 #include <QHostAddress>
@@ -18,21 +19,22 @@
 namespace devicetest {
 
 // The plug-in, the program's manager filled as the main window fills it, and a simulated radio
-// with its stream on a loopback address of its own.
+// with its stream on a loopback address of its own and free ports (the preferred ones when free).
 struct Radio : Plugin
 {
-    explicit Radio(const char* address, quint16 port)
+    explicit Radio(const char* address, quint16 preferredPort)
     {
         manager.sensors = SensorsControl::instance();
         manager.highResTimer = &timer;
         timer.startTicks();
         init();
-        find<QLineEdit>("leSdrAddr")->setText(QString::fromLatin1(address));
-        find<QSpinBox>("sbPort")->setValue(port);
-        EXPECT_TRUE(radio.start(QHostAddress(QString::fromLatin1(address)), port));
         radio.setUserCalibration(marlet2::calibration::writeRequest(marlet2::calibration::defaultUser()).mid(18));
         radio.setAdminCalibration(marlet2::calibration::writeRequest(marlet2::calibration::defaultAdmin()).mid(18));
-        EXPECT_TRUE(stream.start(QHostAddress(QString::fromLatin1(address)), quint16(port + 1)));
+        const quint16 port = vtr::test::startRadioOnFreePorts(radio, &stream, QHostAddress(QString::fromLatin1(address)),
+                                                              preferredPort);
+        EXPECT_NE(port, 0) << radio.bindError().toStdString();
+        find<QLineEdit>("leSdrAddr")->setText(QString::fromLatin1(address));
+        find<QSpinBox>("sbPort")->setValue(port);
         radio.setCommandObserver(vtr::sim::followCommands(stream));
     }
     ~Radio()
