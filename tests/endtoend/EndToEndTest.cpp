@@ -18,6 +18,7 @@
 #include "PanoramaOptionsForm.h"
 #include "PictureInk.h"
 #include "Pictures.h"
+#include "ProgramWindows.h"
 #include "RadioProcess.h"
 #include "RpxControlItem.h"
 #include "RpxManager.h"
@@ -74,22 +75,6 @@ constexpr double kCarrier = 7075000.0; // Hz on the air
 // About -70 dBm in the panorama at the band's "0dB" preamplifier step, over noise near its bottom.
 constexpr double kCarrierDbfs = -80.0;
 constexpr double kNoiseDbfs = -100.0;
-
-vtrMainWindow* mainWindow()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* window = qobject_cast<vtrMainWindow*>(w))
-            return window;
-    return nullptr;
-}
-
-vtrReceiverWindow* receiverWindow(QWidget* main, uint trx)
-{
-    for (vtrReceiverWindow* r : main->findChildren<vtrReceiverWindow*>())
-        if (r->transceiver() == trx)
-            return r;
-    return nullptr;
-}
 
 // Lets the event loop run for 'ms'.
 void runFor(int ms)
@@ -310,7 +295,7 @@ unsigned long long lastTune(RadioProcess& radio, unsigned receiver)
 
 TEST(EndToEnd, CarrierHeardAndSeenFromPowerOnToPowerOff)
 {
-    vtrMainWindow* w = mainWindow();
+    vtrMainWindow* w = findMainWindow();
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
     vtr::test::keepGlDriverLoaded(); // the panoramas' GL contexts exist now
@@ -336,7 +321,7 @@ TEST(EndToEnd, CarrierHeardAndSeenFromPowerOnToPowerOff)
     ASSERT_NO_FATAL_FAILURE(typeRadioAddress(w, radio));
 
     // Receiver 0 tuned as a user tunes it: 7074 kHz typed on the keypad into VFO A, then USB.
-    vtrReceiverWindow* rx = receiverWindow(w, 0);
+    vtrReceiverWindow* rx = findReceiverWindow(w, 0);
     ASSERT_NE(rx, nullptr);
     auto* modes = rx->findChild<ModulationWidget*>();
     auto* keypad = rx->findChild<NumPad*>();
@@ -568,7 +553,7 @@ QAction* rx2View(vtrMainWindow* w, const char* text)
 // receivers; "stop;" unchecks the button and the radio's streams stop.
 TEST(EndToEnd, RpxClientSwitchesBothReceiversOnAndOff)
 {
-    vtrMainWindow* w = mainWindow();
+    vtrMainWindow* w = findMainWindow();
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
     vtr::test::keepGlDriverLoaded();
@@ -609,8 +594,8 @@ TEST(EndToEnd, RpxClientSwitchesBothReceiversOnAndOff)
 
     // The second receiver shown, side by side with the first.
     ASSERT_EQ(w->receiverWindows().size(), 2);
-    vtrReceiverWindow* first = receiverWindow(w, 0);
-    vtrReceiverWindow* second = receiverWindow(w, 1);
+    vtrReceiverWindow* first = findReceiverWindow(w, 0);
+    vtrReceiverWindow* second = findReceiverWindow(w, 1);
     ASSERT_TRUE(first && second);
     auto* rx2 = w->findChild<QPushButton*>(QStringLiteral("ButtonRx2Enabled"));
     auto* power = w->findChild<QPushButton*>(QStringLiteral("ButtonPower"));
@@ -812,7 +797,7 @@ bool keyed(RadioProcess& radio)
 // every window is back in receive, and the radio is told so.
 TEST(EndToEnd, RadioTransmitTimeoutShowsTheAlarmAndEveryWindowReceives)
 {
-    vtrMainWindow* w = mainWindow();
+    vtrMainWindow* w = findMainWindow();
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
     vtr::test::keepGlDriverLoaded(); // the panoramas' GL contexts exist now
@@ -820,7 +805,7 @@ TEST(EndToEnd, RadioTransmitTimeoutShowsTheAlarmAndEveryWindowReceives)
     ASSERT_TRUE(radio.start(kCarrier, kCarrierDbfs, kNoiseDbfs, {QStringLiteral("--tx-timeout"), QStringLiteral("2")}))
         << radio.output().toStdString();
     ASSERT_TRUE(switchOn(w, radio.address().toString(), radio.port())) << radio.output().toStdString();
-    vtrReceiverWindow* rx = receiverWindow(w, 0);
+    vtrReceiverWindow* rx = findReceiverWindow(w, 0);
     ASSERT_NE(rx, nullptr);
     vtr::test::scriptedPrompts().clear();
 
@@ -855,10 +840,10 @@ TEST(EndToEnd, KeyedUntilEnded)
     const QStringList radioAt = qEnvironmentVariable("VTR_E2E_KEYED_RADIO").split(QLatin1Char(':'));
     if (radioAt.size() != 2)
         GTEST_SKIP() << "run by EndToEnd.ProgramEndedWhileTransmittingLeavesTheRadioReceiving";
-    vtrMainWindow* w = mainWindow();
+    vtrMainWindow* w = findMainWindow();
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(switchOn(w, radioAt[0], quint16(radioAt[1].toUInt())));
-    vtrReceiverWindow* rx = receiverWindow(w, 0);
+    vtrReceiverWindow* rx = findReceiverWindow(w, 0);
     ASSERT_NE(rx, nullptr);
     QPushButton* mox = txButton(rx, "ButtonMox");
     ASSERT_NE(mox, nullptr);
@@ -877,7 +862,7 @@ TEST(EndToEnd, KeyedUntilEnded)
 TEST(EndToEnd, ProgramEndedWhileTransmittingLeavesTheRadioReceiving)
 {
     // This process runs the program too, with its GL views.
-    vtrMainWindow* w = mainWindow();
+    vtrMainWindow* w = findMainWindow();
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
     vtr::test::keepGlDriverLoaded();
@@ -931,7 +916,7 @@ TEST(EndToEnd, ProgramEndedWhileTransmittingLeavesTheRadioReceiving)
 // transmit is allowed again once the alarm has cleared.
 TEST(EndToEnd, RadioInAlarmAtTheStartIsToldOnceAndReceives)
 {
-    vtrMainWindow* w = mainWindow();
+    vtrMainWindow* w = findMainWindow();
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
     vtr::test::keepGlDriverLoaded();
@@ -950,7 +935,7 @@ TEST(EndToEnd, RadioInAlarmAtTheStartIsToldOnceAndReceives)
         return false;
     };
     ASSERT_TRUE(waitFor(receiveAfterStart, 20000)) << radio.output().toStdString();
-    vtrReceiverWindow* rx = receiverWindow(w, 0);
+    vtrReceiverWindow* rx = findReceiverWindow(w, 0);
     ASSERT_NE(rx, nullptr);
     QPushButton* mox = txButton(rx, "ButtonMox");
     ASSERT_NE(mox, nullptr);
@@ -978,7 +963,7 @@ TEST(EndToEnd, ReceivingUntilEnded)
     const QStringList radioAt = qEnvironmentVariable("VTR_E2E_RECEIVING_RADIO").split(QLatin1Char(':'));
     if (radioAt.size() != 2)
         GTEST_SKIP() << "run by EndToEnd.DisplayLostWhileReceivingEndsCleanly";
-    vtrMainWindow* w = mainWindow();
+    vtrMainWindow* w = findMainWindow();
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(switchOn(w, radioAt[0], quint16(radioAt[1].toUInt())));
     auto* volume = w->findChild<QAbstractSlider*>("SliderVolume");
@@ -996,7 +981,7 @@ TEST(EndToEnd, ReceivingUntilEnded)
 TEST(EndToEnd, DisplayLostWhileReceivingEndsCleanly)
 {
     // This process runs the program too, with its GL views.
-    vtrMainWindow* w = mainWindow();
+    vtrMainWindow* w = findMainWindow();
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
     vtr::test::keepGlDriverLoaded();

@@ -9,6 +9,7 @@
 #include "KeepGlDriverLoaded.h"
 #include "Panorama.h"
 #include "PtyPair.h"
+#include "ProgramWindows.h"
 #include "RadioProcess.h"
 #include "RpxControlItem.h"
 #include "RpxManager.h"
@@ -43,26 +44,10 @@ namespace {
 
 constexpr double kCarrier = 7075000.0;
 
-vtrMainWindow* mainWindow()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* window = qobject_cast<vtrMainWindow*>(w))
-            return window;
-    return nullptr;
-}
-
-vtrReceiverWindow* receiverWindow(QWidget* main, uint trx)
-{
-    for (vtrReceiverWindow* r : main->findChildren<vtrReceiverWindow*>())
-        if (r->transceiver() == trx)
-            return r;
-    return nullptr;
-}
-
 // The main window shown, with its GL views, against a radio of this run; false when it is not.
 bool setUp(vtrMainWindow*& w, RadioProcess& radio)
 {
-    w = mainWindow();
+    w = findMainWindow();
     if (!w || !QTest::qWaitForWindowExposed(w))
         return false;
     vtr::test::keepGlDriverLoaded();
@@ -225,7 +210,7 @@ TEST(EndToEnd, CatPortFollowsThePower)
         SCOPED_TRACE("the client tunes and reads back");
         EXPECT_EQ(cat.rigctl({"F", "7074000"}).toStdString(), "");
         EXPECT_EQ(cat.rigctl({"f"}).toStdString(), "7074000");
-        vtrReceiverWindow* rx = receiverWindow(w, 0);
+        vtrReceiverWindow* rx = findReceiverWindow(w, 0);
         ASSERT_NE(rx, nullptr);
         auto* pan = rx->findChild<Panorama*>();
         ASSERT_NE(pan, nullptr);
@@ -262,7 +247,7 @@ TEST(EndToEnd, CatPortFollowsThePower)
         QTest::qWait(300);
         EXPECT_FALSE(rpx.texts.contains(QStringLiteral("trx:0,true;")) || rpx.texts.contains(QStringLiteral("tune:0,true;")))
             << rpx.texts.join(' ').toStdString();
-        vtrReceiverWindow* rx = receiverWindow(w, 0);
+        vtrReceiverWindow* rx = findReceiverWindow(w, 0);
         ASSERT_NE(rx, nullptr);
         EXPECT_FALSE(rx->findChild<QPushButton*>("ButtonMox")->isChecked());
         EXPECT_FALSE(rx->findChild<QPushButton*>("ButtonTone")->isChecked());

@@ -18,6 +18,7 @@
 #include "PanoramaDrawPeer.h"
 #include "PictureInk.h"
 #include "Pictures.h"
+#include "ProgramWindows.h"
 #include "RadioProcess.h"
 #include "Scale.h"
 #include "ScaleFreqItem.h"
@@ -79,14 +80,6 @@ QString picturesDir()
         return d;
     }();
     return dir;
-}
-
-vtrMainWindow* findMainWindow()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* window = qobject_cast<vtrMainWindow*>(w))
-            return window;
-    return nullptr;
 }
 
 // Where the ink lies (empty when there is none).

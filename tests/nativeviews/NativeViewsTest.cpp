@@ -11,6 +11,7 @@
 #include "KeepGlDriverLoaded.h"
 #include "PanBandScope.h"
 #include "Pictures.h"
+#include "ProgramWindows.h"
 #include "RadioProcess.h"
 #include "SMeter.h"
 #include "SignalAnalyzerGui.h"
@@ -61,14 +62,6 @@ QString picturesDir()
         return d;
     }();
     return dir;
-}
-
-vtrMainWindow* findMainWindow()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* window = qobject_cast<vtrMainWindow*>(w))
-            return window;
-    return nullptr;
 }
 
 // The shown GL views that have no native window of their own.
