@@ -962,6 +962,18 @@ void SMeter::clipOutReadouts(QPainter& p, const QRegion& readouts) const
     p.setClipRegion(QRegion(rect()).subtracted(readouts));
 }
 
+void SMeter::drawReadings(QPainter& p, std::initializer_list<Reading> readings) const
+{
+    p.setFont(m_digitsFont);
+    p.setPen(m_colours[SM_PARAM::DbmNum]);
+    QRegion boxes;
+    for (const Reading& r : readings) {
+        p.drawText(r.at, r.text);
+        boxes += textBox(m_digitsFont, r.at, r.text);
+    }
+    clipOutReadouts(p, boxes);
+}
+
 void SMeter::needle(QPainter& p, float x, float y, float w, float h)
 {
     p.setPen(QPen(m_colours[SM_PARAM::CursorBorder], 1));
@@ -1035,14 +1047,8 @@ void SMeter::paintAdcFace(QPainter& p)
     const int half = height() / 2;
     p.drawPixmap(0, 0, m_adcScale);
     paintRedBackground(p, m_overflowOpacity);
-    p.setFont(m_digitsFont);
-    p.setPen(m_colours[SM_PARAM::DbmNum]);
-    const QPointF upper(0, half - 12), lower(0, half + m_hd + 7);
-    const QString left = QStringLiteral("ADC L: %1dB").arg(oneDecimal(m_adcLeft));
-    const QString right = QStringLiteral("ADC R: %1dB").arg(oneDecimal(m_adcRight));
-    p.drawText(upper, left);
-    p.drawText(lower, right);
-    clipOutReadouts(p, QRegion(textBox(m_digitsFont, upper, left)) + textBox(m_digitsFont, lower, right));
+    drawReadings(p, {{QPointF(0, half - 12), QStringLiteral("ADC L: %1dB").arg(oneDecimal(m_adcLeft))},
+                     {QPointF(0, half + m_hd + 7), QStringLiteral("ADC R: %1dB").arg(oneDecimal(m_adcRight))}});
     const float u = W() / 12.1f;
     needle(p, 5 + (m_adcLeft + 120) / 10 * u, half - 24, 3, 23);
     needle(p, 5 + (m_adcRight + 120) / 10 * u, half + 1, 3, 23);
@@ -1053,12 +1059,7 @@ void SMeter::paintMicFace(QPainter& p)
     const int half = height() / 2;
     p.drawPixmap(0, 0, m_micScale);
     paintRedBackground(p, m_protectionOpacity);
-    p.setFont(m_digitsFont);
-    p.setPen(m_colours[SM_PARAM::DbmNum]);
-    const QPointF at(0, half - 12);
-    const QString reading = QStringLiteral("Mic: %1dB ").arg(oneDecimal(m_mic));
-    p.drawText(at, reading);
-    clipOutReadouts(p, textBox(m_digitsFont, at, reading));
+    drawReadings(p, {{QPointF(0, half - 12), QStringLiteral("Mic: %1dB ").arg(oneDecimal(m_mic))}});
     if (m_mic > 3)
         m_mic = 3;
     const float c = W() / 4.01f;
@@ -1080,14 +1081,8 @@ void SMeter::paintPowerFace(QPainter& p)
     const int half = height() / 2;
     p.drawPixmap(0, 0, m_powerScale);
     paintRedBackground(p, m_protectionOpacity);
-    p.setFont(m_digitsFont);
-    p.setPen(m_colours[SM_PARAM::DbmNum]);
-    const QPointF powerAt(0, half - 12), swrAt(0, half + m_hd + 7);
-    const QString powerText = QStringLiteral("Power: %1W ").arg(oneDecimal(m_power));
-    const QString swrText = QStringLiteral("SWR: %1").arg(oneDecimal(m_swr));
-    p.drawText(powerAt, powerText);
-    p.drawText(swrAt, swrText);
-    clipOutReadouts(p, QRegion(textBox(m_digitsFont, powerAt, powerText)) + textBox(m_digitsFont, swrAt, swrText));
+    drawReadings(p, {{QPointF(0, half - 12), QStringLiteral("Power: %1W ").arg(oneDecimal(m_power))},
+                     {QPointF(0, half + m_hd + 7), QStringLiteral("SWR: %1").arg(oneDecimal(m_swr))}});
 
     if (m_bothPower) {
         const PowerMeterProc* power = PowerMeterProc::instance();

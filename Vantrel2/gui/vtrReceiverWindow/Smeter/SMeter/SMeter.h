@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include <array>
+#include <initializer_list>
 
 class QAction;
 class QActionGroup;
@@ -157,6 +158,13 @@ private:
     static QRect textBox(const QFont& font, QPointF baseline, const QString& text);
     // What is drawn next leaves the readouts' boxes alone: a needle passes behind a readout.
     void clipOutReadouts(QPainter& p, const QRegion& readouts) const;
+    // Draws the readings in the digits' font and pen, each at its baseline, and clips them out.
+    struct Reading
+    {
+        QPointF at;
+        QString text;
+    };
+    void drawReadings(QPainter& p, std::initializer_list<Reading> readings) const;
     float powerX(float watts) const;
     // What the face shows, in the units it is drawn in: a tick repaints only when it changes.
     using FaceKey = std::array<qint64, 20>;
