@@ -15,10 +15,8 @@ constexpr std::size_t keptWhenEmpty = 2;
 
 char* RpxFrameQueue::place(int size)
 {
-    if (m_building.capacity() < size && !m_spare.empty()) {
-        m_building = std::move(m_spare.back());
-        m_spare.pop_back();
-    }
+    if (m_building.capacity() < size && !m_spare.empty())
+        m_building = takeSpare();
     m_building.resize(size);
     return m_building.data();
 }
@@ -35,11 +33,7 @@ bool RpxFrameQueue::push(int offset, int size, quint32 type, quint32 receiver, q
     frame.receiver = receiver;
     m_queued.push_back(std::move(frame));
     m_bytes += size;
-    m_building = QByteArray();
-    if (!m_spare.empty()) {
-        m_building = std::move(m_spare.back());
-        m_spare.pop_back();
-    }
+    m_building = m_spare.empty() ? QByteArray() : takeSpare();
     return true;
 }
 
@@ -49,8 +43,7 @@ void RpxFrameQueue::pop()
     m_bytes -= frame.size;
     recycle(std::move(frame.bytes));
     m_queued.pop_front();
-    if (m_queued.empty() && m_spare.size() > keptWhenEmpty)
-        m_spare.resize(keptWhenEmpty);
+    trimSpare();
 }
 
 int RpxFrameQueue::drop(quint32 type, quint32 receiver)
@@ -66,8 +59,7 @@ int RpxFrameQueue::drop(quint32 type, quint32 receiver)
             ++it;
         }
     }
-    if (m_queued.empty() && m_spare.size() > keptWhenEmpty)
-        m_spare.resize(keptWhenEmpty);
+    trimSpare();
     return dropped;
 }
 
@@ -82,6 +74,19 @@ void RpxFrameQueue::release()
 void RpxFrameQueue::recycle(QByteArray&& bytes)
 {
     m_spare.push_back(std::move(bytes));
+}
+
+QByteArray RpxFrameQueue::takeSpare()
+{
+    QByteArray bytes = std::move(m_spare.back());
+    m_spare.pop_back();
+    return bytes;
+}
+
+void RpxFrameQueue::trimSpare()
+{
+    if (m_queued.empty() && m_spare.size() > keptWhenEmpty)
+        m_spare.resize(keptWhenEmpty);
 }
 
 } // namespace Korvane

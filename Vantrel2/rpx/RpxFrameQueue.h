@@ -48,6 +48,10 @@ public:
 
 private:
     void recycle(QByteArray&& bytes);
+    // The last spare storage, taken out of the spares (there must be one).
+    QByteArray takeSpare();
+    // Once the queue is empty, keeps only a few spares.
+    void trimSpare();
 
     QByteArray m_building;
     std::deque<Frame> m_queued;
